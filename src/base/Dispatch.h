@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The one way to run work later or elsewhere. Features never touch QTimer,
+// std::thread or the system clock directly.
+//
+// Two engines stand behind these functions: the Qt engine of the program (the
+// main queue is Qt's event loop, each serial queue one worker thread, real
+// clocks) and the manual engine of the tests (LYManualDispatch: virtual clocks,
+// main turns and queue drains only when the test says).
+
+using LYBlock = std::function<void()>;
+
+// Runs fn on the main queue on a later turn, after work already queued.
+void LYMainAsync(LYBlock fn);
+
+// Runs fn on the main queue once `seconds` of uptime have passed.
+void LYMainAfter(double seconds, LYBlock fn);
+
+// A serial queue's synchronous hop to the main thread; runs inline when already
+// on main. Answers false without running fn once main stopped serving hops
+// (shutdown), so a queue never deadlocks the exit.
+bool LYMainSync(LYBlock fn);
+
+// True on the main thread; false inside a serial queue's work, in both engines.
+bool LYIsMainThread();
+
+// Monotonic seconds (virtual in tests).
+double LYUptime();
+
+// Wall-clock seconds since 1970-01-01 UTC (virtual in tests, movable apart
+// from uptime so that a test can make the wall clock jump).
+double LYWallTime();
+
+// Blocks the calling serial queue for `seconds` (a settle wait between writes).
+// In the manual engine it consumes virtual time instead of sleeping. Never call
+// it on the main thread.
+void LYQueueSleep(double seconds);
+
+// A main-queue timer. Created scheduled; fires on main at its fire date
+// (uptime), then every interval while repeating, until invalidated. The fire
+// date may be later than asked by at most the tolerance.
+class LYTimer {
+  public:
+    static std::shared_ptr<LYTimer> scheduled(double interval, bool repeats, LYBlock fn, double tolerance = 0);
+    virtual ~LYTimer() = default;
+
+    virtual void invalidate() = 0;
+    virtual bool isValid() const = 0;
+    virtual double interval() const = 0;
+    virtual double tolerance() const = 0;
+    virtual double fireDate() const = 0;           // uptime of the next firing
+    virtual void setFireDate(double uptime) = 0; // moves the next firing
+};
+
+// A serial queue with a label such as "local.lanye.operations". Work runs in
+// order, one item at a time, never on the main thread. Destroying the queue
+// drops work that has not started and waits for the running item.
+class LYSerialQueue {
+  public:
+    explicit LYSerialQueue(const QString &label);
+    ~LYSerialQueue();
+    LYSerialQueue(const LYSerialQueue &) = delete;
+    LYSerialQueue &operator=(const LYSerialQueue &) = delete;
+
+    const QString &label() const;
+    void async(LYBlock fn);
+    // Runs fn on the queue and waits for it (never from that queue itself).
+    void sync(LYBlock fn);
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The engine behind the functions above. Exactly one is installed at a time.
+class LYDispatchEngine {
+  public:
+    virtual ~LYDispatchEngine() = default;
+    static LYDispatchEngine &current();
+    // Installs engine (not owned); nullptr restores the Qt engine.
+    static void install(LYDispatchEngine *engine);
+};

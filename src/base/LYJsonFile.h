@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/LYError.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <utility>
+#include <vector>
+
+// The file and JSON helpers every settings store shares: bounded reads of
+// regular files, parsing into an object, pretty writing, and atomic replace.
+// Errors carry the system's own text; each store wraps them in its own domain.
+
+enum class LYReadStatus {
+    Missing, // no file at that path (a store's defaults)
+    Read,    // *bytes holds the whole file
+    Failed,  // exists but is not a regular file, is larger than the limit, or cannot be read
+};
+
+// Opens the path, checks with fstat that it is a regular file of at most
+// maxBytes, and reads it whole. Failed sets *message to why (never null-safe
+// to skip: pass a QString*). Never follows a read beyond maxBytes.
+LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
+
+// Parses bytes as a JSON document whose top level is an object. On failure
+// answers false with the parser's message (or "顶层不是对象" for a non-object).
+bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message);
+
+// Pretty-printed JSON with sorted keys (QJsonObject's own order), ending with
+// one line feed.
+QByteArray LYPrettyJson(const QJsonObject &object);
+
+// Pretty-printed JSON of a top-level object whose keys keep the given order;
+// values are written as LYPrettyJson would write them (nested objects sorted).
+// No line feed after the closing brace.
+using LYOrderedJsonObject = std::vector<std::pair<QString, QJsonValue>>;
+QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object);
+
+// Writes bytes to a temporary file in the same folder, created 0600, flushes it
+// to disk, and renames it over path. On failure the old file is unchanged and
+// the temporary file is removed; *message says why.
+bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message);
+
+// Copies a file byte for byte to a new path (refusing to overwrite), 0600.
+bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
+
+// Resolves the folder of path through links and appends the file name, so two
+// spellings of one location compare equal even when the file does not exist.
+QString LYResolvedLocation(const QString &path);
+
+// A fresh UUID string as the original writes them: 36 upper-case characters.
+QString LYNewUUIDString();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "base/LYError.h"
+
+#include <QString>
+
+// Where the program keeps and finds files. Everything follows the environment
+// at the time of the call, so tests point HOME and XDG_* at temporary folders.
+
+// $XDG_DATA_HOME, else ~/.local/share: the stand-in for Application Support.
+QString LYApplicationSupportFolder();
+
+// "岚页" inside LYApplicationSupportFolder(); not created by this call.
+QString LYDataFolder();
+
+// LYDataFolder() + "/" + name.
+QString LYDataFile(const QString &name);
+
+// Creates the data folder (and missing parents) with mode 0700 for the folder
+// itself; an existing folder is fine. The description is the system's text.
+bool LYEnsureDataFolder(LYError *error);
+
+// Other applications' preference domains: $XDG_CONFIG_HOME/岚页/preferences
+// (XDG_CONFIG_HOME defaults to ~/.config).
+QString LYPreferencesFolder();
+
+// The user's home folder ($HOME).
+QString LYHomeFolder();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QVariant>
+
+// A value read from a document or from the system counts as a number only when
+// it is numeric, not a Boolean, and finite.
+bool QLNumber(const QJsonValue &value);
+bool QLNumber(const QVariant &value);
+
+// Booleans stored as numbers: true/false, or a number equal to exactly 1 or 0.
+// Answers nullopt for anything else (2, 0.5, "1", null).
+std::optional<bool> QLFlag(const QJsonValue &value);

@@ -1,0 +1,38 @@
+#pragma once
+
+// The registry of platform services. The program installs the simulated
+// desktop and the host services at start; each test installs a fresh set.
+// Features reach the system only through these references.
+
+class Accessibility;
+class Alerts;
+class Displays;
+class InstanceChannel;
+class WindowServer;
+class Workspace;
+
+struct LYPlatformServices {
+    Accessibility *accessibility = nullptr;
+    Alerts *alerts = nullptr;
+    Displays *displays = nullptr;
+    InstanceChannel *instanceChannel = nullptr;
+    WindowServer *windowServer = nullptr;
+    Workspace *workspace = nullptr;
+};
+
+// The installed services. Asking for one that was not installed aborts with
+// its name: a wiring fault, not a runtime condition.
+class LYPlatformRegistry {
+  public:
+    Accessibility &accessibility() const;
+    Alerts &alerts() const;
+    Displays &displays() const;
+    InstanceChannel &instanceChannel() const;
+    WindowServer &windowServer() const;
+    Workspace &workspace() const;
+
+    LYPlatformServices services;
+};
+
+LYPlatformRegistry &LYPlatform();
+void LYInstallPlatform(const LYPlatformServices &services);
