@@ -4,7 +4,9 @@
 
 namespace {
 
-template <typename Service> Service &required(Service *service, const char *name) {
+LYPlatformRegistry registry;
+
+template <typename Service> Service &require(Service *service, const char *name) {
     if (!service)
         qFatal("platform service %s is not installed", name);
     return *service;
@@ -13,19 +15,33 @@ template <typename Service> Service &required(Service *service, const char *name
 } // namespace
 
 Accessibility &LYPlatformRegistry::accessibility() const {
-    return required(services.accessibility, "Accessibility");
+    return require(services.accessibility, "Accessibility");
 }
-Alerts &LYPlatformRegistry::alerts() const { return required(services.alerts, "Alerts"); }
-Displays &LYPlatformRegistry::displays() const { return required(services.displays, "Displays"); }
+
+Alerts &LYPlatformRegistry::alerts() const {
+    return require(services.alerts, "Alerts");
+}
+
+Displays &LYPlatformRegistry::displays() const {
+    return require(services.displays, "Displays");
+}
+
 InstanceChannel &LYPlatformRegistry::instanceChannel() const {
-    return required(services.instanceChannel, "InstanceChannel");
+    return require(services.instanceChannel, "InstanceChannel");
 }
-WindowServer &LYPlatformRegistry::windowServer() const { return required(services.windowServer, "WindowServer"); }
-Workspace &LYPlatformRegistry::workspace() const { return required(services.workspace, "Workspace"); }
+
+WindowServer &LYPlatformRegistry::windowServer() const {
+    return require(services.windowServer, "WindowServer");
+}
+
+Workspace &LYPlatformRegistry::workspace() const {
+    return require(services.workspace, "Workspace");
+}
 
 LYPlatformRegistry &LYPlatform() {
-    static LYPlatformRegistry registry;
     return registry;
 }
 
-void LYInstallPlatform(const LYPlatformServices &services) { LYPlatform().services = services; }
+void LYInstallPlatform(const LYPlatformServices &services) {
+    registry.services = services;
+}
