@@ -92,7 +92,8 @@ class Accessibility {
     virtual LYAXBoolResult isAttributeSettable(const LYAXElement &element, const QString &attribute) = 0;
     // -25201 for a value of the wrong kind. Success means the application
     // accepted the write, not that the value took effect: read it back.
-    virtual int setAttributeValue(const LYAXElement &element, const QString &attribute, const QVariant &value) = 0;
+    virtual int setAttributeValue(const LYAXElement &element, const QString &attribute,
+                                  const QVariant &value) = 0;
     // "AXRaise", "AXPress", ...; -25206 for an action the element lacks.
     virtual int performAction(const LYAXElement &element, const QString &action) = 0;
 

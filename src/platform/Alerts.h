@@ -4,25 +4,25 @@
 #include <QStringList>
 
 struct LYAlert {
-    QString message;
-    QString detail;
-    QStringList buttons; // the first is the default button; at least one
+    QString message{};
+    QString detail{};
+    QStringList buttons{}; // the first is the default button; at least one
 };
 
 struct LYOpenPanel {
-    QString message;
-    QString directory;         // where the panel starts
-    QStringList allowedSuffixes; // empty: any file
+    QString message{};
+    QString directory{};           // where the panel starts
+    QStringList allowedSuffixes{}; // empty: any file
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
 };
 
 struct LYSavePanel {
-    QString message;
-    QString directory;
-    QString suggestedName;
-    QStringList allowedSuffixes;
+    QString message{};
+    QString directory{};
+    QString suggestedName{};
+    QStringList allowedSuffixes{};
 };
 
 // Modal alerts and file panels. Every call runs on the main thread and

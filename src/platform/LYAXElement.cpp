@@ -14,11 +14,17 @@ LYAXElement::LYAXElement(qint32 pid, quint64 object) : state_(std::make_shared<S
     state_->object = object;
 }
 
-qint32 LYAXElement::pid() const { return state_ ? state_->pid : 0; }
+qint32 LYAXElement::pid() const {
+    return state_ ? state_->pid : 0;
+}
 
-quint64 LYAXElement::object() const { return state_ ? state_->object : 0; }
+quint64 LYAXElement::object() const {
+    return state_ ? state_->object : 0;
+}
 
-double LYAXElement::messagingTimeout() const { return state_ ? state_->timeout.load() : 0; }
+double LYAXElement::messagingTimeout() const {
+    return state_ ? state_->timeout.load() : 0;
+}
 
 void LYAXElement::storeMessagingTimeout(double seconds) const {
     if (state_)
@@ -37,4 +43,6 @@ size_t LYAXElement::hash() const {
     return qHashMulti(0, state_->pid, state_->object);
 }
 
-size_t qHash(const LYAXElement &element, size_t seed) { return element.hash() ^ seed; }
+size_t qHash(const LYAXElement &element, size_t seed) {
+    return element.hash() ^ seed;
+}

@@ -6,13 +6,14 @@
 
 // Keys of a window-list row (each row is a QVariantMap). Any key may be
 // missing from a row, and values may be malformed: readers check them.
-inline const QString LYWindowNumberKey = QStringLiteral("kCGWindowNumber");         // unsigned 32-bit
-inline const QString LYWindowOwnerPIDKey = QStringLiteral("kCGWindowOwnerPID");     // int
-inline const QString LYWindowLayerKey = QStringLiteral("kCGWindowLayer");           // int; 0 = normal windows
-inline const QString LYWindowBoundsKey = QStringLiteral("kCGWindowBounds");         // map of the four keys below
-inline const QString LYWindowIsOnscreenKey = QStringLiteral("kCGWindowIsOnscreen"); // bool, only when on screen
-inline const QString LYWindowAlphaKey = QStringLiteral("kCGWindowAlpha");           // double
-inline const QString LYWindowNameKey = QStringLiteral("kCGWindowName"); // absent without screen recording
+inline const QString LYWindowNumberKey = QStringLiteral("kCGWindowNumber");     // unsigned 32-bit
+inline const QString LYWindowOwnerPIDKey = QStringLiteral("kCGWindowOwnerPID"); // int
+inline const QString LYWindowLayerKey = QStringLiteral("kCGWindowLayer");       // int; 0 = normal windows
+inline const QString LYWindowBoundsKey = QStringLiteral("kCGWindowBounds");     // map of the four keys below
+inline const QString LYWindowIsOnscreenKey =
+    QStringLiteral("kCGWindowIsOnscreen");                                // bool, only when on screen
+inline const QString LYWindowAlphaKey = QStringLiteral("kCGWindowAlpha"); // double
+inline const QString LYWindowNameKey = QStringLiteral("kCGWindowName");   // absent without screen recording
 inline const QString LYWindowOwnerNameKey = QStringLiteral("kCGWindowOwnerName");
 inline const QString LYWindowSharingStateKey = QStringLiteral("kCGWindowSharingState"); // int
 

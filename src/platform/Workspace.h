@@ -25,7 +25,8 @@ struct LYRunningApplication {
 // Workspace notices, posted on notificationCenter() on the main thread. The
 // application notices carry {"pid", "bundleID"} as user information.
 inline const QString LYWorkspaceDidLaunchApplication = QStringLiteral("LYWorkspaceDidLaunchApplication");
-inline const QString LYWorkspaceDidTerminateApplication = QStringLiteral("LYWorkspaceDidTerminateApplication");
+inline const QString LYWorkspaceDidTerminateApplication =
+    QStringLiteral("LYWorkspaceDidTerminateApplication");
 inline const QString LYWorkspaceDidActivateApplication = QStringLiteral("LYWorkspaceDidActivateApplication");
 inline const QString LYWorkspaceDidHideApplication = QStringLiteral("LYWorkspaceDidHideApplication");
 inline const QString LYWorkspaceDidUnhideApplication = QStringLiteral("LYWorkspaceDidUnhideApplication");

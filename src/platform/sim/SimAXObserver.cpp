@@ -7,11 +7,11 @@
 
 SimAXObserver::SimAXObserver(SimDesktop &desktop, qint32 pid) : desktop_(desktop), pid_(pid) {
     auto guard = desktop_.lock();
-    id_ = desktop_.addObserverLocked(pid, [this, alive = std::weak_ptr<int>(alive_)](const LYAXElement &element,
-                                                                                       const QString &name) {
-        if (alive.lock() && onNotification)
-            onNotification(element, name);
-    });
+    id_ = desktop_.addObserverLocked(
+        pid, [this, alive = std::weak_ptr<int>(alive_)](const LYAXElement &element, const QString &name) {
+            if (alive.lock() && onNotification)
+                onNotification(element, name);
+        });
 }
 
 SimAXObserver::~SimAXObserver() {

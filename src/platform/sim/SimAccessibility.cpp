@@ -16,19 +16,29 @@ constexpr quint64 ContentBit = quint64(1) << 32;
 constexpr quint64 SystemWideObject = quint64(1) << 40;
 constexpr quint64 WindowMask = 0xffffffffu;
 
-bool isSystemWide(const LYAXElement &element) { return element.object() == SystemWideObject; }
+bool isSystemWide(const LYAXElement &element) {
+    return element.object() == SystemWideObject;
+}
 
-QVariant elementValue(const LYAXElement &element) { return QVariant::fromValue(element); }
+QVariant elementValue(const LYAXElement &element) {
+    return QVariant::fromValue(element);
+}
 
-LYAXValueResult value(QVariant value) { return {LYAXErrorSuccess, std::move(value)}; }
+LYAXValueResult value(QVariant value) {
+    return {LYAXErrorSuccess, std::move(value)};
+}
 
-LYAXValueResult failure(int error) { return {error, {}}; }
+LYAXValueResult failure(int error) {
+    return {error, {}};
+}
 
 LYAXValueResult textOrNoValue(const QString &text) {
     return text.isEmpty() ? failure(LYAXErrorNoValue) : value(text);
 }
 
-bool holds(const QVariant &value, QMetaType::Type type) { return value.typeId() == type; }
+bool holds(const QVariant &value, QMetaType::Type type) {
+    return value.typeId() == type;
+}
 
 // A slow application holds the caller for its latency. On a serial queue that
 // consumes the queue's virtual time; the main thread never waits in tests.
@@ -39,9 +49,13 @@ void blockFor(double seconds) {
 
 } // namespace
 
-LYAXElement SimAccessibility::applicationElementFor(qint32 pid) { return LYAXElement(pid, 0); }
+LYAXElement SimAccessibility::applicationElementFor(qint32 pid) {
+    return LYAXElement(pid, 0);
+}
 
-LYAXElement SimAccessibility::windowElementFor(qint32 pid, quint32 window) { return LYAXElement(pid, window); }
+LYAXElement SimAccessibility::windowElementFor(qint32 pid, quint32 window) {
+    return LYAXElement(pid, window);
+}
 
 LYAXElement SimAccessibility::contentElementFor(qint32 pid, quint32 window) {
     return LYAXElement(pid, ContentBit | window);
@@ -54,9 +68,13 @@ bool SimAccessibility::isProcessTrusted(bool prompt) {
     return desktop_.trusted_;
 }
 
-LYAXElement SimAccessibility::applicationElement(qint32 pid) { return applicationElementFor(pid); }
+LYAXElement SimAccessibility::applicationElement(qint32 pid) {
+    return applicationElementFor(pid);
+}
 
-LYAXElement SimAccessibility::systemWideElement() { return LYAXElement(0, SystemWideObject); }
+LYAXElement SimAccessibility::systemWideElement() {
+    return LYAXElement(0, SystemWideObject);
+}
 
 int SimAccessibility::setMessagingTimeout(const LYAXElement &element, double seconds) {
     if (element.isNull() || !std::isfinite(seconds) || seconds < 0)
@@ -81,7 +99,8 @@ int SimAccessibility::roundTrip(const LYAXElement &element) {
             return LYAXErrorIllegalArgument;
         if (const SimApplication *app = desktop_.runningLocked(element.pid()))
             latency = app->latency_;
-        timeout = element.messagingTimeout() > 0 ? element.messagingTimeout() : desktop_.defaultMessagingTimeout_;
+        timeout =
+            element.messagingTimeout() > 0 ? element.messagingTimeout() : desktop_.defaultMessagingTimeout_;
     }
     if (latency <= timeout) {
         blockFor(latency);
@@ -99,7 +118,8 @@ LYAXValueResult SimAccessibility::copyAttributeValue(const LYAXElement &element,
 }
 
 LYAXValuesResult SimAccessibility::copyMultipleAttributeValues(const LYAXElement &element,
-                                                               const QStringList &attributes, bool stopOnError) {
+                                                               const QStringList &attributes,
+                                                               bool stopOnError) {
     if (int error = roundTrip(element))
         return {error, {}};
     auto guard = desktop_.lock();
@@ -268,7 +288,8 @@ LYAXValueResult SimAccessibility::readApplicationLocked(SimApplication &app, con
         return value(windows);
     }
     if (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")) {
-        const quint32 number = attribute == QLatin1String("AXMainWindow") ? app.mainWindow_ : app.focusedWindow_;
+        const quint32 number =
+            attribute == QLatin1String("AXMainWindow") ? app.mainWindow_ : app.focusedWindow_;
         if (!number)
             return failure(LYAXErrorNoValue);
         return value(elementValue(windowElementFor(app.pid_, number)));
@@ -393,7 +414,8 @@ int SimAccessibility::writeApplicationLocked(SimApplication &app, const QString 
     return LYAXErrorSuccess;
 }
 
-int SimAccessibility::writeWindowLocked(SimWindow &window, const QString &attribute, const QVariant &newValue) {
+int SimAccessibility::writeWindowLocked(SimWindow &window, const QString &attribute,
+                                        const QVariant &newValue) {
     ++window.writeCounts_[attribute];
     if (int error = window.attributeErrors_.value(attribute))
         return error;
@@ -408,7 +430,8 @@ int SimAccessibility::writeWindowLocked(SimWindow &window, const QString &attrib
         return LYAXErrorSuccess;
     }
     const QStringList flags{"AXMinimized", "AXFullScreen", "AXMain", "AXFocused"};
-    if (!flags.contains(attribute) || (attribute == QLatin1String("AXFullScreen") && !window.fullScreenSettable_))
+    if (!flags.contains(attribute) ||
+        (attribute == QLatin1String("AXFullScreen") && !window.fullScreenSettable_))
         return LYAXErrorAttributeUnsupported;
     if (!holds(newValue, QMetaType::Bool))
         return LYAXErrorIllegalArgument;

@@ -28,7 +28,8 @@ class SimAccessibility : public Accessibility {
     LYAXValuesResult copyMultipleAttributeValues(const LYAXElement &element, const QStringList &attributes,
                                                  bool stopOnError) override;
     LYAXBoolResult isAttributeSettable(const LYAXElement &element, const QString &attribute) override;
-    int setAttributeValue(const LYAXElement &element, const QString &attribute, const QVariant &value) override;
+    int setAttributeValue(const LYAXElement &element, const QString &attribute,
+                          const QVariant &value) override;
     int performAction(const LYAXElement &element, const QString &action) override;
     LYAXElementResult elementAtPosition(const LYAXElement &element, double x, double y) override;
     LYAXNumberResult pid(const LYAXElement &element) override;

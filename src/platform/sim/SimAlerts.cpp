@@ -1,10 +1,16 @@
 #include "platform/sim/SimAlerts.h"
 
-void SimAlerts::answerNextAlert(int button) { alertAnswers_.push_back(button); }
+void SimAlerts::answerNextAlert(int button) {
+    alertAnswers_.push_back(button);
+}
 
-void SimAlerts::answerNextOpenPanel(const QStringList &paths) { openAnswers_.push_back(paths); }
+void SimAlerts::answerNextOpenPanel(const QStringList &paths) {
+    openAnswers_.push_back(paths);
+}
 
-void SimAlerts::answerNextSavePanel(const QString &path) { saveAnswers_.push_back(path); }
+void SimAlerts::answerNextSavePanel(const QString &path) {
+    saveAnswers_.push_back(path);
+}
 
 QList<LYAlert> SimAlerts::shownAlerts() const {
     QList<LYAlert> alerts;

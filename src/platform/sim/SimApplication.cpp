@@ -8,7 +8,9 @@ SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplica
       launchDate_(spec.launchDate), activationPolicy_(spec.activationPolicy),
       finishedLaunching_(spec.finishedLaunching) {}
 
-LYAXElement SimApplication::element() const { return SimAccessibility::applicationElementFor(pid_); }
+LYAXElement SimApplication::element() const {
+    return SimAccessibility::applicationElementFor(pid_);
+}
 
 SimWindow &SimApplication::addWindow(const SimWindowSpec &spec) {
     auto guard = desktop_.lock();

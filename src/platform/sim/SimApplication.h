@@ -14,10 +14,10 @@ struct SimWindowSpec;
 
 // What a test says about an application it launches.
 struct SimApplicationSpec {
-    QString bundleID;
-    QString name;
-    QString path;                     // empty: "/Applications/<name>.app"
-    std::optional<double> launchDate; // empty: the wall clock at launch
+    QString bundleID{};
+    QString name{};
+    QString path{};                     // empty: "/Applications/<name>.app"
+    std::optional<double> launchDate{}; // empty: the wall clock at launch
     LYActivationPolicy activationPolicy = LYActivationPolicy::Regular;
     bool finishedLaunching = true;
 };
@@ -61,6 +61,8 @@ class SimApplication {
   private:
     friend class SimDesktop;
     friend class SimAccessibility;
+    friend class SimWindow;
+    friend class SimWindowServer;
     friend class SimWorkspace;
 
     LYRunningApplication recordLocked() const;

@@ -15,12 +15,17 @@
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       displaysService_(std::make_unique<SimDisplays>(*this)),
-      windowServer_(std::make_unique<SimWindowServer>(*this)), workspace_(std::make_unique<SimWorkspace>(*this)) {
+      windowServer_(std::make_unique<SimWindowServer>(*this)),
+      workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
-    applications_.push_back(std::make_unique<SimApplication>(
-        *this, ownPID_,
-        SimApplicationSpec{QStringLiteral("local.lanye.mac"), QStringLiteral("岚页"), {}, {},
-                           LYActivationPolicy::Accessory, true}));
+    applications_.push_back(
+        std::make_unique<SimApplication>(*this, ownPID_,
+                                         SimApplicationSpec{QStringLiteral("local.lanye.mac"),
+                                                            QStringLiteral("岚页"),
+                                                            {},
+                                                            {},
+                                                            LYActivationPolicy::Accessory,
+                                                            true}));
 }
 
 SimDesktop::~SimDesktop() = default;
@@ -35,7 +40,9 @@ LYPlatformServices SimDesktop::services() {
     return services;
 }
 
-SimAlerts &SimDesktop::alerts() { return *alerts_; }
+SimAlerts &SimDesktop::alerts() {
+    return *alerts_;
+}
 
 // ---- displays
 
@@ -44,9 +51,10 @@ quint32 SimDesktop::addDisplay(const SimDisplaySpec &spec) {
     SimDisplay display;
     display.id = nextDisplay_++;
     if (spec.hasUUID)
-        display.uuid = spec.uuid.isEmpty()
-                           ? QStringLiteral("5A1D0000-0000-4000-8000-%1").arg(display.id, 12, 16, QLatin1Char('0'))
-                           : spec.uuid.toUpper();
+        display.uuid =
+            spec.uuid.isEmpty()
+                ? QStringLiteral("5A1D0000-0000-4000-8000-%1").arg(display.id, 12, 16, QLatin1Char('0'))
+                : spec.uuid.toUpper();
     display.bounds = spec.bounds;
     display.rotation = spec.rotation;
     display.name = spec.name.isEmpty() ? QStringLiteral("Sim Display %1").arg(display.id) : spec.name;
@@ -127,7 +135,8 @@ int SimDesktop::completedDisplayConfigurations() const {
 }
 
 SimDisplay *SimDesktop::displayLocked(quint32 id) {
-    auto it = std::find_if(displays_.begin(), displays_.end(), [id](const SimDisplay &d) { return d.id == id; });
+    auto it =
+        std::find_if(displays_.begin(), displays_.end(), [id](const SimDisplay &d) { return d.id == id; });
     return it == displays_.end() ? nullptr : &*it;
 }
 
@@ -155,8 +164,9 @@ void SimDesktop::postLocked(LYNotificationCenter *center, const QString &name, c
 }
 
 void SimDesktop::postApplicationNoticeLocked(const QString &name, const SimApplication &app) {
-    postLocked(&workspaceCenter_, name,
-               {{LYWorkspaceApplicationPIDKey, app.pid_}, {LYWorkspaceApplicationBundleIDKey, app.bundleID_}});
+    postLocked(
+        &workspaceCenter_, name,
+        {{LYWorkspaceApplicationPIDKey, app.pid_}, {LYWorkspaceApplicationBundleIDKey, app.bundleID_}});
 }
 
 // ---- applications and windows
@@ -235,7 +245,8 @@ void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
     app.hidden_ = hidden;
     if (hidden && frontmostPID_ == app.pid_)
         frontmostPID_ = 0;
-    postApplicationNoticeLocked(hidden ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication, app);
+    postApplicationNoticeLocked(hidden ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication,
+                                app);
 }
 
 void SimDesktop::terminateLocked(SimApplication &app) {
@@ -327,8 +338,9 @@ void SimDesktop::postAccessibilityNotification(const LYAXElement &element, const
 void SimDesktop::notifyObserversLocked(const LYAXElement &element, const QString &notification) {
     for (const auto &[id, entry] : observers_) {
         const bool registered =
-            std::any_of(entry.registrations.begin(), entry.registrations.end(),
-                        [&](const auto &pair) { return pair.first == element && pair.second == notification; });
+            std::any_of(entry.registrations.begin(), entry.registrations.end(), [&](const auto &pair) {
+                return pair.first == element && pair.second == notification;
+            });
         if (registered)
             LYMainAsync([deliver = entry.deliver, element, notification] { deliver(element, notification); });
     }

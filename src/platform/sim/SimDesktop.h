@@ -49,8 +49,8 @@ class SimDesktop {
     void removeDisplay(quint32 display);
     void moveDisplay(quint32 display, const QPointF &origin);
     void rotateDisplay(quint32 display, double degrees); // a quarter turn swaps width and height
-    void mirrorDisplay(quint32 display, quint32 source);  // source 0 ends mirroring
-    void setMainDisplay(quint32 display);                 // moves the global origin to it
+    void mirrorDisplay(quint32 display, quint32 source); // source 0 ends mirroring
+    void setMainDisplay(quint32 display);                // moves the global origin to it
     void renameDisplay(quint32 display, const QString &name);
     // Makes a step of every later configuration transaction fail; 0 clears.
     void failDisplayConfiguration(SimDisplayStep step, int error);

@@ -65,7 +65,9 @@ QList<LYScreen> SimDisplays::screens() {
     if (!main)
         return screens;
     const double flip = main->bounds.height();
-    const auto flipped = [flip](const QRectF &r) { return QRectF(r.x(), flip - r.bottom(), r.width(), r.height()); };
+    const auto flipped = [flip](const QRectF &r) {
+        return QRectF(r.x(), flip - r.bottom(), r.width(), r.height());
+    };
     QList<quint32> order;
     activeDisplayList(&order);
     for (quint32 id : order) {

@@ -7,11 +7,13 @@
 #include <algorithm>
 
 SimWindow::SimWindow(SimDesktop &desktop, qint32 pid, quint32 number, const SimWindowSpec &spec)
-    : desktop_(desktop), pid_(pid), number_(number), role_(spec.role), subrole_(spec.subrole), title_(spec.title),
-      document_(spec.document), identifier_(spec.identifier), frame_(spec.frame), layer_(spec.layer),
-      alpha_(spec.alpha), accessible_(spec.accessible) {}
+    : desktop_(desktop), pid_(pid), number_(number), role_(spec.role), subrole_(spec.subrole),
+      title_(spec.title), document_(spec.document), identifier_(spec.identifier), frame_(spec.frame),
+      layer_(spec.layer), alpha_(spec.alpha), accessible_(spec.accessible) {}
 
-LYAXElement SimWindow::element() const { return SimAccessibility::windowElementFor(pid_, number_); }
+LYAXElement SimWindow::element() const {
+    return SimAccessibility::windowElementFor(pid_, number_);
+}
 
 QRectF SimWindow::frame() const {
     auto guard = desktop_.lock();

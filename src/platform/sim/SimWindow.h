@@ -14,12 +14,12 @@ class SimDesktop;
 
 // What a test says about a window it opens.
 struct SimWindowSpec {
-    QString title;
+    QString title{};
     QRectF frame{100, 100, 800, 600}; // global, top-left origin
     QString role = QStringLiteral("AXWindow");
     QString subrole = QStringLiteral("AXStandardWindow");
-    QString document;
-    QString identifier;
+    QString document{};
+    QString identifier{};
     int layer = 0;
     double alpha = 1;
     bool accessible = true; // listed among the application's Accessibility windows
@@ -43,8 +43,8 @@ class SimWindow {
     bool isMinimized() const;
     bool isFullScreen() const;
     bool isClosed() const;
-    void raise();  // to the front of the window order, as the application's main window
-    void close();  // gone from the lists; its elements answer -25202
+    void raise(); // to the front of the window order, as the application's main window
+    void close(); // gone from the lists; its elements answer -25202
 
     // Behaviour of the application towards Accessibility writes.
     void setMinimumSize(const QSizeF &size); // a size write gets at least this

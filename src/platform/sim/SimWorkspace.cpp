@@ -57,6 +57,10 @@ bool SimWorkspace::terminate(qint32 pid) {
     return true;
 }
 
-qint32 SimWorkspace::processIdentifier() { return desktop_.ownPID_; }
+qint32 SimWorkspace::processIdentifier() {
+    return desktop_.ownPID_;
+}
 
-LYNotificationCenter &SimWorkspace::notificationCenter() { return desktop_.workspaceCenter_; }
+LYNotificationCenter &SimWorkspace::notificationCenter() {
+    return desktop_.workspaceCenter_;
+}
