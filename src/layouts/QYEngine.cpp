@@ -3,6 +3,7 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "layouts/QYDatabaseValidator.h"
+#include "layouts/QYDisplayConfiguration.h"
 #include "layouts/QYLayoutsDocument.h"
 
 #include <QDir>
@@ -232,6 +233,10 @@ bool QYEngine::importFromURL(const QString &url, LYError *error) {
     loadBlocked_ = false;
     loadWarning_.clear();
     return true;
+}
+
+QString QYEngine::fingerprintForDisplays(const QJsonArray &displays) {
+    return QYDisplayConfiguration::fingerprint(displays);
 }
 
 QJsonArray QYEngine::applicationRecords(const QJsonArray &records) {

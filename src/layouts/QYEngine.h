@@ -48,6 +48,9 @@ class QYEngine {
     // The way out of the blocked state.
     bool importFromURL(const QString &url, LYError *error);
 
+    // The display configuration's comparable text (empty for no display).
+    static QString fingerprintForDisplays(const QJsonArray &displays);
+
     // One rule per application, from the first of its records.
     static QJsonArray applicationRecords(const QJsonArray &records);
     // The rules with each captured application's rule replaced in place
