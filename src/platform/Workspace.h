@@ -23,7 +23,8 @@ struct LYRunningApplication {
 };
 
 // Workspace notices, posted on notificationCenter() on the main thread. The
-// application notices carry {"pid", "bundleID"} as user information.
+// application notices carry {"pid", "bundleID"} as user information; "did
+// launch" comes once the application has finished launching.
 inline const QString LYWorkspaceDidLaunchApplication = QStringLiteral("LYWorkspaceDidLaunchApplication");
 inline const QString LYWorkspaceDidTerminateApplication =
     QStringLiteral("LYWorkspaceDidTerminateApplication");

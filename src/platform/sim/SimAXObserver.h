@@ -7,7 +7,8 @@
 class SimDesktop;
 
 // An observer registered with the simulated desktop; deliveries hop to the
-// main thread and are dropped once the observer is gone.
+// main thread and are dropped once the observer is gone. It must not outlive
+// the desktop.
 class SimAXObserver : public LYAXObserver {
   public:
     SimAXObserver(SimDesktop &desktop, qint32 pid);

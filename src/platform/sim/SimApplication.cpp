@@ -57,7 +57,10 @@ void SimApplication::unhide() {
 
 void SimApplication::finishLaunching() {
     auto guard = desktop_.lock();
+    if (finishedLaunching_ || terminated_)
+        return;
     finishedLaunching_ = true;
+    desktop_.postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, *this);
 }
 
 void SimApplication::quit() {

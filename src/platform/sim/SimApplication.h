@@ -41,7 +41,7 @@ class SimApplication {
     void activate(); // to the front, as the user clicking it
     void hide();
     void unhide();
-    void finishLaunching();
+    void finishLaunching(); // posts did-launch
     void quit();
     bool isHidden() const;
     bool isTerminated() const;

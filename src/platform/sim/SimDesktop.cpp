@@ -129,6 +129,11 @@ void SimDesktop::failDisplayConfiguration(SimDisplayStep step, int error) {
     displayErrors_[step] = error;
 }
 
+void SimDesktop::failActiveDisplayList(int error) {
+    auto guard = lock();
+    displayListError_ = error;
+}
+
 int SimDesktop::completedDisplayConfigurations() const {
     auto guard = lock();
     return completedConfigurations_;
@@ -182,7 +187,8 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
         filled.launchDate = LYWallTime();
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     SimApplication &app = *applications_.back();
-    postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
+    if (app.finishedLaunching_)
+        postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
     return app;
 }
 

@@ -23,7 +23,7 @@ class SimWindowServer;
 class SimWorkspace;
 
 // The display-configuration step that a test makes fail.
-enum class SimDisplayStep { Begin, ConfigureOrigin, Complete };
+enum class SimDisplayStep { Begin, ConfigureOrigin, Cancel, Complete };
 
 // The simulated desktop: one world of displays, running applications, their
 // windows and Accessibility elements, which every sim service reads and
@@ -54,6 +54,8 @@ class SimDesktop {
     void renameDisplay(quint32 display, const QString &name);
     // Makes a step of every later configuration transaction fail; 0 clears.
     void failDisplayConfiguration(SimDisplayStep step, int error);
+    // Makes the active display list answer this error number; 0 clears.
+    void failActiveDisplayList(int error);
     int completedDisplayConfigurations() const;
 
     // Applications.
@@ -119,6 +121,7 @@ class SimDesktop {
     quint64 nextTransaction_ = 1;
     std::map<quint32, QPointF> configuredOrigins_;
     std::map<SimDisplayStep, int> displayErrors_;
+    int displayListError_ = 0;
     int completedConfigurations_ = 0;
 
     std::vector<std::unique_ptr<SimApplication>> applications_; // launch order, quit ones too

@@ -2,15 +2,19 @@
 
 #include "platform/sim/SimDesktop.h"
 
+#include <vector>
+
 int SimDisplays::activeDisplayList(QList<quint32> *displays) {
     auto guard = desktop_.lock();
     displays->clear();
+    if (desktop_.displayListError_)
+        return desktop_.displayListError_;
+    if (!desktop_.mainDisplay_)
+        return LYDisplayErrorSuccess;
     displays->append(desktop_.mainDisplay_);
     for (const SimDisplay &display : desktop_.displays_)
         if (display.id != desktop_.mainDisplay_)
             displays->append(display.id);
-    if (!desktop_.mainDisplay_)
-        displays->clear();
     return LYDisplayErrorSuccess;
 }
 
@@ -68,10 +72,11 @@ QList<LYScreen> SimDisplays::screens() {
     const auto flipped = [flip](const QRectF &r) {
         return QRectF(r.x(), flip - r.bottom(), r.width(), r.height());
     };
-    QList<quint32> order;
-    activeDisplayList(&order);
-    for (quint32 id : order) {
-        const SimDisplay *display = desktop_.displayLocked(id);
+    std::vector<const SimDisplay *> order{main};
+    for (const SimDisplay &display : desktop_.displays_)
+        if (display.id != main->id)
+            order.push_back(&display);
+    for (const SimDisplay *display : order) {
         if (display->mirrorOf)
             continue;
         LYScreen screen;
@@ -109,6 +114,8 @@ int SimDisplays::cancelConfiguration(quint64 transaction) {
     auto guard = desktop_.lock();
     if (!transaction || transaction != desktop_.openTransaction_)
         return LYDisplayErrorIllegalArgument;
+    if (int error = desktop_.displayErrors_[SimDisplayStep::Cancel])
+        return error;
     desktop_.openTransaction_ = 0;
     desktop_.configuredOrigins_.clear();
     return LYDisplayErrorSuccess;
