@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace {
 
-QFont sized(QFont font, double pointSize, QFont::Weight weight, bool fixedPitch) {
-    QStringList families{font.family()};
-    const QString chinese = QYChineseFamily(fixedPitch);
-    if (!chinese.isEmpty() && chinese != font.family())
+QFont sized(const QFont &base, double pointSize, QFont::Weight weight) {
+    QFont font = base;
+    // The base family is often a fontconfig alias ("monospace") that a family
+    // list would skip; name the family it resolves to instead.
+    QStringList families{QFontInfo(base).family()};
+    const QString chinese = QYChineseFamily();
+    if (!chinese.isEmpty() && !families.contains(chinese))
         families << chinese;
     font.setFamilies(families);
     // Points here are device-independent pixels, not 1/72 inch.
@@ -19,19 +23,14 @@ QFont sized(QFont font, double pointSize, QFont::Weight weight, bool fixedPitch)
 
 } // namespace
 
-QString QYChineseFamily(bool fixedPitch) {
-    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const QString &family : families) {
-        if (QFontDatabase::isFixedPitch(family) == fixedPitch)
-            return family;
-    }
-    return families.value(0);
+QString QYChineseFamily() {
+    return QFontDatabase::families(QFontDatabase::SimplifiedChinese).value(0);
 }
 
 QFont QYSystemFont(double pointSize, QFont::Weight weight) {
-    return sized(QApplication::font(), pointSize, weight, false);
+    return sized(QApplication::font(), pointSize, weight);
 }
 
 QFont QYMonospacedFont(double pointSize, QFont::Weight weight) {
-    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pointSize, weight, true);
+    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pointSize, weight);
 }

@@ -10,6 +10,6 @@ QFont QYSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);
 // The monospaced system font, with the same CJK fallback.
 QFont QYMonospacedFont(double pointSize, QFont::Weight weight = QFont::Normal);
 
-// The first installed family that covers Simplified Chinese (proportional or
-// fixed pitch as asked), or an empty text when there is none.
-QString QYChineseFamily(bool fixedPitch);
+// The first installed family that covers Simplified Chinese, or an empty text
+// when there is none.
+QString QYChineseFamily();

@@ -5,8 +5,9 @@
 #include <QLabel>
 
 // A plain-text label whose colour is a system colour role (or a fixed colour)
-// resolved against the current palette, so it follows light and dark. A
-// single-line label truncates at the tail; a word-wrapping one wraps.
+// resolved against its palette whenever it paints, so it follows light and
+// dark and the palette of the part of the window it sits in. A single-line
+// label truncates at the tail; a word-wrapping one wraps.
 class QYLabel : public QLabel {
     Q_OBJECT
   public:
@@ -14,14 +15,12 @@ class QYLabel : public QLabel {
 
     QYColor textColor() const { return textColor_; }
     void setTextColor(const QYColor &color);
+    // The colour the text is drawn in now.
+    QColor resolvedTextColor() const { return textColor_.resolve(palette()); }
 
   protected:
-    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
   private:
-    void applyTextColor();
-
     QYColor textColor_ = QYColorRole::Label;
-    bool applying_ = false;
 };
