@@ -35,7 +35,8 @@ QColor QYColor::resolve(const QPalette &palette) const {
     case QYColorRole::WindowBackground:
         return palette.color(QPalette::Window);
     case QYColorRole::Separator:
-        return withAlpha(label, 0.12);
+        // Opaque, so lines and outlines look the same on any background.
+        return QYBlend(palette.color(QPalette::Base), label, 0.15);
     case QYColorRole::Accent:
         return palette.color(QPalette::Highlight);
     case QYColorRole::UnemphasizedSelectedContentBackground:
@@ -62,5 +63,5 @@ QColor QYBlend(const QColor &from, const QColor &to, double fraction) {
 }
 
 bool QYIsDark(const QPalette &palette) {
-    return palette.color(QPalette::Window).lightness() < 128;
+    return palette.color(QPalette::WindowText).lightness() > palette.color(QPalette::Window).lightness();
 }

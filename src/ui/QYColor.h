@@ -45,5 +45,5 @@ class QYColor {
 // Component-wise blend, alpha included: fraction 0 gives `from`, 1 gives `to`.
 QColor QYBlend(const QColor &from, const QColor &to, double fraction);
 
-// Dark when the palette's window background is darker than mid grey.
+// Dark when the palette draws light text on a darker window background.
 bool QYIsDark(const QPalette &palette);

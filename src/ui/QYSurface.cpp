@@ -21,7 +21,9 @@ void QYSurface::paintEvent(QPaintEvent *) {
     painter.fillPath(path, fill);
     if (drawsBorder_) {
         const QColor separator = QYColor(QYColorRole::Separator).resolve(palette());
-        painter.strokePath(path, QPen(QYBlend(fill, separator, 0.16), 1));
+        // Mitred joins keep square corners square.
+        painter.strokePath(
+            path, QPen(QYBlend(fill, separator, 0.16), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -351,14 +352,22 @@ void QYDrawSymbol(QPainter &painter, const QString &name, const QRectF &rect, co
     if (drawing == drawings().constEnd())
         return;
     const double edge = std::min(rect.width(), rect.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.center().x() - edge / 2, rect.center().y() - edge / 2);
-    painter.scale(edge / 20, edge / 20);
-    painter.setPen(QPen(color, strokeWidth(weight), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    (*drawing)(painter);
-    painter.restore();
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = std::max(1, int(std::ceil(edge * scale)));
+    // Symbols punch holes into their own fills (the check mark in a filled
+    // shield): draw on a transparent layer first so the holes show whatever
+    // lies beneath instead of clearing the target.
+    QImage layer(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter symbol(&layer);
+        symbol.setRenderHint(QPainter::Antialiasing);
+        symbol.scale(pixels / 20.0, pixels / 20.0);
+        symbol.setPen(QPen(color, strokeWidth(weight), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        (*drawing)(symbol);
+    }
+    layer.setDevicePixelRatio(scale);
+    painter.drawImage(QRectF(rect.center().x() - edge / 2, rect.center().y() - edge / 2, edge, edge), layer);
 }
 
 QIcon QYSymbolIcon(const QString &name, const QYColor &tint, QFont::Weight weight) {
