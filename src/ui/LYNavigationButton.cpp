@@ -2,7 +2,6 @@
 
 #include "ui/QYColor.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,10 +25,4 @@ void LYNavigationButton::paintEvent(QPaintEvent *) {
         painter.restore();
     }
     cell_.drawWithFrame(painter, rect(), *this);
-}
-
-void LYNavigationButton::changeEvent(QEvent *event) {
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        update();
 }

@@ -21,7 +21,6 @@ class LYNavigationButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
   private:
     Cell cell_;

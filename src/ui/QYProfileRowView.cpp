@@ -2,7 +2,6 @@
 
 #include "ui/QYColor.h"
 
-#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,10 +68,4 @@ void QYProfileRowView::drawSelectionInRect(QPainter &painter, const QRect &dirty
 void QYProfileRowView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     drawSelectionInRect(painter, event->rect());
-}
-
-void QYProfileRowView::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        update();
 }

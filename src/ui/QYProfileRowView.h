@@ -25,7 +25,6 @@ class QYProfileRowView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
   private:
     void stateChanged();

@@ -1,6 +1,5 @@
 #include "ui/QYSurface.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,11 +24,4 @@ void QYSurface::paintEvent(QPaintEvent *) {
         painter.strokePath(
             path, QPen(QYBlend(fill, separator, 0.16), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     }
-}
-
-void QYSurface::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    // Light or dark: the dynamic colours resolve again on the next paint.
-    if (event->type() == QEvent::PaletteChange)
-        update();
 }

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // The rounded card pages group their controls on. Setting a property does not
-// repaint by itself: callers set them before the card is first shown.
+// repaint by itself: callers set them before the card is first shown. A
+// palette change (light or dark) repaints it, resolving its colours anew.
 class QYSurface : public QWidget {
     Q_OBJECT
   public:
@@ -21,7 +22,6 @@ class QYSurface : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
   private:
     QYColor fillColor_ = QYColorRole::ControlBackground;
