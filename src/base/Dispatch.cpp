@@ -27,21 +27,37 @@ void LYDispatchEngine::install(LYDispatchEngine *engine) {
     installedEngine.store(engine, std::memory_order_release);
 }
 
-void LYMainAsync(LYBlock fn) { LYDispatchEngine::current().mainAsync(std::move(fn)); }
+void LYMainAsync(LYBlock fn) {
+    LYDispatchEngine::current().mainAsync(std::move(fn));
+}
 
-void LYMainAfter(double seconds, LYBlock fn) { LYDispatchEngine::current().mainAfter(seconds, std::move(fn)); }
+void LYMainAfter(double seconds, LYBlock fn) {
+    LYDispatchEngine::current().mainAfter(seconds, std::move(fn));
+}
 
-bool LYMainSync(LYBlock fn) { return LYDispatchEngine::current().mainSync(std::move(fn)); }
+bool LYMainSync(LYBlock fn) {
+    return LYDispatchEngine::current().mainSync(std::move(fn));
+}
 
-bool LYIsMainThread() { return LYDispatchEngine::current().isMainThread(); }
+bool LYIsMainThread() {
+    return LYDispatchEngine::current().isMainThread();
+}
 
-double LYUptime() { return LYDispatchEngine::current().uptime(); }
+double LYUptime() {
+    return LYDispatchEngine::current().uptime();
+}
 
-double LYWallTime() { return LYDispatchEngine::current().wallTime(); }
+double LYWallTime() {
+    return LYDispatchEngine::current().wallTime();
+}
 
-void LYQueueSleep(double seconds) { LYDispatchEngine::current().queueSleep(seconds); }
+void LYQueueSleep(double seconds) {
+    LYDispatchEngine::current().queueSleep(seconds);
+}
 
-void LYDispatchShutdown() { LYDispatchEngine::current().shutdown(); }
+void LYDispatchShutdown() {
+    LYDispatchEngine::current().shutdown();
+}
 
 std::shared_ptr<LYTimer> LYTimer::scheduled(double interval, bool repeats, LYBlock fn, double tolerance) {
     if (!LYIsMainThread())
@@ -53,9 +69,13 @@ LYSerialQueue::LYSerialQueue(const QString &label) : impl_(LYDispatchEngine::cur
 
 LYSerialQueue::~LYSerialQueue() = default;
 
-const QString &LYSerialQueue::label() const { return impl_->label; }
+const QString &LYSerialQueue::label() const {
+    return impl_->label;
+}
 
-void LYSerialQueue::async(LYBlock fn) { impl_->async(std::move(fn)); }
+void LYSerialQueue::async(LYBlock fn) {
+    impl_->async(std::move(fn));
+}
 
 void LYSerialQueue::sync(LYBlock fn) {
     if (impl_->isCurrent()) {
@@ -65,4 +85,6 @@ void LYSerialQueue::sync(LYBlock fn) {
     impl_->sync(std::move(fn));
 }
 
-bool LYSerialQueue::isCurrent() const { return impl_->isCurrent(); }
+bool LYSerialQueue::isCurrent() const {
+    return impl_->isCurrent();
+}

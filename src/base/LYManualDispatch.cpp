@@ -24,7 +24,7 @@ struct LYManualDispatch::State {
     // Due uptime, then the order of queueing.
     using Key = std::pair<double, quint64>;
     struct Item {
-        LYBlock fn;                          // a post or an after
+        LYBlock fn;                         // a post or an after
         std::shared_ptr<LYTimerBase> timer; // or an armed timer
         bool post = false;
     };
@@ -75,7 +75,8 @@ class ManualQueue final : public LYSerialQueue::Impl {
     }
 
     bool isCurrent() const override {
-        return LYQtDispatch::onApplicationThread() && !state_->running.empty() && state_->running.back() == this;
+        return LYQtDispatch::onApplicationThread() && !state_->running.empty() &&
+               state_->running.back() == this;
     }
 
     int pendingCount() const { return int(jobs_.size()); }
@@ -161,7 +162,9 @@ void LYManualDispatch::advance(double seconds) {
     moveClocksTo(target);
 }
 
-void LYManualDispatch::advanceWall(double seconds) { state_->wallTime += seconds; }
+void LYManualDispatch::advanceWall(double seconds) {
+    state_->wallTime += seconds;
+}
 
 int LYManualDispatch::runMainTurn() {
     State &state = *state_;
@@ -171,8 +174,9 @@ int LYManualDispatch::runMainTurn() {
     for (;;) {
         // Work queued during the turn may sort before older due work (a fire
         // date set into the past), so look past it.
-        auto it = std::find_if(state.main.begin(), state.main.end(),
-                               [&](const auto &entry) { return entry.first.first > now || entry.first.second < turnStart; });
+        auto it = std::find_if(state.main.begin(), state.main.end(), [&](const auto &entry) {
+            return entry.first.first > now || entry.first.second < turnStart;
+        });
         if (it == state.main.end() || it->first.first > now)
             return ran;
         State::Item item = std::move(state.main.extract(it).mapped());
@@ -200,9 +204,9 @@ int LYManualDispatch::runUntilIdle() {
 int LYManualDispatch::drain(const QString &label) {
     int ran = 0;
     for (;;) {
-        const auto queue = std::find_if(state_->queues.begin(), state_->queues.end(), [&](const ManualQueue *q) {
-            return q->label == label && q->pendingCount() > 0;
-        });
+        const auto queue =
+            std::find_if(state_->queues.begin(), state_->queues.end(),
+                         [&](const ManualQueue *q) { return q->label == label && q->pendingCount() > 0; });
         if (queue == state_->queues.end())
             return ran;
         // The job may destroy its queue: only the pointer stays on the stack.
@@ -231,7 +235,9 @@ int LYManualDispatch::timerCount() const {
                              [](const auto &entry) { return entry.second.timer != nullptr; }));
 }
 
-void LYManualDispatch::mainAsync(LYBlock fn) { state_->add(state_->uptime, {std::move(fn), nullptr, true}); }
+void LYManualDispatch::mainAsync(LYBlock fn) {
+    state_->add(state_->uptime, {std::move(fn), nullptr, true});
+}
 
 void LYManualDispatch::mainAfter(double seconds, LYBlock fn) {
     state_->add(state_->uptime + std::max(seconds, 0.0), {std::move(fn), nullptr, false});
@@ -251,19 +257,26 @@ bool LYManualDispatch::mainSync(LYBlock fn) {
 }
 
 bool LYManualDispatch::isMainThread() const {
-    return LYQtDispatch::onApplicationThread() && (state_->running.empty() || state_->running.back() == nullptr);
+    return LYQtDispatch::onApplicationThread() &&
+           (state_->running.empty() || state_->running.back() == nullptr);
 }
 
-double LYManualDispatch::uptime() const { return state_->uptime; }
+double LYManualDispatch::uptime() const {
+    return state_->uptime;
+}
 
-double LYManualDispatch::wallTime() const { return state_->wallTime; }
+double LYManualDispatch::wallTime() const {
+    return state_->wallTime;
+}
 
 void LYManualDispatch::queueSleep(double seconds) {
     if (seconds > 0)
         moveClocksTo(state_->uptime + seconds);
 }
 
-void LYManualDispatch::shutdown() { state_->stopped = true; }
+void LYManualDispatch::shutdown() {
+    state_->stopped = true;
+}
 
 std::shared_ptr<LYTimer> LYManualDispatch::scheduleTimer(double interval, bool repeats, LYBlock fn,
                                                          double tolerance) {

@@ -219,7 +219,8 @@ bool LYQtDispatch::mainSync(LYBlock fn) {
     QMetaObject::invokeMethod(
         app, [ticket = std::make_shared<HopTicket>(hops, hop)] { ticket->run(); }, Qt::QueuedConnection);
     std::unique_lock lock(hops->mutex);
-    hops->changed.wait(lock, [&] { return hop->state == Hops::State::Ran || hop->state == Hops::State::Dropped; });
+    hops->changed.wait(lock,
+                       [&] { return hop->state == Hops::State::Ran || hop->state == Hops::State::Dropped; });
     return hop->state == Hops::State::Ran;
 }
 
@@ -228,9 +229,12 @@ void LYQtDispatch::queueSleep(double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-void LYQtDispatch::shutdown() { hops_->stop(); }
+void LYQtDispatch::shutdown() {
+    hops_->stop();
+}
 
-std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repeats, LYBlock fn, double tolerance) {
+std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repeats, LYBlock fn,
+                                                     double tolerance) {
     auto timer = std::make_shared<LYQtTimer>(interval, repeats, std::move(fn), tolerance, timers_);
     timer->start();
     return timer;

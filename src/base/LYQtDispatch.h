@@ -29,7 +29,8 @@ class LYQtDispatch : public LYDispatchEngine {
     double wallTime() const override;
     void queueSleep(double seconds) override;
     void shutdown() override;
-    std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn, double tolerance) override;
+    std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
+                                           double tolerance) override;
     std::unique_ptr<LYSerialQueue::Impl> makeQueue(const QString &label) override;
 
     // True on the application object's thread; before that object exists, on

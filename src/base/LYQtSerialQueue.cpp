@@ -77,4 +77,6 @@ void LYQtSerialQueue::sync(LYBlock fn) {
     finished.wait(lock, [&] { return done; });
 }
 
-bool LYQtSerialQueue::isCurrent() const { return currentWorker == worker_.get(); }
+bool LYQtSerialQueue::isCurrent() const {
+    return currentWorker == worker_.get();
+}

@@ -12,7 +12,8 @@ constexpr double kMinimumRepeatInterval = 0.0001;
 
 LYTimerBase::LYTimerBase(double interval, bool repeats, LYBlock fn, double tolerance, double now)
     : interval_(repeats ? std::max(interval, kMinimumRepeatInterval) : std::max(interval, 0.0)),
-      repeats_(repeats), fn_(std::move(fn)), tolerance_(std::max(tolerance, 0.0)), fireDate_(now + interval_) {}
+      repeats_(repeats), fn_(std::move(fn)), tolerance_(std::max(tolerance, 0.0)),
+      fireDate_(now + interval_) {}
 
 void LYTimerBase::invalidate() {
     if (!valid_)
