@@ -243,3 +243,8 @@ std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repea
 std::unique_ptr<LYSerialQueue::Impl> LYQtDispatch::makeQueue(const QString &label) {
     return std::make_unique<LYQtSerialQueue>(label);
 }
+
+int LYQtDispatch::waitingHops() const {
+    std::lock_guard lock(hops_->mutex);
+    return int(hops_->waiting.size());
+}

@@ -36,6 +36,8 @@ class LYQtDispatch : public LYDispatchEngine {
     // True on the application object's thread; before that object exists, on
     // the thread that started the process (main() runs before the object).
     static bool onApplicationThread();
+    // LYMainSync hops from workers that main has not served yet.
+    int waitingHops() const;
     static double steadySeconds();
 
     struct Hops;
