@@ -7,7 +7,9 @@
 class Accessibility;
 class Alerts;
 class Displays;
+class EventTap;
 class InstanceChannel;
+class Session;
 class WindowServer;
 class Workspace;
 
@@ -15,7 +17,9 @@ struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
     Displays *displays = nullptr;
+    EventTap *eventTap = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    Session *session = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -27,7 +31,9 @@ class LYPlatformRegistry {
     Accessibility &accessibility() const;
     Alerts &alerts() const;
     Displays &displays() const;
+    EventTap &eventTap() const;
     InstanceChannel &instanceChannel() const;
+    Session &session() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 
