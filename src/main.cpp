@@ -1,6 +1,7 @@
 #include "app/LYCommandLine.h"
 #include "app/LYHotkeyGuardian.h"
 #include "app/QYAppDelegate.h"
+#include "base/Dispatch.h"
 #include "base/LYError.h"
 #include "base/LYJsonFile.h"
 #include "platform/Platform.h"
@@ -69,6 +70,8 @@ int runApplication(int argc, char **argv) {
                      [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
     application.exec();
+    // Serial queues waiting on a main hop must be released before they are destroyed.
+    LYDispatchShutdown();
     return 0;
 }
 

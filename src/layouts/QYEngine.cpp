@@ -57,25 +57,6 @@ LYReadStatus readDocument(const QString &path, qint64 limit, QJsonObject *docume
     return LYReadStatus::Read;
 }
 
-// Creates the missing folders of path, each owner-only.
-bool makeFolder(const QString &path, QString *message) {
-    QStringList missing;
-    for (QString folder = QDir::cleanPath(path); !QFileInfo::exists(folder);) {
-        missing.prepend(folder);
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-    for (const QString &folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            *message = systemText(errno);
-            return false;
-        }
-    }
-    return true;
-}
-
 QJsonObject overlaid(QJsonObject base, const QJsonObject &over) {
     for (auto it = over.begin(); it != over.end(); ++it)
         base.insert(it.key(), it.value());
@@ -180,7 +161,7 @@ bool QYEngine::writeDatabase(const QJsonObject &document, const QString &url, LY
         return false;
     const QByteArray bytes = LYPrettyJson(document);
     QString message;
-    if (!makeFolder(QFileInfo(url).path(), &message) || !LYWriteFileAtomically(url, bytes, &message))
+    if (!LYCreateFolders(QFileInfo(url).path(), &message) || !LYWriteFileAtomically(url, bytes, &message))
         return QYFail(error, systemErrorCode, message);
     return true;
 }
