@@ -7,6 +7,7 @@
 class Accessibility;
 class Alerts;
 class Displays;
+class HotKeys;
 class InstanceChannel;
 class WindowServer;
 class Workspace;
@@ -15,6 +16,7 @@ struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
     Displays *displays = nullptr;
+    HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
@@ -27,6 +29,7 @@ class LYPlatformRegistry {
     Accessibility &accessibility() const;
     Alerts &alerts() const;
     Displays &displays() const;
+    HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
