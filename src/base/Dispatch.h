@@ -45,14 +45,15 @@ void LYQueueSleep(double seconds);
 // date may be later than asked by at most the tolerance.
 class LYTimer {
   public:
-    static std::shared_ptr<LYTimer> scheduled(double interval, bool repeats, LYBlock fn, double tolerance = 0);
+    static std::shared_ptr<LYTimer> scheduled(double interval, bool repeats, LYBlock fn,
+                                              double tolerance = 0);
     virtual ~LYTimer() = default;
 
     virtual void invalidate() = 0;
     virtual bool isValid() const = 0;
     virtual double interval() const = 0;
     virtual double tolerance() const = 0;
-    virtual double fireDate() const = 0;           // uptime of the next firing
+    virtual double fireDate() const = 0;         // uptime of the next firing
     virtual void setFireDate(double uptime) = 0; // moves the next firing
 };
 

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QVariant>
+#include <optional>
 
 // A value read from a document or from the system counts as a number only when
 // it is numeric, not a Boolean, and finite.

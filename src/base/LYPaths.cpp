@@ -1,0 +1,56 @@
+#include "base/LYPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QString environmentFolder(const char *name, const QString &fallbackBelowHome) {
+    const QString value = qEnvironmentVariable(name);
+    // XDG says relative values are invalid and must be ignored.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return LYHomeFolder() + "/" + fallbackBelowHome;
+}
+
+} // namespace
+
+QString LYHomeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? QDir::homePath() : QDir::cleanPath(home);
+}
+
+QString LYApplicationSupportFolder() {
+    return environmentFolder("XDG_DATA_HOME", ".local/share");
+}
+
+QString LYDataFolder() {
+    return LYApplicationSupportFolder() + QStringLiteral("/岚页");
+}
+
+QString LYDataFile(const QString &name) {
+    return LYDataFolder() + "/" + name;
+}
+
+QString LYPreferencesFolder() {
+    return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页/preferences");
+}
+
+bool LYEnsureDataFolder(LYError *error) {
+    const QString folder = LYDataFolder();
+    const QByteArray path = QFile::encodeName(folder);
+    if (!QDir().mkpath(LYApplicationSupportFolder()))
+        return LYFail(error, "NSCocoaErrorDomain", 513,
+                      QStringLiteral("无法创建文件夹“%1”。").arg(LYApplicationSupportFolder()));
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return LYFail(error, "NSPOSIXErrorDomain", errno, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return LYFail(error, "NSPOSIXErrorDomain", errno, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return LYFail(error, "NSPOSIXErrorDomain", ENOTDIR, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    return true;
+}

@@ -1,0 +1,39 @@
+#include "base/QLNumber.h"
+
+#include <cmath>
+
+bool QLNumber(const QJsonValue &value) {
+    return value.isDouble() && std::isfinite(value.toDouble());
+}
+
+bool QLNumber(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return std::isfinite(value.toDouble());
+    default:
+        return false;
+    }
+}
+
+std::optional<bool> QLFlag(const QJsonValue &value) {
+    if (value.isBool())
+        return value.toBool();
+    if (!QLNumber(value))
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number == 1)
+        return true;
+    if (number == 0)
+        return false;
+    return std::nullopt;
+}

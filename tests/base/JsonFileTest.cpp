@@ -1,0 +1,122 @@
+#include "base/LYJsonFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class JsonFileTest : public ::testing::Test {
+  protected:
+    QString file(const QString &name) const { return dir.path() + "/" + name; }
+    void write(const QString &name, const QByteArray &bytes) const {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(JsonFileTest, BoundedReadTellsMissingReadAndRefused) {
+    QByteArray bytes;
+    QString message;
+    EXPECT_EQ(LYReadBoundedFile(file("absent.json"), 10, &bytes, &message), LYReadStatus::Missing);
+
+    write("small.json", "0123456789");
+    EXPECT_EQ(LYReadBoundedFile(file("small.json"), 10, &bytes, &message), LYReadStatus::Read);
+    EXPECT_EQ(bytes, "0123456789");
+
+    EXPECT_EQ(LYReadBoundedFile(file("small.json"), 9, &bytes, &message), LYReadStatus::Failed);
+    EXPECT_FALSE(message.isEmpty());
+
+    message.clear();
+    EXPECT_EQ(LYReadBoundedFile(dir.path(), 1000, &bytes, &message), LYReadStatus::Failed);
+    EXPECT_FALSE(message.isEmpty());
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo")).constData(), 0600), 0);
+    EXPECT_EQ(LYReadBoundedFile(file("fifo"), 1000, &bytes, &message), LYReadStatus::Failed);
+}
+
+TEST_F(JsonFileTest, ParseRefusesDamageAndNonObjects) {
+    QJsonObject object;
+    QString message;
+    EXPECT_TRUE(LYParseJsonObject(R"({"a": 1})", &object, &message));
+    EXPECT_EQ(object.value("a").toInt(), 1);
+    for (const QByteArray &bad :
+         {QByteArray("{\"a\": "), QByteArray("[1]"), QByteArray(""), QByteArray("3")}) {
+        message.clear();
+        EXPECT_FALSE(LYParseJsonObject(bad, &object, &message)) << bad.constData();
+        EXPECT_FALSE(message.isEmpty());
+    }
+}
+
+TEST_F(JsonFileTest, AtomicWriteReplacesWith0600AndLeavesNoTemporary) {
+    write("doc.json", "old");
+    ::chmod(QFile::encodeName(file("doc.json")).constData(), 0644);
+    QString message;
+    ASSERT_TRUE(
+        LYWriteFileAtomically(file("doc.json"), LYPrettyJson(QJsonObject{{"b", 2}, {"a", 1}}), &message));
+    QFile f(file("doc.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "{\n    \"a\": 1,\n    \"b\": 2\n}\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file("doc.json")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(JsonFileTest, AtomicWriteIntoMissingFolderFailsAndKeepsNothing) {
+    QString message;
+    EXPECT_FALSE(LYWriteFileAtomically(file("no/such/doc.json"), "x", &message));
+    EXPECT_FALSE(message.isEmpty());
+}
+
+TEST_F(JsonFileTest, OrderedWriterKeepsKeyOrderWithoutTrailingLineFeed) {
+    const QByteArray text = LYPrettyJsonOrdered({{"imported", false},
+                                                 {"error", "导入失败"},
+                                                 {"nested", QJsonObject{{"z", 1}, {"a", QJsonArray{1, 2}}}}});
+    EXPECT_EQ(text,
+              QByteArray("{\n    \"imported\": false,\n    \"error\": \"导入失败\",\n    \"nested\": {\n"
+                         "        \"a\": [\n            1,\n            2\n        ],\n        \"z\": 1\n"
+                         "    }\n}"));
+    QJsonObject back;
+    QString message;
+    EXPECT_TRUE(LYParseJsonObject(text, &back, &message));
+    EXPECT_EQ(LYPrettyJsonOrdered({{"imported", true}}), QByteArray("{\n    \"imported\": true\n}"));
+}
+
+TEST_F(JsonFileTest, CopyIsByteExactAndNeverOverwrites) {
+    const QByteArray original("{ \"odd\" :\t1 }\r\n\xff");
+    write("src.json", original);
+    QString message;
+    ASSERT_TRUE(LYCopyFileExact(file("src.json"), file("backup.json"), &message));
+    QFile f(file("backup.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    EXPECT_FALSE(LYCopyFileExact(file("src.json"), file("backup.json"), &message));
+    EXPECT_FALSE(LYCopyFileExact(file("absent.json"), file("other.json"), &message));
+    EXPECT_FALSE(message.isEmpty());
+}
+
+TEST_F(JsonFileTest, ResolvedLocationSeesThroughFolderLinks) {
+    QDir(dir.path()).mkdir("real");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(file("real")).constData(), QFile::encodeName(file("link")).constData()),
+        0);
+    EXPECT_EQ(LYResolvedLocation(file("link/layouts.json")), LYResolvedLocation(file("real/layouts.json")));
+    EXPECT_EQ(LYResolvedLocation(file("real/./../real/x.json")), LYResolvedLocation(file("real/x.json")));
+    EXPECT_NE(LYResolvedLocation(file("real/a.json")), LYResolvedLocation(file("real/b.json")));
+}
+
+TEST(UUIDStringTest, LooksLikeTheOriginals) {
+    const QString uuid = LYNewUUIDString();
+    EXPECT_EQ(uuid.size(), 36);
+    EXPECT_EQ(uuid, uuid.toUpper());
+    EXPECT_NE(uuid, LYNewUUIDString());
+}
+
+} // namespace
