@@ -6,6 +6,6 @@
 
 HotKeys &LYPlatformRegistry::hotKeys() const {
     if (!services.hotKeys)
-        qFatal("platform service not installed: HotKeys");
+        qFatal("platform service HotKeys is not installed");
     return *services.hotKeys;
 }

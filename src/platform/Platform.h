@@ -9,6 +9,7 @@ class Alerts;
 class Displays;
 class HotKeys;
 class InstanceChannel;
+class Preferences;
 class WindowServer;
 class Workspace;
 
@@ -18,6 +19,7 @@ struct LYPlatformServices {
     Displays *displays = nullptr;
     HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    Preferences *preferences = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -31,6 +33,7 @@ class LYPlatformRegistry {
     Displays &displays() const;
     HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
+    Preferences &preferences() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 
