@@ -1,1 +1,91 @@
-int main() { return 0; }
+#include "app/LYCommandLine.h"
+#include "app/LYHotkeyGuardian.h"
+#include "app/QYAppDelegate.h"
+#include "base/LYError.h"
+#include "base/LYJsonFile.h"
+#include "platform/Platform.h"
+#include "platform/host/LYAcquireInstance.h"
+#include "platform/host/LYHostInstanceChannel.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <cstdio>
+
+namespace {
+
+void writeTo(FILE *stream, const QByteArray &bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The app switcher's import is not in this build: it fails without an error of
+// its own, so the result says "导入失败" rather than pretending to succeed.
+bool importManico(LYError *error) {
+    Q_UNUSED(error);
+    return false;
+}
+
+int runImport() {
+    if (!LYAcquireInstance()) {
+        writeTo(stderr, "请先退出岚页再导入。\n");
+        return 2;
+    }
+    LYError error;
+    const bool imported = importManico(&error);
+    LYOrderedJsonObject result{{QStringLiteral("imported"), imported}};
+    if (!imported) {
+        const QString text = error.description.isEmpty() ? QStringLiteral("导入失败") : error.description;
+        result.emplace_back(QStringLiteral("error"), text);
+    }
+    // The lock stays held until the process ends.
+    writeTo(stdout, LYPrettyJsonOrdered(result));
+    return imported ? 0 : 1;
+}
+
+int runApplication(int argc, char **argv) {
+    switch (LYTakeInstanceLock()) {
+    case LYInstanceLock::Held:
+        break;
+    case LYInstanceLock::HeldElsewhere:
+        return 0;
+    case LYInstanceLock::Unavailable:
+        return 1;
+    }
+    // Qt aborts without a display unless a platform is named.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    LYHostInstanceChannel instanceChannel;
+    LYPlatformServices services;
+    services.instanceChannel = &instanceChannel;
+    // The simulated desktop's services are installed here beside the host's.
+    LYInstallPlatform(services);
+
+    QYAppDelegate delegate;
+    delegate.releaseInstanceLock = LYReleaseInstance;
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    delegate.applicationDidFinishLaunching();
+    application.exec();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const LYLaunch launch = LYReadCommandLine(argc, argv);
+    switch (launch.mode) {
+    case LYLaunchMode::Guardian:
+        return LYHotkeyGuardian(launch.leasePath, launch.ownerPID);
+    case LYLaunchMode::Import:
+        return runImport();
+    case LYLaunchMode::Refusal:
+        writeTo(stderr, "此构建不支持该命令行参数。\n");
+        return 64;
+    case LYLaunchMode::Application:
+        break;
+    }
+    return runApplication(argc, argv);
+}

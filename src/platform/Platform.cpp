@@ -1,0 +1,47 @@
+#include "platform/Platform.h"
+
+#include <QtGlobal>
+
+namespace {
+
+LYPlatformRegistry registry;
+
+template <typename Service> Service &require(Service *service, const char *name) {
+    if (!service)
+        qFatal("platform service %s is not installed", name);
+    return *service;
+}
+
+} // namespace
+
+Accessibility &LYPlatformRegistry::accessibility() const {
+    return require(services.accessibility, "Accessibility");
+}
+
+Alerts &LYPlatformRegistry::alerts() const {
+    return require(services.alerts, "Alerts");
+}
+
+Displays &LYPlatformRegistry::displays() const {
+    return require(services.displays, "Displays");
+}
+
+InstanceChannel &LYPlatformRegistry::instanceChannel() const {
+    return require(services.instanceChannel, "InstanceChannel");
+}
+
+WindowServer &LYPlatformRegistry::windowServer() const {
+    return require(services.windowServer, "WindowServer");
+}
+
+Workspace &LYPlatformRegistry::workspace() const {
+    return require(services.workspace, "Workspace");
+}
+
+LYPlatformRegistry &LYPlatform() {
+    return registry;
+}
+
+void LYInstallPlatform(const LYPlatformServices &services) {
+    registry.services = services;
+}

@@ -1,0 +1,75 @@
+#include "platform/host/LYAcquireInstance.h"
+
+#include "base/LYPaths.h"
+#include "platform/host/LYHostInstanceChannel.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+int LYInstanceFD = -1;
+
+namespace {
+
+void writeError(const QString &text) {
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+}
+
+LYInstanceLock unavailable(const QString &path, int code) {
+    writeError(path + ": " + QString::fromLocal8Bit(std::strerror(code)));
+    return LYInstanceLock::Unavailable;
+}
+
+void closeLockFile() {
+    ::close(LYInstanceFD);
+    LYInstanceFD = -1;
+}
+
+} // namespace
+
+LYInstanceLock LYTakeInstanceLock() {
+    LYError error;
+    if (!LYEnsureDataFolder(&error)) {
+        writeError(error.description);
+        return LYInstanceLock::Unavailable;
+    }
+    const QString path = LYDataFile(QStringLiteral(".instance.lock"));
+    // O_CLOEXEC: the guardian is started from this executable and must never
+    // inherit the lock, or quitting would not release it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return unavailable(path, errno);
+    LYInstanceFD = fd;
+
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return LYInstanceLock::Held;
+
+    const int code = errno;
+    closeLockFile();
+    if (code != EWOULDBLOCK)
+        return unavailable(path, code);
+    // The running instance shows itself and comes forward when it gets this.
+    LYHostInstanceChannel().post(QStringLiteral("local.lanye.reopen"));
+    return LYInstanceLock::HeldElsewhere;
+}
+
+bool LYAcquireInstance() {
+    return LYTakeInstanceLock() == LYInstanceLock::Held;
+}
+
+void LYReleaseInstance() {
+    if (LYInstanceFD < 0)
+        return;
+    ::flock(LYInstanceFD, LOCK_UN);
+    closeLockFile();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+
+// A private home, data home and runtime folder for this process and for the
+// program's processes it starts; the previous environment comes back after.
+class HostTestEnvironment {
+  public:
+    HostTestEnvironment() : root_(QDir::tempPath() + "/lanye-host-XXXXXX") {
+        QDir(root_.path()).mkpath("home");
+        QDir(root_.path()).mkpath("run");
+        ::chmod(QFile::encodeName(runtime()).constData(), 0700);
+        set("HOME", root_.path() + "/home");
+        set("XDG_DATA_HOME", root_.path() + "/data");
+        set("XDG_CONFIG_HOME", root_.path() + "/config");
+        set("XDG_RUNTIME_DIR", runtime());
+    }
+    ~HostTestEnvironment() {
+        for (const auto &[name, value] : saved_)
+            value.isNull() ? qunsetenv(name.constData()) : qputenv(name.constData(), value);
+    }
+
+    QString root() const { return root_.path(); }
+    QString runtime() const { return root_.path() + "/run"; }
+
+    // Overrides a variable until the environment is destroyed; a null value unsets it.
+    void set(const QByteArray &name, const QString &value) {
+        if (!saved_.count(name))
+            saved_[name] =
+                qEnvironmentVariableIsSet(name.constData()) ? qgetenv(name.constData()) : QByteArray();
+        value.isNull() ? qunsetenv(name.constData()) : qputenv(name.constData(), value.toUtf8());
+    }
+
+    // The program chooses its own platform when no display is named, so the
+    // children get none.
+    QProcessEnvironment processEnvironment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        return environment;
+    }
+
+  private:
+    QTemporaryDir root_;
+    std::map<QByteArray, QByteArray> saved_;
+};
+
+// Serves the main loop until done() or a generous deadline. Real sockets
+// talk to it here, so it waits for their events, never sleeps; the guard
+// timer only ends a wait that would otherwise never end.
+template <typename Done> bool processEventsUntil(Done done) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(30'000);
+    while (!done() && guard.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
