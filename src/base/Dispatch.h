@@ -42,7 +42,10 @@ void LYQueueSleep(double seconds);
 
 // A main-queue timer. Created scheduled; fires on main at its fire date
 // (uptime), then every interval while repeating, until invalidated. The fire
-// date may be later than asked by at most the tolerance.
+// date may be later than asked by at most the tolerance. Main thread only; it
+// fires inside nested and modal event loops too. While valid, the engine keeps
+// it (and what its function holds) alive; invalidating releases the function.
+// A repeating timer that fell behind skips the firings it missed.
 class LYTimer {
   public:
     static std::shared_ptr<LYTimer> scheduled(double interval, bool repeats, LYBlock fn,
@@ -69,8 +72,11 @@ class LYSerialQueue {
 
     const QString &label() const;
     void async(LYBlock fn);
-    // Runs fn on the queue and waits for it (never from that queue itself).
+    // Runs fn on the queue after the work queued before it, and waits for it;
+    // inline when called from this queue's own work.
     void sync(LYBlock fn);
+    // True while this queue's work runs on the calling thread.
+    bool isCurrent() const;
 
     struct Impl;
 
@@ -78,11 +84,41 @@ class LYSerialQueue {
     std::unique_ptr<Impl> impl_;
 };
 
-// The engine behind the functions above. Exactly one is installed at a time.
+// Main stops serving LYMainSync hops: every hop waiting now and every later one
+// answers false without running. The program calls it once its event loop has
+// returned and before it destroys its serial queues; the application object
+// going away has the same effect.
+void LYDispatchShutdown();
+
+// The engine behind the functions above. Exactly one is installed at a time;
+// a queue or timer stays with the engine that made it.
 class LYDispatchEngine {
   public:
     virtual ~LYDispatchEngine() = default;
     static LYDispatchEngine &current();
     // Installs engine (not owned); nullptr restores the Qt engine.
     static void install(LYDispatchEngine *engine);
+
+    virtual void mainAsync(LYBlock fn) = 0;
+    virtual void mainAfter(double seconds, LYBlock fn) = 0;
+    virtual bool mainSync(LYBlock fn) = 0;
+    virtual bool isMainThread() const = 0;
+    virtual double uptime() const = 0;
+    virtual double wallTime() const = 0;
+    virtual void queueSleep(double seconds) = 0;
+    virtual void shutdown() = 0;
+    virtual std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
+                                                   double tolerance) = 0;
+    virtual std::unique_ptr<LYSerialQueue::Impl> makeQueue(const QString &label) = 0;
+};
+
+// How an engine runs one serial queue.
+struct LYSerialQueue::Impl {
+    explicit Impl(const QString &label) : label(label) {}
+    virtual ~Impl() = default;
+    virtual void async(LYBlock fn) = 0;
+    virtual void sync(LYBlock fn) = 0;
+    virtual bool isCurrent() const = 0;
+
+    const QString label;
 };

@@ -1,0 +1,290 @@
+#include "base/LYManualDispatch.h"
+
+#include "base/LYQtDispatch.h"
+#include "base/LYTimerBase.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class ManualQueue;
+
+// A turn of main that keeps queueing work forever is a fault of the code under
+// test; stop it instead of hanging the test run.
+constexpr int kMaximumTurns = 100000;
+
+} // namespace
+
+struct LYManualDispatch::State {
+    // Due uptime, then the order of queueing.
+    using Key = std::pair<double, quint64>;
+    struct Item {
+        LYBlock fn;                         // a post or an after
+        std::shared_ptr<LYTimerBase> timer; // or an armed timer
+        bool post = false;
+    };
+
+    double uptime;
+    double wallTime;
+    quint64 nextSeq = 0;
+    std::map<Key, Item> main;
+    std::vector<ManualQueue *> queues;
+    // What runs on the test's thread, innermost last: a queue being drained or
+    // synced, or nullptr for a hop back to main from inside one.
+    std::vector<const void *> running;
+    bool stopped = false;
+
+    Key add(double due, Item item) {
+        const Key key{due, nextSeq++};
+        main.emplace(key, std::move(item));
+        return key;
+    }
+
+    void runAs(const void *context, const LYBlock &fn) {
+        running.push_back(context);
+        fn();
+        running.pop_back();
+    }
+};
+
+namespace {
+
+class ManualQueue final : public LYSerialQueue::Impl {
+  public:
+    ManualQueue(const QString &label, std::shared_ptr<LYManualDispatch::State> state)
+        : Impl(label), state_(std::move(state)) {
+        state_->queues.push_back(this);
+    }
+
+    ~ManualQueue() override { std::erase(state_->queues, this); }
+
+    void async(LYBlock fn) override { jobs_.push_back(std::move(fn)); }
+
+    // Inline as this queue, after the work queued before it.
+    void sync(LYBlock fn) override {
+        state_->runAs(this, [&] {
+            for (auto earlier = jobs_.size(); earlier > 0 && !jobs_.empty(); --earlier)
+                takeJob()();
+            fn();
+        });
+    }
+
+    bool isCurrent() const override {
+        return LYQtDispatch::onApplicationThread() && !state_->running.empty() &&
+               state_->running.back() == this;
+    }
+
+    int pendingCount() const { return int(jobs_.size()); }
+
+    LYBlock takeJob() {
+        LYBlock job = std::move(jobs_.front());
+        jobs_.pop_front();
+        return job;
+    }
+
+  private:
+    std::shared_ptr<LYManualDispatch::State> state_;
+    std::deque<LYBlock> jobs_;
+};
+
+class ManualTimer final : public LYTimerBase {
+  public:
+    ManualTimer(double interval, bool repeats, LYBlock fn, double tolerance,
+                const std::shared_ptr<LYManualDispatch::State> &state)
+        : LYTimerBase(interval, repeats, std::move(fn), tolerance, state->uptime), state_(state) {}
+
+    void start() { arm(); }
+    // The engine took the timer out of the main schedule to fire it.
+    void taken() { key_.reset(); }
+
+  protected:
+    double now() const override {
+        const auto state = state_.lock();
+        return state ? state->uptime : 0;
+    }
+
+    void arm() override {
+        disarm();
+        if (const auto state = state_.lock())
+            key_ = state->add(fireDate(), {nullptr, shared_from_this()});
+    }
+
+    void disarm() override {
+        const auto state = state_.lock();
+        if (state && key_)
+            state->main.erase(*key_);
+        key_.reset();
+    }
+
+  private:
+    std::weak_ptr<LYManualDispatch::State> state_;
+    std::optional<LYManualDispatch::State::Key> key_;
+};
+
+} // namespace
+
+LYManualDispatch::LYManualDispatch(double uptime, double wallTime) : state_(std::make_shared<State>()) {
+    state_->uptime = uptime;
+    state_->wallTime = wallTime;
+    install(this);
+}
+
+LYManualDispatch::~LYManualDispatch() {
+    if (&current() == this)
+        install(nullptr);
+    std::map<State::Key, State::Item> left;
+    left.swap(state_->main);
+    for (const auto &[key, item] : left)
+        if (item.timer)
+            item.timer->invalidate();
+}
+
+void LYManualDispatch::moveClocksTo(double uptime) {
+    if (uptime <= state_->uptime)
+        return;
+    state_->wallTime += uptime - state_->uptime;
+    state_->uptime = uptime;
+}
+
+void LYManualDispatch::advance(double seconds) {
+    const double target = state_->uptime + std::max(seconds, 0.0);
+    runUntilIdle();
+    // After runUntilIdle everything left is due later than now.
+    while (!state_->main.empty() && state_->main.begin()->first.first <= target) {
+        moveClocksTo(state_->main.begin()->first.first);
+        runUntilIdle();
+    }
+    moveClocksTo(target);
+}
+
+void LYManualDispatch::advanceWall(double seconds) {
+    state_->wallTime += seconds;
+}
+
+int LYManualDispatch::runMainTurn() {
+    State &state = *state_;
+    const double now = state.uptime;
+    const quint64 turnStart = state.nextSeq;
+    int ran = 0;
+    for (;;) {
+        // Work queued during the turn may sort before older due work (a fire
+        // date set into the past), so look past it.
+        auto it = std::find_if(state.main.begin(), state.main.end(), [&](const auto &entry) {
+            return entry.first.first > now || entry.first.second < turnStart;
+        });
+        if (it == state.main.end() || it->first.first > now)
+            return ran;
+        State::Item item = std::move(state.main.extract(it).mapped());
+        ++ran;
+        if (item.timer) {
+            static_cast<ManualTimer &>(*item.timer).taken();
+            item.timer->fire();
+        } else {
+            item.fn();
+        }
+    }
+}
+
+int LYManualDispatch::runUntilIdle() {
+    int ran = 0;
+    for (int turn = 0; turn < kMaximumTurns; ++turn) {
+        const int turnRan = runMainTurn();
+        if (turnRan == 0)
+            return ran;
+        ran += turnRan;
+    }
+    qFatal("LYManualDispatch: main never became idle (work keeps queueing work)");
+}
+
+int LYManualDispatch::drain(const QString &label) {
+    int ran = 0;
+    for (;;) {
+        const auto queue =
+            std::find_if(state_->queues.begin(), state_->queues.end(),
+                         [&](const ManualQueue *q) { return q->label == label && q->pendingCount() > 0; });
+        if (queue == state_->queues.end())
+            return ran;
+        // The job may destroy its queue: only the pointer stays on the stack.
+        state_->runAs(*queue, (*queue)->takeJob());
+        ++ran;
+    }
+}
+
+int LYManualDispatch::pendingCount(const QString &label) const {
+    int count = 0;
+    for (const ManualQueue *queue : state_->queues)
+        if (queue->label == label)
+            count += queue->pendingCount();
+    return count;
+}
+
+std::optional<double> LYManualDispatch::nextFireDate() const {
+    for (const auto &[key, item] : state_->main)
+        if (!item.post)
+            return key.first;
+    return std::nullopt;
+}
+
+int LYManualDispatch::timerCount() const {
+    return int(std::count_if(state_->main.begin(), state_->main.end(),
+                             [](const auto &entry) { return entry.second.timer != nullptr; }));
+}
+
+void LYManualDispatch::mainAsync(LYBlock fn) {
+    state_->add(state_->uptime, {std::move(fn), nullptr, true});
+}
+
+void LYManualDispatch::mainAfter(double seconds, LYBlock fn) {
+    state_->add(state_->uptime + std::max(seconds, 0.0), {std::move(fn), nullptr, false});
+}
+
+bool LYManualDispatch::mainSync(LYBlock fn) {
+    if (isMainThread()) {
+        fn();
+        return true;
+    }
+    if (!LYQtDispatch::onApplicationThread())
+        qFatal("LYManualDispatch is driven from the test's thread only");
+    if (state_->stopped)
+        return false;
+    state_->runAs(nullptr, fn);
+    return true;
+}
+
+bool LYManualDispatch::isMainThread() const {
+    return LYQtDispatch::onApplicationThread() &&
+           (state_->running.empty() || state_->running.back() == nullptr);
+}
+
+double LYManualDispatch::uptime() const {
+    return state_->uptime;
+}
+
+double LYManualDispatch::wallTime() const {
+    return state_->wallTime;
+}
+
+void LYManualDispatch::queueSleep(double seconds) {
+    if (seconds > 0)
+        moveClocksTo(state_->uptime + seconds);
+}
+
+void LYManualDispatch::shutdown() {
+    state_->stopped = true;
+}
+
+std::shared_ptr<LYTimer> LYManualDispatch::scheduleTimer(double interval, bool repeats, LYBlock fn,
+                                                         double tolerance) {
+    auto timer = std::make_shared<ManualTimer>(interval, repeats, std::move(fn), tolerance, state_);
+    timer->start();
+    return timer;
+}
+
+std::unique_ptr<LYSerialQueue::Impl> LYManualDispatch::makeQueue(const QString &label) {
+    return std::make_unique<ManualQueue>(label, state_);
+}

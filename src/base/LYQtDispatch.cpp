@@ -1,0 +1,245 @@
+#include "base/LYQtDispatch.h"
+
+#include "base/LYQtSerialQueue.h"
+#include "base/LYTimerBase.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Whole milliseconds until due, rounded up so that a Qt timer never fires
+// before due; capped so that far dates re-arm instead of overflowing.
+int millisecondsUntil(double due) {
+    const double ms = std::ceil((due - LYQtDispatch::steadySeconds()) * 1000.0);
+    return static_cast<int>(std::clamp(ms, 0.0, double(1 << 30)));
+}
+
+// Main thread only.
+void startAfterTimer(double due, LYBlock fn) {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(millisecondsUntil(due), Qt::PreciseTimer, app, [due, fn = std::move(fn)] {
+        if (LYQtDispatch::steadySeconds() < due)
+            startAfterTimer(due, fn);
+        else
+            fn();
+    });
+}
+
+class LYQtTimer final : public LYTimerBase {
+  public:
+    LYQtTimer(double interval, bool repeats, LYBlock fn, double tolerance,
+              std::weak_ptr<LYQtDispatch::TimerSet> armed)
+        : LYTimerBase(interval, repeats, std::move(fn), tolerance, LYQtDispatch::steadySeconds()),
+          armed_(std::move(armed)) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (now() < fireDate())
+                arm();
+            else
+                fire();
+        });
+    }
+
+    void start() { arm(); }
+
+  protected:
+    double now() const override { return LYQtDispatch::steadySeconds(); }
+
+    void arm() override {
+        timer_.start(millisecondsUntil(fireDate()));
+        if (auto armed = armed_.lock())
+            armed->insert(shared_from_this());
+    }
+
+    void disarm() override {
+        timer_.stop();
+        if (auto armed = armed_.lock())
+            armed->erase(shared_from_this());
+    }
+
+  private:
+    QTimer timer_;
+    std::weak_ptr<LYQtDispatch::TimerSet> armed_;
+};
+
+} // namespace
+
+// LYMainSync hops from worker threads that main has not served yet.
+struct LYQtDispatch::Hops {
+    enum class State { Waiting, Running, Ran, Dropped };
+    struct Hop {
+        LYBlock fn;
+        State state = State::Waiting;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+    std::set<Hop *> waiting;
+
+    bool isStopped() {
+        std::lock_guard lock(mutex);
+        return stopped;
+    }
+
+    void stop() {
+        std::lock_guard lock(mutex);
+        stopped = true;
+        for (Hop *hop : waiting)
+            hop->state = State::Dropped;
+        waiting.clear();
+        changed.notify_all();
+    }
+};
+
+namespace {
+
+// Travels with a hop's posted event. Main runs the hop through it; when the
+// event is destroyed unrun (the application object went away with its posted
+// events), the waiting worker is told that main will not serve it.
+class HopTicket {
+  public:
+    HopTicket(std::shared_ptr<LYQtDispatch::Hops> hops, std::shared_ptr<LYQtDispatch::Hops::Hop> hop)
+        : hops_(std::move(hops)), hop_(std::move(hop)) {}
+    HopTicket(const HopTicket &) = delete;
+    HopTicket &operator=(const HopTicket &) = delete;
+
+    ~HopTicket() { finish(LYQtDispatch::Hops::State::Waiting, LYQtDispatch::Hops::State::Dropped); }
+
+    void run() {
+        {
+            std::lock_guard lock(hops_->mutex);
+            if (hop_->state != LYQtDispatch::Hops::State::Waiting)
+                return;
+            hop_->state = LYQtDispatch::Hops::State::Running;
+            hops_->waiting.erase(hop_.get());
+        }
+        hop_->fn();
+        finish(LYQtDispatch::Hops::State::Running, LYQtDispatch::Hops::State::Ran);
+    }
+
+  private:
+    void finish(LYQtDispatch::Hops::State from, LYQtDispatch::Hops::State to) {
+        std::lock_guard lock(hops_->mutex);
+        if (hop_->state != from)
+            return;
+        hop_->state = to;
+        hops_->waiting.erase(hop_.get());
+        hops_->changed.notify_all();
+    }
+
+    std::shared_ptr<LYQtDispatch::Hops> hops_;
+    std::shared_ptr<LYQtDispatch::Hops::Hop> hop_;
+};
+
+} // namespace
+
+LYQtDispatch::LYQtDispatch() : hops_(std::make_shared<Hops>()), timers_(std::make_shared<TimerSet>()) {}
+
+LYQtDispatch::~LYQtDispatch() {
+    shutdown();
+    // Disarmed here, on main, where their Qt timers live.
+    TimerSet armed;
+    armed.swap(*timers_);
+    for (const auto &timer : armed)
+        timer->invalidate();
+}
+
+bool LYQtDispatch::onApplicationThread() {
+    if (const QCoreApplication *app = QCoreApplication::instance())
+        return app->thread() == QThread::currentThread();
+    return gettid() == getpid();
+}
+
+double LYQtDispatch::steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double LYQtDispatch::wallTime() const {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+QCoreApplication *LYQtDispatch::application() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && watchedApplication_.exchange(app) != app) {
+        QObject::connect(app, &QObject::destroyed, [hops = std::weak_ptr<Hops>(hops_)] {
+            if (auto alive = hops.lock())
+                alive->stop();
+        });
+    }
+    return app;
+}
+
+void LYQtDispatch::mainAsync(LYBlock fn) {
+    QCoreApplication *app = application();
+    if (!app) {
+        // Nothing would ever run it; after shutdown that is expected.
+        if (!hops_->isStopped())
+            qWarning("LYMainAsync without an application object: the work is dropped");
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void LYQtDispatch::mainAfter(double seconds, LYBlock fn) {
+    const double due = steadySeconds() + std::max(seconds, 0.0);
+    if (isMainThread())
+        startAfterTimer(due, std::move(fn));
+    else
+        mainAsync([due, fn = std::move(fn)] { startAfterTimer(due, fn); });
+}
+
+bool LYQtDispatch::mainSync(LYBlock fn) {
+    if (isMainThread()) {
+        fn();
+        return true;
+    }
+    const std::shared_ptr<Hops> hops = hops_;
+    QCoreApplication *app = application();
+    auto hop = std::make_shared<Hops::Hop>();
+    hop->fn = std::move(fn);
+    {
+        std::lock_guard lock(hops->mutex);
+        if (hops->stopped || !app)
+            return false;
+        hops->waiting.insert(hop.get());
+    }
+    QMetaObject::invokeMethod(
+        app, [ticket = std::make_shared<HopTicket>(hops, hop)] { ticket->run(); }, Qt::QueuedConnection);
+    std::unique_lock lock(hops->mutex);
+    hops->changed.wait(lock,
+                       [&] { return hop->state == Hops::State::Ran || hop->state == Hops::State::Dropped; });
+    return hop->state == Hops::State::Ran;
+}
+
+void LYQtDispatch::queueSleep(double seconds) {
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void LYQtDispatch::shutdown() {
+    hops_->stop();
+}
+
+std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repeats, LYBlock fn,
+                                                     double tolerance) {
+    auto timer = std::make_shared<LYQtTimer>(interval, repeats, std::move(fn), tolerance, timers_);
+    timer->start();
+    return timer;
+}
+
+std::unique_ptr<LYSerialQueue::Impl> LYQtDispatch::makeQueue(const QString &label) {
+    return std::make_unique<LYQtSerialQueue>(label);
+}

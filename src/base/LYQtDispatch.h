@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/Dispatch.h"
+
+#include <atomic>
+#include <memory>
+#include <set>
+
+class LYTimerBase;
+class QCoreApplication;
+
+// The program's engine. The main queue is Qt's event loop on the application
+// object's thread; LYMainAfter and timers are precise Qt timers there, so they
+// also fire inside nested and modal loops. Each serial queue is one worker
+// thread. The clocks are real. Tests make their own instance to exercise real
+// threads.
+class LYQtDispatch : public LYDispatchEngine {
+  public:
+    LYQtDispatch();
+    ~LYQtDispatch() override;
+    LYQtDispatch(const LYQtDispatch &) = delete;
+    LYQtDispatch &operator=(const LYQtDispatch &) = delete;
+
+    void mainAsync(LYBlock fn) override;
+    void mainAfter(double seconds, LYBlock fn) override;
+    bool mainSync(LYBlock fn) override;
+    bool isMainThread() const override { return onApplicationThread(); }
+    double uptime() const override { return steadySeconds(); }
+    double wallTime() const override;
+    void queueSleep(double seconds) override;
+    void shutdown() override;
+    std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
+                                           double tolerance) override;
+    std::unique_ptr<LYSerialQueue::Impl> makeQueue(const QString &label) override;
+
+    // True on the application object's thread; before that object exists, on
+    // the thread that started the process (main() runs before the object).
+    static bool onApplicationThread();
+    static double steadySeconds();
+
+    struct Hops;
+    using TimerSet = std::set<std::shared_ptr<LYTimerBase>>;
+
+  private:
+    // The application object, watched so that its destruction stops the hops;
+    // null when there is none.
+    QCoreApplication *application();
+
+    std::shared_ptr<Hops> hops_;
+    // Armed timers, kept alive while valid; main thread only.
+    std::shared_ptr<TimerSet> timers_;
+    std::atomic<QCoreApplication *> watchedApplication_{nullptr};
+};

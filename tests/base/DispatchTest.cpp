@@ -1,0 +1,322 @@
+#include "base/Dispatch.h"
+#include "base/LYQtDispatch.h"
+#include "support/LYTestFixture.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <latch>
+
+namespace {
+
+// Manual engine ---------------------------------------------------------------
+
+class DispatchTest : public LYTestFixture {
+  protected:
+    // Uptime relative to the start of the test.
+    QString at() const { return QString::number(LYUptime() - LYManualDispatch::kStartUptime); }
+
+    QStringList log;
+};
+
+TEST_F(DispatchTest, TurnRunsWhatWasQueuedAtItsStartAndDefersTheRest) {
+    LYMainAsync([&] {
+        log << "a";
+        LYMainAsync([&] { log << "c"; });
+    });
+    LYMainAsync([&] { log << "b"; });
+    EXPECT_EQ(dispatch().runMainTurn(), 2);
+    EXPECT_EQ(log, (QStringList{"a", "b"}));
+    EXPECT_EQ(dispatch().runUntilIdle(), 1);
+    EXPECT_EQ(log, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(LYUptime(), LYManualDispatch::kStartUptime);
+}
+
+TEST_F(DispatchTest, AdvanceRunsDueWorkAtItsTimeInOrderWithTurnsBetween) {
+    LYMainAfter(2, [&] { log << "after2@" + at(); });
+    LYMainAfter(1, [&] {
+        log << "after1@" + at();
+        LYMainAsync([&] { log << "post@" + at(); });
+    });
+    auto timer = LYTimer::scheduled(1, true, [&] { log << "timer@" + at(); });
+    LYMainAfter(-5, [&] { log << "past@" + at(); });
+    const double wall = LYWallTime();
+
+    dispatch().advance(3.5);
+
+    // Equal times run in the order queued; work posted by a firing runs before
+    // the next due item.
+    EXPECT_EQ(log,
+              (QStringList{"past@0", "after1@1", "timer@1", "post@1", "after2@2", "timer@2", "timer@3"}));
+    EXPECT_EQ(LYUptime(), LYManualDispatch::kStartUptime + 3.5);
+    EXPECT_EQ(LYWallTime(), wall + 3.5);
+    EXPECT_EQ(dispatch().nextFireDate(), LYManualDispatch::kStartUptime + 4);
+    EXPECT_EQ(dispatch().timerCount(), 1);
+}
+
+TEST_F(DispatchTest, WallClockJumpsAlone) {
+    const double wall = LYWallTime();
+    dispatch().advanceWall(-3600);
+    EXPECT_EQ(LYWallTime(), wall - 3600);
+    EXPECT_EQ(LYUptime(), LYManualDispatch::kStartUptime);
+}
+
+TEST_F(DispatchTest, TimerInvalidationStopsItAndReleasesItsFunction) {
+    auto held = std::make_shared<int>(0);
+    std::shared_ptr<LYTimer> timer;
+    int fired = 0;
+    timer = LYTimer::scheduled(1, true, [&, held] {
+        if (++fired == 3)
+            timer->invalidate(); // from inside its own firing
+    });
+    EXPECT_EQ(held.use_count(), 2);
+    dispatch().advance(10);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(dispatch().timerCount(), 0);
+    EXPECT_EQ(dispatch().nextFireDate(), std::nullopt);
+
+    auto outside = LYTimer::scheduled(1, true, [&] { ++fired; });
+    outside->invalidate();
+    outside->setFireDate(LYUptime()); // ignored once invalid
+    dispatch().advance(5);
+    EXPECT_EQ(fired, 3);
+}
+
+TEST_F(DispatchTest, OneShotTimerIsValidWhileFiringOnly) {
+    std::shared_ptr<LYTimer> timer;
+    bool validInside = false;
+    timer = LYTimer::scheduled(0.5, false, [&] { validInside = timer->isValid(); });
+    dispatch().advance(0.5);
+    EXPECT_TRUE(validInside);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(dispatch().timerCount(), 0);
+}
+
+TEST_F(DispatchTest, SetFireDateMovesTheNextFiring) {
+    QStringList fired;
+    std::shared_ptr<LYTimer> pushed;
+    pushed = LYTimer::scheduled(1, true, [&] {
+        fired << "pushed@" + at();
+        if (fired.size() == 1)
+            pushed->setFireDate(LYUptime() + 5); // replaces the interval step once
+    });
+    auto early = LYTimer::scheduled(
+        10, true, [&] { fired << "early@" + at(); }, 0.15);
+    early->setFireDate(LYManualDispatch::kStartUptime + 2);
+
+    dispatch().advance(12.5);
+
+    EXPECT_EQ(fired, (QStringList{"pushed@1", "early@2", "pushed@6", "pushed@7", "pushed@8", "pushed@9",
+                                  "pushed@10", "pushed@11", "early@12", "pushed@12"}));
+    // Tolerance is recorded; the manual engine fires at the fire date itself.
+    EXPECT_EQ(early->tolerance(), 0.15);
+    EXPECT_EQ(early->interval(), 10);
+}
+
+TEST_F(DispatchTest, RepeatingTimerSkipsFiringsMissedWhileMainWasBusy) {
+    LYSerialQueue queue("local.lanye.test");
+    int fired = 0;
+    auto timer = LYTimer::scheduled(1, true, [&] { ++fired; });
+    queue.async([] { LYQueueSleep(3.5); });
+    dispatch().drain("local.lanye.test");
+    EXPECT_EQ(fired, 0); // no main turn during the sleep
+    dispatch().runMainTurn();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(timer->fireDate(), LYManualDispatch::kStartUptime + 4);
+}
+
+TEST_F(DispatchTest, QueueBlockedForTwoSecondsDelaysMainWorkToTheNextTurn) {
+    LYSerialQueue queue("local.lanye.operations");
+    LYMainAfter(1, [&] { log << "after@" + at(); });
+    const double wall = LYWallTime();
+    queue.async([&] {
+        log << "work@" + at();
+        LYQueueSleep(2);
+        LYMainAsync([&] { log << "result@" + at(); });
+        log << "slept@" + at();
+    });
+    EXPECT_EQ(dispatch().pendingCount("local.lanye.operations"), 1);
+
+    EXPECT_EQ(dispatch().drain("local.lanye.operations"), 1);
+    EXPECT_EQ(log, (QStringList{"work@0", "slept@2"}));
+    EXPECT_EQ(LYWallTime(), wall + 2);
+
+    // The after fell due during the sleep, before the result was posted.
+    dispatch().runUntilIdle();
+    EXPECT_EQ(log, (QStringList{"work@0", "slept@2", "after@2", "result@2"}));
+}
+
+TEST_F(DispatchTest, DrainRunsOnlyThatLabelInOrderOffMain) {
+    LYSerialQueue first("local.lanye.a"), second("local.lanye.a"), other("local.lanye.b");
+    first.async([&] {
+        log << QString("first main=%1 current=%2").arg(LYIsMainThread()).arg(first.isCurrent());
+        first.async([&] { log << "queued meanwhile"; });
+    });
+    second.async([&] { log << "second"; });
+    other.async([&] { log << "other"; });
+    EXPECT_TRUE(LYIsMainThread());
+
+    EXPECT_EQ(dispatch().drain("local.lanye.a"), 3);
+    EXPECT_EQ(log, (QStringList{"first main=0 current=1", "queued meanwhile", "second"}));
+    EXPECT_TRUE(LYIsMainThread());
+    EXPECT_EQ(dispatch().pendingCount("local.lanye.a"), 0);
+    EXPECT_EQ(dispatch().pendingCount("local.lanye.b"), 1);
+}
+
+TEST_F(DispatchTest, MainSyncRunsInlineOnMainAndAsMainFromAQueue) {
+    bool inlineOnMain = false;
+    EXPECT_TRUE(LYMainSync([&] { inlineOnMain = LYIsMainThread(); }));
+    EXPECT_TRUE(inlineOnMain);
+
+    LYSerialQueue queue("local.lanye.operations");
+    queue.async([&] {
+        const bool ran = LYMainSync([&] { log << QString("hop main=%1").arg(LYIsMainThread()); });
+        log << QString("back main=%1 ran=%2").arg(LYIsMainThread()).arg(ran);
+    });
+    dispatch().drain("local.lanye.operations");
+    EXPECT_EQ(log, (QStringList{"hop main=1", "back main=0 ran=1"}));
+}
+
+TEST_F(DispatchTest, MainSyncFromAQueueAnswersFalseAfterShutdown) {
+    LYSerialQueue queue("local.lanye.operations");
+    bool ran = false, answered = true;
+    queue.async([&] { answered = LYMainSync([&] { ran = true; }); });
+    LYDispatchShutdown();
+    dispatch().drain("local.lanye.operations");
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(LYMainSync([&] { ran = true; })); // main itself still runs inline
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DispatchTest, SyncRunsEarlierWorkFirstThenInlineAsTheQueue) {
+    LYSerialQueue queue("local.lanye.window-gesture-contacts");
+    queue.async([&] { log << "earlier"; });
+    queue.sync([&] {
+        log << QString("sync main=%1 current=%2").arg(LYIsMainThread()).arg(queue.isCurrent());
+        queue.sync([&] { log << "nested inline"; });
+    });
+    EXPECT_EQ(log, (QStringList{"earlier", "sync main=0 current=1", "nested inline"}));
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_TRUE(LYIsMainThread());
+}
+
+TEST_F(DispatchTest, DestroyedQueueDropsItsWork) {
+    bool ran = false;
+    {
+        LYSerialQueue queue("local.lanye.test");
+        queue.async([&] { ran = true; });
+    }
+    EXPECT_EQ(dispatch().drain("local.lanye.test"), 0);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(DispatchTest, FixtureGivesATemporaryHome) {
+    EXPECT_EQ(qgetenv("HOME"), home().toUtf8());
+    EXPECT_EQ(qgetenv("XDG_DATA_HOME"), (home() + "/.local/share").toUtf8());
+    EXPECT_EQ(qgetenv("XDG_CONFIG_HOME"), (home() + "/.config").toUtf8());
+    EXPECT_EQ(&LYDispatchEngine::current(), &dispatch());
+}
+
+// Qt engine, real threads -----------------------------------------------------
+
+class QtDispatchTest : public ::testing::Test {
+  protected:
+    QtDispatchTest() { LYDispatchEngine::install(&engine); }
+    ~QtDispatchTest() override { LYDispatchEngine::install(nullptr); }
+
+    // Serves main until done() holds; the bound only catches a hang.
+    static bool serveUntil(const std::function<bool()> &done) {
+        QEventLoop loop;
+        QTimer hang;
+        hang.setSingleShot(true);
+        hang.start(10000);
+        while (!done() && hang.isActive())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
+
+    LYQtDispatch engine;
+};
+
+TEST_F(QtDispatchTest, WorkerHopIsServedByTheEventLoop) {
+    LYSerialQueue queue("local.lanye.operations");
+    std::atomic<bool> finished = false;
+    bool workerOnMain = true, current = false, hopOnMain = false, answered = false;
+    queue.async([&] {
+        workerOnMain = LYIsMainThread();
+        current = queue.isCurrent();
+        answered = LYMainSync([&] { hopOnMain = LYIsMainThread(); });
+        LYMainAsync([&] { finished = true; });
+    });
+    ASSERT_TRUE(serveUntil([&] { return finished.load(); }));
+    EXPECT_FALSE(workerOnMain);
+    EXPECT_TRUE(current);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(hopOnMain);
+    EXPECT_TRUE(LYIsMainThread());
+}
+
+TEST_F(QtDispatchTest, HopAnswersFalseAfterShutdownWithoutDeadlock) {
+    std::atomic<bool> ran = false, answered = true;
+    std::latch started(1);
+    {
+        LYSerialQueue queue("local.lanye.operations");
+        queue.async([&] {
+            started.count_down();
+            answered = LYMainSync([&] { ran = true; });
+        });
+        started.wait();
+        LYDispatchShutdown();
+    }                                  // joins the worker: it must not wait for main any longer
+    QCoreApplication::processEvents(); // a hop posted before the shutdown stays unrun
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(QtDispatchTest, AftersAndTimersFireInOrderAlsoInsideANestedLoop) {
+    QStringList seen;
+    int ticks = 0;
+    const double start = LYUptime();
+    double afterLate = 0;
+    std::shared_ptr<LYTimer> timer = LYTimer::scheduled(0.005, true, [&] {
+        if (++ticks == 3)
+            timer->invalidate();
+    });
+    LYMainAfter(0.04, [&] {
+        seen << "later";
+        afterLate = LYUptime() - start;
+    });
+    LYMainAfter(0.01, [&] {
+        seen << "sooner";
+        // A modal loop inside a callback still serves timers and afters.
+        serveUntil([&] { return seen.size() == 2 && ticks == 3; });
+        seen << "nested done";
+    });
+    ASSERT_TRUE(serveUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (QStringList{"sooner", "later", "nested done"}));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_GE(afterLate, 0.04);
+}
+
+TEST_F(QtDispatchTest, DestroyingAQueueWaitsForItsRunningItem) {
+    std::latch started(1);
+    std::atomic<bool> finished = false;
+    {
+        LYSerialQueue queue("local.lanye.test");
+        queue.async([&] {
+            started.count_down();
+            LYQueueSleep(0.02);
+            finished = true;
+        });
+        started.wait();
+    }
+    EXPECT_TRUE(finished);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#include "support/LYTestFixture.h"
+
+#include "base/LYNotificationCenter.h"
+
+#include <QDir>
+
+LYTestFixture::LYTestFixture() {
+    const QString data = home_.path() + "/.local/share";
+    const QString config = home_.path() + "/.config";
+    QDir().mkpath(data);
+    QDir().mkpath(config);
+    for (const auto &[name, value] :
+         {std::pair{"HOME", home_.path()}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}}) {
+        saved_.push_back(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qputenv(name, value.toUtf8());
+    }
+    LYNotificationCenter::defaultCenter().reset();
+
+    // ---- Simulated desktop: a fresh world for each test is installed here. ----
+}
+
+LYTestFixture::~LYTestFixture() {
+    LYNotificationCenter::defaultCenter().reset();
+    for (const SavedVariable &variable : saved_) {
+        if (variable.value)
+            qputenv(variable.name, *variable.value);
+        else
+            qunsetenv(variable.name);
+    }
+}
