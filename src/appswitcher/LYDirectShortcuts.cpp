@@ -247,8 +247,10 @@ void LYDirectShortcuts::removeRegistrations() {
         retryTimer_->invalidate();
         retryTimer_.reset();
     }
-    while (!references_.empty())
-        unregisterApplication(references_.begin()->first);
+    while (!references_.empty()) {
+        const QString bundleID = references_.begin()->first; // a copy: the key dies with its entry
+        unregisterApplication(bundleID);
+    }
     registrationErrors_.clear();
     pressed_.clear();
     identities_.clear();

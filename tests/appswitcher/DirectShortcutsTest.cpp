@@ -11,7 +11,8 @@ constexpr quint64 Command = 0x100000;
 constexpr quint32 CarbonCommand = 256;
 constexpr quint32 Key1 = 18;
 
-QJsonObject shortcut(const QString &bundleID, const QString &key, quint64 flags, const QString &name = "测试应用") {
+QJsonObject shortcut(const QString &bundleID, const QString &key, quint64 flags,
+                     const QString &name = "测试应用") {
     QJsonObject entry = AppSwitcherFixture::application(bundleID, key, name);
     entry["shortcutModifiers"] = double(flags);
     return entry;
@@ -27,8 +28,13 @@ TEST(DirectShortcutTables, KeysModifiersAndReservedCommands) {
         EXPECT_EQ(LYDirectShortcuts::keyCodeForKey(bad), std::nullopt) << bad;
 
     const std::pair<quint64, quint32> modifiers[] = {
-        {0x1E0000, 6912},  {0x40000, 4096}, {0x80000, 2048}, {0x20000, 512},
-        {0x100000, 256},   {0, 0},          {0x10000 | 0x800000 | 0x100 | 0x100000, 256}, // Caps Lock, Fn, device bits dropped
+        {0x1E0000, 6912},
+        {0x40000, 4096},
+        {0x80000, 2048},
+        {0x20000, 512},
+        {0x100000, 256},
+        {0, 0},
+        {0x10000 | 0x800000 | 0x100 | 0x100000, 256}, // Caps Lock, Fn, device bits dropped
     };
     for (const auto &[flags, carbon] : modifiers)
         EXPECT_EQ(LYDirectShortcuts::carbonModifiersForNative(flags), carbon) << flags;
@@ -38,7 +44,8 @@ TEST(DirectShortcutTables, KeysModifiersAndReservedCommands) {
         {13, 2304, std::nullopt}, {0, 256, std::nullopt},     {12, 768, std::nullopt},
     };
     for (const auto &[keyCode, carbon, text] : reserved)
-        EXPECT_EQ(LYDirectShortcuts::reservedCommandForKeyCode(keyCode, carbon), text) << keyCode << " " << carbon;
+        EXPECT_EQ(LYDirectShortcuts::reservedCommandForKeyCode(keyCode, carbon), text)
+            << keyCode << " " << carbon;
 }
 
 TEST(DirectShortcutTables, DescriptorsComeFromKeyAndFlags) {
@@ -195,8 +202,9 @@ TEST_F(DirectShortcutsTest, OtherSignaturesAndUnknownIdentitiesPassOn) {
     pointer.eventClass = LYFourCharCode("mous");
     LYHotKeyEvent unreadable = event(LYDirectShortcuts::Signature, 1);
     unreadable.hotKeyID.reset();
-    for (const LYHotKeyEvent &foreign : {event(LYFourCharCode("QYhk"), 1), event(LYDirectShortcuts::Signature, 999),
-                                         pointer, unreadable, event(LYDirectShortcuts::Signature, 1, 7)})
+    for (const LYHotKeyEvent &foreign :
+         {event(LYFourCharCode("QYhk"), 1), event(LYDirectShortcuts::Signature, 999), pointer, unreadable,
+          event(LYDirectShortcuts::Signature, 1, 7)})
         EXPECT_EQ(shortcuts.receiveEvent(foreign), LYEventNotHandledErr);
     EXPECT_EQ(activated.size(), 1u);
 }
@@ -210,13 +218,14 @@ TEST_F(DirectShortcutsTest, RefusedRegistrationIsRetriedEveryFiveSeconds) {
     EXPECT_TRUE(shortcuts.retryScheduled());
 
     const int calls = hotKeys.registerCalls();
-    dispatch.advance(5);
+    dispatch().advance(5);
     EXPECT_EQ(hotKeys.registerCalls(), calls + 1) << "only the failed one is retried";
     hotKeys.releaseElsewhere(Key1, CarbonCommand);
-    dispatch.advance(5);
+    dispatch().advance(5);
     EXPECT_EQ(shortcuts.statusSummary(), "已启用 2 个应用直达快捷键");
     EXPECT_FALSE(shortcuts.retryScheduled());
-    EXPECT_EQ(hotKeys.registrationFor(Key1, CarbonCommand)->hotKeyID.id, 4u) << "refused identities are spent";
+    EXPECT_EQ(hotKeys.registrationFor(Key1, CarbonCommand)->hotKeyID.id, 4u)
+        << "refused identities are spent";
     hotKeys.press(Key1, CarbonCommand);
     EXPECT_EQ(activated, std::vector<QString>{"test.app"});
 }
@@ -229,7 +238,7 @@ TEST_F(DirectShortcutsTest, HandlerThatCannotBeInstalledIsRetried) {
     EXPECT_TRUE(shortcuts.retryScheduled());
 
     hotKeys.setInstallStatus(LYNoErr);
-    dispatch.advance(5);
+    dispatch().advance(5);
     EXPECT_EQ(shortcuts.statusSummary(), "已启用 1 个应用直达快捷键");
     EXPECT_FALSE(shortcuts.retryScheduled());
 }
@@ -300,15 +309,16 @@ TEST_F(DirectShortcutsTest, CallsFromAQueueHopToMain) {
         shortcuts.configureApplications({shortcut("test.app", "1", Command)}, true);
         shortcuts.setAvailable(true);
     });
-    dispatch.drain("test.direct-shortcuts");
+    dispatch().drain("test.direct-shortcuts");
     EXPECT_TRUE(hotKeys.registrations().empty());
-    dispatch.runUntilIdle();
+    dispatch().runUntilIdle();
     EXPECT_EQ(hotKeys.registrations().size(), 1u);
 }
 
 TEST_F(DirectShortcutsTest, ConflictNamesTheFirstApplicationWithTheCombination) {
     const QJsonArray applications{AppSwitcherFixture::application("bar.only", "1", "仅应用条"),
-                                  shortcut("test.app", "1", Command), shortcut("copy.app", "1", Command, "第二")};
+                                  shortcut("test.app", "1", Command),
+                                  shortcut("copy.app", "1", Command, "第二")};
     EXPECT_EQ(LYDirectShortcuts::conflictForKeyCode(Key1, CarbonCommand, applications),
               "已分配给应用“测试应用”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。");
     EXPECT_EQ(LYDirectShortcuts::conflictForKeyCode(Key1, 2304, applications), std::nullopt);

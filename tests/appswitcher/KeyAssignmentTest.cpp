@@ -5,13 +5,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
 QJsonObject entry(const QString &bundleID) {
-    return QJsonObject{{"bundleID", bundleID}, {"name", bundleID}, {"path", "/Applications/" + bundleID + ".app"},
+    return QJsonObject{{"bundleID", bundleID},
+                       {"name", bundleID},
+                       {"path", "/Applications/" + bundleID + ".app"},
                        {"key", ""}};
 }
 
@@ -39,7 +41,8 @@ TEST(PhysicalKeys, NamesComeFromKeyPositionsOnly) {
     EXPECT_EQ(LYPhysicalKeys().value(16), "Y");
     EXPECT_FALSE(LYPhysicalKeys().contains(49)); // space
     EXPECT_FALSE(LYPhysicalKeys().contains(36)); // Return
-    EXPECT_EQ(LYKeyOrder().mid(0, 12), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "S"}));
+    EXPECT_EQ(LYKeyOrder().mid(0, 12),
+              QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "S"}));
     EXPECT_EQ(LYKeyOrder().last(), "M");
     for (const QString &key : LYKeyOrder())
         EXPECT_EQ(LYPhysicalKeys().value(*LYKeyCodeForName(key)), key);
@@ -59,7 +62,8 @@ TEST(KeyAssignment, FixedKeysWinAndAutomaticKeysFillTheRest) {
         {{"chrome", "wechat", "finder"}, {{"someone.else", "1"}}, {"1", "2", "3"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(assigned(LYAssignKeys(entries(c.order), c.overrides)), c.expected) << c.order.join(",").toStdString();
+        EXPECT_EQ(assigned(LYAssignKeys(entries(c.order), c.overrides)), c.expected)
+            << c.order.join(",").toStdString();
 }
 
 TEST(KeyAssignment, EachPageOfTwentyStartsAfresh) {
@@ -116,8 +120,8 @@ TEST(KeyAssignment, PagesAndKeysOfEntries) {
 
 TEST(KeyAssignment, ChoosingByKeyCode) {
     const QJsonArray page = LYAssignKeys(entries({"chrome", "wechat", "finder"}), {{"wechat", "A"}});
-    EXPECT_EQ(LYEntryIndexForKeyCode(page, 0, LYModeRunning), 1);  // A
-    EXPECT_EQ(LYEntryIndexForKeyCode(page, 19, LYModeRunning), 2); // 2
+    EXPECT_EQ(LYEntryIndexForKeyCode(page, 0, LYModeRunning), 1);             // A
+    EXPECT_EQ(LYEntryIndexForKeyCode(page, 19, LYModeRunning), 2);            // 2
     EXPECT_EQ(LYEntryIndexForKeyCode(page, 20, LYModeRunning), std::nullopt); // 3: nobody
     EXPECT_EQ(LYEntryIndexForKeyCode(page, 49, LYModeRunning), std::nullopt); // space has no name
 }

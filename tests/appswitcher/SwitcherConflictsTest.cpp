@@ -70,8 +70,9 @@ TEST(SwitcherConflicts, ConfigurationRefusesCollidingShortcuts) {
     EXPECT_EQ(conflict({shortcut("W", 0x100000)}),
               "“测试应用”的快捷键未修改：⌘W 关闭窗口 是保留操作。请选择其他按键或增加修饰键。");
     EXPECT_EQ(conflict({shortcut("W", 0x120000)}), std::nullopt) << "⌘⇧W is not reserved";
-    EXPECT_EQ(conflict({shortcut("5", 0xC0000)}),
-              "“测试应用”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。");
+    EXPECT_EQ(
+        conflict({shortcut("5", 0xC0000)}),
+        "“测试应用”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。");
     EXPECT_EQ(conflict({shortcut("2", 0x1A0000)}), "“测试应用”的快捷键未修改：“恢复全部”快捷键");
     EXPECT_EQ(conflict({AppSwitcherFixture::application("bar.only", "2")}), std::nullopt);
 

@@ -47,7 +47,12 @@ TEST(SwitcherDocument, ValidAcceptsExactlyWhatTheDocumentAllows) {
     const ValidityCase cases[] = {
         {"default", [](QJsonObject &) {}, true},
         {"unknown keys are kept unchecked", set("futureKey", QJsonArray{1, "x"}), true},
-        {"Booleans as 1 and 0", [](QJsonObject &d) { d["enabled"] = 1; d["hideFrontmost"] = 0.0; }, true},
+        {"Booleans as 1 and 0",
+         [](QJsonObject &d) {
+             d["enabled"] = 1;
+             d["hideFrontmost"] = 0.0;
+         },
+         true},
         {"enabled 2", set("enabled", 2), false},
         {"enabled as text", set("enabled", "true"), false},
         {"directShortcutsEnabled yes", set("directShortcutsEnabled", "yes"), false},
@@ -98,9 +103,11 @@ TEST(SwitcherDocument, ValidAcceptsExactlyWhatTheDocumentAllows) {
         {"overrides not an object", set("keyOverrides", QJsonArray()), false},
         {"manicoImport text", set("manicoImport", "broken"), false},
         {"manicoImport numeric name", set("manicoImport", QJsonObject{{"name", 123}}), false},
-        {"manicoImport numeric warning", set("manicoImport", QJsonObject{{"warnings", QJsonArray{123}}}), false},
+        {"manicoImport numeric warning", set("manicoImport", QJsonObject{{"warnings", QJsonArray{123}}}),
+         false},
         {"manicoImport record",
-         set("manicoImport", QJsonObject{{"name", "M"}, {"identifier", "i"}, {"date", "any"}, {"warnings", QJsonArray{"w"}}}),
+         set("manicoImport",
+             QJsonObject{{"name", "M"}, {"identifier", "i"}, {"date", "any"}, {"warnings", QJsonArray{"w"}}}),
          true},
     };
     for (const ValidityCase &c : cases) {
@@ -123,8 +130,12 @@ class SwitcherStoreTest : public AppSwitcherFixture {
 
 TEST_F(SwitcherStoreTest, EveryKeyRoundTripsThroughAFreshFolder) {
     QJsonObject full = withApplications({
-        QJsonObject{{"bundleID", "com.tencent.xinWeChat"}, {"key", "W"}, {"name", "微信"},
-                    {"path", "/Applications/WeChat.app"}, {"shortcutModifiers", 0x180000}, {"keyCode", 13},
+        QJsonObject{{"bundleID", "com.tencent.xinWeChat"},
+                    {"key", "W"},
+                    {"name", "微信"},
+                    {"path", "/Applications/WeChat.app"},
+                    {"shortcutModifiers", 0x180000},
+                    {"keyCode", 13},
                     {"sourceBundleID", "com.tencent.WeChat"}},
         app("test.two", "2"),
     });
@@ -135,8 +146,8 @@ TEST_F(SwitcherStoreTest, EveryKeyRoundTripsThroughAFreshFolder) {
     full["combination"] = 3;
     full["directShortcutsEnabled"] = true;
     full["keyOverrides"] = QJsonObject{{"wechat", "A"}};
-    full["manicoImport"] = QJsonObject{{"name", "默认"}, {"identifier", "X-1"}, {"date", 1.7e9},
-                                       {"warnings", QJsonArray{"未找到“Foo”"}}};
+    full["manicoImport"] = QJsonObject{
+        {"name", "默认"}, {"identifier", "X-1"}, {"date", 1.7e9}, {"warnings", QJsonArray{"未找到“Foo”"}}};
     full["laterVersionKey"] = QJsonObject{{"nested", QJsonArray{1, 2}}};
 
     LYError error;
@@ -183,7 +194,8 @@ TEST_F(SwitcherStoreTest, DamagedFileBlocksSavingAndKeepsItsBytes) {
             << name;
         // Blocked wins over an invalid document.
         EXPECT_FALSE(store.save(QJsonObject(), &error)) << name;
-        EXPECT_EQ(error.description, "原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。") << name;
+        EXPECT_EQ(error.description, "原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。")
+            << name;
         EXPECT_EQ(readBytes(path()), bytes) << name;
     }
 }
