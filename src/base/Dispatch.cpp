@@ -52,6 +52,8 @@ double LYWallTime() {
 }
 
 void LYQueueSleep(double seconds) {
+    if (LYIsMainThread())
+        qFatal("LYQueueSleep on the main thread");
     LYDispatchEngine::current().queueSleep(seconds);
 }
 

@@ -37,7 +37,7 @@ double LYWallTime();
 
 // Blocks the calling serial queue for `seconds` (a settle wait between writes).
 // In the manual engine it consumes virtual time instead of sleeping. Never call
-// it on the main thread.
+// it on the main thread (it aborts there).
 void LYQueueSleep(double seconds);
 
 // A main-queue timer. Created scheduled; fires on main at its fire date

@@ -183,6 +183,24 @@ bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString
     return true;
 }
 
+bool LYCreateFolders(const QString &path, QString *message) {
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath()); !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    for (const QString &folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            *message = systemText(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
     QByteArray bytes;
     // Backups copy stores that each have their own limit; 64 MiB bounds them all.

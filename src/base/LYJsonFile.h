@@ -43,6 +43,10 @@ QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object);
 // the temporary file is removed; *message says why.
 bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message);
 
+// Creates path and its missing parent folders, each created one owner-only
+// (0700); folders that exist are left as they are.
+bool LYCreateFolders(const QString &path, QString *message);
+
 // Copies a file byte for byte to a new path (refusing to overwrite), 0600.
 bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
 

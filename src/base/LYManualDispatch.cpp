@@ -18,6 +18,12 @@ class ManualQueue;
 // test; stop it instead of hanging the test run.
 constexpr int kMaximumTurns = 100000;
 
+// The engine has no locks: work from another thread would race with the test.
+void requireTestThread() {
+    if (!LYQtDispatch::onApplicationThread())
+        qFatal("LYManualDispatch is driven from the test's thread only");
+}
+
 } // namespace
 
 struct LYManualDispatch::State {
@@ -63,7 +69,10 @@ class ManualQueue final : public LYSerialQueue::Impl {
 
     ~ManualQueue() override { std::erase(state_->queues, this); }
 
-    void async(LYBlock fn) override { jobs_.push_back(std::move(fn)); }
+    void async(LYBlock fn) override {
+        requireTestThread();
+        jobs_.push_back(std::move(fn));
+    }
 
     // Inline as this queue, after the work queued before it.
     void sync(LYBlock fn) override {
@@ -236,10 +245,12 @@ int LYManualDispatch::timerCount() const {
 }
 
 void LYManualDispatch::mainAsync(LYBlock fn) {
+    requireTestThread();
     state_->add(state_->uptime, {std::move(fn), nullptr, true});
 }
 
 void LYManualDispatch::mainAfter(double seconds, LYBlock fn) {
+    requireTestThread();
     state_->add(state_->uptime + std::max(seconds, 0.0), {std::move(fn), nullptr, false});
 }
 
@@ -248,8 +259,7 @@ bool LYManualDispatch::mainSync(LYBlock fn) {
         fn();
         return true;
     }
-    if (!LYQtDispatch::onApplicationThread())
-        qFatal("LYManualDispatch is driven from the test's thread only");
+    requireTestThread();
     if (state_->stopped)
         return false;
     state_->runAs(nullptr, fn);

@@ -1,5 +1,7 @@
 #include "base/LYPaths.h"
 
+#include "base/LYJsonFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -42,11 +44,9 @@ QString LYPreferencesFolder() {
 bool LYEnsureDataFolder(LYError *error) {
     const QString folder = LYDataFolder();
     const QByteArray path = QFile::encodeName(folder);
-    if (!QDir().mkpath(LYApplicationSupportFolder()))
-        return LYFail(error, "NSCocoaErrorDomain", 513,
-                      QStringLiteral("无法创建文件夹“%1”。").arg(LYApplicationSupportFolder()));
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return LYFail(error, "NSPOSIXErrorDomain", errno, QString::fromLocal8Bit(std::strerror(errno)));
+    QString message;
+    if (!LYCreateFolders(folder, &message))
+        return LYFail(error, "NSPOSIXErrorDomain", errno, message);
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
         return LYFail(error, "NSPOSIXErrorDomain", errno, QString::fromLocal8Bit(std::strerror(errno)));

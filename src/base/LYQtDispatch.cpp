@@ -4,6 +4,8 @@
 #include "base/LYTimerBase.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +37,26 @@ void startAfterTimer(double due, LYBlock fn) {
             fn();
     });
 }
+
+class MainEvent final : public QEvent {
+  public:
+    explicit MainEvent(LYBlock fn) : QEvent(eventType()), fn(std::move(fn)) {}
+
+    static QEvent::Type eventType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    const LYBlock fn;
+};
+
+class MainReceiver final : public QObject {
+  protected:
+    void customEvent(QEvent *event) override {
+        if (event->type() == MainEvent::eventType())
+            static_cast<MainEvent *>(event)->fn();
+    }
+};
 
 class LYQtTimer final : public LYTimerBase {
   public:
@@ -107,8 +129,9 @@ struct LYQtDispatch::Hops {
 namespace {
 
 // Travels with a hop's posted event. Main runs the hop through it; when the
-// event is destroyed unrun (the application object went away with its posted
-// events), the waiting worker is told that main will not serve it.
+// event is destroyed unrun (its receiver went away with the posted events, or
+// there was no application object to post to), the waiting worker is told that
+// main will not serve it.
 class HopTicket {
   public:
     HopTicket(std::shared_ptr<LYQtDispatch::Hops> hops, std::shared_ptr<LYQtDispatch::Hops::Hop> hop)
@@ -150,6 +173,8 @@ LYQtDispatch::LYQtDispatch() : hops_(std::make_shared<Hops>()), timers_(std::mak
 
 LYQtDispatch::~LYQtDispatch() {
     shutdown();
+    // Drops the work still posted, on main where the receiver lives.
+    receiver_.reset();
     // Disarmed here, on main, where their Qt timers live.
     TimerSet armed;
     armed.swap(*timers_);
@@ -171,26 +196,27 @@ double LYQtDispatch::wallTime() const {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-QCoreApplication *LYQtDispatch::application() {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && watchedApplication_.exchange(app) != app) {
+bool LYQtDispatch::post(LYBlock fn) {
+    const QCoreApplication *app = QCoreApplication::instance();
+    std::lock_guard lock(receiverMutex_);
+    if (!app)
+        return false;
+    if (!receiver_) {
+        receiver_ = std::make_unique<MainReceiver>();
+        receiver_->moveToThread(app->thread());
         QObject::connect(app, &QObject::destroyed, [hops = std::weak_ptr<Hops>(hops_)] {
             if (auto alive = hops.lock())
                 alive->stop();
         });
     }
-    return app;
+    QCoreApplication::postEvent(receiver_.get(), new MainEvent(std::move(fn)));
+    return true;
 }
 
 void LYQtDispatch::mainAsync(LYBlock fn) {
-    QCoreApplication *app = application();
-    if (!app) {
-        // Nothing would ever run it; after shutdown that is expected.
-        if (!hops_->isStopped())
-            qWarning("LYMainAsync without an application object: the work is dropped");
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    // Nothing would ever run it; after shutdown that is expected.
+    if (!post(std::move(fn)) && !hops_->isStopped())
+        qWarning("LYMainAsync without an application object: the work is dropped");
 }
 
 void LYQtDispatch::mainAfter(double seconds, LYBlock fn) {
@@ -207,17 +233,16 @@ bool LYQtDispatch::mainSync(LYBlock fn) {
         return true;
     }
     const std::shared_ptr<Hops> hops = hops_;
-    QCoreApplication *app = application();
     auto hop = std::make_shared<Hops::Hop>();
     hop->fn = std::move(fn);
     {
         std::lock_guard lock(hops->mutex);
-        if (hops->stopped || !app)
+        if (hops->stopped)
             return false;
         hops->waiting.insert(hop.get());
     }
-    QMetaObject::invokeMethod(
-        app, [ticket = std::make_shared<HopTicket>(hops, hop)] { ticket->run(); }, Qt::QueuedConnection);
+    // Without an application object the ticket dies here and drops the hop.
+    post([ticket = std::make_shared<HopTicket>(hops, hop)] { ticket->run(); });
     std::unique_lock lock(hops->mutex);
     hops->changed.wait(lock,
                        [&] { return hop->state == Hops::State::Ran || hop->state == Hops::State::Dropped; });
@@ -242,4 +267,9 @@ std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repea
 
 std::unique_ptr<LYSerialQueue::Impl> LYQtDispatch::makeQueue(const QString &label) {
     return std::make_unique<LYQtSerialQueue>(label);
+}
+
+int LYQtDispatch::waitingHops() const {
+    std::lock_guard lock(hops_->mutex);
+    return int(hops_->waiting.size());
 }

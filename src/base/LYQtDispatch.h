@@ -2,12 +2,12 @@
 
 #include "base/Dispatch.h"
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 
 class LYTimerBase;
-class QCoreApplication;
+class QObject;
 
 // The program's engine. The main queue is Qt's event loop on the application
 // object's thread; LYMainAfter and timers are precise Qt timers there, so they
@@ -36,18 +36,26 @@ class LYQtDispatch : public LYDispatchEngine {
     // True on the application object's thread; before that object exists, on
     // the thread that started the process (main() runs before the object).
     static bool onApplicationThread();
+    // LYMainSync hops from workers that main has not served yet.
+    int waitingHops() const;
     static double steadySeconds();
 
     struct Hops;
     using TimerSet = std::set<std::shared_ptr<LYTimerBase>>;
 
   private:
-    // The application object, watched so that its destruction stops the hops;
-    // null when there is none.
-    QCoreApplication *application();
+    // Posts fn to the main event loop; false when there is no application
+    // object. The function is released on main once run (or when the event is
+    // dropped unrun), never on the posting thread.
+    bool post(LYBlock fn);
+
+    std::mutex receiverMutex_;
+    // Receives the posted work on the application object's thread; made when
+    // the first work is posted, which also makes the application object's
+    // destruction stop the hops.
+    std::unique_ptr<QObject> receiver_;
 
     std::shared_ptr<Hops> hops_;
     // Armed timers, kept alive while valid; main thread only.
     std::shared_ptr<TimerSet> timers_;
-    std::atomic<QCoreApplication *> watchedApplication_{nullptr};
 };

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <latch>
+#include <thread>
 
 namespace {
 
@@ -262,20 +264,28 @@ TEST_F(QtDispatchTest, WorkerHopIsServedByTheEventLoop) {
     EXPECT_TRUE(LYIsMainThread());
 }
 
-TEST_F(QtDispatchTest, HopAnswersFalseAfterShutdownWithoutDeadlock) {
-    std::atomic<bool> ran = false, answered = true;
-    std::latch started(1);
-    {
-        LYSerialQueue queue("local.lanye.operations");
-        queue.async([&] {
-            started.count_down();
-            answered = LYMainSync([&] { ran = true; });
-        });
-        started.wait();
-        LYDispatchShutdown();
-    }                                  // joins the worker: it must not wait for main any longer
-    QCoreApplication::processEvents(); // a hop posted before the shutdown stays unrun
-    EXPECT_FALSE(answered);
+TEST_F(QtDispatchTest, WaitingHopAnswersFalseAtShutdownWithoutDeadlock) {
+    std::atomic<bool> ran = false;
+    std::promise<bool> answer;
+    std::future<bool> answered = answer.get_future();
+    LYSerialQueue queue("local.lanye.operations");
+    queue.async([&] { answer.set_value(LYMainSync([&] { ran = true; })); });
+    while (engine.waitingHops() == 0)
+        std::this_thread::yield();
+
+    LYDispatchShutdown();
+    const bool released = answered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!released)
+        serveUntil([&] { return ran.load(); }); // let the worker go before failing
+    ASSERT_TRUE(released);
+    EXPECT_FALSE(answered.get());
+    QCoreApplication::processEvents(); // the hop's posted event stays unrun
+    EXPECT_FALSE(ran);
+
+    // Later hops answer at once.
+    std::promise<bool> laterAnswer;
+    queue.async([&] { laterAnswer.set_value(LYMainSync([&] { ran = true; })); });
+    EXPECT_FALSE(laterAnswer.get_future().get());
     EXPECT_FALSE(ran);
 }
 

@@ -152,7 +152,7 @@ TEST_F(HostInstanceTest, UnusableLockIsReportedAsAnError) {
     const QByteArray isAFolder = std::strerror(EISDIR);
     const Case cases[] = {
         {"lock file cannot be opened", true, {}, 1, isAFolder},
-        {"data folder cannot be created", false, {}, 1, "无法创建文件夹"},
+        {"data folder cannot be created", false, {}, 1, std::strerror(ENOTDIR)},
         {"import with the lock file unusable", true, {"--import-manico"}, 2, isAFolder},
     };
     for (const Case &c : cases) {

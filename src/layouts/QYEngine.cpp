@@ -1,0 +1,263 @@
+#include "layouts/QYEngine.h"
+
+#include "base/LYJsonFile.h"
+#include "base/LYPaths.h"
+#include "layouts/QYDatabaseValidator.h"
+#include "layouts/QYDisplayConfiguration.h"
+#include "layouts/QYLayoutsDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+// The data file has no size of its own; this bounds what a read can cost.
+constexpr qint64 dataFileLimit = 64LL * 1024 * 1024;
+constexpr qint64 importLimit = 20971520;
+
+// File-system failures keep the system's text; 0 marks them as not one of
+// the engine's own codes.
+constexpr int systemErrorCode = 0;
+
+QString systemText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Reads, parses and validates a document. Missing leaves *error untouched.
+LYReadStatus readDocument(const QString &path, qint64 limit, QJsonObject *document, LYError *error) {
+    QByteArray bytes;
+    QString message;
+    const LYReadStatus status = LYReadBoundedFile(path, limit, &bytes, &message);
+    if (status == LYReadStatus::Missing)
+        return status;
+    if (status == LYReadStatus::Failed) {
+        QYFail(error, systemErrorCode, message);
+        return status;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        QYFail(error, systemErrorCode, parseError.errorString());
+        return LYReadStatus::Failed;
+    }
+    // A top level that is not an object is the validator's to name (50).
+    const QJsonValue root = parsed.isObject() ? QJsonValue(parsed.object()) : QJsonValue(parsed.array());
+    if (!QYEngine::validateDatabase(root, error))
+        return LYReadStatus::Failed;
+    *document = root.toObject();
+    return LYReadStatus::Read;
+}
+
+QJsonObject overlaid(QJsonObject base, const QJsonObject &over) {
+    for (auto it = over.begin(); it != over.end(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+QJsonArray mapObjects(const QJsonArray &array, const std::function<QJsonObject(const QJsonObject &)> &map) {
+    QJsonArray mapped;
+    for (const QJsonValue &value : array)
+        mapped.append(value.isObject() ? QJsonValue(map(value.toObject())) : value);
+    return mapped;
+}
+
+QJsonObject storedRule(const QJsonObject &rule) {
+    QJsonObject stored = QYSanitizedWindow(rule);
+    if (rule.contains("label"))
+        stored.insert("label", rule.value("label"));
+    return stored;
+}
+
+QJsonObject storedProfile(QJsonObject profile) {
+    profile.remove("actions");
+    if (profile.value("windows").isArray())
+        profile.insert("windows", mapObjects(profile.value("windows").toArray(), storedRule));
+    if (profile.value("displays").isArray()) {
+        profile.insert("displays", mapObjects(profile.value("displays").toArray(), [](QJsonObject display) {
+                           display.remove("cgID");
+                           return display;
+                       }));
+    }
+    return profile;
+}
+
+} // namespace
+
+QYEngine::QYEngine() : QYEngine(LYDataFile("layouts.json")) {}
+
+QYEngine::QYEngine(const QString &dataURL) : settings_(QYDefaultSettings()), dataURL_(dataURL) {
+    load();
+}
+
+void QYEngine::load() {
+    QJsonObject document;
+    LYError error;
+    switch (readDocument(dataURL_, dataFileLimit, &document, &error)) {
+    case LYReadStatus::Missing:
+        return;
+    case LYReadStatus::Failed:
+        block(QStringLiteral("无法读取布局文件 %1：%2。原文件已保留；请先备份并导入有效配置。")
+                  .arg(dataURL_,
+                       error.description.isEmpty() ? QStringLiteral("数据格式无效") : error.description));
+        return;
+    case LYReadStatus::Read:
+        break;
+    }
+    profiles_ = document.value("profiles").toArray();
+    settings_ = overlaid(QYDefaultSettings(), document.value("settings").toObject());
+    QYFilterHotkeys(settings_);
+    const int schema = document.value("schemaVersion").toInt();
+    if (schema != 3)
+        migrate(schema);
+}
+
+void QYEngine::migrate(int schema) {
+    const QString backup = siblingFile(QStringLiteral("layouts-before-no-actions-%1.json"));
+    QString message;
+    if (!LYCopyFileExact(dataURL_, backup, &message)) {
+        block(QStringLiteral("无法备份旧布局，已停止转换和保存：%1。").arg(message));
+        return;
+    }
+    if (schema == 1)
+        QYConvertProfiles(profiles_);
+    QYRemoveLegacyActions(profiles_);
+    LYError error;
+    if (!save(&error)) {
+        block(QStringLiteral("旧布局已备份，但转换保存失败：%1。请先解决保存问题。").arg(error.description));
+        return;
+    }
+    loadWarning_ =
+        QStringLiteral("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。")
+            .arg(backup);
+}
+
+void QYEngine::block(const QString &warning) {
+    loadBlocked_ = true;
+    loadWarning_ = warning;
+}
+
+QString QYEngine::siblingFile(const QString &nameTemplate) const {
+    return QFileInfo(dataURL_).dir().filePath(nameTemplate.arg(LYNewUUIDString()));
+}
+
+QJsonObject QYEngine::database() const {
+    QJsonArray profiles = mapObjects(profiles_, storedProfile);
+    QJsonObject settings = settings_;
+    QYFilterHotkeys(settings);
+    return QJsonObject{{"schemaVersion", 3}, {"profiles", profiles}, {"settings", settings}};
+}
+
+bool QYEngine::writeDatabase(const QJsonObject &document, const QString &url, LYError *error) const {
+    if (!validateDatabase(document, error))
+        return false;
+    const QByteArray bytes = LYPrettyJson(document);
+    QString message;
+    if (!LYCreateFolders(QFileInfo(url).path(), &message) || !LYWriteFileAtomically(url, bytes, &message))
+        return QYFail(error, systemErrorCode, message);
+    return true;
+}
+
+bool QYEngine::save(LYError *error) {
+    if (loadBlocked_)
+        return QYFail(error, 40,
+                      loadWarning_.isEmpty() ? QStringLiteral("原布局文件损坏，已禁止覆盖。") : loadWarning_);
+    return writeDatabase(database(), dataURL_, error);
+}
+
+bool QYEngine::exportToURL(const QString &url, LYError *error) {
+    // Compared as real locations, so a link to the data folder is no way round.
+    if (loadBlocked_ && LYResolvedLocation(url) == LYResolvedLocation(dataURL_))
+        return QYFail(error, 40,
+                      loadWarning_.isEmpty() ? QStringLiteral("原布局文件损坏，已禁止覆盖。") : loadWarning_);
+    return writeDatabase(database(), url, error);
+}
+
+bool QYEngine::importFromURL(const QString &url, LYError *error) {
+    if (QFileInfo(url).size() > importLimit)
+        return QYFail(error, 41, "配置文件超过 20 MB，无法导入。");
+    QJsonObject imported;
+    const LYReadStatus status = readDocument(url, importLimit, &imported, error);
+    if (status == LYReadStatus::Missing)
+        return QYFail(error, systemErrorCode, systemText(ENOENT));
+    if (status == LYReadStatus::Failed)
+        return false;
+
+    if (QFileInfo::exists(dataURL_)) {
+        QString message;
+        if (!LYCopyFileExact(dataURL_, siblingFile(QStringLiteral("layouts-backup-%1.json")), &message))
+            return QYFail(error, systemErrorCode, message);
+    }
+    QJsonObject settings = overlaid(QYDefaultSettings(), imported.value("settings").toObject());
+    QYFilterHotkeys(settings);
+    // Whether restores run on their own stays the user's choice on this machine.
+    for (const char *key : {"autoRestore", "restoreOnLaunch"})
+        settings.insert(QLatin1String(key), settings_.value(QLatin1String(key)).isUndefined()
+                                                ? QJsonValue(true)
+                                                : settings_.value(QLatin1String(key)));
+    QJsonArray profiles = imported.value("profiles").toArray();
+    QYRemoveLegacyActions(profiles);
+    QYConvertProfiles(profiles);
+    const QJsonObject document{{"schemaVersion", 3}, {"profiles", profiles}, {"settings", settings}};
+    if (!writeDatabase(document, dataURL_, error))
+        return false;
+    profiles_ = profiles;
+    settings_ = settings;
+    loadBlocked_ = false;
+    loadWarning_.clear();
+    return true;
+}
+
+QString QYEngine::fingerprintForDisplays(const QJsonArray &displays) {
+    return QYDisplayConfiguration::fingerprint(displays);
+}
+
+QJsonArray QYEngine::applicationRecords(const QJsonArray &records) {
+    QJsonArray rules;
+    QSet<QString> taken;
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const QJsonValue bundleID = record.value("bundleID");
+        if (!bundleID.isString() || bundleID.toString().isEmpty() || taken.contains(bundleID.toString()))
+            continue;
+        QJsonObject rule = storedRule(record);
+        rule.insert("matchScope", "application");
+        rule.insert("exclusive", false);
+        rule.insert("pattern", "");
+        rules.append(rule);
+        taken.insert(bundleID.toString());
+    }
+    return rules;
+}
+
+QJsonArray QYEngine::mergedWindows(const QJsonArray &windows, const QJsonArray &records) {
+    QJsonArray merged = QYDeepCopy(records).value_or(QJsonArray()).toArray();
+    for (const QJsonValue &value : applicationRecords(windows)) {
+        QJsonObject rule = value.toObject();
+        const auto existing = std::find_if(merged.begin(), merged.end(), [&](const QJsonValue &old) {
+            return old.toObject().value("bundleID") == rule.value("bundleID");
+        });
+        if (existing == merged.end()) {
+            merged.append(rule);
+            continue;
+        }
+        const QJsonObject old = existing->toObject();
+        rule.insert("id", old.value("id"));
+        if (old.contains("label"))
+            rule.insert("label", old.value("label"));
+        *existing = rule;
+    }
+    return merged;
+}
+
+bool QYEngine::validateDatabase(const QJsonValue &document, LYError *error) {
+    return QYDatabaseValidator::validate(document, error);
+}

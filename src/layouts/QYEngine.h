@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/LYError.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// The window-layouts engine: the store of "layouts.json" (profiles per display
+// configuration and the feature's settings) and the operations on it.
+//
+// Holds no lock: the main thread and the "local.lanye.operations" queue use it
+// one at a time, the queue only while the shell's busy flag is set.
+class QYEngine {
+  public:
+    // On "layouts.json" in the data folder.
+    QYEngine();
+    // Loads the file at dataURL. Never fails: a file that cannot be read,
+    // parsed, validated, backed up or converted blocks every write to it, and
+    // loadWarning() says why.
+    explicit QYEngine(const QString &dataURL);
+
+    // Every profile in file order. Callers edit in place and put their change
+    // back when save() fails.
+    QJsonArray &profiles() { return profiles_; }
+    const QJsonArray &profiles() const { return profiles_; }
+    QJsonObject &settings() { return settings_; }
+    const QJsonObject &settings() const { return settings_; }
+    const QString &dataURL() const { return dataURL_; }
+    // Why the store is blocked, or what the last load's migration did.
+    const QString &loadWarning() const { return loadWarning_; }
+    bool loadBlocked() const { return loadBlocked_; }
+
+    // The document a write emits: schema 3, rules reduced to what may be
+    // stored, no legacy actions, no display numbers, filtered hot keys.
+    QJsonObject database() const;
+    // Validates, then replaces the file at url atomically (creating its folder).
+    bool writeDatabase(const QJsonObject &document, const QString &url, LYError *error) const;
+    // Writes database() to the data file; refused (40) while blocked. Never
+    // changes the store in memory.
+    bool save(LYError *error);
+    // Writes database() elsewhere; refused (40) only onto the data file itself
+    // while blocked, however the location is spelled.
+    bool exportToURL(const QString &url, LYError *error);
+    // Replaces the store and the data file by a valid document (at most 20 MiB),
+    // keeping the automatic-restore switches and a byte copy of the old file.
+    // The way out of the blocked state.
+    bool importFromURL(const QString &url, LYError *error);
+
+    // The display configuration's comparable text (empty for no display).
+    static QString fingerprintForDisplays(const QJsonArray &displays);
+
+    // One rule per application, from the first of its records.
+    static QJsonArray applicationRecords(const QJsonArray &records);
+    // The rules with each captured application's rule replaced in place
+    // (keeping its id and label) or appended.
+    static QJsonArray mergedWindows(const QJsonArray &windows, const QJsonArray &records);
+    // The first rule of the document format that the document breaks.
+    static bool validateDatabase(const QJsonValue &document, LYError *error);
+
+  private:
+    void load();
+    void migrate(int schema);
+    void block(const QString &warning);
+    QString siblingFile(const QString &nameTemplate) const;
+
+    QJsonArray profiles_;
+    QJsonObject settings_;
+    QString dataURL_;
+    QString loadWarning_;
+    bool loadBlocked_ = false;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <csignal>
+#include <sys/resource.h>
+
+// Small documents of "layouts.json" that tests bend one key at a time.
+namespace layouts_test {
+
+inline QJsonObject display(const QString &id, double x = 0, double y = 0, double width = 1512,
+                           double height = 982) {
+    return QJsonObject{{"id", id},      {"name", "内建显示器"}, {"x", x},
+                       {"y", y},        {"width", width},       {"height", height},
+                       {"rotation", 0}, {"mirror", 0},          {"main", 1}};
+}
+
+inline QJsonObject rule(const QString &id, const QString &bundleID, bool applicationScope = true) {
+    QJsonObject rule{
+        {"id", id}, {"bundleID", bundleID}, {"appName", bundleID}, {"title", "Window"}, {"x", 10},
+        {"y", 20},  {"width", 800},         {"height", 600},       {"pattern", ""},     {"exclusive", false}};
+    if (applicationScope)
+        rule.insert("matchScope", "application");
+    return rule;
+}
+
+inline QJsonObject profile(const QString &id, const QJsonArray &displays, const QJsonArray &windows) {
+    return QJsonObject{{"id", id},
+                       {"name", "1 台显示器"},
+                       {"fingerprint", "display-1|0.000,0.000,1512.000,982.000|0.00|0"},
+                       {"displays", displays},
+                       {"windows", windows}};
+}
+
+// One profile with one display and one rule for "com.example.a".
+inline QJsonObject document(int schema = 3) {
+    const QJsonArray profiles{profile("P1", {display("display-1")}, {rule("R1", "com.example.a")})};
+    return QJsonObject{{"schemaVersion", schema}, {"profiles", profiles}, {"settings", QJsonObject()}};
+}
+
+inline QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+inline QJsonObject parse(const QByteArray &bytes) {
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+// Makes every file write beyond `bytes` fail with EFBIG for its lifetime: a
+// full disk that works for root as well as for other users.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace layouts_test
