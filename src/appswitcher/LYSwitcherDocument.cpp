@@ -3,10 +3,8 @@
 #include "appswitcher/LYAppBundlePath.h"
 #include "appswitcher/LYPhysicalKeys.h"
 #include "base/LYJsonFile.h"
-#include "base/LYPaths.h"
 #include "base/QLNumber.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
@@ -117,15 +115,6 @@ bool validApplications(const QJsonObject &document) {
     return true;
 }
 
-bool createFolderOf(const QString &path, LYError *error) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (QDir::cleanPath(folder) == QDir::cleanPath(LYDataFolder()))
-        return LYEnsureDataFolder(error);
-    if (QDir().mkpath(folder))
-        return true;
-    return LYFail(error, "NSCocoaErrorDomain", 513, QStringLiteral("无法创建文件夹“%1”。").arg(folder));
-}
-
 } // namespace
 
 QJsonObject LYDefaultSwitcherSettings() {
@@ -156,9 +145,9 @@ bool LYWrite(const QJsonObject &document, const QString &path, bool blocked, LYE
     if (!LYValid(document))
         return LYFail(error, LYSwitcherErrorDomain, 1, QStringLiteral("设置格式无效，未保存。"));
     const QByteArray bytes = LYPrettyJson(document);
-    if (!createFolderOf(path, error))
-        return false;
     QString message;
+    if (!LYCreateFolders(QFileInfo(path).absolutePath(), &message))
+        return LYFail(error, "NSCocoaErrorDomain", 513, message);
     if (!LYWriteFileAtomically(path, bytes, &message))
         return LYFail(error, "NSCocoaErrorDomain", 512, message);
     return true;
