@@ -1,0 +1,17 @@
+#include "appswitcher/LYCombination.h"
+
+#include "base/QLNumber.h"
+#include "platform/HotKeys.h"
+
+quint32 LYCombinationCarbonMask(const QJsonValue &combination) {
+    const double value = QLNumber(combination) ? combination.toDouble() : 0;
+    if (value == 1)
+        return LYCarbonOptionKey;
+    if (value == 2)
+        return LYCarbonControlKey;
+    if (value == 3)
+        return LYCarbonOptionKey | LYCarbonCommandKey;
+    if (value == 4)
+        return LYCarbonControlKey | LYCarbonOptionKey | LYCarbonCommandKey;
+    return LYCarbonControlKey | LYCarbonOptionKey;
+}
