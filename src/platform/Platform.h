@@ -7,7 +7,11 @@
 class Accessibility;
 class Alerts;
 class Displays;
+class EventTap;
+class HotKeys;
 class InstanceChannel;
+class Preferences;
+class Session;
 class WindowServer;
 class Workspace;
 
@@ -15,7 +19,11 @@ struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
     Displays *displays = nullptr;
+    EventTap *eventTap = nullptr;
+    HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    Preferences *preferences = nullptr;
+    Session *session = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -27,7 +35,11 @@ class LYPlatformRegistry {
     Accessibility &accessibility() const;
     Alerts &alerts() const;
     Displays &displays() const;
+    EventTap &eventTap() const;
+    HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
+    Preferences &preferences() const;
+    Session &session() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 
