@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class LYNotificationCenter;
@@ -63,6 +64,17 @@ class Workspace {
 
     // This process's own pid.
     virtual qint32 processIdentifier() = 0;
+
+    // Application bundles. The path of the application registered for a
+    // bundle identifier, and the identifier of the bundle at a path; empty when
+    // there is none.
+    virtual QString urlForApplication(const QString &bundleIdentifier) = 0;
+    virtual QString bundleIdentifierAtPath(const QString &path) = 0;
+    // Launches the application at path, or brings it to the front when it
+    // runs, and activates it. completion gets a null text on success or the
+    // error's description; it may come on any thread. No shell is involved.
+    virtual void openApplication(const QString &path,
+                                 std::function<void(const QString &error)> completion) = 0;
 
     virtual LYNotificationCenter &notificationCenter() = 0;
 };

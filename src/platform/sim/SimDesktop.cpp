@@ -44,6 +44,10 @@ SimAlerts &SimDesktop::alerts() {
     return *alerts_;
 }
 
+SimWorkspace &SimDesktop::workspace() {
+    return *workspace_;
+}
+
 // ---- displays
 
 quint32 SimDesktop::addDisplay(const SimDisplaySpec &spec) {

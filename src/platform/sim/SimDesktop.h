@@ -43,6 +43,7 @@ class SimDesktop {
     // The sim services, ready for LYInstallPlatform (no instance channel).
     LYPlatformServices services();
     SimAlerts &alerts();
+    SimWorkspace &workspace();
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main

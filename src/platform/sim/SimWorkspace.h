@@ -1,6 +1,10 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "platform/sim/SimApplication.h"
+
+#include <QStringList>
+#include <map>
 
 class SimDesktop;
 
@@ -18,7 +22,23 @@ class SimWorkspace : public Workspace {
     bool terminate(qint32 pid) override;
     qint32 processIdentifier() override;
     LYNotificationCenter &notificationCenter() override;
+    QString urlForApplication(const QString &bundleIdentifier) override;
+    QString bundleIdentifierAtPath(const QString &path) override;
+    void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;
+
+    // --- steering ---
+    // An application bundle that is installed but need not run; running
+    // applications' bundles count as installed too. Opening it launches it.
+    void installApplication(const SimApplicationSpec &spec);
+    // Opening path reports text as its error (a null text clears it).
+    void failOpening(const QString &path, const QString &text);
+    // Every path opened, in order.
+    QStringList openedPaths() const;
 
   private:
     SimDesktop &desktop_;
+    // Under the desktop's lock.
+    std::map<QString, SimApplicationSpec> installed_; // by path
+    std::map<QString, QString> openFailures_;
+    QStringList opened_;
 };
