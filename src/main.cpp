@@ -6,7 +6,11 @@
 #include "base/LYJsonFile.h"
 #include "platform/Platform.h"
 #include "platform/host/LYAcquireInstance.h"
+#include "platform/host/HostPreferences.h"
+#include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "platform/host/LYHostPasteboard.h"
+#include "platform/host/LYHostUpdates.h"
 #include "platform/sim/SimDesktop.h"
 
 #include <QApplication>
@@ -67,8 +71,16 @@ int runApplication(int argc, char **argv) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     desktop.addDisplay({.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
     LYHostInstanceChannel instanceChannel;
+    LYHostBundle bundle;
+    LYHostPasteboard pasteboard;
+    LYHostUpdates updates;
+    HostPreferences preferences;
     LYPlatformServices services = desktop.services();
     services.instanceChannel = &instanceChannel;
+    services.bundle = &bundle;
+    services.pasteboard = &pasteboard;
+    services.updates = &updates;
+    services.preferences = &preferences;
     LYInstallPlatform(services);
 
     QYAppDelegate delegate;
