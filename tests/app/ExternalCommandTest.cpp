@@ -62,7 +62,7 @@ class ExternalCommandHandlerTest : public ShellTestFixture {
 
     QStringList messages() {
         QStringList shown;
-        for (const LYAlert &alert : desktop.alerts().shownAlerts())
+        for (const LYAlert &alert : desktop().alerts().shownAlerts())
             shown.append(alert.message + " / " + alert.detail);
         return shown;
     }

@@ -224,7 +224,7 @@ TEST_F(RestoreOrchestratorTest, ManualRequestsExplainWhyTheyCannotRun) {
     restore_.restore(QJsonObject{{"fingerprint", "A"}}, 0, "manual");
     EXPECT_TRUE(lastAlert().startsWith("显示配置不匹配 / 当前连接的显示器或排列与此布局不一致。"));
 
-    desktop.setAccessibilityTrusted(false);
+    desktop().setAccessibilityTrusted(false);
     manual();
     EXPECT_EQ(alerts().shownAlerts().last().message, "开启辅助功能权限");
     EXPECT_TRUE(engine_.restores.isEmpty());
@@ -235,9 +235,9 @@ TEST_F(RestoreOrchestratorTest, AutomaticRequestsStaySilentOrSayTheySkipped) {
     state_.busy = true;
     restore_.restore(std::nullopt, 0, "display");
     state_.busy = false;
-    desktop.setAccessibilityTrusted(false);
+    desktop().setAccessibilityTrusted(false);
     restore_.restore(std::nullopt, 0, "display");
-    desktop.setAccessibilityTrusted(true);
+    desktop().setAccessibilityTrusted(true);
     engine_.fingerprint = "C";
     restore_.restore(std::nullopt, 0, "display");
     EXPECT_EQ(logged(), QStringList{"已有操作正在执行，本次自动恢复已跳过。 "});
@@ -247,7 +247,7 @@ TEST_F(RestoreOrchestratorTest, AutomaticRequestsStaySilentOrSayTheySkipped) {
 TEST_F(RestoreOrchestratorTest, EarlierProductPausesAutomaticRestoresOnly) {
     const QString notice =
         "原栖影仍在运行，岚页暂停自动恢复。退出后，从下次显示变化、唤醒或应用启动起接管；手动恢复仍可使用。";
-    SimApplication &legacy = desktop.launchApplication({"local.qiying.mac", "栖影"});
+    SimApplication &legacy = desktop().launchApplication({"local.qiying.mac", "栖影"});
     restore_.restore(std::nullopt, 0, "display");
     restore_.restore(std::nullopt, 0, "app");
     EXPECT_EQ(logged(), QStringList{notice});
@@ -266,7 +266,7 @@ TEST_F(RestoreOrchestratorTest, EarlierProductPausesAutomaticRestoresOnly) {
 }
 
 TEST_F(RestoreOrchestratorTest, LaunchPassesStopAtTheFirstRestoreAndTheTokenIsDropped) {
-    SimApplication &app = desktop.launchApplication({"com.example.late", "Late"});
+    SimApplication &app = desktop().launchApplication({"com.example.late", "Late"});
     engine_.reports = {{{"restored", 0}}, {{"restored", 2}, {"skipped", 1}}};
     restore_.appLaunched(app.pid());
     ASSERT_EQ(restore_.launchTokens().count(app.pid()), 1u);
@@ -284,7 +284,7 @@ TEST_F(RestoreOrchestratorTest, LaunchPassesStopAtTheFirstRestoreAndTheTokenIsDr
 }
 
 TEST_F(RestoreOrchestratorTest, TokenOfAFruitlessLaunchIsDroppedAfterTheLastPass) {
-    SimApplication &app = desktop.launchApplication({"com.example.empty", "Empty"});
+    SimApplication &app = desktop().launchApplication({"com.example.empty", "Empty"});
     engine_.reports = {{{"restored", 0}}, {{"restored", 0}}, {{"restored", 0}}};
     restore_.appLaunched(app.pid());
     for (double step : {2, 3, 4}) {
@@ -296,15 +296,15 @@ TEST_F(RestoreOrchestratorTest, TokenOfAFruitlessLaunchIsDroppedAfterTheLastPass
 }
 
 TEST_F(RestoreOrchestratorTest, LaunchesThatNeverTriggerAPass) {
-    SimApplication &agent = desktop.launchApplication(
+    SimApplication &agent = desktop().launchApplication(
         {"com.example.agent", "Agent", {}, std::nullopt, LYActivationPolicy::Accessory});
     restore_.appLaunched(agent.pid());
-    restore_.appLaunched(desktop.ownApplication().pid());
-    SimApplication &quitter = desktop.launchApplication({"com.example.quitter", "Quitter"});
+    restore_.appLaunched(desktop().ownApplication().pid());
+    SimApplication &quitter = desktop().launchApplication({"com.example.quitter", "Quitter"});
     restore_.appLaunched(quitter.pid());
     quitter.quit();
     engine_.settingsObject["restoreOnLaunch"] = false;
-    SimApplication &app = desktop.launchApplication({"com.example.app", "App"});
+    SimApplication &app = desktop().launchApplication({"com.example.app", "App"});
     restore_.appLaunched(app.pid());
     dispatch().advance(10);
     EXPECT_TRUE(engine_.restores.isEmpty());

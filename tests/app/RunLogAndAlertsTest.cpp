@@ -91,13 +91,13 @@ class ShellAlertsTest : public ShellTestFixture {
 };
 
 TEST_F(ShellAlertsTest, AlertsCloseTheOverlaysAndBringTheApplicationForward) {
-    SimApplication &other = desktop.launchApplication({"com.example.editor", "Editor"});
+    SimApplication &other = desktop().launchApplication({"com.example.editor", "Editor"});
     other.activate();
 
     shellAlerts_.message("标题");
 
     EXPECT_EQ(fakes_.journal, (QStringList{"DP.cancel", "WS.cancel", "AS.dismissOverlay"}));
-    EXPECT_EQ(desktop.frontmostPID(), desktop.ownApplication().pid());
+    EXPECT_EQ(desktop().frontmostPID(), desktop().ownApplication().pid());
     ASSERT_EQ(alerts().shownAlerts().size(), 1);
     const LYAlert shown = alerts().shownAlerts().first();
     EXPECT_EQ(shown.message, "标题");
@@ -117,7 +117,7 @@ TEST_F(ShellAlertsTest, MissingPermissionIsExplainedThenThePaneOpens) {
     EXPECT_TRUE(shellAlerts_.ensurePermission());
     EXPECT_TRUE(alerts().shownAlerts().isEmpty());
 
-    desktop.setAccessibilityTrusted(false);
+    desktop().setAccessibilityTrusted(false);
     EXPECT_FALSE(shellAlerts_.ensurePermission());
 
     ASSERT_EQ(alerts().shownAlerts().size(), 1);
@@ -125,13 +125,13 @@ TEST_F(ShellAlertsTest, MissingPermissionIsExplainedThenThePaneOpens) {
     EXPECT_TRUE(alerts().shownAlerts().first().detail.contains("\n若列表里没有它"));
     EXPECT_EQ(workspace().openedURLs(),
               QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
-    EXPECT_EQ(desktop.trustPromptCount(), 0);
+    EXPECT_EQ(desktop().trustPromptCount(), 0);
 }
 
 TEST_F(ShellAlertsTest, PermissionReadSeesTheEarlierProduct) {
     EXPECT_EQ(QYPermissionStatus::read(LYPlatform().accessibility(), LYPlatform().workspace()).text,
               "窗口控制已授权");
-    desktop.launchApplication({"local.qiying.mac", "栖影"});
+    desktop().launchApplication({"local.qiying.mac", "栖影"});
     EXPECT_EQ(QYPermissionStatus::read(LYPlatform().accessibility(), LYPlatform().workspace()).text,
               "原栖影运行，自动恢复暂停");
 }

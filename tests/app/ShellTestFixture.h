@@ -6,15 +6,10 @@
 #include "platform/sim/SimWorkspace.h"
 #include "support/LYTestFixture.h"
 
-// A fresh simulated desktop installed as the platform for each test, beside
-// the temporary home and the manual dispatch engine.
+// The shell's tests: the common fixture with quick access to the simulated
+// desktop's alerts and workspace.
 class ShellTestFixture : public LYTestFixture {
   protected:
-    ShellTestFixture() { LYInstallPlatform(desktop.services()); }
-    ~ShellTestFixture() override { LYInstallPlatform({}); }
-
-    SimAlerts &alerts() { return desktop.alerts(); }
+    SimAlerts &alerts() { return desktop().alerts(); }
     SimWorkspace &workspace() { return static_cast<SimWorkspace &>(LYPlatform().workspace()); }
-
-    SimDesktop desktop;
 };
