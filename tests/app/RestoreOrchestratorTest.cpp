@@ -1,4 +1,4 @@
-#include "app/QYRestoreEngine.h"
+#include "app/FakeRestoreEngine.h"
 #include "app/QYRestoreOrchestrator.h"
 #include "app/QYRunLog.h"
 #include "app/QYShellAlerts.h"
@@ -6,40 +6,9 @@
 #include "app/ShellTestFixture.h"
 
 #include <QJsonArray>
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The layouts engine as a script: the current fingerprint, the saved layouts
-// by fingerprint, and the reports its restores answer in turn.
-class FakeRestoreEngine : public QYRestoreEngine {
-  public:
-    QJsonObject settingsObject{{"autoRestore", true}, {"restoreOnLaunch", true}, {"restoreDelay", 1}};
-    QString fingerprint = "B";
-    QStringList savedFingerprints{"A", "B"};
-    std::deque<QJsonObject> reports;
-    QStringList restores; // "<fingerprint>/<pid>/<reason>"
-
-    QJsonObject settings() override { return settingsObject; }
-    QString currentFingerprint() override { return fingerprint; }
-    std::optional<QJsonObject> currentProfile() override {
-        if (!savedFingerprints.contains(fingerprint))
-            return std::nullopt;
-        return QJsonObject{{"name", "layout " + fingerprint}, {"fingerprint", fingerprint}};
-    }
-    QJsonObject restoreProfile(const QJsonObject &profile, qint32 pid, const QString &reason) override {
-        EXPECT_FALSE(LYIsMainThread());
-        restores.append(
-            QString("%1/%2/%3").arg(profile.value("fingerprint").toString()).arg(pid).arg(reason));
-        QJsonObject report{{"restored", 1}, {"failed", 0}, {"unmatched", 0}, {"skipped", 0}};
-        if (!reports.empty()) {
-            report = reports.front();
-            reports.pop_front();
-        }
-        return report;
-    }
-};
 
 class RestoreOrchestratorTest : public ShellTestFixture {
   protected:
