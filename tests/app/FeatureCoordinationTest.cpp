@@ -1,5 +1,6 @@
 #include "app/FakeFeature.h"
 #include "app/QYConflictChain.h"
+#include "app/QYFeatureWiring.h"
 #include "app/QYGates.h"
 #include "app/QYOverlayCoordinator.h"
 
@@ -250,6 +251,71 @@ TEST_F(ConflictChainTest, LayoutHotKeysReadUnsigned32BitNumbers) {
     EXPECT_EQ(chain_.legacyLayoutShortcutConflict(1, 256), std::nullopt);
     EXPECT_EQ(chain_.legacyLayoutShortcutConflict(4294967295u, 256), std::nullopt);
     EXPECT_EQ(chain_.forWindowSwitcher(9, 9), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+class FeatureWiringTest : public ::testing::Test {
+  protected:
+    FeatureWiringTest() {
+        QYFeatureWiring::wire(features_, overlay_, gates_, chain_,
+                              [this](const QString &line) { lines_.append(line); });
+    }
+
+    FakeFeatures fakes_;
+    QYFeatureSet features_ = fakes_.set();
+    QYOverlayCoordinator overlay_{features_};
+    QYShellState state_;
+    QYGates gates_{state_, features_, overlay_};
+    QJsonObject settings_;
+    QYConflictChain chain_{features_, [this]() -> const QJsonObject & { return settings_; }};
+    QStringList lines_;
+};
+
+TEST_F(FeatureWiringTest, DiagnosticsGetTheFeaturesPrefixWithNothingBetween) {
+    fakes_.windowSwitcher.onDiagnostic("窗口切换已取消");
+    fakes_.appSwitcher.onDiagnostic("a");
+    fakes_.quickLayout.onDiagnostic("b");
+    fakes_.focusDimmer.onDiagnostic("c");
+    fakes_.dockPreview.onDiagnostic("d");
+    EXPECT_EQ(lines_, (QStringList{"窗口切换：窗口切换已取消", "快捷键：a", "快捷布局：b", "专注：c",
+                                   "Dock 预览：d"}));
+}
+
+TEST_F(FeatureWiringTest, PanelReportsGatesConflictsAndChangesReachTheShell) {
+    fakes_.dockPreview.onVisibilityChanged(true);
+    EXPECT_EQ(overlay_.overlayOwner(), 2);
+    EXPECT_FALSE(fakes_.windowSwitcher.shouldTrackWindowUse());
+    fakes_.windowSwitcher.onVisibilityChanged(true);
+    EXPECT_EQ(overlay_.overlayOwner(), 1);
+    EXPECT_FALSE(fakes_.dockPreview.gate());
+    fakes_.journal.clear();
+    fakes_.windowSwitcher.onPreviewFocus(5, 6);
+    fakes_.dockPreview.onPreviewFocus(7, 8);
+    EXPECT_EQ(fakes_.journal, QStringList{"FD.setWindowSwitcherPreviewWindow(5,6)"});
+
+    state_.busy = true;
+    EXPECT_FALSE(fakes_.quickLayout.gate());
+    EXPECT_FALSE(fakes_.windowSwitcher.gate());
+
+    fakes_.windowSwitcher.conflicts[{3, 256}] = "全部窗口切换";
+    EXPECT_EQ(fakes_.quickLayout.shortcutConflict(3, 256), "全部窗口切换");
+    EXPECT_EQ(fakes_.windowSwitcher.shortcutConflict(3, 256), std::nullopt);
+
+    fakes_.journal.clear();
+    fakes_.focusDimmer.onChange();
+    fakes_.dockPreview.onChange();
+    EXPECT_EQ(fakes_.journal, (QStringList{"AS.refreshEventRouting", "AS.refreshEventRouting"}));
+}
+
+TEST_F(FeatureWiringTest, StartAndStopInTheirOrders) {
+    fakes_.journal.clear();
+    QYFeatureWiring::start(features_);
+    QYFeatureWiring::stop(features_);
+    EXPECT_EQ(fakes_.journal, (QStringList{"DP.start", "WS.start", "AS.start", "FD.start", "QL.start",
+                                           "QL.stop", "DP.stop", "WS.stop", "FD.stop", "AS.stop"}));
 }
 
 } // namespace
