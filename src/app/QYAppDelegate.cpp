@@ -76,6 +76,8 @@ void QYAppDelegate::applicationDidFinishLaunching() {
         alerts_.message(QStringLiteral("布局迁移提示"), migration.LYImportWarning);
     if (!engine_->loadWarning().isEmpty())
         alerts_.message(QStringLiteral("数据读取提示"), engine_->loadWarning());
+    // The process's own trace on standard error, which process tests read.
+    qInfo("岚页已启动");
 }
 
 void QYAppDelegate::createEngine() {
@@ -148,6 +150,7 @@ void QYAppDelegate::instanceNotice(const QString &notice) {
 }
 
 void QYAppDelegate::reopenFromOtherInstance() {
+    qInfo("收到 local.lanye.reopen");
     LYMainAsync([this, alive = std::weak_ptr<int>(alive_)] {
         if (!alive.expired())
             showSection(kSwitcherSection);
