@@ -22,6 +22,10 @@ Alerts &LYPlatformRegistry::alerts() const {
     return require(services.alerts, "Alerts");
 }
 
+Bundles &LYPlatformRegistry::bundles() const {
+    return require(services.bundles, "Bundles");
+}
+
 Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
 }

@@ -6,6 +6,7 @@
 
 class Accessibility;
 class Alerts;
+class Bundles;
 class Displays;
 class InstanceChannel;
 class WindowServer;
@@ -14,6 +15,7 @@ class Workspace;
 struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
+    Bundles *bundles = nullptr;
     Displays *displays = nullptr;
     InstanceChannel *instanceChannel = nullptr;
     WindowServer *windowServer = nullptr;
@@ -26,6 +28,7 @@ class LYPlatformRegistry {
   public:
     Accessibility &accessibility() const;
     Alerts &alerts() const;
+    Bundles &bundles() const;
     Displays &displays() const;
     InstanceChannel &instanceChannel() const;
     WindowServer &windowServer() const;
