@@ -7,9 +7,12 @@
 #include "platform/Platform.h"
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "platform/sim/SimDesktop.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 
 namespace {
@@ -58,10 +61,14 @@ int runApplication(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
+    // The desktop the features see is simulated; it starts with one display the
+    // size of the screen Qt shows the program on.
+    SimDesktop desktop;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    desktop.addDisplay({.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
     LYHostInstanceChannel instanceChannel;
-    LYPlatformServices services;
+    LYPlatformServices services = desktop.services();
     services.instanceChannel = &instanceChannel;
-    // The simulated desktop's services are installed here beside the host's.
     LYInstallPlatform(services);
 
     QYAppDelegate delegate;

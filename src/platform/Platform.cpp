@@ -30,8 +30,16 @@ Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
 }
 
+EventTap &LYPlatformRegistry::eventTap() const {
+    return require(services.eventTap, "EventTap");
+}
+
 InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
+}
+
+Session &LYPlatformRegistry::session() const {
+    return require(services.session, "Session");
 }
 
 WindowServer &LYPlatformRegistry::windowServer() const {

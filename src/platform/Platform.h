@@ -8,7 +8,11 @@ class Accessibility;
 class Alerts;
 class Bundles;
 class Displays;
+class EventTap;
+class HotKeys;
 class InstanceChannel;
+class Preferences;
+class Session;
 class WindowServer;
 class Workspace;
 
@@ -17,7 +21,11 @@ struct LYPlatformServices {
     Alerts *alerts = nullptr;
     Bundles *bundles = nullptr;
     Displays *displays = nullptr;
+    EventTap *eventTap = nullptr;
+    HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    Preferences *preferences = nullptr;
+    Session *session = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -30,7 +38,11 @@ class LYPlatformRegistry {
     Alerts &alerts() const;
     Bundles &bundles() const;
     Displays &displays() const;
+    EventTap &eventTap() const;
+    HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
+    Preferences &preferences() const;
+    Session &session() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 
