@@ -1,15 +1,15 @@
 #include "appswitcher/LYManicoImport.h"
 
 #include "appswitcher/LYKeyedArchiveReader.h"
+#include "appswitcher/LYPhysicalKeys.h"
 #include "base/QLNumber.h"
+#include "platform/InputEvent.h"
 
 #include <QVariantMap>
 #include <cmath>
 
 namespace {
 
-constexpr qint64 kModifierKeys = 0x1E0000; // Shift, Control, Option, Command
-constexpr qint64 kCapsLock = 0x10000;
 constexpr int kMaxArchiveEntries = 12;
 
 bool numberIn(const QVariant &value, double low, double high) {
@@ -28,14 +28,9 @@ bool LYImportNumber(const QVariant &value) {
     return QLNumber(value) && std::trunc(value.toDouble()) == value.toDouble();
 }
 
+// The import accepts exactly the keys the app bar and direct shortcuts use.
 const QMap<quint16, QString> &LYImportKeyCodes() {
-    static const QMap<quint16, QString> keys = {
-        {18, "1"}, {19, "2"}, {20, "3"}, {21, "4"}, {23, "5"}, {22, "6"}, {26, "7"}, {28, "8"}, {25, "9"},
-        {29, "0"}, {0, "A"},  {1, "S"},  {2, "D"},  {3, "F"},  {5, "G"},  {4, "H"},  {38, "J"}, {40, "K"},
-        {37, "L"}, {12, "Q"}, {13, "W"}, {14, "E"}, {15, "R"}, {17, "T"}, {16, "Y"}, {32, "U"}, {34, "I"},
-        {31, "O"}, {35, "P"}, {6, "Z"},  {7, "X"},  {8, "C"},  {9, "V"},  {11, "B"}, {45, "N"}, {46, "M"},
-    };
-    return keys;
+    return LYPhysicalKeys();
 }
 
 std::optional<QJsonObject> LYDecodeShortcut(const QByteArray &data, LYError *error) {
@@ -60,9 +55,10 @@ std::optional<QJsonObject> LYDecodeShortcut(const QByteArray &data, LYError *err
         return LYImportError(error, 12, "Manico 快捷键的按键或修饰键格式不支持。");
 
     const auto code = quint16(keyCode.toDouble());
-    const auto modifiers = qint64(flags.toDouble());
+    const auto modifiers = quint64(flags.toDouble());
     const QString key = LYImportKeyCodes().value(code);
-    if (key.isEmpty() || !(modifiers & kModifierKeys) || (modifiers & ~(kModifierKeys | kCapsLock)))
+    if (key.isEmpty() || !(modifiers & LYEventModifierMask) ||
+        (modifiers & ~(LYEventModifierMask | LYEventFlagCapsLock)))
         return LYImportError(error, 13,
                              "Manico 包含不支持的按键或修饰键；只导入带修饰键的数字和字母快捷键。");
 
@@ -72,6 +68,7 @@ std::optional<QJsonObject> LYDecodeShortcut(const QByteArray &data, LYError *err
     if (characters.typeId() != QMetaType::QString || characters.toString().toUpper() != key)
         return LYImportError(error, 14, "Manico 快捷键的字符与物理键位不一致，需要手动确认键盘布局。");
 
-    return QJsonObject{
-        {"key", key}, {"keyCode", qint64(code)}, {"shortcutModifiers", modifiers & kModifierKeys}};
+    return QJsonObject{{"key", key},
+                       {"keyCode", qint64(code)},
+                       {"shortcutModifiers", qint64(modifiers & LYEventModifierMask)}};
 }

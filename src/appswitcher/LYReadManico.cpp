@@ -1,5 +1,6 @@
 #include "appswitcher/LYReadManico.h"
 
+#include "appswitcher/LYAppBundlePath.h"
 #include "appswitcher/LYManicoImport.h"
 #include "appswitcher/LYManicoSnapshot.h"
 #include "base/LYPaths.h"
@@ -7,7 +8,6 @@
 #include "platform/Platform.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <QStringDecoder>
@@ -69,8 +69,10 @@ std::optional<Configuration> readConfiguration(sqlite3 *database, const QString 
     return configuration;
 }
 
-bool isApplicationPath(const QString &path) {
-    return path.startsWith('/') && QFileInfo(path).suffix().compare("app", Qt::CaseInsensitive) == 0;
+// The bundle's file name without its extension.
+QString bundleName(const QString &path) {
+    const QString component = LYLastPathComponent(path);
+    return component.left(component.size() - LYPathExtension(path).size() - 1);
 }
 
 // The installed copy decides the bundle identifier; a missing copy keeps the
@@ -101,7 +103,7 @@ std::optional<QJsonObject> readAction(sqlite3_stmt *row, QSet<QString> *bundles,
     const QString bundleID = LYSQLiteText(row, 1);
     const QString name = LYSQLiteText(row, 2);
     const QString target = LYSQLiteText(row, 3);
-    if (bundleID.isEmpty() || !isApplicationPath(target))
+    if (bundleID.isEmpty() || !LYIsAppBundlePath(target))
         return LYImportError(error, 30, "Manico 有无法识别的应用记录，未导入。");
     const int bytes = sqlite3_column_bytes(row, 4);
     const void *blob = sqlite3_column_blob(row, 4);
@@ -112,7 +114,7 @@ std::optional<QJsonObject> readAction(sqlite3_stmt *row, QSet<QString> *bundles,
     if (!entry)
         return std::nullopt;
     entry->insert("bundleID", bundleID);
-    entry->insert("name", name.isEmpty() ? QFileInfo(target).completeBaseName() : name);
+    entry->insert("name", name.isEmpty() ? bundleName(target) : name);
     entry->insert("path", target);
     resolve(&*entry, bundleID, name.isEmpty() ? bundleID : name, warnings);
 

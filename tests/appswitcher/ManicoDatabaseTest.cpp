@@ -18,18 +18,6 @@ namespace {
 constexpr quint32 kActivation = 1835008;
 const QString kMissingInstall = "“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。";
 
-// The n-th of the 36 keys with Command, as Manico stores an application.
-TestManicoDatabase::Action application(int n, qint64 sortWeight = 0) {
-    const quint16 keyCode = LYImportKeyCodes().keys().at(n);
-    return {0,
-            QString("fixture.app%1").arg(n),
-            QString("应用%1").arg(n),
-            QString("/Applications/Fixture%1.app").arg(n),
-            shortcutArchive(LYImportKeyCodes().value(keyCode).toLower(), keyCode, 0x100000),
-            1,
-            sortWeight};
-}
-
 QByteArray fileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -122,11 +110,11 @@ TEST_F(ManicoDatabaseTest, ResolvesEachApplicationAgainstTheInstalledCopy) {
 
 TEST_F(ManicoDatabaseTest, KeepsManicoOrderAndWarnsAboutAutomaticLists) {
     database->execute("UPDATE ZCONFIGURATION SET ZNAME='', ZMODE=1");
-    database->addAction(application(0, 5));
-    database->addAction(application(1, 1));
-    database->addAction(application(2, 5));
+    database->addAction(manicoApplication(0, 5));
+    database->addAction(manicoApplication(1, 1));
+    database->addAction(manicoApplication(2, 5));
     for (int n = 0; n < 3; ++n)
-        desktop().bundles().install(application(n).target, application(n).bundleID);
+        desktop().bundles().install(manicoApplication(n).target, manicoApplication(n).bundleID);
 
     const std::optional<QJsonObject> configuration = read();
     ASSERT_TRUE(configuration) << error.description.toStdString();
@@ -139,12 +127,12 @@ TEST_F(ManicoDatabaseTest, KeepsManicoOrderAndWarnsAboutAutomaticLists) {
 
 TEST_F(ManicoDatabaseTest, ThirtySixApplicationsFitAndAThirtySeventhRefusesAll) {
     for (int n = 0; n < 36; ++n)
-        database->addAction(application(n, n));
+        database->addAction(manicoApplication(n, n));
     const std::optional<QJsonObject> configuration = read();
     ASSERT_TRUE(configuration) << error.description.toStdString();
     EXPECT_EQ(configuration->value("applications").toArray().size(), 36);
 
-    TestManicoDatabase::Action extra = application(0, 99);
+    TestManicoDatabase::Action extra = manicoApplication(0, 99);
     extra.bundleID = "fixture.extra";
     database->addAction(extra);
     EXPECT_FALSE(read());
@@ -234,8 +222,8 @@ TEST_F(ManicoDatabaseTest, RefusesTheWholeConfigurationForAnyBadPart) {
         QFile::remove(path());
         database = std::make_unique<TestManicoDatabase>(path());
         database->addConfiguration(1, "测试配置", 2, "active");
-        database->addAction(application(0, 0));
-        database->addAction(application(1, 1));
+        database->addAction(manicoApplication(0, 0));
+        database->addAction(manicoApplication(1, 1));
         SimBundles bundles;
         c.damage(*database, bundles);
         LYPlatformServices services = LYPlatform().services;
@@ -248,7 +236,7 @@ TEST_F(ManicoDatabaseTest, RefusesTheWholeConfigurationForAnyBadPart) {
 }
 
 TEST_F(ManicoDatabaseTest, RefusesMissingAndUnopenableFiles) {
-    database->addAction(application(0));
+    database->addAction(manicoApplication(0));
     EXPECT_FALSE(read(""));
     EXPECT_EQ(error,
               (LYError{"local.lanye.manico-import", 20, "没有找到 Manico 当前启用的配置，未猜测其它配置。"}));
@@ -284,7 +272,7 @@ TEST_F(ManicoDatabaseTest, RefusesMissingAndUnopenableFiles) {
 }
 
 TEST_F(ManicoDatabaseTest, GivesUpOnADatabaseThatStaysLockedAndReadsItOnceFree) {
-    database->addAction(application(0));
+    database->addAction(manicoApplication(0));
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -305,7 +293,7 @@ TEST_F(ManicoDatabaseTest, GivesUpOnADatabaseThatStaysLockedAndReadsItOnceFree) 
 // Manico's store keeps its recent changes in a write-ahead log.
 TEST_F(ManicoDatabaseTest, ReadsAWriteAheadLoggedDatabase) {
     database->execute("PRAGMA journal_mode=WAL");
-    database->addAction(application(0));
+    database->addAction(manicoApplication(0));
     const std::optional<QJsonObject> configuration = read();
     ASSERT_TRUE(configuration) << error.description.toStdString();
     EXPECT_EQ(bundleIDs(*configuration), QStringList{"fixture.app0"});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "appswitcher/LYManicoImport.h"
+#include "base/LYError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -7,8 +10,15 @@
 #include <QVariantMap>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <plist/plist.h>
 #include <sqlite3.h>
+
+// Readable failures: domain, code and text instead of the object's bytes.
+inline void PrintTo(const LYError &error, std::ostream *out) {
+    *out << "{" << error.domain.toStdString() << ", " << error.code << ", " << error.description.toStdString()
+         << "}";
+}
 
 // Keyed archives laid out as the system's archiver writes them: "$objects"
 // starts with "$null", containers are instances with "$class" references and
@@ -211,3 +221,16 @@ class TestManicoDatabase {
 
     sqlite3 *db_ = nullptr;
 };
+
+// The n-th of the 36 keys (Command by default), as Manico stores an application.
+inline TestManicoDatabase::Action manicoApplication(int n, qint64 sortWeight = 0,
+                                                    qint64 modifiers = 0x100000) {
+    const quint16 keyCode = LYImportKeyCodes().keys().at(n);
+    return {0,
+            QString("fixture.app%1").arg(n),
+            QString("应用%1").arg(n),
+            QString("/Applications/Fixture%1.app").arg(n),
+            shortcutArchive(LYImportKeyCodes().value(keyCode).toLower(), keyCode, modifiers),
+            1,
+            sortWeight};
+}
