@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -297,4 +298,22 @@ TEST_F(ManicoDatabaseTest, ReadsAWriteAheadLoggedDatabase) {
     const std::optional<QJsonObject> configuration = read();
     ASSERT_TRUE(configuration) << error.description.toStdString();
     EXPECT_EQ(bundleIDs(*configuration), QStringList{"fixture.app0"});
+}
+
+// The program's engine copies on a real worker thread while main waits.
+TEST(ManicoSnapshotThreadTest, CopiesOnARealQueue) {
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/Manico.sqlite";
+    TestManicoDatabase database(file);
+    database.addConfiguration(1, "测试配置", 2, "active");
+    database.addAction(manicoApplication(0));
+    SimBundles bundles;
+    LYPlatformServices services;
+    services.bundles = &bundles;
+    LYInstallPlatform(services);
+    LYError error;
+    const std::optional<QJsonObject> configuration = LYReadManico(file, "active", 0, &error);
+    LYInstallPlatform({});
+    ASSERT_TRUE(configuration) << error.description.toStdString();
+    EXPECT_EQ(configuration->value("applications").toArray().size(), 1);
 }
