@@ -10,10 +10,10 @@ struct sqlite3;
 // A private in-memory copy of Manico's database. The file is opened read-only
 // (never created, never through a symbolic link) and copied with SQLite's
 // online backup in small steps, so Manico's own writes are held up for at most
-// one step; a copy that cannot finish within 2 s of uptime
-// fails instead of returning a half-written state. Everything read afterwards
-// comes from the copy. The copy runs on its own serial queue while the caller
-// waits, so that its pauses between busy steps are the dispatch layer's.
+// one step; a copy that cannot finish within 2 s fails instead of returning a
+// half-written state. Everything read afterwards comes from the copy. The
+// copy runs on its own serial queue while the caller waits, so that its waits
+// on a busy file are the dispatch layer's (virtual time in tests).
 class LYManicoSnapshot {
   public:
     static constexpr int kPagesPerStep = 64;
