@@ -4,6 +4,7 @@
 #include "base/LYNotificationCenter.h"
 #include "base/QLNumber.h"
 #include "platform/Accessibility.h"
+#include "platform/Bundles.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
 
@@ -163,7 +164,8 @@ QString LYApplicationActivation::applicationPath(const QJsonObject &entry) {
     if (!registered.isEmpty())
         return registered;
     const QString stored = entry.value("path").toString();
-    if (!stored.isEmpty() && !bundleID.isEmpty() && workspace.bundleIdentifierAtPath(stored) == bundleID)
+    if (!stored.isEmpty() && !bundleID.isEmpty() &&
+        LYPlatform().bundles().bundleIdentifier(stored) == bundleID)
         return stored;
     return {};
 }

@@ -4,6 +4,7 @@
 #include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYLocalizedCompare.h"
+#include "platform/Bundles.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Workspace.h"
@@ -58,7 +59,7 @@ QJsonArray dockEntries(const QStringList &recent) {
 std::optional<QJsonObject> LYApplicationEntry(const QString &path, const QString &key) {
     if (!LYIsAppBundlePath(path))
         return std::nullopt;
-    const QString bundleID = LYPlatform().workspace().bundleIdentifierAtPath(path);
+    const QString bundleID = LYPlatform().bundles().bundleIdentifier(path);
     if (bundleID.isEmpty() || bundleID == ownBundleIdentifier())
         return std::nullopt;
     QString name = LYLastPathComponent(path);

@@ -61,15 +61,16 @@ class Workspace {
     virtual bool hide(qint32 pid) = 0;
     virtual bool unhide(qint32 pid) = 0;
     virtual bool terminate(qint32 pid) = 0;
+    // Opens a URL with the application that handles its scheme (the system
+    // settings' panes among them); false when nothing handles it.
+    virtual bool openURL(const QString &url) = 0;
 
     // This process's own pid.
     virtual qint32 processIdentifier() = 0;
 
-    // Application bundles. The path of the application registered for a
-    // bundle identifier, and the identifier of the bundle at a path; empty when
-    // there is none.
+    // The path of the application registered for a bundle identifier; empty
+    // when there is none.
     virtual QString urlForApplication(const QString &bundleIdentifier) = 0;
-    virtual QString bundleIdentifierAtPath(const QString &path) = 0;
     // Launches the application at path, or brings it to the front when it
     // runs, and activates it. completion gets a null text on success or the
     // error's description; it may come on any thread. No shell is involved.

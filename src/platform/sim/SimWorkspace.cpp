@@ -3,6 +3,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include "base/Dispatch.h"
+#include "platform/sim/SimBundles.h"
 
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
     auto guard = desktop_.lock();
@@ -80,15 +81,6 @@ QString SimWorkspace::urlForApplication(const QString &bundleIdentifier) {
     return {};
 }
 
-QString SimWorkspace::bundleIdentifierAtPath(const QString &path) {
-    auto guard = desktop_.lock();
-    for (const auto &app : desktop_.applications_)
-        if (!app->terminated_ && app->path_ == path)
-            return app->bundleID_;
-    const auto found = installed_.find(path);
-    return found == installed_.end() ? QString() : found->second.bundleID;
-}
-
 void SimWorkspace::openApplication(const QString &path,
                                    std::function<void(const QString &error)> completion) {
     QString error;
@@ -119,6 +111,7 @@ void SimWorkspace::installApplication(const SimApplicationSpec &spec) {
     if (filled.path.isEmpty())
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
     installed_[filled.path] = filled;
+    desktop_.bundles_->install(filled.path, filled.bundleID);
 }
 
 void SimWorkspace::failOpening(const QString &path, const QString &text) {
@@ -132,4 +125,15 @@ void SimWorkspace::failOpening(const QString &path, const QString &text) {
 QStringList SimWorkspace::openedPaths() const {
     auto guard = desktop_.lock();
     return opened_;
+}
+
+bool SimWorkspace::openURL(const QString &url) {
+    const auto locked = desktop_.lock();
+    openedURLs_.append(url);
+    return true;
+}
+
+QStringList SimWorkspace::openedURLs() const {
+    const auto locked = desktop_.lock();
+    return openedURLs_;
 }

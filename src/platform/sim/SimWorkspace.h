@@ -20,20 +20,25 @@ class SimWorkspace : public Workspace {
     bool hide(qint32 pid) override;
     bool unhide(qint32 pid) override;
     bool terminate(qint32 pid) override;
+    // Records the URL; every URL is handled.
+    bool openURL(const QString &url) override;
     qint32 processIdentifier() override;
     LYNotificationCenter &notificationCenter() override;
     QString urlForApplication(const QString &bundleIdentifier) override;
-    QString bundleIdentifierAtPath(const QString &path) override;
     void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;
 
     // --- steering ---
-    // An application bundle that is installed but need not run; running
-    // applications' bundles count as installed too. Opening it launches it.
+    // An application bundle on the disk (also in the desktop's bundles) that
+    // need not run; opening it launches it. Running applications are found by
+    // their own paths.
     void installApplication(const SimApplicationSpec &spec);
     // Opening path reports text as its error (a null text clears it).
     void failOpening(const QString &path, const QString &text);
     // Every path opened, in order.
     QStringList openedPaths() const;
+
+    // Spy: the URLs opened, in order.
+    QStringList openedURLs() const;
 
   private:
     SimDesktop &desktop_;
@@ -41,4 +46,5 @@ class SimWorkspace : public Workspace {
     std::map<QString, SimApplicationSpec> installed_; // by path
     std::map<QString, QString> openFailures_;
     QStringList opened_;
+    QStringList openedURLs_;
 };
