@@ -44,11 +44,9 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
     cacheCustomCandidates();
 }
 
-// The hub goes first: its teardown may still ask the app bar and the direct
-// shortcuts.
-LYAppSwitcher::~LYAppSwitcher() {
-    hub_.reset();
-}
+// Members go in reverse order: the direct shortcuts and the app bar before the
+// hub they refer to.
+LYAppSwitcher::~LYAppSwitcher() = default;
 
 // ---- Settings
 
