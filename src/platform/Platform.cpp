@@ -30,6 +30,10 @@ InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
 }
 
+OwnWindows &LYPlatformRegistry::ownWindows() const {
+    return require(services.ownWindows, "OwnWindows");
+}
+
 WindowServer &LYPlatformRegistry::windowServer() const {
     return require(services.windowServer, "WindowServer");
 }

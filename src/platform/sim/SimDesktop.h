@@ -19,6 +19,7 @@
 class SimAccessibility;
 class SimAlerts;
 class SimDisplays;
+class SimOwnWindows;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -145,6 +146,7 @@ class SimDesktop {
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };
