@@ -226,7 +226,7 @@ void QYSavedLayoutsPage::buildRecordTable() {
     });
 }
 
-void QYSavedLayoutsPage::placeSaveButton(QPushButton *button) {
+void QYSavedLayoutsPage::placeSaveButton(QAbstractButton *button) {
     saveButton_ = button;
     QYPin(button, content_, {.top = 27, .right = 184, .width = 162, .height = 32});
     profileTitle_->setFont(QYSystemFont(26, QFont::DemiBold));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -56,7 +57,7 @@ class QYSavedLayoutsPage : public QObject {
     QYLabel *screenSummary() const { return screenSummary_; }
     QYLabel *emptyLabel() const { return emptyLabel_; }
     QYDisplayView *displayView() const { return displayView_; }
-    QPushButton *saveButton() const { return saveButton_; }
+    QAbstractButton *saveButton() const { return saveButton_; }
     QPushButton *restoreButton() const { return restoreButton_; }
     QPushButton *arrangeButton() const { return arrangeButton_; }
     QPushButton *saveActiveButton() const { return saveActiveButton_; }
@@ -67,7 +68,7 @@ class QYSavedLayoutsPage : public QObject {
 
     // Puts the toolbar's save button on the page, at the top right beside
     // the restore button; its title and tooltip follow the selection.
-    void placeSaveButton(QPushButton *button);
+    void placeSaveButton(QAbstractButton *button);
 
     const QJsonArray &renderProfiles() const { return renderProfiles_; }
     // The selected profile's row in the list, if any.
@@ -134,7 +135,7 @@ class QYSavedLayoutsPage : public QObject {
     QYLabel *screenSummary_ = nullptr;
     QYLabel *emptyLabel_ = nullptr;
     QYDisplayView *displayView_ = nullptr;
-    QPushButton *saveButton_ = nullptr;
+    QAbstractButton *saveButton_ = nullptr;
     QPushButton *restoreButton_ = nullptr;
     QPushButton *arrangeButton_ = nullptr;
     QPushButton *saveActiveButton_ = nullptr;
