@@ -119,7 +119,7 @@ int QYWorkspaceWindow::sidebarPosition(int index) {
     return kSections[index].position;
 }
 
-QYWorkspaceWindow::QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QPushButton *saveButton,
+QYWorkspaceWindow::QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QAbstractButton *saveButton,
                                      QMenuBar *menuBar, Pages pages, Hooks hooks)
     : savedLayouts_(savedLayouts), saveButton_(saveButton), providers_(std::move(pages)),
       hooks_(std::move(hooks)), window_(QYMakeWindow<QMainWindow>(QYWindowKind::Regular)) {
