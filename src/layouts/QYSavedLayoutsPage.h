@@ -32,8 +32,7 @@ class QYSavedLayoutsPage : public QObject {
         // A save, restore or pick runs; an active-window pick counts down.
         std::function<bool()> busy, pickingWindow;
         // The buttons' commands.
-        std::function<void()> storeAll, restoreSelected, activateProfile, storeActiveWindow, editRecord,
-            deleteRecord;
+        std::function<void()> restoreSelected, activateProfile, storeActiveWindow, editRecord, deleteRecord;
         // After a refresh: the general-settings entry of the sidebar may be
         // used again, the permission indicator and the status item catch up.
         std::function<void()> enableSettingsNavigation, refreshPermission, settingsChanged;

@@ -21,7 +21,10 @@ class LayoutsPageTest : public LYTestFixture {
   protected:
     LayoutsPageTest() {
         display = sim.desktop.addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
-        page.placeSaveButton(QYAction("保存当前布局", "square.and.arrow.down")); // the page owns it
+        // The toolbar's save button, as the workspace places it; the page owns it.
+        QPushButton *save = QYAction("保存当前布局", "square.and.arrow.down");
+        QObject::connect(save, &QPushButton::clicked, [this] { storing->storeAll(); });
+        page.placeSaveButton(save);
     }
 
     QYSavedLayoutsPage::Hooks pageHooks() {
@@ -29,6 +32,7 @@ class LayoutsPageTest : public LYTestFixture {
         hooks.currentDisplays = [this] { return capture.currentDisplays(); };
         hooks.busy = [this] { return busy; };
         hooks.pickingWindow = [this] { return storing && storing->pickingWindow(); };
+        hooks.storeActiveWindow = [this] { storing->storeActiveWindow(); };
         return hooks;
     }
 
