@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -43,7 +44,7 @@ class QYSavedLayoutsPage : public QObject {
 
     // The page's views. The content and the sidebar pieces belong to the
     // workspace window once it places them.
-    QWidget *content() const { return content_; }
+    QWidget *content() const { return content_.data(); }
     QTableWidget *profileTable() const { return profileTable_; }
     QTableWidget *recordTable() const { return recordTable_; }
     QYLabel *layoutCountLabel() const { return layoutCountLabel_; }
@@ -121,7 +122,8 @@ class QYSavedLayoutsPage : public QObject {
     // Reloading the lists must not run the selection handlers.
     bool reloading_ = false;
 
-    QWidget *content_ = nullptr;
+    // Taken over by the workspace window, which may go first.
+    QPointer<QWidget> content_;
     QTableWidget *profileTable_ = nullptr;
     QTableWidget *recordTable_ = nullptr;
     QYLabel *layoutCountLabel_ = nullptr;
