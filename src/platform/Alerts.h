@@ -3,10 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 struct LYAlert {
     QString message{};
     QString detail{};
     QStringList buttons{}; // the first is the default button; at least one
+    // Shown below the detail at its own size; the caller owns it and keeps it
+    // alive while the alert runs.
+    QWidget *accessoryView = nullptr;
+    // The window the alert is attached to as a sheet; none for an application-modal alert.
+    QWidget *sheetWindow = nullptr;
 };
 
 struct LYOpenPanel {

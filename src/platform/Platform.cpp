@@ -22,8 +22,20 @@ Alerts &LYPlatformRegistry::alerts() const {
     return require(services.alerts, "Alerts");
 }
 
+Bundle &LYPlatformRegistry::bundle() const {
+    return require(services.bundle, "Bundle");
+}
+
+Bundles &LYPlatformRegistry::bundles() const {
+    return require(services.bundles, "Bundles");
+}
+
 Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
+}
+
+EventTap &LYPlatformRegistry::eventTap() const {
+    return require(services.eventTap, "EventTap");
 }
 
 InstanceChannel &LYPlatformRegistry::instanceChannel() const {
@@ -32,6 +44,18 @@ InstanceChannel &LYPlatformRegistry::instanceChannel() const {
 
 OwnWindows &LYPlatformRegistry::ownWindows() const {
     return require(services.ownWindows, "OwnWindows");
+}
+
+Pasteboard &LYPlatformRegistry::pasteboard() const {
+    return require(services.pasteboard, "Pasteboard");
+}
+
+Session &LYPlatformRegistry::session() const {
+    return require(services.session, "Session");
+}
+
+Updates &LYPlatformRegistry::updates() const {
+    return require(services.updates, "Updates");
 }
 
 WindowServer &LYPlatformRegistry::windowServer() const {

@@ -33,6 +33,9 @@ inline const QString LYWorkspaceDidHideApplication = QStringLiteral("LYWorkspace
 inline const QString LYWorkspaceDidUnhideApplication = QStringLiteral("LYWorkspaceDidUnhideApplication");
 inline const QString LYWorkspaceWillSleep = QStringLiteral("LYWorkspaceWillSleep");
 inline const QString LYWorkspaceDidWake = QStringLiteral("LYWorkspaceDidWake");
+// The login session left or regained the console (fast user switching).
+inline const QString LYWorkspaceSessionDidResignActive = QStringLiteral("LYWorkspaceSessionDidResignActive");
+inline const QString LYWorkspaceSessionDidBecomeActive = QStringLiteral("LYWorkspaceSessionDidBecomeActive");
 inline const QString LYWorkspaceApplicationPIDKey = QStringLiteral("pid");
 inline const QString LYWorkspaceApplicationBundleIDKey = QStringLiteral("bundleID");
 
@@ -57,6 +60,9 @@ class Workspace {
     virtual bool hide(qint32 pid) = 0;
     virtual bool unhide(qint32 pid) = 0;
     virtual bool terminate(qint32 pid) = 0;
+    // Opens a URL with the application that handles its scheme (the system
+    // settings' panes among them); false when nothing handles it.
+    virtual bool openURL(const QString &url) = 0;
 
     // This process's own pid.
     virtual qint32 processIdentifier() = 0;

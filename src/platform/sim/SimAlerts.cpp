@@ -22,6 +22,8 @@ QList<LYAlert> SimAlerts::shownAlerts() const {
 
 int SimAlerts::runModal(const LYAlert &alert) {
     shown_.append(alert);
+    if (onShowAlert)
+        onShowAlert(alert);
     if (alertAnswers_.empty())
         return int(alert.buttons.size()) - 1;
     const int answer = alertAnswers_.front();

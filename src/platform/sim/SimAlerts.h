@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 #include <variant>
 
 // Alerts with answers scripted by the test. Each shown alert or panel is
@@ -18,6 +19,9 @@ class SimAlerts : public Alerts {
     using Shown = std::variant<LYAlert, LYOpenPanel, LYSavePanel>;
     const QList<Shown> &shown() const { return shown_; }
     QList<LYAlert> shownAlerts() const;
+    // Called while an alert is up, before it is answered: what the user sees
+    // (its accessory view is alive only then).
+    std::function<void(const LYAlert &)> onShowAlert;
 
     int runModal(const LYAlert &alert) override;
     QStringList runOpenPanel(const LYOpenPanel &panel) override;

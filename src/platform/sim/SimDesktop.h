@@ -18,6 +18,7 @@
 
 class SimAccessibility;
 class SimAlerts;
+class SimBundles;
 class SimDisplays;
 class SimOwnWindows;
 class SimWindowServer;
@@ -44,6 +45,7 @@ class SimDesktop {
     // The sim services, ready for LYInstallPlatform (no instance channel).
     LYPlatformServices services();
     SimAlerts &alerts();
+    SimBundles &bundles(); // application bundles on disk
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -145,6 +147,7 @@ class SimDesktop {
     LYNotificationCenter workspaceCenter_;
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimWindowServer> windowServer_;
