@@ -12,9 +12,25 @@
 
 namespace {
 
-const QStringList kTitles{"进入岚页设置…", "", "启用应用切换", "预览应用条", "", "启用窗口切换", "切换所有应用的窗口",
-                          "切换当前应用的窗口", "", "启用 Dock 预览", "", "恢复所有应用窗口", "保存所有应用窗口到布局", "",
-                          "启用专注遮罩", "", "检查更新…", "关于岚页", "退出岚页"};
+const QStringList kTitles{"进入岚页设置…",
+                          "",
+                          "启用应用切换",
+                          "预览应用条",
+                          "",
+                          "启用窗口切换",
+                          "切换所有应用的窗口",
+                          "切换当前应用的窗口",
+                          "",
+                          "启用 Dock 预览",
+                          "",
+                          "恢复所有应用窗口",
+                          "保存所有应用窗口到布局",
+                          "",
+                          "启用专注遮罩",
+                          "",
+                          "检查更新…",
+                          "关于岚页",
+                          "退出岚页"};
 
 QStringList titles(const QList<QYStatusMenuItem> &items) {
     QStringList list;
@@ -42,7 +58,9 @@ TEST(StatusMenuTest, EnabledItemsFollowBusyAndTheSession) {
         {"busy",
          {.busy = true, .canCheckForUpdates = true},
          {"切换所有应用的窗口", "切换当前应用的窗口", "恢复所有应用窗口", "保存所有应用窗口到布局"}},
-        {"session lost", {.sessionActive = false, .canCheckForUpdates = true}, {"切换所有应用的窗口", "切换当前应用的窗口"}},
+        {"session lost",
+         {.sessionActive = false, .canCheckForUpdates = true},
+         {"切换所有应用的窗口", "切换当前应用的窗口"}},
         {"updates unavailable", {}, {"检查更新…"}},
     };
     for (const Case &c : cases) {
@@ -97,7 +115,7 @@ TEST(StatusMenuTest, IconIsATemplateOfTwoBlocksAndAnArrow) {
     // Drawn with the origin at the lower left: the tall block spans y 2..16
     // upwards, the short one sits top right, the arrow below it.
     const auto alpha = [&](int x, int yUp) { return qAlpha(icon.pixel(x, 17 - yUp)); };
-    EXPECT_EQ(alpha(4, 9), 255);  // tall block
+    EXPECT_EQ(alpha(4, 9), 255);   // tall block
     EXPECT_EQ(alpha(14, 13), 255); // short block
     EXPECT_GT(alpha(14, 5), 100);  // arrow shaft
     EXPECT_EQ(alpha(14, 8), 0);    // between arrow and block

@@ -26,7 +26,8 @@ class WorkspaceWindowTest : public LYTestFixture {
   protected:
     WorkspaceWindowTest() {
         sim.desktop.addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
-        LYNotificationCenter::defaultCenter().addObserver(QYWorkspaceWindow::kWillActivateNotification, nullptr,
+        LYNotificationCenter::defaultCenter().addObserver(QYWorkspaceWindow::kWillActivateNotification,
+                                                          nullptr,
                                                           [this](const LYNotification &) { ++willActivate; });
         workspace.makeUnifiedShell();
     }
@@ -99,8 +100,8 @@ TEST_F(WorkspaceWindowTest, SidebarListsThePagesInOrderAndEachOpensItsPage) {
         order << fromTop[p]->text();
         EXPECT_EQ(fromTop[p]->geometry(), QRect(14, 130 + 36 * p, 208, 34)) << p;
     }
-    EXPECT_EQ(order, QStringList({"应用切换", "窗口切换", "Dock 预览", "窗口布局", "专注遮罩", "通用设置", "运行记录",
-                                  "关于岚页"}));
+    EXPECT_EQ(order, QStringList({"应用切换", "窗口切换", "Dock 预览", "窗口布局", "专注遮罩", "通用设置",
+                                  "运行记录", "关于岚页"}));
 
     engine.profiles() = QJsonArray{layout("A", 3)};
     workspace.setLayoutMode(2);
@@ -143,7 +144,8 @@ TEST_F(WorkspaceWindowTest, DockIconFollowsTheWindowAndTheWindowIsListedAsThePro
     ASSERT_NE(number, 0u);
     const QVariantList rows = LYPlatform().windowServer().copyWindowInfo({number});
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].toMap().value(LYWindowOwnerPIDKey).toInt(), LYPlatform().workspace().processIdentifier());
+    EXPECT_EQ(rows[0].toMap().value(LYWindowOwnerPIDKey).toInt(),
+              LYPlatform().workspace().processIdentifier());
 
     workspace.window()->close();
     EXPECT_EQ(policy(), LYActivationPolicy::Accessory);
@@ -190,8 +192,10 @@ TEST_F(WorkspaceWindowTest, ComingBackToTheSameLayoutKeepsTheSelectedRules) {
     workspace.setLayoutMode(2);
     workspace.showSection(QYWorkspaceWindow::Layouts);
     QTableWidget *rules = page.recordTable();
-    rules->selectionModel()->select(rules->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    rules->selectionModel()->select(rules->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rules->selectionModel()->select(rules->model()->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rules->selectionModel()->select(rules->model()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     workspace.showSection(QYWorkspaceWindow::Applications);
     workspace.showSection(QYWorkspaceWindow::Layouts);
