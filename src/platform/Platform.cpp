@@ -42,6 +42,10 @@ InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
 }
 
+OwnWindows &LYPlatformRegistry::ownWindows() const {
+    return require(services.ownWindows, "OwnWindows");
+}
+
 Pasteboard &LYPlatformRegistry::pasteboard() const {
     return require(services.pasteboard, "Pasteboard");
 }

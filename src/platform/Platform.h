@@ -12,6 +12,7 @@ class Displays;
 class EventTap;
 class HotKeys;
 class InstanceChannel;
+class OwnWindows;
 class Pasteboard;
 class Preferences;
 class Session;
@@ -28,6 +29,7 @@ struct LYPlatformServices {
     EventTap *eventTap = nullptr;
     HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    OwnWindows *ownWindows = nullptr;
     Pasteboard *pasteboard = nullptr;
     Preferences *preferences = nullptr;
     Session *session = nullptr;
@@ -48,6 +50,7 @@ class LYPlatformRegistry {
     EventTap &eventTap() const;
     HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
+    OwnWindows &ownWindows() const;
     Pasteboard &pasteboard() const;
     Preferences &preferences() const;
     Session &session() const;

@@ -45,6 +45,11 @@ void SimApplication::activate() {
     desktop_.activateLocked(*this);
 }
 
+void SimApplication::setActivationPolicy(LYActivationPolicy policy) {
+    auto guard = desktop_.lock();
+    activationPolicy_ = policy;
+}
+
 void SimApplication::hide() {
     auto guard = desktop_.lock();
     desktop_.setHiddenLocked(*this, true);

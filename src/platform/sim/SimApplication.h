@@ -39,6 +39,7 @@ class SimApplication {
     void setFocusInsideWindow(bool on); // the focused element is a text area of the focused window
 
     void activate(); // to the front, as the user clicking it
+    void setActivationPolicy(LYActivationPolicy policy);
     void hide();
     void unhide();
     void finishLaunching(); // posts did-launch

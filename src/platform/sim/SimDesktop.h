@@ -20,6 +20,7 @@ class SimAccessibility;
 class SimAlerts;
 class SimBundles;
 class SimDisplays;
+class SimOwnWindows;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -149,6 +150,7 @@ class SimDesktop {
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };

@@ -1,0 +1,472 @@
+#include "app/QYWorkspaceWindow.h"
+
+#include "app/LYMenuBarIcon.h"
+#include "base/LYNotificationCenter.h"
+#include "base/LYPaths.h"
+#include "layouts/QYSavedLayoutsPage.h"
+#include "platform/OwnWindows.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+#include "ui/LYNavigationButton.h"
+#include "ui/QYAction.h"
+#include "ui/QYColor.h"
+#include "ui/QYFont.h"
+#include "ui/QYLabel.h"
+#include "ui/QYOwnWindow.h"
+#include "ui/QYPin.h"
+#include "ui/QYSurface.h"
+#include "ui/QYSymbol.h"
+#include "ui/QYSymbolView.h"
+#include "ui/QYText.h"
+#include "ui/TextArea.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTableWidget>
+
+namespace {
+
+struct SectionInfo {
+    const char16_t *title;
+    const char *symbol;
+    int position;
+};
+
+constexpr SectionInfo kSections[QYWorkspaceWindow::SectionCount] = {
+    {u"应用切换", "square.grid.2x2", 0},        {u"窗口布局", "rectangle.3.group", 3},
+    {u"专注遮罩", "circle.lefthalf.filled", 4}, {u"通用设置", "gearshape", 5},
+    {u"运行记录", "clock.arrow.circlepath", 6}, {u"窗口切换", "rectangle.on.rectangle", 1},
+    {u"Dock 预览", "dock.rectangle", 2},        {u"关于岚页", "info.circle", 7},
+};
+
+constexpr int kContentWidth = 1200, kContentHeight = 820;
+constexpr int kMinimumWidth = 1080, kMinimumHeight = 720;
+constexpr int kSidebarWidth = 236;
+
+// The sidebar's material: a little darker than the window in light
+// appearance, a little lighter in dark.
+class SidebarView : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const QColor window = QYColor(QYColorRole::WindowBackground).resolve(palette());
+        const QColor text = QYColor(QYColorRole::Label).resolve(palette());
+        painter.fillRect(rect(), QYBlend(window, text, 0.045));
+    }
+};
+
+// The application icon: the status item's drawing in white on an accent tile.
+class AppIconView : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(tile, QYColor(QYColorRole::Accent).resolve(palette()));
+        QImage mark = LYMenuBarIcon(devicePixelRatioF() * 1.4);
+        QPainter tint(&mark);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(mark.rect(), Qt::white);
+        tint.end();
+        const QSizeF size = mark.deviceIndependentSize();
+        painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), mark);
+    }
+};
+
+QWidget *separatorLine() {
+    auto *line = new QWidget;
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(QPalette::Mid);
+    return line;
+}
+
+// The program's own preferences, where the window frame is kept.
+QSettings userDefaults() {
+    const QString folder = QFileInfo(LYPreferencesFolder()).path();
+    return QSettings(folder + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
+}
+
+} // namespace
+
+QString QYWorkspaceWindow::sectionTitle(int index) {
+    return QString::fromUtf16(kSections[index].title);
+}
+
+QString QYWorkspaceWindow::sectionSymbol(int index) {
+    return QString::fromLatin1(kSections[index].symbol);
+}
+
+int QYWorkspaceWindow::sidebarPosition(int index) {
+    return kSections[index].position;
+}
+
+QYWorkspaceWindow::QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QAbstractButton *saveButton,
+                                     QMenuBar *menuBar, Pages pages, Hooks hooks)
+    : savedLayouts_(savedLayouts), saveButton_(saveButton), providers_(std::move(pages)),
+      hooks_(std::move(hooks)), window_(QYMakeWindow<QMainWindow>(QYWindowKind::Regular)) {
+    if (menuBar)
+        window_->setMenuBar(menuBar);
+    window_->installEventFilter(this);
+}
+
+QYWorkspaceWindow::~QYWorkspaceWindow() {
+    delete window_;
+}
+
+QWidget *QYWorkspaceWindow::pagesHost() const {
+    return pagesHost_;
+}
+
+void QYWorkspaceWindow::makeUnifiedShell() {
+    savedLayouts_.profileTitle()->setFont(QYSystemFont(26, QFont::DemiBold));
+    window_->setWindowTitle(QStringLiteral("岚页"));
+    subtitle_ = sectionTitle(Applications);
+
+    auto *root = new QWidget;
+    root->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    window_->setCentralWidget(root);
+    const int menuHeight = window_->menuWidget() ? window_->menuWidget()->sizeHint().height() : 0;
+    window_->resize(kContentWidth, kContentHeight + menuHeight);
+    buildSidebar(root);
+
+    QWidget *divider = separatorLine();
+    QYPin(divider, root, {.left = double(kSidebarWidth), .top = 0, .bottom = 0, .width = 1});
+    pagesHost_ = new QYSurface;
+    pagesHost_->setFillColor(QYColorRole::WindowBackground);
+    pagesHost_->setCornerRadius(0);
+    pagesHost_->setDrawsBorder(false);
+    QYStretch(pagesHost_, root, kSidebarWidth + 1, 0, 0, 0);
+
+    // Features build their page on the first request.
+    const auto ask = [this](const Pages::Provider &provider) -> QWidget * {
+        return provider ? provider(window_) : nullptr;
+    };
+    QWidget *dock = ask(providers_.dockPreview);
+    QWidget *windowSwitcher = ask(providers_.windowSwitcher);
+    QWidget *focus = ask(providers_.focus);
+    QWidget *applications = ask(providers_.applications);
+    QWidget *preferences = providers_.switcherPreferences ? providers_.switcherPreferences() : nullptr;
+    QWidget *settings = providers_.settings ? providers_.settings(window_, preferences) : nullptr;
+    QWidget *about = ask(providers_.about);
+
+    const QList<QWidget *> given{applications,       buildLayoutPage(), focus, settings,
+                                 buildHistoryPage(), windowSwitcher,    dock,  about};
+    for (QWidget *page : given) {
+        QWidget *shown = page ? page : new QWidget;
+        QYStretch(shown, pagesHost_, 0, 0, 0, 0);
+        pages_ << shown;
+    }
+    changeLayoutMode();
+    showSection(Applications);
+}
+
+void QYWorkspaceWindow::buildSidebar(QWidget *root) {
+    auto *sidebar = new SidebarView;
+    QYPin(sidebar, root, {.left = 0, .top = 0, .bottom = 0, .width = double(kSidebarWidth)});
+
+    QYPlace(new AppIconView, sidebar, 22, 24, 36, 36);
+    QYPlace(QYText(QStringLiteral("岚页"), std::nullopt, 19, QFont::DemiBold), sidebar, 70, 21, 142, 28);
+    QYPlace(QYText(QStringLiteral("切换、归位，专注当下"), QYColorRole::SecondaryLabel, 10, QFont::Normal),
+            sidebar, 70, 49, 151, 18);
+    QYPlace(QYText(QStringLiteral("工作空间"), QYColorRole::SecondaryLabel, 11, QFont::DemiBold), sidebar, 24,
+            99, 180, 20);
+
+    for (int index = 0; index < SectionCount; ++index) {
+        auto *button = new LYNavigationButton(sectionTitle(index));
+        button->setIcon(QYSymbolIcon(sectionSymbol(index)));
+        button->setIconSize(QSize(14, 14));
+        button->setAccessibleDescription(sectionTitle(index));
+        button->setFont(QYSystemFont(14, QFont::Medium));
+        button->setAlignment(Qt::AlignLeft);
+        button->setFlat(true);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        QYPlace(button, sidebar, 14, 130 + 36 * sidebarPosition(index), 208, 34);
+        connect(button, &QPushButton::clicked, this, [this, index] { showSection(index); });
+        navigationButtons_ << button;
+    }
+
+    layoutNavigation_ = new QWidget;
+    QYStretch(layoutNavigation_, sidebar, 12, 424, 12, 130);
+    QYPlace(QYText(QStringLiteral("整体布局"), QYColorRole::SecondaryLabel, 11, QFont::DemiBold),
+            layoutNavigation_, 11, 0, 160, 20);
+    QYPlace(savedLayouts_.layoutCountLabel(), layoutNavigation_, 182, 0, 20, 20);
+    QYStretch(savedLayouts_.profileTable(), layoutNavigation_, 0, 26, 0, 34);
+    QPushButton *actions = QYAction(QStringLiteral("整体布局操作…"), QStringLiteral("ellipsis.circle"));
+    actions->setFont(QYSystemFont(12));
+    QYPin(actions, layoutNavigation_, {.left = 4, .right = 4, .bottom = 4, .height = 28});
+    connect(actions, &QPushButton::clicked, this, [this, actions] { showProfileActions(actions); });
+
+    QYPin(separatorLine(), sidebar, {.left = 22, .right = 22, .bottom = 124, .height = 1});
+    QPushButton *help = QYAction(QStringLiteral("快速上手与使用说明"), QStringLiteral("questionmark.circle"));
+    help->setFont(QYSystemFont(12));
+    help->setFlat(true);
+    QYPin(help, sidebar, {.left = 20, .bottom = 88, .width = 196, .height = 28});
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (hooks_.quickStart)
+            hooks_.quickStart();
+    });
+    QYPin(savedLayouts_.permissionIcon(), sidebar, {.left = 24, .bottom = 50, .width = 16, .height = 18});
+    QYPin(savedLayouts_.permissionLabel(), sidebar, {.left = 49, .bottom = 49, .width = 170, .height = 20});
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral("未知");
+    QYPin(
+        QYText(QStringLiteral("%1 · 本机运行").arg(version), QYColorRole::SecondaryLabel, 11, QFont::Normal),
+        sidebar, {.left = 25, .right = 12, .bottom = 20, .height = 18});
+    for (QWidget *moved : {static_cast<QWidget *>(savedLayouts_.profileTable()),
+                           static_cast<QWidget *>(savedLayouts_.layoutCountLabel()),
+                           static_cast<QWidget *>(savedLayouts_.permissionIcon()),
+                           static_cast<QWidget *>(savedLayouts_.permissionLabel())})
+        moved->show();
+}
+
+QWidget *QYWorkspaceWindow::buildHistoryPage() {
+    auto *page = new QWidget;
+    QYPlace(QYText(sectionTitle(History), std::nullopt, 26, QFont::DemiBold), page, 28, 26, 500, 34);
+    QYPlace(QYText(QStringLiteral("未匹配：窗口没有对应规则；跳过：窗口不受支持或已排除。记录仅留在本次运行中"
+                                  "，可选中文字复制。"),
+                   QYColorRole::SecondaryLabel, 12, QFont::Normal),
+            page, 29, 68, 850, 22);
+    QPlainTextEdit *area = TextArea(page, &logText_, QRectF(28, 112, 800, 600));
+    QYStretch(area, page, 28, 112, 28, 28);
+    logText_->setReadOnly(true);
+    logText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    logText_->setFont(QYSystemFont(13));
+    logText_->document()->setDocumentMargin(13);
+    logText_->setAccessibleName(QStringLiteral("本次运行记录，可选择并复制文字"));
+    return page;
+}
+
+QWidget *QYWorkspaceWindow::buildLayoutPage() {
+    auto *page = new QWidget;
+    auto *segments = new QWidget;
+    segments->setObjectName(QStringLiteral("layoutMode"));
+    QYPlace(segments, page, 28, 18, 540, 32);
+    auto *group = new QButtonGroup(segments);
+    const QStringList labels{QStringLiteral("快捷布局"), QStringLiteral("自定义布局"),
+                             QStringLiteral("整体布局")};
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *segment = new QPushButton(labels[i]);
+        segment->setCheckable(true);
+        segment->setFont(QYSystemFont(13));
+        QYPlace(segment, segments, 180.0 * i, 0, 180, 32);
+        group->addButton(segment, i);
+        layoutSegments_ << segment;
+    }
+    layoutSegments_.first()->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, [this] { changeLayoutMode(); });
+
+    const auto quick = [this](bool regions) -> QWidget * {
+        QWidget *view = providers_.quickLayout ? providers_.quickLayout(regions, window_) : nullptr;
+        return view ? view : new QWidget;
+    };
+    if (saveButton_)
+        savedLayouts_.placeSaveButton(saveButton_);
+    layoutSubpages_ = {quick(false), quick(true), savedLayouts_.content()};
+    for (QWidget *subpage : layoutSubpages_)
+        QYStretch(subpage, page, 0, 64, 0, 0);
+    return page;
+}
+
+int QYWorkspaceWindow::layoutMode() const {
+    for (int i = 0; i < layoutSegments_.size(); ++i)
+        if (layoutSegments_[i]->isChecked())
+            return i;
+    return 0;
+}
+
+void QYWorkspaceWindow::setLayoutMode(int segment) {
+    if (segment < 0 || segment >= layoutSegments_.size())
+        return;
+    layoutSegments_[segment]->setChecked(true);
+    changeLayoutMode();
+}
+
+void QYWorkspaceWindow::changeLayoutMode() {
+    const int mode = layoutMode();
+    for (int i = 0; i < layoutSubpages_.size(); ++i)
+        layoutSubpages_[i]->setVisible(i == mode);
+    layoutNavigation_->setVisible(mode == 2 && currentSection_ == Layouts);
+}
+
+void QYWorkspaceWindow::cancelSwitchingOverlays() {
+    if (hooks_.cancelSwitchingOverlays)
+        hooks_.cancelSwitchingOverlays();
+}
+
+void QYWorkspaceWindow::showSection(int n) {
+    const bool busy = hooks_.busy && hooks_.busy();
+    if (n < 0 || n >= SectionCount || (n == Settings && busy))
+        return;
+    setMainWindowDockVisible(true);
+    if (QWidget *sheet = hooks_.attachedSheet ? hooks_.attachedSheet() : nullptr) {
+        sheet->raise();
+        sheet->activateWindow();
+        return;
+    }
+
+    // The rule selection and scroll position of the layouts page come back
+    // when the same layout is still selected. While an operation runs the
+    // page answers from its snapshot, not from the store the queue changes.
+    const std::optional<QJsonObject> before = savedLayouts_.selectedProfile();
+    const QJsonValue selectedID = before ? before->value(QStringLiteral("id")) : QJsonValue();
+    const QPoint scrollOrigin = savedLayouts_.recordScrollOrigin();
+    const QStringList recordIDs = savedLayouts_.selectedRecordIDs();
+
+    if (QWidget *focused = window_->focusWidget())
+        focused->clearFocus();
+    cancelSwitchingOverlays();
+    if (n == About && currentSection_ != About && hooks_.clearFeedbackCopyStatus)
+        hooks_.clearFeedbackCopyStatus();
+
+    currentSection_ = n;
+    for (int i = 0; i < pages_.size(); ++i)
+        pages_[i]->setVisible(i == n);
+    layoutNavigation_->setVisible(n == Layouts && layoutMode() == 2);
+    for (int i = 0; i < navigationButtons_.size(); ++i) {
+        LYNavigationButton *button = navigationButtons_[i];
+        const bool selected = i == n;
+        button->setChecked(selected);
+        const QYColor tint = selected ? QYColor(QYColorRole::Accent) : QYColor(QYColorRole::SecondaryLabel);
+        button->setIcon(QYSymbolIcon(sectionSymbol(i), tint));
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, tint.resolve(palette));
+        button->setPalette(palette);
+        button->update();
+    }
+    subtitle_ = sectionTitle(n);
+    window_->setWindowTitle(QStringLiteral("岚页 — %1").arg(subtitle_));
+
+    if (!window_->isVisible() && !window_->isMinimized())
+        restoreMainWindowFrame();
+    // Posted before the window comes forward: the focus dimmer lets it through.
+    LYNotificationCenter::defaultCenter().post(kWillActivateNotification, window_);
+    if (Workspace *workspace = LYPlatform().services.workspace)
+        workspace->activate(workspace->processIdentifier(), LYActivateIgnoringOtherApps);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+
+    if (n == Layouts) {
+        savedLayouts_.refresh();
+        const std::optional<QJsonObject> after = savedLayouts_.selectedProfile();
+        if (!selectedID.isUndefined() && after && after->value(QStringLiteral("id")) == selectedID)
+            savedLayouts_.restoreRecordSelection(recordIDs, scrollOrigin);
+    }
+}
+
+std::unique_ptr<QMenu> QYWorkspaceWindow::profileActionsMenu() const {
+    auto menu = std::make_unique<QMenu>();
+    const bool busy = hooks_.busy && hooks_.busy();
+    const bool selected = !busy && savedLayouts_.selectedProfile().has_value();
+    const struct {
+        QString title;
+        std::function<void()> command;
+        bool enabled;
+    } items[] = {
+        {QStringLiteral("重命名布局…"), hooks_.renameProfile, selected},
+        {QStringLiteral("删除布局…"), hooks_.deleteProfile, selected},
+        {QStringLiteral("导入布局…"), hooks_.importBackup, !busy},
+        {QStringLiteral("导出布局…"), hooks_.exportBackup, !busy},
+    };
+    for (const auto &item : items) {
+        QAction *action = menu->addAction(item.title);
+        action->setEnabled(item.enabled);
+        const auto command = item.command;
+        connect(action, &QAction::triggered, menu.get(), [command] {
+            if (command)
+                command();
+        });
+    }
+    return menu;
+}
+
+void QYWorkspaceWindow::showProfileActions(QWidget *sender) {
+    std::unique_ptr<QMenu> menu = profileActionsMenu();
+    menu->exec(sender->mapToGlobal(QPoint(0, sender->height())));
+}
+
+void QYWorkspaceWindow::setMainWindowDockVisible(bool visible) {
+    Workspace *workspace = LYPlatform().services.workspace;
+    OwnWindows *own = LYPlatform().services.ownWindows;
+    if (workspace && own) {
+        const LYActivationPolicy wanted =
+            visible ? LYActivationPolicy::Regular : LYActivationPolicy::Accessory;
+        const auto self = workspace->runningApplication(workspace->processIdentifier());
+        if (!self || self->activationPolicy != wanted)
+            own->setActivationPolicy(wanted);
+    }
+    if (hooks_.showStatusItem)
+        hooks_.showStatusItem();
+}
+
+void QYWorkspaceWindow::mainWindowClosed() {
+    saveMainWindowFrame();
+    if (!(hooks_.windowSwitcherPickerVisible && hooks_.windowSwitcherPickerVisible()))
+        cancelSwitchingOverlays();
+    setMainWindowDockVisible(false);
+}
+
+bool QYWorkspaceWindow::eventFilter(QObject *watched, QEvent *event) {
+    // Closing only hides the window; the program keeps running.
+    if (watched == window_ && event->type() == QEvent::Close)
+        mainWindowClosed();
+    return false;
+}
+
+void QYWorkspaceWindow::restoreMainWindowFrame() {
+    const QVariant stored = userDefaults().value(kFrameName);
+    if (stored.canConvert<QRect>() && stored.toRect().isValid()) {
+        window_->setGeometry(stored.toRect());
+        return;
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window_->geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->setGeometry(frame);
+    }
+}
+
+void QYWorkspaceWindow::saveMainWindowFrame() {
+    if (!window_ || window_->isFullScreen())
+        return;
+    QSettings defaults = userDefaults();
+    defaults.setValue(kFrameName, window_->geometry());
+}
+
+void QYWorkspaceWindow::freezeSettings() {
+    cancelSwitchingOverlays();
+    if (currentSection_ == Settings)
+        showSection(Layouts);
+    navigationButtons_[Settings]->setEnabled(false);
+}
+
+void QYWorkspaceWindow::enableSettingsNavigation() {
+    if (!navigationButtons_.isEmpty())
+        navigationButtons_[Settings]->setEnabled(true);
+}
+
+void QYWorkspaceWindow::settingsChanged() {
+    if (hooks_.showStatusItem)
+        hooks_.showStatusItem();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class LYNavigationButton;
+class QMainWindow;
+class QAbstractButton;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+class QYSavedLayoutsPage;
+class QYSurface;
+
+// The workspace window: a sidebar of eight navigation buttons and the pages
+// area that shows one of eight pages. Opening a page makes the program a
+// regular application with a Dock icon; closing the window makes it an
+// accessory one that keeps only its status item. Main thread only.
+class QYWorkspaceWindow : public QObject {
+    Q_OBJECT
+  public:
+    enum Section : int {
+        Applications = 0,
+        Layouts = 1,
+        Focus = 2,
+        Settings = 3,
+        History = 4,
+        WindowSwitcher = 5,
+        Dock = 6,
+        About = 7,
+        SectionCount = 8
+    };
+    static QString sectionTitle(int index);
+    static QString sectionSymbol(int index);
+    // The page's position in the sidebar, from the top.
+    static int sidebarPosition(int index);
+
+    static inline const QString kFrameName = QStringLiteral("WorkspaceWindow");
+    static inline const QString kWillActivateNotification =
+        QStringLiteral("local.lanye.window-will-activate");
+
+    // The features' pages, asked once while the shell is built, always with
+    // the workspace window as host. A page without a provider, or whose
+    // provider answers null, stays empty.
+    struct Pages {
+        using Provider = std::function<QWidget *(QWidget *host)>;
+        Provider dockPreview, windowSwitcher, focus, applications, about;
+        // The app switcher's part of the general settings page.
+        std::function<QWidget *()> switcherPreferences;
+        std::function<QWidget *(QWidget *host, QWidget *additional)> settings;
+        // The quick layout's pages: whole-screen layouts, then custom regions.
+        std::function<QWidget *(bool regions, QWidget *host)> quickLayout;
+    };
+
+    // What the window asks of and tells the shell; empty ones answer NO or
+    // do nothing.
+    struct Hooks {
+        std::function<bool()> busy;
+        // A sheet attached to the window (a dialog of the layouts page, an alert).
+        std::function<QWidget *()> attachedSheet;
+        std::function<void()> cancelSwitchingOverlays;
+        // The window switcher's picker shows: closing the window leaves it be.
+        std::function<bool()> windowSwitcherPickerVisible;
+        std::function<void()> clearFeedbackCopyStatus;
+        // The status item stays visible whatever the Dock icon does.
+        std::function<void()> showStatusItem;
+        std::function<void()> quickStart, renameProfile, deleteProfile, importBackup, exportBackup;
+    };
+
+    QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QAbstractButton *saveButton, QMenuBar *menuBar,
+                      Pages pages, Hooks hooks);
+    ~QYWorkspaceWindow() override;
+
+    // Builds the workspace once and opens page 0.
+    void makeUnifiedShell();
+
+    // Opens page n; ignored outside 0..7 and for the general settings while
+    // an operation runs.
+    void showSection(int n);
+    void changeLayoutMode();
+    void setLayoutMode(int segment);
+    int layoutMode() const;
+    // The saved-layout actions, enabled for the state now.
+    std::unique_ptr<QMenu> profileActionsMenu() const;
+    void showProfileActions(QWidget *sender);
+    void setMainWindowDockVisible(bool visible);
+    void restoreMainWindowFrame();
+    void saveMainWindowFrame();
+    // An operation starts: leave and lock the general settings page.
+    void freezeSettings();
+    void settingsChanged();
+    // The layouts page's refresh lets the general settings be used again.
+    void enableSettingsNavigation();
+
+    QMainWindow *window() const { return window_; }
+    QString subtitle() const { return subtitle_; }
+    int currentSection() const { return currentSection_; }
+    const QList<LYNavigationButton *> &navigationButtons() const { return navigationButtons_; }
+    QWidget *page(int index) const { return pages_.value(index); }
+    QWidget *pagesHost() const;
+    QWidget *layoutNavigation() const { return layoutNavigation_; }
+    QWidget *layoutSubpage(int segment) const { return layoutSubpages_.value(segment); }
+    QPlainTextEdit *logText() const { return logText_; }
+
+  private:
+    void buildSidebar(QWidget *root);
+    QWidget *buildHistoryPage();
+    QWidget *buildLayoutPage();
+    void mainWindowClosed();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void cancelSwitchingOverlays();
+
+    QYSavedLayoutsPage &savedLayouts_;
+    QAbstractButton *saveButton_;
+    Pages providers_;
+    Hooks hooks_;
+    QMainWindow *window_;
+    QString subtitle_;
+    QYSurface *pagesHost_ = nullptr;
+    QList<QWidget *> pages_;
+    QList<QWidget *> layoutSubpages_;
+    QList<QPushButton *> layoutSegments_;
+    QList<LYNavigationButton *> navigationButtons_;
+    QWidget *layoutNavigation_ = nullptr;
+    QPlainTextEdit *logText_ = nullptr;
+    int currentSection_ = 0;
+};

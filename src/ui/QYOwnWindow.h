@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+#include <utility>
+
+// What a top-level window of the program is. A panel is frameless, floats
+// above the regular windows as a tool window and never takes focus.
+enum class QYWindowKind { Regular, Panel };
+
+// Makes `window` (top-level, not yet shown) one of the program's own windows:
+// gives it the flags of its kind and mirrors its frame, title and visibility
+// into the platform's own-window registry while it lives, so that the window
+// lists show it as the window server would. Without a registry installed
+// (views tested alone) only the flags are set.
+void QYRegisterWindow(QWidget *window, QYWindowKind kind);
+
+// The window's number in the registry while it is shown, else 0.
+quint32 QYOwnWindowNumber(const QWidget *window);
+
+// The one way the program makes a top-level window or panel.
+template <typename Window, typename... Args> Window *QYMakeWindow(QYWindowKind kind, Args &&...args) {
+    auto *window = new Window(std::forward<Args>(args)...);
+    QYRegisterWindow(window, kind);
+    return window;
+}
