@@ -30,6 +30,10 @@ InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
 }
 
+LoginItem &LYPlatformRegistry::loginItem() const {
+    return require(services.loginItem, "LoginItem");
+}
+
 WindowServer &LYPlatformRegistry::windowServer() const {
     return require(services.windowServer, "WindowServer");
 }

@@ -8,6 +8,7 @@ class Accessibility;
 class Alerts;
 class Displays;
 class InstanceChannel;
+class LoginItem;
 class WindowServer;
 class Workspace;
 
@@ -16,6 +17,7 @@ struct LYPlatformServices {
     Alerts *alerts = nullptr;
     Displays *displays = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    LoginItem *loginItem = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -28,6 +30,7 @@ class LYPlatformRegistry {
     Alerts &alerts() const;
     Displays &displays() const;
     InstanceChannel &instanceChannel() const;
+    LoginItem &loginItem() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 

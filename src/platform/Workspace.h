@@ -57,6 +57,9 @@ class Workspace {
     virtual bool hide(qint32 pid) = 0;
     virtual bool unhide(qint32 pid) = 0;
     virtual bool terminate(qint32 pid) = 0;
+    // Opens a URL with the application that handles its scheme (the system
+    // settings' panes among them); false when nothing handles it.
+    virtual bool openURL(const QString &url) = 0;
 
     // This process's own pid.
     virtual qint32 processIdentifier() = 0;

@@ -5,6 +5,7 @@
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -14,7 +15,7 @@
 
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
-      displaysService_(std::make_unique<SimDisplays>(*this)),
+      displaysService_(std::make_unique<SimDisplays>(*this)), loginItem_(std::make_unique<SimLoginItem>()),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
@@ -35,6 +36,7 @@ LYPlatformServices SimDesktop::services() {
     services.accessibility = accessibility_.get();
     services.alerts = alerts_.get();
     services.displays = displaysService_.get();
+    services.loginItem = loginItem_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
     return services;
@@ -42,6 +44,10 @@ LYPlatformServices SimDesktop::services() {
 
 SimAlerts &SimDesktop::alerts() {
     return *alerts_;
+}
+
+SimLoginItem &SimDesktop::loginItem() {
+    return *loginItem_;
 }
 
 // ---- displays

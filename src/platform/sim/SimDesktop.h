@@ -19,6 +19,7 @@
 class SimAccessibility;
 class SimAlerts;
 class SimDisplays;
+class SimLoginItem;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -43,6 +44,7 @@ class SimDesktop {
     // The sim services, ready for LYInstallPlatform (no instance channel).
     LYPlatformServices services();
     SimAlerts &alerts();
+    SimLoginItem &loginItem();
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -145,6 +147,7 @@ class SimDesktop {
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };

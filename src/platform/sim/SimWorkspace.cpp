@@ -64,3 +64,14 @@ qint32 SimWorkspace::processIdentifier() {
 LYNotificationCenter &SimWorkspace::notificationCenter() {
     return desktop_.workspaceCenter_;
 }
+
+bool SimWorkspace::openURL(const QString &url) {
+    const auto locked = desktop_.lock();
+    openedURLs_.append(url);
+    return true;
+}
+
+QStringList SimWorkspace::openedURLs() const {
+    const auto locked = desktop_.lock();
+    return openedURLs_;
+}

@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include <QStringList>
+
 class SimDesktop;
 
 // The workspace of the simulated desktop.
@@ -16,9 +18,15 @@ class SimWorkspace : public Workspace {
     bool hide(qint32 pid) override;
     bool unhide(qint32 pid) override;
     bool terminate(qint32 pid) override;
+    // Records the URL; every URL is handled.
+    bool openURL(const QString &url) override;
     qint32 processIdentifier() override;
     LYNotificationCenter &notificationCenter() override;
 
+    // Spy: the URLs opened, in order.
+    QStringList openedURLs() const;
+
   private:
     SimDesktop &desktop_;
+    QStringList openedURLs_;
 };
