@@ -26,12 +26,20 @@ Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
 }
 
+EventTap &LYPlatformRegistry::eventTap() const {
+    return require(services.eventTap, "EventTap");
+}
+
 InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
 }
 
 LoginItem &LYPlatformRegistry::loginItem() const {
     return require(services.loginItem, "LoginItem");
+}
+
+Session &LYPlatformRegistry::session() const {
+    return require(services.session, "Session");
 }
 
 WindowServer &LYPlatformRegistry::windowServer() const {

@@ -7,8 +7,12 @@
 class Accessibility;
 class Alerts;
 class Displays;
+class EventTap;
+class HotKeys;
 class InstanceChannel;
 class LoginItem;
+class Preferences;
+class Session;
 class WindowServer;
 class Workspace;
 
@@ -16,8 +20,12 @@ struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
     Displays *displays = nullptr;
+    EventTap *eventTap = nullptr;
+    HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
     LoginItem *loginItem = nullptr;
+    Preferences *preferences = nullptr;
+    Session *session = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -29,8 +37,12 @@ class LYPlatformRegistry {
     Accessibility &accessibility() const;
     Alerts &alerts() const;
     Displays &displays() const;
+    EventTap &eventTap() const;
+    HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
     LoginItem &loginItem() const;
+    Preferences &preferences() const;
+    Session &session() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 

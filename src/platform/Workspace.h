@@ -33,6 +33,9 @@ inline const QString LYWorkspaceDidHideApplication = QStringLiteral("LYWorkspace
 inline const QString LYWorkspaceDidUnhideApplication = QStringLiteral("LYWorkspaceDidUnhideApplication");
 inline const QString LYWorkspaceWillSleep = QStringLiteral("LYWorkspaceWillSleep");
 inline const QString LYWorkspaceDidWake = QStringLiteral("LYWorkspaceDidWake");
+// The login session left or regained the console (fast user switching).
+inline const QString LYWorkspaceSessionDidResignActive = QStringLiteral("LYWorkspaceSessionDidResignActive");
+inline const QString LYWorkspaceSessionDidBecomeActive = QStringLiteral("LYWorkspaceSessionDidBecomeActive");
 inline const QString LYWorkspaceApplicationPIDKey = QStringLiteral("pid");
 inline const QString LYWorkspaceApplicationBundleIDKey = QStringLiteral("bundleID");
 
