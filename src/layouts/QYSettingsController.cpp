@@ -3,6 +3,7 @@
 #include "base/LYNumberText.h"
 #include "base/QLNumber.h"
 #include "layouts/QYEngine.h"
+#include "layouts/QYLayoutHotkeys.h"
 #include "layouts/QYSettingsDocumentView.h"
 #include "layouts/QYSettingsScrollView.h"
 #include "platform/Accessibility.h"
@@ -66,9 +67,14 @@ const QString kAccessibilitySettingsURL =
 
 QYSettingsController::QYSettingsController(QYEngine &engine, std::function<void(const QString &)> onAction,
                                            std::function<void()> onChange)
-    : onAction(std::move(onAction)), onChange(std::move(onChange)), engine_(engine) {}
+    : onAction(std::move(onAction)), onChange(std::move(onChange)), engine_(engine),
+      hotkeys_(std::make_unique<QYLayoutHotkeys>(*this, engine)) {}
 
 QYSettingsController::~QYSettingsController() = default;
+
+void QYSettingsController::reloadHotkeys() {
+    hotkeys_->reloadHotkeys();
+}
 
 // ---- alerts and committing
 
@@ -285,10 +291,11 @@ QWidget *QYSettingsController::embeddedViewForWindow(QWidget *, QWidget *additio
 void QYSettingsController::buildWindow() {
     tabs_ = new QTabWidget;
     buildGeneralPage();
-    settingsPage(QStringLiteral("keys"), QStringLiteral("全局快捷键"),
-                 QStringLiteral("选择按键和修饰键，再点击“应用”启用。"));
+    hotkeys_->buildPage(settingsPage(QStringLiteral("keys"), QStringLiteral("全局快捷键"),
+                                     QStringLiteral("选择按键和修饰键，再点击“应用”启用。")));
     buildExclusionsPage();
     buildAccessPage();
+    hotkeys_->syncHotkeyRows();
 }
 
 QWidget *QYSettingsController::settingsPage(const QString &identifier, const QString &title,

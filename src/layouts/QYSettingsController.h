@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -16,6 +17,7 @@ class QRectF;
 class QTabWidget;
 class QWidget;
 class QYEngine;
+class QYLayoutHotkeys;
 class QYLabel;
 class QYSurface;
 
@@ -64,8 +66,18 @@ class QYSettingsController : public QObject {
     QYLabel *exclusionHint() const;
     QYLabel *permissionStatus() const;
 
+    // Unregisters the layout hot keys and registers the saved ones again
+    // (after layouts were imported).
+    void reloadHotkeys();
+    QYLayoutHotkeys &hotkeys() { return *hotkeys_; }
+
+    // Runs a layout hot key's action: "restoreAll", "storeAll" or "menu".
     std::function<void(const QString &action)> onAction;
+    // After every successful write.
     std::function<void()> onChange;
+    // Whether another feature uses a combination (virtual key code, Carbon
+    // modifiers); the text says which.
+    std::function<std::optional<QString>(quint32 keyCode, quint32 modifiers)> shortcutConflict;
 
   private:
     void buildWindow();
@@ -91,4 +103,6 @@ class QYSettingsController : public QObject {
     QPointer<QPlainTextEdit> excludedEditor_;
     QPointer<QYLabel> exclusionHint_;
     QPointer<QYLabel> permissionStatus_;
+    // Last: it reaches back into the controls while it is made.
+    std::unique_ptr<QYLayoutHotkeys> hotkeys_;
 };

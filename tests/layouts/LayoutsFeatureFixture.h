@@ -4,6 +4,7 @@
 #include "base/LYPaths.h"
 #include "layouts/QYEngine.h"
 #include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimHotKeys.h"
 #include "support/LYTestFixture.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,12 @@ inline void PrintTo(const QString &text, std::ostream *out) {
 // of the alerts the simulated desktop was shown.
 class LayoutsFeatureFixture : public LYTestFixture {
   protected:
+    LayoutsFeatureFixture() {
+        LYPlatformServices services = desktop().services();
+        services.hotKeys = &hotKeys;
+        LYInstallPlatform(services);
+    }
+
     QString storePath() const { return LYDataFile("layouts.json"); }
     QByteArray storeBytes() const { return layouts_test::readAll(storePath()); }
     QJsonObject storedSettings() const {
@@ -62,6 +69,8 @@ class LayoutsFeatureFixture : public LYTestFixture {
             }
         ADD_FAILURE() << "no button " << title.toStdString();
     }
+
+    SimHotKeys hotKeys;
 
   private:
     std::unique_ptr<QYEngine> engine_;
