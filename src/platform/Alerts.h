@@ -2,11 +2,21 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+// An editable one-line field below an alert's texts. It shows *text when the
+// alert opens and holds what the user typed when it ends.
+struct LYAlertTextField {
+    QString *text = nullptr;
+    QString accessibilityLabel{};
+    double width = 340, height = 26;
+};
 
 struct LYAlert {
     QString message{};
     QString detail{};
     QStringList buttons{}; // the first is the default button; at least one
+    std::optional<LYAlertTextField> textField{};
 };
 
 struct LYOpenPanel {

@@ -14,6 +14,11 @@ class SimAlerts : public Alerts {
     void answerNextAlert(int button);
     void answerNextOpenPanel(const QStringList &paths);
     void answerNextSavePanel(const QString &path);
+    // What the user types into the next alert that has a text field; without
+    // one the field keeps what it showed.
+    void typeNextTextField(const QString &text);
+    // What each text field showed when its alert opened, in order.
+    const QStringList &textFieldValues() const { return textFieldValues_; }
 
     using Shown = std::variant<LYAlert, LYOpenPanel, LYSavePanel>;
     const QList<Shown> &shown() const { return shown_; }
@@ -27,5 +32,7 @@ class SimAlerts : public Alerts {
     std::deque<int> alertAnswers_;
     std::deque<QStringList> openAnswers_;
     std::deque<QString> saveAnswers_;
+    std::deque<QString> typedTexts_;
+    QStringList textFieldValues_;
     QList<Shown> shown_;
 };
