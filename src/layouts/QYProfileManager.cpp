@@ -89,13 +89,15 @@ void QYProfileManager::renameProfile() {
     if (busy() || !index)
         return;
     const QJsonObject old = profileAt(*index);
-    QString typed = old.value(QStringLiteral("name")).toString();
+    QLineEdit field(old.value(QStringLiteral("name")).toString());
+    field.resize(340, 26);
+    field.setAccessibleName(QStringLiteral("布局名称"));
     LYAlert alert{
         QStringLiteral("重命名显示布局"), QString(), {QStringLiteral("保存"), QStringLiteral("取消")}};
-    alert.textField = LYAlertTextField{&typed, QStringLiteral("布局名称")};
+    alert.accessoryView = &field;
     if (LYPlatform().alerts().runModal(alert) != 0)
         return;
-    const QString name = typed.trimmed();
+    const QString name = field.text().trimmed();
     if (name.isEmpty()) {
         message(QStringLiteral("名称不能为空"), QStringLiteral("请输入便于辨认的布局名称。"));
         return;

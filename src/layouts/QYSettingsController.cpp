@@ -266,9 +266,10 @@ void QYSettingsController::toggleLogin() {
 
 // ---- building the pages
 
-QWidget *QYSettingsController::embeddedViewForWindow(QWidget *, QWidget *additionalView) {
+QWidget *QYSettingsController::embeddedViewForWindow(QWidget *window, QWidget *additionalView) {
     if (!tabs_)
         buildWindow();
+    window_ = window;
     if (additionalView) {
         tabs_->insertTab(0, additionalView, QStringLiteral("应用切换"));
         additionalView->setObjectName(QStringLiteral("switcher"));

@@ -36,7 +36,7 @@ class QYSettingsController : public QObject {
 
     // The settings pages for the workspace window, with `additionalView` (when
     // given) as a first tab "应用切换"; the caller owns the result. Called
-    // once. Alerts need no window: the Alerts service places them.
+    // once. From then on alerts are sheets on `window` while it is visible.
     QWidget *embeddedViewForWindow(QWidget *window, QWidget *additionalView);
 
     // An alert titled "岚页" with the text ("操作未完成。" for none).
@@ -95,6 +95,7 @@ class QYSettingsController : public QObject {
     QStringList editorLines() const;
 
     QYEngine &engine_;
+    QPointer<QWidget> window_;
     QPointer<QTabWidget> tabs_;
     QPointer<QCheckBox> showStatusCheckbox_;
     QPointer<QCheckBox> launchCheckbox_;

@@ -2,21 +2,18 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-// An editable one-line field below an alert's texts. It shows *text when the
-// alert opens and holds what the user typed when it ends.
-struct LYAlertTextField {
-    QString *text = nullptr;
-    QString accessibilityLabel{};
-    double width = 340, height = 26;
-};
+class QWidget;
 
 struct LYAlert {
     QString message{};
     QString detail{};
     QStringList buttons{}; // the first is the default button; at least one
-    std::optional<LYAlertTextField> textField{};
+    // Shown below the detail at its own size; the caller owns it and keeps it
+    // alive while the alert runs.
+    QWidget *accessoryView = nullptr;
+    // The window the alert is attached to as a sheet; none for an application-modal alert.
+    QWidget *sheetWindow = nullptr;
 };
 
 struct LYOpenPanel {

@@ -22,6 +22,14 @@ Alerts &LYPlatformRegistry::alerts() const {
     return require(services.alerts, "Alerts");
 }
 
+Bundle &LYPlatformRegistry::bundle() const {
+    return require(services.bundle, "Bundle");
+}
+
+Bundles &LYPlatformRegistry::bundles() const {
+    return require(services.bundles, "Bundles");
+}
+
 Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
 }
@@ -38,8 +46,16 @@ LoginItem &LYPlatformRegistry::loginItem() const {
     return require(services.loginItem, "LoginItem");
 }
 
+Pasteboard &LYPlatformRegistry::pasteboard() const {
+    return require(services.pasteboard, "Pasteboard");
+}
+
 Session &LYPlatformRegistry::session() const {
     return require(services.session, "Session");
+}
+
+Updates &LYPlatformRegistry::updates() const {
+    return require(services.updates, "Updates");
 }
 
 WindowServer &LYPlatformRegistry::windowServer() const {

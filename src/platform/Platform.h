@@ -6,26 +6,34 @@
 
 class Accessibility;
 class Alerts;
+class Bundle;
+class Bundles;
 class Displays;
 class EventTap;
 class HotKeys;
 class InstanceChannel;
 class LoginItem;
+class Pasteboard;
 class Preferences;
 class Session;
+class Updates;
 class WindowServer;
 class Workspace;
 
 struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
+    Bundle *bundle = nullptr;
+    Bundles *bundles = nullptr;
     Displays *displays = nullptr;
     EventTap *eventTap = nullptr;
     HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
     LoginItem *loginItem = nullptr;
+    Pasteboard *pasteboard = nullptr;
     Preferences *preferences = nullptr;
     Session *session = nullptr;
+    Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -36,13 +44,17 @@ class LYPlatformRegistry {
   public:
     Accessibility &accessibility() const;
     Alerts &alerts() const;
+    Bundle &bundle() const;
+    Bundles &bundles() const;
     Displays &displays() const;
     EventTap &eventTap() const;
     HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
     LoginItem &loginItem() const;
+    Pasteboard &pasteboard() const;
     Preferences &preferences() const;
     Session &session() const;
+    Updates &updates() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 

@@ -6,6 +6,7 @@
 #include "layouts/QYSettingsController.h"
 
 #include <QLineEdit>
+#include <deque>
 
 using namespace layouts_test;
 
@@ -63,6 +64,22 @@ class ProfileOperations : public LayoutsFeatureFixture {
         hooks.reloadHotkeys = [this] { calls << "reloadHotkeys"; };
         manager = std::make_unique<QYProfileManager>(engine(), hooks);
     }
+    // What the user types into the next alerts' text fields, in order.
+    void typeIntoNextField(const QString &text) {
+        typed.push_back(text);
+        desktop().alerts().onShowAlert = [this](const LYAlert &alert) {
+            auto *field = qobject_cast<QLineEdit *>(alert.accessoryView);
+            if (!field)
+                return;
+            fieldValues << field->text();
+            fieldLabels << field->accessibleName();
+            if (!typed.empty()) {
+                field->setText(typed.front());
+                typed.pop_front();
+            }
+        };
+    }
+
     ~ProfileOperations() override {
         manager.reset();
         dispatch().runUntilIdle(); // closed editors go on the next turn
@@ -80,6 +97,8 @@ class ProfileOperations : public LayoutsFeatureFixture {
     bool confirmAnswer = true;
     QString arrangementError;
     QStringList calls, messages, confirmations, logs;
+    std::deque<QString> typed;
+    QStringList fieldValues, fieldLabels;
 };
 
 } // namespace
@@ -98,7 +117,7 @@ TEST_F(ProfileOperations, RenameTrimsAndRefusesEmptyAndTakenNames) {
     for (const auto &c : cases) {
         messages.clear();
         desktop().alerts().answerNextAlert(0);
-        desktop().alerts().typeNextTextField(c.typed);
+        typeIntoNextField(c.typed);
         manager->renameProfile();
         EXPECT_EQ(name(0), c.stored) << c.typed;
         EXPECT_EQ(storedProfile(0).value("name").toString(), c.stored) << c.typed;
@@ -107,10 +126,10 @@ TEST_F(ProfileOperations, RenameTrimsAndRefusesEmptyAndTakenNames) {
     const LYAlert alert = desktop().alerts().shownAlerts().first();
     EXPECT_EQ(alert.message, "重命名显示布局");
     EXPECT_EQ(alert.buttons, (QStringList{"保存", "取消"}));
-    EXPECT_EQ(alert.textField->accessibilityLabel, "布局名称");
-    EXPECT_EQ(desktop().alerts().textFieldValues().first(), "家里");
+    EXPECT_EQ(fieldLabels.first(), "布局名称");
+    EXPECT_EQ(fieldValues.first(), "家里");
 
-    desktop().alerts().typeNextTextField("不要");
+    typeIntoNextField("不要");
     manager->renameProfile(); // cancelled: the last button answers
     EXPECT_EQ(name(0), "新名字");
 }
@@ -118,7 +137,7 @@ TEST_F(ProfileOperations, RenameTrimsAndRefusesEmptyAndTakenNames) {
 TEST_F(ProfileOperations, FailedRenameKeepsTheOldNameOnThePage) {
     const QByteArray before = storeBytes();
     desktop().alerts().answerNextAlert(0);
-    desktop().alerts().typeNextTextField("别名");
+    typeIntoNextField("别名");
     {
         FileSizeLimit full(64);
         manager->renameProfile();

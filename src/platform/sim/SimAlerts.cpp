@@ -20,21 +20,10 @@ QList<LYAlert> SimAlerts::shownAlerts() const {
     return alerts;
 }
 
-void SimAlerts::typeNextTextField(const QString &text) {
-    typedTexts_.push_back(text);
-}
-
 int SimAlerts::runModal(const LYAlert &alert) {
     shown_.append(alert);
-    if (alert.textField && alert.textField->text) {
-        textFieldValues_.append(*alert.textField->text);
-        if (!typedTexts_.empty()) {
-            *alert.textField->text = typedTexts_.front();
-            typedTexts_.pop_front();
-        }
-        // The recorded copy must not point at the caller's text once it returns.
-        std::get<LYAlert>(shown_.last()).textField->text = nullptr;
-    }
+    if (onShowAlert)
+        onShowAlert(alert);
     if (alertAnswers_.empty())
         return int(alert.buttons.size()) - 1;
     const int answer = alertAnswers_.front();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 #include <variant>
 
 // Alerts with answers scripted by the test. Each shown alert or panel is
@@ -14,15 +15,13 @@ class SimAlerts : public Alerts {
     void answerNextAlert(int button);
     void answerNextOpenPanel(const QStringList &paths);
     void answerNextSavePanel(const QString &path);
-    // What the user types into the next alert that has a text field; without
-    // one the field keeps what it showed.
-    void typeNextTextField(const QString &text);
-    // What each text field showed when its alert opened, in order.
-    const QStringList &textFieldValues() const { return textFieldValues_; }
 
     using Shown = std::variant<LYAlert, LYOpenPanel, LYSavePanel>;
     const QList<Shown> &shown() const { return shown_; }
     QList<LYAlert> shownAlerts() const;
+    // Called while an alert is up, before it is answered: what the user sees
+    // (its accessory view is alive only then).
+    std::function<void(const LYAlert &)> onShowAlert;
 
     int runModal(const LYAlert &alert) override;
     QStringList runOpenPanel(const LYOpenPanel &panel) override;
@@ -32,7 +31,5 @@ class SimAlerts : public Alerts {
     std::deque<int> alertAnswers_;
     std::deque<QStringList> openAnswers_;
     std::deque<QString> saveAnswers_;
-    std::deque<QString> typedTexts_;
-    QStringList textFieldValues_;
     QList<Shown> shown_;
 };

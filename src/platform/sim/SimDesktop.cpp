@@ -4,6 +4,7 @@
 #include "platform/sim/SimAXObserver.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimWindowServer.h"
@@ -15,6 +16,7 @@
 
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
+      bundles_(std::make_unique<SimBundles>()),
       displaysService_(std::make_unique<SimDisplays>(*this)), loginItem_(std::make_unique<SimLoginItem>()),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
@@ -35,6 +37,7 @@ LYPlatformServices SimDesktop::services() {
     LYPlatformServices services;
     services.accessibility = accessibility_.get();
     services.alerts = alerts_.get();
+    services.bundles = bundles_.get();
     services.displays = displaysService_.get();
     services.loginItem = loginItem_.get();
     services.windowServer = windowServer_.get();
@@ -48,6 +51,10 @@ SimAlerts &SimDesktop::alerts() {
 
 SimLoginItem &SimDesktop::loginItem() {
     return *loginItem_;
+}
+
+SimBundles &SimDesktop::bundles() {
+    return *bundles_;
 }
 
 // ---- displays
@@ -191,6 +198,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
     if (!filled.launchDate)
         filled.launchDate = LYWallTime();
+    bundles_->install(filled.path, filled.bundleID);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     SimApplication &app = *applications_.back();
     if (app.finishedLaunching_)

@@ -18,6 +18,7 @@
 
 class SimAccessibility;
 class SimAlerts;
+class SimBundles;
 class SimDisplays;
 class SimLoginItem;
 class SimWindowServer;
@@ -45,6 +46,7 @@ class SimDesktop {
     LYPlatformServices services();
     SimAlerts &alerts();
     SimLoginItem &loginItem();
+    SimBundles &bundles(); // application bundles on disk
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -146,6 +148,7 @@ class SimDesktop {
     LYNotificationCenter workspaceCenter_;
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimWindowServer> windowServer_;
