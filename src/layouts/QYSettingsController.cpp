@@ -79,8 +79,11 @@ void QYSettingsController::reloadHotkeys() {
 // ---- alerts and committing
 
 void QYSettingsController::alert(const std::optional<QString> &text) {
-    LYPlatform().alerts().runModal(LYAlert{
-        QStringLiteral("岚页"), text.value_or(QStringLiteral("操作未完成。")), {QStringLiteral("知道了")}});
+    LYAlert alert{
+        QStringLiteral("岚页"), text.value_or(QStringLiteral("操作未完成。")), {QStringLiteral("知道了")}};
+    if (window_ && window_->isVisible())
+        alert.sheetWindow = window_;
+    LYPlatform().alerts().runModal(alert);
 }
 
 bool QYSettingsController::persistWithPrevious(const QJsonObject &previous) {

@@ -118,10 +118,16 @@ TEST_F(SettingsPage, StoreBlockedAtLaunchRefusesWithItsReasonAndTheBoxTurnsBackO
     openStore();
     const QString reason = engine().loadWarning();
     QYSettingsController controller(engine(), nullptr, nullptr);
-    std::unique_ptr<QWidget> view(controller.embeddedViewForWindow(nullptr, nullptr));
+    QWidget window;
+    std::unique_ptr<QWidget> view(controller.embeddedViewForWindow(&window, nullptr));
     controller.checkbox("autoRestore")->click();
+    window.show();
+    controller.checkbox("restoreOnLaunch")->click();
     EXPECT_TRUE(controller.checkbox("autoRestore")->isChecked());
-    EXPECT_EQ(alertTexts(), QStringList{"设置未保存：" + reason});
+    EXPECT_EQ(alertTexts(), (QStringList{"设置未保存：" + reason, "设置未保存：" + reason}));
+    const QList<LYAlert> alerts = desktop().alerts().shownAlerts();
+    EXPECT_EQ(alerts.first().sheetWindow, nullptr) << "modal while the window is hidden";
+    EXPECT_EQ(alerts.last().sheetWindow, &window) << "a sheet on the visible window";
     EXPECT_EQ(storeBytes(), "{ not json");
 }
 
