@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
