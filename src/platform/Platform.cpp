@@ -42,6 +42,10 @@ InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
 }
 
+LoginItem &LYPlatformRegistry::loginItem() const {
+    return require(services.loginItem, "LoginItem");
+}
+
 OwnWindows &LYPlatformRegistry::ownWindows() const {
     return require(services.ownWindows, "OwnWindows");
 }

@@ -12,6 +12,7 @@ class Displays;
 class EventTap;
 class HotKeys;
 class InstanceChannel;
+class LoginItem;
 class OwnWindows;
 class Pasteboard;
 class Preferences;
@@ -29,6 +30,7 @@ struct LYPlatformServices {
     EventTap *eventTap = nullptr;
     HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    LoginItem *loginItem = nullptr;
     OwnWindows *ownWindows = nullptr;
     Pasteboard *pasteboard = nullptr;
     Preferences *preferences = nullptr;
@@ -50,6 +52,7 @@ class LYPlatformRegistry {
     EventTap &eventTap() const;
     HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
+    LoginItem &loginItem() const;
     OwnWindows &ownWindows() const;
     Pasteboard &pasteboard() const;
     Preferences &preferences() const;

@@ -6,6 +6,7 @@
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
@@ -17,7 +18,7 @@
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
-      ownWindows_(std::make_unique<SimOwnWindows>(*this)),
+      loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
@@ -39,6 +40,7 @@ LYPlatformServices SimDesktop::services() {
     services.alerts = alerts_.get();
     services.bundles = bundles_.get();
     services.displays = displaysService_.get();
+    services.loginItem = loginItem_.get();
     services.ownWindows = ownWindows_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
@@ -47,6 +49,10 @@ LYPlatformServices SimDesktop::services() {
 
 SimAlerts &SimDesktop::alerts() {
     return *alerts_;
+}
+
+SimLoginItem &SimDesktop::loginItem() {
+    return *loginItem_;
 }
 
 SimWorkspace &SimDesktop::workspace() {

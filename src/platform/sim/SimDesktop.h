@@ -20,6 +20,7 @@ class SimAccessibility;
 class SimAlerts;
 class SimBundles;
 class SimDisplays;
+class SimLoginItem;
 class SimOwnWindows;
 class SimWindowServer;
 class SimWorkspace;
@@ -45,6 +46,7 @@ class SimDesktop {
     // The sim services, ready for LYInstallPlatform (no instance channel).
     LYPlatformServices services();
     SimAlerts &alerts();
+    SimLoginItem &loginItem();
     SimWorkspace &workspace();
     SimBundles &bundles(); // application bundles on disk
 
@@ -150,6 +152,7 @@ class SimDesktop {
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
