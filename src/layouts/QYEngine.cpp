@@ -5,6 +5,7 @@
 #include "layouts/QYDatabaseValidator.h"
 #include "layouts/QYDisplayConfiguration.h"
 #include "layouts/QYLayoutsDocument.h"
+#include "layouts/QYRuleMatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,4 +261,27 @@ QJsonArray QYEngine::mergedWindows(const QJsonArray &windows, const QJsonArray &
 
 bool QYEngine::validateDatabase(const QJsonValue &document, LYError *error) {
     return QYDatabaseValidator::validate(document, error);
+}
+
+QJsonArray QYEngine::restorationPlanForWindows(const QList<LiveWindowRecord> &windows,
+                                               const QJsonArray &records) {
+    return QYRuleMatcher(records).plan(windows);
+}
+
+std::optional<QJsonObject> QYEngine::bestRecordForWindow(const LiveWindowRecord &window,
+                                                         const QJsonArray &records) {
+    const std::optional<qsizetype> index = QYRuleMatcher(records).bestRuleIndex(window);
+    return index ? std::optional(records.at(*index).toObject()) : std::nullopt;
+}
+
+double QYEngine::scoreRecord(const QJsonObject &record, const LiveWindowRecord &window) {
+    return QYRuleMatcher::score(record, window);
+}
+
+bool QYEngine::title(const QString &title, const QString &pattern, LYError *error) {
+    return QYRuleMatcher::titleMatchesPattern(title, pattern, error);
+}
+
+int QYEngine::editDistance(const QString &a, const QString &b) {
+    return QYRuleMatcher::editDistance(a, b);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "base/LYError.h"
+#include "layouts/LiveWindowRecord.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <optional>
 
 // The window-layouts engine: the store of "layouts.json" (profiles per display
 // configuration and the feature's settings) and the operations on it.
@@ -58,6 +61,17 @@ class QYEngine {
     static QJsonArray mergedWindows(const QJsonArray &windows, const QJsonArray &records);
     // The first rule of the document format that the document breaks.
     static bool validateDatabase(const QJsonValue &document, LYError *error);
+
+    // Rule matching (QYRuleMatcher): one entry per window, its chosen rule or
+    // null; every window is matched against the rules as they are now.
+    static QJsonArray restorationPlanForWindows(const QList<LiveWindowRecord> &windows,
+                                                const QJsonArray &records);
+    static std::optional<QJsonObject> bestRecordForWindow(const LiveWindowRecord &window,
+                                                          const QJsonArray &records);
+    static double scoreRecord(const QJsonObject &record, const LiveWindowRecord &window);
+    // Whether pattern is found in title (the compiler's error when it does not compile).
+    static bool title(const QString &title, const QString &pattern, LYError *error);
+    static int editDistance(const QString &a, const QString &b);
 
   private:
     void load();
