@@ -6,10 +6,18 @@
 #include "base/LYJsonFile.h"
 #include "platform/Platform.h"
 #include "platform/host/LYAcquireInstance.h"
+#include "platform/host/HostPreferences.h"
+#include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "platform/host/LYHostPasteboard.h"
+#include "platform/host/LYHostUpdates.h"
+#include "platform/sim/SimDesktop.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
 #include <cstdio>
 
 namespace {
@@ -43,7 +51,23 @@ int runImport() {
     return imported ? 0 : 1;
 }
 
+// A "lanye:" URL as the first argument stands in for the system's get-URL
+// event; a line break would split it on the instance channel.
+QString commandURL(int argc, char **argv) {
+    if (argc < 2)
+        return {};
+    const QString argument = QString::fromUtf8(argv[1]);
+    if (!argument.startsWith(QLatin1String("lanye:"), Qt::CaseInsensitive) ||
+        argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')))
+        return {};
+    return argument;
+}
+
 int runApplication(int argc, char **argv) {
+    const QString url = commandURL(argc, argv);
+    // The running instance handles the URL; this launch ends as a second launch does.
+    if (!url.isEmpty() && LYHostInstanceChannel().post(url))
+        return 0;
     switch (LYTakeInstanceLock()) {
     case LYInstanceLock::Held:
         break;
@@ -58,10 +82,23 @@ int runApplication(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
+    // The desktop the features see is simulated; it starts with one display the
+    // size of the screen Qt shows the program on.
+    SimDesktop desktop;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    desktop.addDisplay(
+        {.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
     LYHostInstanceChannel instanceChannel;
-    LYPlatformServices services;
+    LYHostBundle bundle;
+    LYHostPasteboard pasteboard;
+    LYHostUpdates updates;
+    HostPreferences preferences;
+    LYPlatformServices services = desktop.services();
     services.instanceChannel = &instanceChannel;
-    // The simulated desktop's services are installed here beside the host's.
+    services.bundle = &bundle;
+    services.pasteboard = &pasteboard;
+    services.updates = &updates;
+    services.preferences = &preferences;
     LYInstallPlatform(services);
 
     QYAppDelegate delegate;
@@ -69,6 +106,8 @@ int runApplication(int argc, char **argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
+    if (!url.isEmpty())
+        LYMainAsync([&delegate, url] { delegate.handleURL(url); });
     application.exec();
     // Serial queues waiting on a main hop must be released before they are destroyed.
     LYDispatchShutdown();

@@ -1,32 +1,202 @@
 #include "app/QYAppDelegate.h"
 
+#include "app/QYExternalCommand.h"
+#include "app/QYFeatureWiring.h"
+#include "app/QYLayoutsMigration.h"
+#include "app/QYRestoreEngine.h"
+#include "app/QYRestoreOrchestrator.h"
+#include "base/Dispatch.h"
+#include "base/LYPaths.h"
+#include "layouts/QYEngine.h"
+#include "platform/Accessibility.h"
+#include "platform/Displays.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Platform.h"
+#include "platform/Workspace.h"
 
 #include <QDebug>
 
-void QYAppDelegate::applicationDidFinishLaunching() {
-    InstanceChannel &channel = LYPlatform().instanceChannel();
-    channel.onNotification = [this](const QString &name) {
-        if (name == QLatin1String("local.lanye.reopen"))
-            reopen();
+namespace {
+
+constexpr int kSwitcherSection = 0;
+constexpr int kLayoutsSection = 1;
+
+const QString kReopenNotice = QStringLiteral("local.lanye.reopen");
+
+void call(const std::function<void()> &fn) {
+    if (fn)
+        fn();
+}
+
+} // namespace
+
+QYAppDelegate::QYAppDelegate(RestoreEngineFactory makeRestoreEngine)
+    : makeRestoreEngine_(std::move(makeRestoreEngine)),
+      conflicts_(features_, [this]() -> const QJsonObject & { return engine_->settings(); }) {
+    log_.onAppend = [this](const QString &text) {
+        if (hooks.logAppended)
+            hooks.logAppended(text);
     };
+}
+
+QYAppDelegate::~QYAppDelegate() {
+    for (const auto &[center, token] : observers_)
+        center->removeObserver(token);
+    if (permissionTimer_)
+        permissionTimer_->invalidate();
+}
+
+void QYAppDelegate::applicationDidFinishLaunching() {
+    const QYLayoutsMigration migration = QYLayoutsMigration::run();
+    createEngine();
+
+    InstanceChannel &channel = LYPlatform().instanceChannel();
+    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
     // Without the channel a second launch cannot bring this one forward; the
     // program itself still works.
     QString message;
     if (!channel.listen(&message))
         qWarning().noquote() << message;
+
+    // The feature controllers that exist in this build are wired here, in the
+    // launch order, before the window and the observers.
+    QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
+                          [this](const QString &line) { log(line); });
+
+    call(hooks.makeUserInterface);
+    observe();
+    permissionTimer_ = LYTimer::scheduled(kPermissionInterval, true, [this] { refreshPermission(); });
+    QYFeatureWiring::start(features_);
+    showSection(kSwitcherSection);
+
+    log(migration.LYImportedLayouts
+            ? QStringLiteral("已复制栖影现有布局，后续使用独立数据；原快捷键需重新设置。")
+            : QStringLiteral("统一工作空间已启动。应用切换与窗口布局在左侧切换。"));
+    if (!migration.LYImportWarning.isEmpty())
+        alerts_.message(QStringLiteral("布局迁移提示"), migration.LYImportWarning);
+    if (!engine_->loadWarning().isEmpty())
+        alerts_.message(QStringLiteral("数据读取提示"), engine_->loadWarning());
+    // The process's own trace on standard error, which process tests read.
     qInfo("岚页已启动");
 }
 
+void QYAppDelegate::createEngine() {
+    engine_ = std::make_unique<QYEngine>(LYDataFile(QStringLiteral("layouts.json")));
+    state_.sessionActive = true;
+    workQueue_ = std::make_unique<LYSerialQueue>(QStringLiteral("local.lanye.operations"));
+    if (makeRestoreEngine_) {
+        restoreEngine_ = makeRestoreEngine_(*engine_);
+        restore_ = std::make_unique<QYRestoreOrchestrator>(
+            state_, *restoreEngine_, log_, alerts_, *workQueue_,
+            QYRestoreOrchestrator::Hooks{
+                [this] {
+                    overlay_.cancelSwitchingOverlays();
+                    call(hooks.freezeSettings);
+                },
+                [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
+                [this](bool available) {
+                    for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
+                        if (panel)
+                            panel->setSessionAvailable(available);
+                }});
+        restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
+    }
+    commands_ = std::make_unique<QYExternalCommandHandler>(
+        state_, log_, alerts_,
+        QYExternalCommandHandler::Actions{[this] { showSection(kLayoutsSection); },
+                                          [this] {
+                                              if (restore_)
+                                                  restore_->restore(std::nullopt, 0,
+                                                                    QStringLiteral("manual"));
+                                          },
+                                          [this] { call(hooks.storeAll); }, [this] { call(hooks.showMenu); },
+                                          [this](int row) {
+                                              if (hooks.activateProfileAtRow)
+                                                  hooks.activateProfileAtRow(row);
+                                          },
+                                          [this]() -> const QJsonArray & { return engine_->profiles(); }});
+}
+
+void QYAppDelegate::observe() {
+    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
+    observers_.emplace_back(
+        &center, center.addObserver(
+                     QYExternalCommandNotification, nullptr, [this](const LYNotification &notification) {
+                         commands_->handle(QYExternalCommand::fromUserInfo(notification.userInfo));
+                     }));
+    if (!restore_)
+        return;
+    LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
+    const auto on = [this](LYNotificationCenter &source, const QString &name,
+                           LYNotificationCenter::Handler fn) {
+        observers_.emplace_back(&source, source.addObserver(name, nullptr, std::move(fn)));
+    };
+    on(workspace, LYWorkspaceDidLaunchApplication, [this](const LYNotification &notification) {
+        restore_->appLaunched(notification.userInfo.value(LYWorkspaceApplicationPIDKey).toInt());
+    });
+    on(workspace, LYWorkspaceDidWake, [this](const LYNotification &) { restore_->woke(); });
+    on(workspace, LYWorkspaceSessionDidResignActive,
+       [this](const LYNotification &) { restore_->sessionInactive(); });
+    // The session's regain arrives through the app switcher's session check.
+    on(center, LYScreenParametersDidChangeNotification,
+       [this](const LYNotification &) { restore_->screensChanged(); });
+}
+
+void QYAppDelegate::instanceNotice(const QString &notice) {
+    if (notice == kReopenNotice)
+        reopenFromOtherInstance();
+    else
+        handleURL(notice);
+}
+
+void QYAppDelegate::reopenFromOtherInstance() {
+    qInfo("收到 local.lanye.reopen");
+    LYMainAsync([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired())
+            showSection(kSwitcherSection);
+    });
+}
+
+bool QYAppDelegate::applicationShouldHandleReopen() {
+    showSection(kSwitcherSection);
+    return false;
+}
+
+void QYAppDelegate::handleURL(const QString &url) {
+    commands_->handleURL(url);
+}
+
+void QYAppDelegate::performAction(const QString &action) {
+    commands_->performAction(action);
+}
+
+void QYAppDelegate::showSection(int section) {
+    if (hooks.showSection)
+        hooks.showSection(section);
+}
+
+void QYAppDelegate::refreshPermission() {
+    if (!QYShellState::ask(hooks.workspaceVisible) || !hooks.showPermission)
+        return;
+    hooks.showPermission(QYPermissionStatus::read(LYPlatform().accessibility(), LYPlatform().workspace()));
+}
+
+bool QYAppDelegate::applicationShouldTerminate() {
+    if (!state_.busy)
+        return true;
+    alerts_.message(QStringLiteral("操作尚未完成"), QStringLiteral("请等待本次保存或恢复结束后再退出。"));
+    return false;
+}
+
 void QYAppDelegate::applicationWillTerminate() {
+    call(hooks.saveMainWindowFrame);
+    QYFeatureWiring::stop(features_);
     InstanceChannel &channel = LYPlatform().instanceChannel();
     channel.stopListening();
     channel.onNotification = nullptr;
+    // While an operation runs on the work queue the store on disk stays as it is.
+    if (engine_ && !state_.busy)
+        engine_->save(nullptr);
     if (releaseInstanceLock)
         releaseInstanceLock();
-}
-
-void QYAppDelegate::reopen() {
-    qInfo("收到 local.lanye.reopen");
 }

@@ -1,21 +1,99 @@
 #pragma once
 
-#include <functional>
+#include "app/QYConflictChain.h"
+#include "app/QYExternalCommandHandler.h"
+#include "app/QYFeatureSet.h"
+#include "app/QYGates.h"
+#include "app/QYOverlayCoordinator.h"
+#include "app/QYRunLog.h"
+#include "app/QYShellAlerts.h"
+#include "app/QYShellState.h"
+#include "app/QYWorkspaceHooks.h"
+#include "base/LYNotificationCenter.h"
 
-// The application's delegate: creates, wires, starts and stops the program's
-// parts. Main thread only.
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LYSerialQueue;
+class LYTimer;
+class QYEngine;
+class QYRestoreEngine;
+class QYRestoreOrchestrator;
+
+// The application's delegate: the only object that holds the layouts engine
+// and the feature controllers. It creates them in a fixed order, connects
+// them through callbacks (features never hold it), installs its observers,
+// starts the features, and stops them in a fixed order on termination. The
+// decisions live in the coordination, run-log, restore and command classes it
+// holds. Main thread only.
 class QYAppDelegate {
   public:
-    QYAppDelegate() = default;
+    static constexpr double kPermissionInterval = 2.0;
+
+    // The layouts engine's restore operations, once the engine exists; none
+    // leaves restoring out of this build.
+    using RestoreEngineFactory = std::function<std::unique_ptr<QYRestoreEngine>(QYEngine &)>;
+
+    explicit QYAppDelegate(RestoreEngineFactory makeRestoreEngine = {});
+    ~QYAppDelegate();
     QYAppDelegate(const QYAppDelegate &) = delete;
     QYAppDelegate &operator=(const QYAppDelegate &) = delete;
 
     void applicationDidFinishLaunching();
+    // False while an operation runs: the user is told and the program stays.
+    bool applicationShouldTerminate();
     void applicationWillTerminate();
+    // A click on the Dock icon: the workspace on the app-switcher page; the
+    // system does nothing further.
+    bool applicationShouldHandleReopen();
+    // Closing the workspace window never quits.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+
+    // The instance channel's notices: "local.lanye.reopen" from a second
+    // launch, or a "lanye:" URL it hands over.
+    void instanceNotice(const QString &notice);
+    void handleURL(const QString &url);
+    void performAction(const QString &action);
+
+    void log(const QString &text) { log_.log(text); }
+    void refreshPermission();
 
     // Gives the single-instance lock back; set by the process entry, which owns it.
     std::function<void()> releaseInstanceLock;
+    // Filled by the menus and the workspace window before launch.
+    QYWorkspaceHooks hooks;
+
+    QYShellState &state() { return state_; }
+    QYRunLog &runLog() { return log_; }
+    QYShellAlerts &alerts() { return alerts_; }
+    QYOverlayCoordinator &overlay() { return overlay_; }
+    const QYGates &gates() const { return gates_; }
+    const QYConflictChain &conflicts() const { return conflicts_; }
+    QYFeatureSet &features() { return features_; }
+    QYEngine *engine() { return engine_.get(); }
+    QYRestoreOrchestrator *restore() { return restore_.get(); }
 
   private:
-    void reopen();
+    void createEngine();
+    void observe();
+    void showSection(int section);
+    void reopenFromOtherInstance();
+
+    RestoreEngineFactory makeRestoreEngine_;
+    QYShellState state_;
+    QYFeatureSet features_;
+    QYRunLog log_;
+    QYOverlayCoordinator overlay_{features_};
+    QYGates gates_{state_, features_, overlay_};
+    QYShellAlerts alerts_{[this] { overlay_.cancelSwitchingOverlays(); }};
+    std::unique_ptr<QYEngine> engine_;
+    QYConflictChain conflicts_;
+    std::unique_ptr<LYSerialQueue> workQueue_;
+    std::unique_ptr<QYRestoreEngine> restoreEngine_;
+    std::unique_ptr<QYRestoreOrchestrator> restore_;
+    std::unique_ptr<QYExternalCommandHandler> commands_;
+    std::shared_ptr<LYTimer> permissionTimer_;
+    std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -22,12 +22,32 @@ Alerts &LYPlatformRegistry::alerts() const {
     return require(services.alerts, "Alerts");
 }
 
+Bundle &LYPlatformRegistry::bundle() const {
+    return require(services.bundle, "Bundle");
+}
+
 Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
 }
 
+EventTap &LYPlatformRegistry::eventTap() const {
+    return require(services.eventTap, "EventTap");
+}
+
 InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
+}
+
+Pasteboard &LYPlatformRegistry::pasteboard() const {
+    return require(services.pasteboard, "Pasteboard");
+}
+
+Session &LYPlatformRegistry::session() const {
+    return require(services.session, "Session");
+}
+
+Updates &LYPlatformRegistry::updates() const {
+    return require(services.updates, "Updates");
 }
 
 WindowServer &LYPlatformRegistry::windowServer() const {

@@ -6,16 +6,30 @@
 
 class Accessibility;
 class Alerts;
+class Bundle;
 class Displays;
+class EventTap;
+class HotKeys;
 class InstanceChannel;
+class Pasteboard;
+class Preferences;
+class Session;
+class Updates;
 class WindowServer;
 class Workspace;
 
 struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
+    Bundle *bundle = nullptr;
     Displays *displays = nullptr;
+    EventTap *eventTap = nullptr;
+    HotKeys *hotKeys = nullptr;
     InstanceChannel *instanceChannel = nullptr;
+    Pasteboard *pasteboard = nullptr;
+    Preferences *preferences = nullptr;
+    Session *session = nullptr;
+    Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
 };
@@ -26,8 +40,15 @@ class LYPlatformRegistry {
   public:
     Accessibility &accessibility() const;
     Alerts &alerts() const;
+    Bundle &bundle() const;
     Displays &displays() const;
+    EventTap &eventTap() const;
+    HotKeys &hotKeys() const;
     InstanceChannel &instanceChannel() const;
+    Pasteboard &pasteboard() const;
+    Preferences &preferences() const;
+    Session &session() const;
+    Updates &updates() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;
 

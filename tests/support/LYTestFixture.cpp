@@ -17,7 +17,7 @@ LYTestFixture::LYTestFixture() {
     }
     LYNotificationCenter::defaultCenter().reset();
 
-    // ---- Simulated desktop: a fresh world for each test is installed here. ----
+    // The simulated desktop (sim_) installed itself as the platform when it was made.
 }
 
 LYTestFixture::~LYTestFixture() {

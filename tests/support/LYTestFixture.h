@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYManualDispatch.h"
+#include "support/LYSimFixture.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,8 @@
 
 // The base of tests that run features: each test gets a temporary home with
 // its own XDG data and config folders (the environment is restored afterwards),
-// a fresh manual dispatch engine with virtual time, and an empty default
-// notification centre.
+// a fresh manual dispatch engine with virtual time, an empty default
+// notification centre, and a fresh simulated desktop installed as the platform.
 class LYTestFixture : public ::testing::Test {
   protected:
     LYTestFixture();
@@ -20,6 +21,7 @@ class LYTestFixture : public ::testing::Test {
 
     LYManualDispatch &dispatch() { return dispatch_; }
     QString home() const { return home_.path(); }
+    SimDesktop &desktop() { return sim_.desktop; }
 
   private:
     struct SavedVariable {
@@ -30,4 +32,5 @@ class LYTestFixture : public ::testing::Test {
     QTemporaryDir home_;
     std::vector<SavedVariable> saved_;
     LYManualDispatch dispatch_;
+    LYSimFixture sim_; // after the engine: the desktop's clocks and notices are virtual
 };

@@ -18,7 +18,7 @@ namespace {
 // sun_path holds the path and its terminating zero.
 constexpr qsizetype kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 // Notice names are short; a longer line is a confused or hostile peer.
-constexpr qint64 kMaxNoticeBytes = 256;
+constexpr qint64 kMaxNoticeBytes = 2048;
 
 bool isPrivateFolder(const QByteArray &folder) {
     struct stat info {};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// What the shell uses alike on every feature controller. Features never refer
+// to one another or to the delegate: the delegate sets these callbacks and is
+// the only place where one feature's state is consulted for another.
+//
+// Not every feature has every operation; an operation a feature lacks keeps
+// the neutral default here (answers NO or nothing, does nothing). Main thread
+// only: features call their callbacks on main, the app switcher from its
+// event-tap callback.
+class LYFeatureController {
+  public:
+    using Diagnostic = std::function<void(const QString &line)>;
+    using Notice = std::function<void()>;
+    using Gate = std::function<bool()>;
+    using Conflict = std::function<std::optional<QString>(quint32 keyCode, quint32 modifiers)>;
+    using Visibility = std::function<void(bool visible)>;
+    using PreviewFocus = std::function<void(quint32 windowNumber, qint32 processID)>;
+
+    virtual ~LYFeatureController() = default;
+
+    // Begins the feature's work; nothing visible while it is disabled.
+    virtual void start() = 0;
+    // Ends its work and gives back every system resource it took.
+    virtual void stop() = 0;
+
+    virtual bool isEnabled() { return false; }
+    virtual void toggleEnabled() {}
+    // The user is in the middle of using it (app bar held, panel visible or opening).
+    virtual bool interactionActive() { return false; }
+    // Closes the panel and ends the interaction at once; harmless when idle.
+    // The app switcher's counterpart is dismissOverlay().
+    virtual void cancel() {}
+    virtual void setSessionAvailable(bool available) { (void)available; }
+    // What in this feature already uses the combination (Carbon modifiers).
+    virtual std::optional<QString> conflictForKeyCode(quint32 keyCode, quint32 modifiers) {
+        (void)keyCode;
+        (void)modifiers;
+        return std::nullopt;
+    }
+    virtual QWidget *embeddedViewForWindow(QWidget *host) {
+        (void)host;
+        return nullptr;
+    }
+
+    // Callbacks the delegate sets once at launch.
+    virtual void setOnDiagnostic(Diagnostic fn) { (void)fn; }
+    virtual void setOnChange(Notice fn) { (void)fn; }
+    virtual void setShortcutConflict(Conflict fn) { (void)fn; }
+    // The feature's gate: canPresent, canApply or canProceed.
+    virtual void setGate(Gate fn) { (void)fn; }
+    // The window switcher's window-use history asks it before recording.
+    virtual void setShouldTrackWindowUse(Gate fn) { (void)fn; }
+    virtual void setOnVisibilityChanged(Visibility fn) { (void)fn; }
+    virtual void setOnPreviewFocus(PreviewFocus fn) { (void)fn; }
+
+    // Feature-specific operations the coordination uses.
+    // App switcher: close the app bar; stand aside while the window switcher
+    // owns the overlay; re-evaluate which input the event tap must intercept.
+    virtual void dismissOverlay() {}
+    virtual void setWindowOverlayActive(bool active) { (void)active; }
+    virtual void refreshEventRouting() {}
+    // Focus dimmer: a switcher overlay shows; the window it previews stays
+    // undimmed; its presentation is suspended (sleep, Mission Control).
+    virtual void setWindowSwitcherActive(bool active) { (void)active; }
+    virtual void setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 processID) {
+        (void)windowNumber;
+        (void)processID;
+    }
+    virtual bool isPresentationSuspended() { return false; }
+};

@@ -1,0 +1,82 @@
+#include "app/QYFeatureWiring.h"
+
+#include "app/QYConflictChain.h"
+#include "app/QYGates.h"
+#include "app/QYOverlayCoordinator.h"
+
+namespace {
+
+void diagnostics(LYFeatureController *feature, const QString &prefix,
+                 const std::function<void(const QString &)> &log) {
+    if (feature)
+        feature->setOnDiagnostic([prefix, log](const QString &line) { log(prefix + line); });
+}
+
+using Conflict = QYConflictChain::Answer (QYConflictChain::*)(quint32, quint32) const;
+
+void conflicts(LYFeatureController *feature, const QYConflictChain &chain, Conflict ask) {
+    if (feature)
+        feature->setShortcutConflict(
+            [&chain, ask](quint32 keyCode, quint32 modifiers) { return (chain.*ask)(keyCode, modifiers); });
+}
+
+void overlayReports(LYFeatureController *feature, QYOverlayCoordinator &overlay, int source) {
+    if (!feature)
+        return;
+    feature->setOnVisibilityChanged(
+        [&overlay, source](bool visible) { overlay.overlaySourceActive(source, visible); });
+    feature->setOnPreviewFocus([&overlay, source](quint32 window, qint32 pid) {
+        overlay.overlaySourcePreviewWindow(source, window, pid);
+    });
+}
+
+} // namespace
+
+void QYFeatureWiring::wire(const QYFeatureSet &features, QYOverlayCoordinator &overlay, const QYGates &gates,
+                           const QYConflictChain &chain, const std::function<void(const QString &)> &log) {
+    diagnostics(features.appSwitcher, kAppSwitcherPrefix, log);
+    diagnostics(features.quickLayout, kQuickLayoutPrefix, log);
+    diagnostics(features.focusDimmer, kFocusDimmerPrefix, log);
+    diagnostics(features.windowSwitcher, kWindowSwitcherPrefix, log);
+    diagnostics(features.dockPreview, kDockPreviewPrefix, log);
+
+    conflicts(features.quickLayout, chain, &QYConflictChain::forQuickLayout);
+    conflicts(features.appSwitcher, chain, &QYConflictChain::forAppSwitcher);
+    conflicts(features.windowSwitcher, chain, &QYConflictChain::forWindowSwitcher);
+
+    if (features.quickLayout)
+        features.quickLayout->setGate([&gates] { return gates.quickLayoutCanApply(); });
+    if (features.windowSwitcher) {
+        features.windowSwitcher->setGate([&gates] { return gates.windowSwitcherCanPresent(); });
+        features.windowSwitcher->setShouldTrackWindowUse([&gates] { return gates.shouldTrackWindowUse(); });
+    }
+    if (features.dockPreview)
+        features.dockPreview->setGate([&gates] { return gates.dockPreviewCanPresent(); });
+
+    overlayReports(features.windowSwitcher, overlay, QYOverlayCoordinator::WindowSwitcher);
+    overlayReports(features.dockPreview, overlay, QYOverlayCoordinator::DockPreview);
+
+    // A settings change of these may change which input the event tap must take.
+    for (LYFeatureController *feature :
+         {features.dockPreview, features.windowSwitcher, features.focusDimmer}) {
+        if (feature)
+            feature->setOnChange([appSwitcher = features.appSwitcher] {
+                if (appSwitcher)
+                    appSwitcher->refreshEventRouting();
+            });
+    }
+}
+
+void QYFeatureWiring::start(const QYFeatureSet &features) {
+    for (LYFeatureController *feature : {features.dockPreview, features.windowSwitcher, features.appSwitcher,
+                                         features.focusDimmer, features.quickLayout})
+        if (feature)
+            feature->start();
+}
+
+void QYFeatureWiring::stop(const QYFeatureSet &features) {
+    for (LYFeatureController *feature : {features.quickLayout, features.dockPreview, features.windowSwitcher,
+                                         features.focusDimmer, features.appSwitcher})
+        if (feature)
+            feature->stop();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/QYFeatureSet.h"
+
+#include <QString>
+#include <functional>
+
+class QYConflictChain;
+class QYGates;
+class QYOverlayCoordinator;
+
+// The callbacks the delegate sets on the features that exist: diagnostic
+// lines with each feature's prefix, gates, conflict chains, overlay reports
+// and the event hub's re-evaluation after a settings change. Every callback
+// reaches the shell's objects, never another feature directly.
+struct QYFeatureWiring {
+    static inline const QString kAppSwitcherPrefix = QStringLiteral("快捷键：");
+    static inline const QString kQuickLayoutPrefix = QStringLiteral("快捷布局：");
+    static inline const QString kFocusDimmerPrefix = QStringLiteral("专注：");
+    static inline const QString kWindowSwitcherPrefix = QStringLiteral("窗口切换：");
+    static inline const QString kDockPreviewPrefix = QStringLiteral("Dock 预览：");
+
+    static void wire(const QYFeatureSet &features, QYOverlayCoordinator &overlay, const QYGates &gates,
+                     const QYConflictChain &conflicts, const std::function<void(const QString &)> &log);
+
+    // Starts Dock preview, window switcher, app switcher, focus dimmer, quick layout.
+    static void start(const QYFeatureSet &features);
+    // Stops quick layout, Dock preview, window switcher, focus dimmer, app switcher.
+    static void stop(const QYFeatureSet &features);
+};

@@ -1,0 +1,224 @@
+#include "appswitcher/LYAppBar.h"
+
+#include "appswitcher/LYAppBarPanel.h"
+#include "appswitcher/LYCombination.h"
+#include "appswitcher/LYKeyAssignment.h"
+#include "base/Dispatch.h"
+#include "base/QLNumber.h"
+#include "input/LYEventHub.h"
+
+LYAppBar::LYAppBar(LYEventHub &hub, Host host)
+    : hub_(hub), host_(std::move(host)), self_(std::make_shared<LYAppBar *>(this)) {}
+
+LYAppBar::~LYAppBar() = default;
+
+int LYAppBar::mode() const {
+    const QJsonValue value = host_.settings().value(QStringLiteral("mode"));
+    return QLNumber(value) ? int(value.toDouble()) : 0;
+}
+
+quint64 LYAppBar::combinationFlags() const {
+    return LYCombinationEventFlags(host_.settings().value(QStringLiteral("combination")));
+}
+
+bool LYAppBar::panelVisible() const {
+    return panel_ && panel_->isVisible();
+}
+
+// ---- The chord
+
+void LYAppBar::beginChord() {
+    if (chordHeld_ || preview_)
+        return;
+    if (host_.onWillActivateApplication)
+        host_.onWillActivateApplication();
+    chordHeld_ = true;
+    chordConsumed_ = false;
+    page_ = 0;
+    candidates_ = host_.cachedCandidates ? host_.cachedCandidates() : QJsonArray();
+    const quint64 generation = ++generation_;
+    const QJsonValue delay = host_.settings().value(QStringLiteral("delay"));
+    std::weak_ptr<LYAppBar *> weak = self_;
+    // A chord completed within the delay never builds the panel.
+    LYMainAfter(QLNumber(delay) ? delay.toDouble() : 0.18, [weak, generation] {
+        auto bar = weak.lock();
+        if (!bar)
+            return;
+        LYAppBar &self = **bar;
+        if (self.generation_ == generation && self.chordHeld_ && !self.chordConsumed_ &&
+            !self.hub_.secureInputActive())
+            self.renderPanel();
+    });
+}
+
+void LYAppBar::dismiss() {
+    ++generation_;
+    chordHeld_ = false;
+    chordConsumed_ = false;
+    preview_ = false;
+    orderOut();
+}
+
+void LYAppBar::orderOut() {
+    if (panel_)
+        panel_->hide();
+}
+
+const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
+    auto &suppressed = hub_.heldInput().suppressedKeys;
+    const quint16 key = event->keyCode;
+    const quint64 masked = event->flags & LYEventModifierMask;
+    const quint64 combination = combinationFlags();
+
+    if (type == LYEventKeyUp) {
+        const bool wasSuppressed = suppressed.erase(key) > 0;
+        // A key-up without a modifier change before it still ends the chord.
+        if (chordHeld_ && masked != combination)
+            dismiss();
+        if (wasSuppressed)
+            return nullptr;
+    } else if (type == LYEventKeyDown && suppressed.count(key)) {
+        return nullptr; // repeats of a key the app bar took
+    }
+
+    if (hub_.windowOverlayActive())
+        return event;
+    const bool enabled = QLFlag(host_.settings().value(QStringLiteral("enabled"))).value_or(false);
+    if (!hub_.started() || !hub_.sessionActive() || preview_ || !enabled || hub_.secureInputActive()) {
+        if (!preview_)
+            dismiss();
+        return event;
+    }
+
+    if (type == LYEventFlagsChanged) {
+        if (masked == combination)
+            beginChord();
+        else if (chordHeld_)
+            dismiss();
+        return event;
+    }
+    if (type != LYEventKeyDown || masked != combination)
+        return event;
+
+    if (!chordHeld_ && event->autorepeat == 0)
+        beginChord();
+    if (!chordHeld_ || chordConsumed_ || event->autorepeat != 0)
+        return event;
+    if (key == EscapeKeyCode) {
+        suppressed.insert(key);
+        chordConsumed_ = true;
+        orderOut();
+        return nullptr;
+    }
+    if (panelVisible() && (key == LeftArrowKeyCode || key == RightArrowKeyCode)) {
+        suppressed.insert(key);
+        changePage(key == LeftArrowKeyCode ? -1 : 1);
+        return nullptr;
+    }
+    const QJsonArray entries = LYPageEntries(candidates_, page_);
+    const std::optional<qsizetype> index = LYEntryIndexForKeyCode(entries, key, mode());
+    if (!index)
+        return event;
+    suppressed.insert(key);
+    chordConsumed_ = true;
+    orderOut();
+    // Never inside the tap callback: the activation runs on a later turn.
+    std::weak_ptr<LYAppBar *> weak = self_;
+    const QJsonObject entry = entries[*index].toObject();
+    LYMainAsync([weak, entry] {
+        if (auto bar = weak.lock())
+            (*bar)->choose(entry);
+    });
+    return nullptr;
+}
+
+void LYAppBar::choose(const QJsonObject &entry) {
+    if (host_.activateEntry)
+        host_.activateEntry(entry);
+}
+
+// ---- Pages and clicks
+
+void LYAppBar::changePage(qint64 step) {
+    const qint64 last = std::max<qint64>(0, (candidates_.size() - 1) / LYAppBarPageSize);
+    const qint64 page = std::clamp<qint64>(page_ + step, 0, last);
+    if (page == page_)
+        return;
+    page_ = page;
+    renderPanel();
+}
+
+void LYAppBar::scrolled(double deltaY) {
+    const double now = LYWallTime();
+    if (std::abs(deltaY) <= ScrollThreshold || now - lastScroll_ <= ScrollInterval)
+        return;
+    lastScroll_ = now;
+    changePage(deltaY < 0 ? 1 : -1);
+}
+
+void LYAppBar::clickedEntry(qsizetype tag) {
+    const QJsonArray entries = LYPageEntries(candidates_, page_);
+    if (preview_ || tag < 0 || tag >= entries.size())
+        return;
+    chordConsumed_ = true;
+    orderOut();
+    choose(entries[tag].toObject());
+}
+
+// ---- The preview
+
+void LYAppBar::showPreview() {
+    if (host_.dropPendingActivations)
+        host_.dropPendingActivations();
+    if (host_.onWillActivateApplication)
+        host_.onWillActivateApplication();
+    if (host_.cancelWindowSwitcher)
+        host_.cancelWindowSwitcher();
+    dismiss();
+    preview_ = true;
+    page_ = 0;
+    if (host_.rebuildCandidates)
+        host_.rebuildCandidates();
+    candidates_ = host_.cachedCandidates ? host_.cachedCandidates() : QJsonArray();
+    renderPanel();
+    hub_.refreshHealth();
+}
+
+void LYAppBar::closePreview() {
+    dismiss();
+    hub_.refreshHealth();
+}
+
+void LYAppBar::dismissOverlay() {
+    closePreview();
+}
+
+bool LYAppBar::handlePreviewKey(quint16 keyCode) {
+    if (!preview_)
+        return false;
+    if (keyCode == EscapeKeyCode) {
+        closePreview();
+        return true;
+    }
+    if (keyCode == LeftArrowKeyCode || keyCode == RightArrowKeyCode) {
+        changePage(keyCode == LeftArrowKeyCode ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
+// ---- The panel
+
+void LYAppBar::renderPanel() {
+    if (!preview_ && !(chordHeld_ && !chordConsumed_))
+        return;
+    if (!panel_) {
+        panel_ = std::make_unique<LYAppBarPanel>();
+        panel_->onClick = [this](qsizetype tag) { clickedEntry(tag); };
+        panel_->onPage = [this](qint64 step) { changePage(step); };
+        panel_->onClose = [this] { closePreview(); };
+        panel_->onScroll = [this](double deltaY) { scrolled(deltaY); };
+    }
+    panel_->render(LYPageEntries(candidates_, page_), page_, LYPageCount(candidates_.size()), preview_,
+                   mode());
+}

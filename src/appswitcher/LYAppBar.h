@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/InputEvent.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <functional>
+#include <memory>
+
+class LYEventHub;
+class LYAppBarPanel;
+
+// The app bar: while the combination of the settings is held a chord is
+// open; after the settings' "delay" a panel shows the current page of
+// candidates with their keys, and a key chooses by its physical position.
+// The same panel shows as an appearance preview where nothing can be chosen.
+// Main thread only; key events come from the hub's tap callback.
+class LYAppBar {
+  public:
+    static constexpr quint16 EscapeKeyCode = 53;
+    static constexpr quint16 LeftArrowKeyCode = 123;
+    static constexpr quint16 RightArrowKeyCode = 124;
+    // A scroll must be larger than this, and this long after the last page
+    // change by scrolling, to turn the page.
+    static constexpr double ScrollThreshold = 2;
+    static constexpr double ScrollInterval = 0.2;
+
+    // What the app bar needs from the app switcher. Empty functions are absent.
+    struct Host {
+        std::function<QJsonObject()> settings;
+        // The candidate list last built (rebuilt first when asked).
+        std::function<QJsonArray()> cachedCandidates;
+        std::function<void()> rebuildCandidates;
+        std::function<void(const QJsonObject &entry)> activateEntry;
+        std::function<void()> dropPendingActivations;
+        std::function<void()> onWillActivateApplication;
+        std::function<void()> cancelWindowSwitcher;
+    };
+
+    LYAppBar(LYEventHub &hub, Host host);
+    ~LYAppBar();
+
+    // The last step of the routing: answers event to pass it, nullptr to swallow.
+    const InputEvent *keyEvent(const InputEvent *event, quint32 type);
+
+    void beginChord();
+    void dismiss();
+    void changePage(qint64 step);
+    void clickedEntry(qsizetype tag);
+    void scrolled(double deltaY);
+
+    void showPreview();
+    void closePreview();
+    // The shell's cancellation of every switching overlay.
+    void dismissOverlay();
+    // Keys from the program's own windows while the preview shows: Esc closes
+    // it, the arrows turn the page. True when consumed.
+    bool handlePreviewKey(quint16 keyCode);
+
+    bool interactionActive() const { return chordHeld_ || preview_; }
+    bool chordHeld() const { return chordHeld_; }
+    bool chordConsumed() const { return chordConsumed_; }
+    bool preview() const { return preview_; }
+    qint64 page() const { return page_; }
+    const QJsonArray &candidates() const { return candidates_; }
+    // Null until the panel first shows.
+    LYAppBarPanel *panel() const { return panel_.get(); }
+    bool panelVisible() const;
+
+  private:
+    void renderPanel();
+    void orderOut();
+    int mode() const;
+    quint64 combinationFlags() const;
+    void choose(const QJsonObject &entry);
+
+    LYEventHub &hub_;
+    Host host_;
+    bool chordHeld_ = false;
+    bool chordConsumed_ = false;
+    bool preview_ = false;
+    quint64 generation_ = 0;
+    qint64 page_ = 0;
+    double lastScroll_ = 0;
+    QJsonArray candidates_;
+    std::unique_ptr<LYAppBarPanel> panel_;
+    std::shared_ptr<LYAppBar *> self_;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/InputEvent.h"
+
+#include <functional>
+#include <memory>
+
+// Decides one tapped event: answers `event` to let it through unchanged or
+// nullptr to swallow it. `event` is never null for the events of the mask; a
+// disabled-tap notice comes with an empty event of that type.
+using LYEventTapCallback = std::function<const InputEvent *(quint32 type, const InputEvent *event)>;
+
+enum class LYEventTapLocation { Session };            // the login session's event stream
+enum class LYEventTapPlacement { HeadInsert };        // ahead of the taps made before it
+enum class LYEventTapOptions { Default, ListenOnly }; // Default: an active filter that may swallow
+
+class LYEventTapSource;
+
+// One tap. Destroying it releases it (invalidating it when still valid).
+class LYEventTapPort {
+  public:
+    virtual ~LYEventTapPort() = default;
+
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+    // False once the port died (the system's side went away) or was invalidated.
+    virtual bool isValid() const = 0;
+    virtual void invalidate() = 0;
+    // The tap's run-loop source with the given order; null when none can be made.
+    virtual std::unique_ptr<LYEventTapSource> createRunLoopSource(int order) = 0;
+};
+
+// A tap's source on the main run loop (common modes). A tap delivers events
+// only while its source is on the loop. Destroying it releases it; remove it
+// from the loop first.
+class LYEventTapSource {
+  public:
+    virtual ~LYEventTapSource() = default;
+    virtual void addToMainLoop() = 0;
+    virtual void removeFromMainLoop() = 0;
+};
+
+// The session event tap and the event sources' shared state. Callbacks run on
+// the main thread, synchronously inside the system's event path.
+class EventTap {
+  public:
+    virtual ~EventTap() = default;
+
+    // A new, disabled tap for the event types in mask (LYEventMaskBit); null
+    // when the system refuses one, as without the Accessibility permission.
+    virtual std::unique_ptr<LYEventTapPort> createTap(LYEventTapLocation location,
+                                                      LYEventTapPlacement placement,
+                                                      LYEventTapOptions options, quint64 eventMask,
+                                                      LYEventTapCallback callback) = 0;
+
+    // The modifier flags held down now across every event source of the
+    // session (LYEventFlag…).
+    virtual quint64 combinedSessionFlags() = 0;
+};

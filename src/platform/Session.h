@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// Keys of the login session's dictionary. Any key may be missing or hold a
+// value of another type: readers check.
+inline const QString LYSessionOnConsoleKey = QStringLiteral("kCGSSessionOnConsoleKey");       // bool
+inline const QString LYSessionScreenIsLockedKey = QStringLiteral("CGSSessionScreenIsLocked"); // bool
+inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");        // bool
+inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");             // number
+
+// The login session this process runs in, and secure keyboard input. Polled,
+// never observed: the workspace posts the sleep, wake and session notices.
+// Answers on the main thread.
+class Session {
+  public:
+    virtual ~Session() = default;
+
+    // A fresh copy of the session's dictionary; nullopt when it cannot be read.
+    virtual std::optional<QVariantMap> currentDictionary() = 0;
+    // The process's effective user id.
+    virtual quint32 effectiveUserID() = 0;
+    // Whether some application turned on secure event input (a password field).
+    virtual bool secureEventInputEnabled() = 0;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class LYNotificationCenter;
+
+enum class LYActivationPolicy { Regular, Accessory, Prohibited };
+
+// One running application as the workspace reports it at the time of asking.
+struct LYRunningApplication {
+    qint32 pid = 0;
+    QString bundleIdentifier; // empty when the application has none
+    QString localizedName;
+    QString bundlePath;               // the bundle's path; empty when unknown
+    std::optional<double> launchDate; // wall-clock seconds since 1970
+    LYActivationPolicy activationPolicy = LYActivationPolicy::Regular;
+    bool hidden = false;
+    bool finishedLaunching = true;
+    bool terminated = false;
+    bool active = false;
+};
+
+// Workspace notices, posted on notificationCenter() on the main thread. The
+// application notices carry {"pid", "bundleID"} as user information; "did
+// launch" comes once the application has finished launching.
+inline const QString LYWorkspaceDidLaunchApplication = QStringLiteral("LYWorkspaceDidLaunchApplication");
+inline const QString LYWorkspaceDidTerminateApplication =
+    QStringLiteral("LYWorkspaceDidTerminateApplication");
+inline const QString LYWorkspaceDidActivateApplication = QStringLiteral("LYWorkspaceDidActivateApplication");
+inline const QString LYWorkspaceDidHideApplication = QStringLiteral("LYWorkspaceDidHideApplication");
+inline const QString LYWorkspaceDidUnhideApplication = QStringLiteral("LYWorkspaceDidUnhideApplication");
+inline const QString LYWorkspaceWillSleep = QStringLiteral("LYWorkspaceWillSleep");
+inline const QString LYWorkspaceDidWake = QStringLiteral("LYWorkspaceDidWake");
+// The login session left or regained the console (fast user switching).
+inline const QString LYWorkspaceSessionDidResignActive = QStringLiteral("LYWorkspaceSessionDidResignActive");
+inline const QString LYWorkspaceSessionDidBecomeActive = QStringLiteral("LYWorkspaceSessionDidBecomeActive");
+inline const QString LYWorkspaceApplicationPIDKey = QStringLiteral("pid");
+inline const QString LYWorkspaceApplicationBundleIDKey = QStringLiteral("bundleID");
+
+// Activation options, as the system numbers them.
+inline constexpr unsigned LYActivateAllWindows = 1;
+inline constexpr unsigned LYActivateIgnoringOtherApps = 2;
+
+// Running applications and the user's session around them. Queries answer on
+// any thread except frontmostApplication() (main thread); actions answer false
+// when the application declines or is not running.
+class Workspace {
+  public:
+    virtual ~Workspace() = default;
+
+    // In launch order; terminated applications are left out.
+    virtual QList<LYRunningApplication> runningApplications() = 0;
+    virtual std::optional<LYRunningApplication> runningApplication(qint32 pid) = 0;
+    // Main thread; nullopt when no application is in front.
+    virtual std::optional<LYRunningApplication> frontmostApplication() = 0;
+
+    virtual bool activate(qint32 pid, unsigned options) = 0;
+    virtual bool hide(qint32 pid) = 0;
+    virtual bool unhide(qint32 pid) = 0;
+    virtual bool terminate(qint32 pid) = 0;
+    // Opens a URL with the application that handles its scheme (the system
+    // settings' panes among them); false when nothing handles it.
+    virtual bool openURL(const QString &url) = 0;
+
+    // This process's own pid.
+    virtual qint32 processIdentifier() = 0;
+
+    virtual LYNotificationCenter &notificationCenter() = 0;
+};

@@ -1,0 +1,128 @@
+#include "platform/sim/SimApplication.h"
+
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimDesktop.h"
+
+SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
+    : desktop_(desktop), pid_(pid), bundleID_(spec.bundleID), name_(spec.name), path_(spec.path),
+      launchDate_(spec.launchDate), activationPolicy_(spec.activationPolicy),
+      finishedLaunching_(spec.finishedLaunching) {}
+
+LYAXElement SimApplication::element() const {
+    return SimAccessibility::applicationElementFor(pid_);
+}
+
+SimWindow &SimApplication::addWindow(const SimWindowSpec &spec) {
+    auto guard = desktop_.lock();
+    const quint32 number = desktop_.nextWindowNumber_++;
+    auto window = std::make_unique<SimWindow>(desktop_, pid_, number, spec);
+    SimWindow &added = *window;
+    desktop_.windows_[number] = std::move(window);
+    windows_.push_back(number);
+    desktop_.bringToFrontLocked(number);
+    if (spec.accessible)
+        desktop_.focusLocked(*this, number);
+    return added;
+}
+
+void SimApplication::focus(SimWindow &window) {
+    auto guard = desktop_.lock();
+    desktop_.focusLocked(*this, window.number());
+}
+
+void SimApplication::clearFocus() {
+    auto guard = desktop_.lock();
+    desktop_.focusLocked(*this, 0);
+}
+
+void SimApplication::setFocusInsideWindow(bool on) {
+    auto guard = desktop_.lock();
+    focusInsideWindow_ = on;
+}
+
+void SimApplication::activate() {
+    auto guard = desktop_.lock();
+    desktop_.activateLocked(*this);
+}
+
+void SimApplication::hide() {
+    auto guard = desktop_.lock();
+    desktop_.setHiddenLocked(*this, true);
+}
+
+void SimApplication::unhide() {
+    auto guard = desktop_.lock();
+    desktop_.setHiddenLocked(*this, false);
+}
+
+void SimApplication::finishLaunching() {
+    auto guard = desktop_.lock();
+    if (finishedLaunching_ || terminated_)
+        return;
+    finishedLaunching_ = true;
+    desktop_.postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, *this);
+}
+
+void SimApplication::quit() {
+    auto guard = desktop_.lock();
+    if (!terminated_)
+        desktop_.terminateLocked(*this);
+}
+
+bool SimApplication::isHidden() const {
+    auto guard = desktop_.lock();
+    return hidden_;
+}
+
+bool SimApplication::isTerminated() const {
+    auto guard = desktop_.lock();
+    return terminated_;
+}
+
+void SimApplication::setLatency(double seconds) {
+    auto guard = desktop_.lock();
+    latency_ = seconds;
+}
+
+void SimApplication::setAttributeError(const QString &attribute, int error) {
+    auto guard = desktop_.lock();
+    if (error)
+        attributeErrors_[attribute] = error;
+    else
+        attributeErrors_.remove(attribute);
+}
+
+void SimApplication::setMultipleReadSupported(bool supported) {
+    auto guard = desktop_.lock();
+    multipleReadSupported_ = supported;
+}
+
+void SimApplication::setEnhancedUserInterface(std::optional<bool> value) {
+    auto guard = desktop_.lock();
+    enhancedUserInterface_ = value;
+}
+
+std::optional<bool> SimApplication::enhancedUserInterface() const {
+    auto guard = desktop_.lock();
+    return enhancedUserInterface_;
+}
+
+int SimApplication::writeCount(const QString &attribute) const {
+    auto guard = desktop_.lock();
+    return writeCounts_.value(attribute);
+}
+
+LYRunningApplication SimApplication::recordLocked() const {
+    LYRunningApplication record;
+    record.pid = pid_;
+    record.bundleIdentifier = bundleID_;
+    record.localizedName = name_;
+    record.bundlePath = path_;
+    record.launchDate = launchDate_;
+    record.activationPolicy = activationPolicy_;
+    record.hidden = hidden_;
+    record.finishedLaunching = finishedLaunching_;
+    record.terminated = terminated_;
+    record.active = desktop_.frontmostPID_ == pid_;
+    return record;
+}

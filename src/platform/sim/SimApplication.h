@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/LYAXElement.h"
+#include "platform/Workspace.h"
+
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class SimDesktop;
+class SimWindow;
+struct SimWindowSpec;
+
+// What a test says about an application it launches.
+struct SimApplicationSpec {
+    QString bundleID{};
+    QString name{};
+    QString path{};                     // empty: "/Applications/<name>.app"
+    std::optional<double> launchDate{}; // empty: the wall clock at launch
+    LYActivationPolicy activationPolicy = LYActivationPolicy::Regular;
+    bool finishedLaunching = true;
+};
+
+// One running application of the simulated world with its windows and its
+// behaviour towards Accessibility. Thread-safe like the whole desktop.
+class SimApplication {
+  public:
+    SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec);
+
+    qint32 pid() const { return pid_; }
+    QString bundleID() const { return bundleID_; }
+    LYAXElement element() const; // a fresh handle on the application element
+
+    // Opens a window in front of all others; it becomes focused and main.
+    SimWindow &addWindow(const SimWindowSpec &spec);
+    void focus(SimWindow &window);      // focused and main window, without raising it
+    void clearFocus();                  // no focused or main window
+    void setFocusInsideWindow(bool on); // the focused element is a text area of the focused window
+
+    void activate(); // to the front, as the user clicking it
+    void hide();
+    void unhide();
+    void finishLaunching(); // posts did-launch
+    void quit();
+    bool isHidden() const;
+    bool isTerminated() const;
+
+    // Behaviour of the application towards Accessibility.
+    // Every call on its elements takes this long; longer than the element's
+    // messaging time-out answers -25204 once the time-out has passed.
+    void setLatency(double seconds);
+    void setAttributeError(const QString &attribute, int error); // application element; 0 clears
+    void setMultipleReadSupported(bool supported);
+    void setEnhancedUserInterface(std::optional<bool> value); // nullopt: attribute absent
+    std::optional<bool> enhancedUserInterface() const;
+
+    // Spies: Accessibility writes of an application attribute.
+    int writeCount(const QString &attribute) const;
+
+  private:
+    friend class SimDesktop;
+    friend class SimAccessibility;
+    friend class SimWindow;
+    friend class SimWindowServer;
+    friend class SimWorkspace;
+
+    LYRunningApplication recordLocked() const;
+
+    SimDesktop &desktop_;
+    qint32 pid_;
+    QString bundleID_, name_, path_;
+    std::optional<double> launchDate_;
+    LYActivationPolicy activationPolicy_;
+    bool finishedLaunching_;
+    bool hidden_ = false;
+    bool terminated_ = false;
+    quint32 focusedWindow_ = 0;
+    quint32 mainWindow_ = 0;
+    bool focusInsideWindow_ = false;
+    double latency_ = 0;
+    bool multipleReadSupported_ = true;
+    std::optional<bool> enhancedUserInterface_;
+    QMap<QString, int> attributeErrors_;
+    QMap<QString, int> writeCounts_;
+    std::vector<quint32> windows_; // in opening order
+};

@@ -1,0 +1,360 @@
+#include "platform/sim/SimDesktop.h"
+
+#include "base/Dispatch.h"
+#include "platform/sim/SimAXObserver.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindowServer.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+SimDesktop::SimDesktop()
+    : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
+      displaysService_(std::make_unique<SimDisplays>(*this)),
+      windowServer_(std::make_unique<SimWindowServer>(*this)),
+      workspace_(std::make_unique<SimWorkspace>(*this)) {
+    ownPID_ = qint32(QCoreApplication::applicationPid());
+    applications_.push_back(
+        std::make_unique<SimApplication>(*this, ownPID_,
+                                         SimApplicationSpec{QStringLiteral("local.lanye.mac"),
+                                                            QStringLiteral("岚页"),
+                                                            {},
+                                                            {},
+                                                            LYActivationPolicy::Accessory,
+                                                            true}));
+}
+
+SimDesktop::~SimDesktop() = default;
+
+LYPlatformServices SimDesktop::services() {
+    LYPlatformServices services;
+    services.accessibility = accessibility_.get();
+    services.alerts = alerts_.get();
+    services.displays = displaysService_.get();
+    services.windowServer = windowServer_.get();
+    services.workspace = workspace_.get();
+    return services;
+}
+
+SimAlerts &SimDesktop::alerts() {
+    return *alerts_;
+}
+
+// ---- displays
+
+quint32 SimDesktop::addDisplay(const SimDisplaySpec &spec) {
+    auto guard = lock();
+    SimDisplay display;
+    display.id = nextDisplay_++;
+    if (spec.hasUUID)
+        display.uuid =
+            spec.uuid.isEmpty()
+                ? QStringLiteral("5A1D0000-0000-4000-8000-%1").arg(display.id, 12, 16, QLatin1Char('0'))
+                : spec.uuid.toUpper();
+    display.bounds = spec.bounds;
+    display.rotation = spec.rotation;
+    display.name = spec.name.isEmpty() ? QStringLiteral("Sim Display %1").arg(display.id) : spec.name;
+    display.reserved = spec.reserved;
+    display.backingScale = spec.backingScale;
+    displays_.push_back(display);
+    if (!mainDisplay_)
+        mainDisplay_ = display.id;
+    normalizeOriginLocked();
+    screenParametersChangedLocked();
+    return display.id;
+}
+
+void SimDesktop::removeDisplay(quint32 id) {
+    auto guard = lock();
+    std::erase_if(displays_, [id](const SimDisplay &display) { return display.id == id; });
+    for (SimDisplay &display : displays_)
+        if (display.mirrorOf == id)
+            display.mirrorOf = 0;
+    if (mainDisplay_ == id)
+        mainDisplay_ = displays_.empty() ? 0 : displays_.front().id;
+    normalizeOriginLocked();
+    screenParametersChangedLocked();
+}
+
+void SimDesktop::moveDisplay(quint32 id, const QPointF &origin) {
+    auto guard = lock();
+    if (SimDisplay *display = displayLocked(id))
+        display->bounds.moveTopLeft(origin);
+    normalizeOriginLocked();
+    screenParametersChangedLocked();
+}
+
+void SimDesktop::rotateDisplay(quint32 id, double degrees) {
+    auto guard = lock();
+    SimDisplay *display = displayLocked(id);
+    if (!display)
+        return;
+    const bool wasPortrait = std::fmod(std::abs(display->rotation), 180.0) == 90.0;
+    const bool isPortrait = std::fmod(std::abs(degrees), 180.0) == 90.0;
+    if (wasPortrait != isPortrait)
+        display->bounds.setSize(display->bounds.size().transposed());
+    display->rotation = degrees;
+    screenParametersChangedLocked();
+}
+
+void SimDesktop::mirrorDisplay(quint32 id, quint32 source) {
+    auto guard = lock();
+    if (SimDisplay *display = displayLocked(id))
+        display->mirrorOf = source;
+    screenParametersChangedLocked();
+}
+
+void SimDesktop::setMainDisplay(quint32 id) {
+    auto guard = lock();
+    if (!displayLocked(id))
+        return;
+    mainDisplay_ = id;
+    normalizeOriginLocked();
+    screenParametersChangedLocked();
+}
+
+void SimDesktop::renameDisplay(quint32 id, const QString &name) {
+    auto guard = lock();
+    if (SimDisplay *display = displayLocked(id))
+        display->name = name;
+    screenParametersChangedLocked();
+}
+
+void SimDesktop::failDisplayConfiguration(SimDisplayStep step, int error) {
+    auto guard = lock();
+    displayErrors_[step] = error;
+}
+
+void SimDesktop::failActiveDisplayList(int error) {
+    auto guard = lock();
+    displayListError_ = error;
+}
+
+int SimDesktop::completedDisplayConfigurations() const {
+    auto guard = lock();
+    return completedConfigurations_;
+}
+
+SimDisplay *SimDesktop::displayLocked(quint32 id) {
+    auto it =
+        std::find_if(displays_.begin(), displays_.end(), [id](const SimDisplay &d) { return d.id == id; });
+    return it == displays_.end() ? nullptr : &*it;
+}
+
+// The main display defines the global origin: its top left is always (0, 0).
+void SimDesktop::normalizeOriginLocked() {
+    SimDisplay *main = displayLocked(mainDisplay_);
+    if (!main)
+        return;
+    const QPointF shift = main->bounds.topLeft();
+    for (SimDisplay &display : displays_)
+        display.bounds.translate(-shift);
+}
+
+void SimDesktop::screenParametersChangedLocked() {
+    postLocked(&LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification, {});
+}
+
+// ---- notices
+
+void SimDesktop::postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo) {
+    LYMainAsync([alive = std::weak_ptr<int>(alive_), center, name, userInfo] {
+        if (alive.lock())
+            center->post(name, nullptr, userInfo);
+    });
+}
+
+void SimDesktop::postApplicationNoticeLocked(const QString &name, const SimApplication &app) {
+    postLocked(
+        &workspaceCenter_, name,
+        {{LYWorkspaceApplicationPIDKey, app.pid_}, {LYWorkspaceApplicationBundleIDKey, app.bundleID_}});
+}
+
+// ---- applications and windows
+
+SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
+    auto guard = lock();
+    if (nextPID_ == ownPID_)
+        ++nextPID_;
+    SimApplicationSpec filled = spec;
+    if (filled.path.isEmpty())
+        filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
+    if (!filled.launchDate)
+        filled.launchDate = LYWallTime();
+    applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
+    SimApplication &app = *applications_.back();
+    if (app.finishedLaunching_)
+        postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
+    return app;
+}
+
+SimApplication &SimDesktop::ownApplication() {
+    auto guard = lock();
+    return *runningLocked(ownPID_);
+}
+
+SimApplication *SimDesktop::application(qint32 pid) {
+    auto guard = lock();
+    return runningLocked(pid);
+}
+
+SimWindow *SimDesktop::window(quint32 number) {
+    auto guard = lock();
+    return windowLocked(number);
+}
+
+qint32 SimDesktop::frontmostPID() const {
+    auto guard = lock();
+    return frontmostPID_;
+}
+
+QList<quint32> SimDesktop::windowOrder() const {
+    auto guard = lock();
+    return QList<quint32>(order_.begin(), order_.end());
+}
+
+SimApplication *SimDesktop::runningLocked(qint32 pid) const {
+    for (const auto &app : applications_)
+        if (app->pid_ == pid && !app->terminated_)
+            return app.get();
+    return nullptr;
+}
+
+SimWindow *SimDesktop::windowLocked(quint32 number) const {
+    auto it = windows_.find(number);
+    return it == windows_.end() || it->second->closed_ ? nullptr : it->second.get();
+}
+
+void SimDesktop::bringToFrontLocked(quint32 number) {
+    std::erase(order_, number);
+    order_.insert(order_.begin(), number);
+}
+
+void SimDesktop::activateLocked(SimApplication &app) {
+    if (app.hidden_)
+        setHiddenLocked(app, false);
+    if (app.mainWindow_)
+        bringToFrontLocked(app.mainWindow_);
+    if (frontmostPID_ == app.pid_)
+        return;
+    frontmostPID_ = app.pid_;
+    postApplicationNoticeLocked(LYWorkspaceDidActivateApplication, app);
+}
+
+void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
+    if (app.hidden_ == hidden)
+        return;
+    app.hidden_ = hidden;
+    if (hidden && frontmostPID_ == app.pid_)
+        frontmostPID_ = 0;
+    postApplicationNoticeLocked(hidden ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication,
+                                app);
+}
+
+void SimDesktop::terminateLocked(SimApplication &app) {
+    app.terminated_ = true;
+    for (quint32 number : app.windows_) {
+        windows_.at(number)->closed_ = true;
+        std::erase(order_, number);
+    }
+    if (frontmostPID_ == app.pid_)
+        frontmostPID_ = 0;
+    postApplicationNoticeLocked(LYWorkspaceDidTerminateApplication, app);
+}
+
+void SimDesktop::focusLocked(SimApplication &app, quint32 window) {
+    const bool focusChanged = app.focusedWindow_ != window;
+    const bool mainChanged = app.mainWindow_ != window;
+    app.focusedWindow_ = window;
+    app.mainWindow_ = window;
+    const LYAXElement element = SimAccessibility::applicationElementFor(app.pid_);
+    if (focusChanged)
+        notifyObserversLocked(element, QStringLiteral("AXFocusedWindowChanged"));
+    if (mainChanged)
+        notifyObserversLocked(element, QStringLiteral("AXMainWindowChanged"));
+}
+
+// A full-screen window covers the display that holds most of it.
+void SimDesktop::setFullScreenLocked(SimWindow &window, bool on) {
+    if (window.fullScreen_ == on)
+        return;
+    window.settleLocked();
+    window.fullScreen_ = on;
+    if (!on) {
+        window.frame_ = window.frameBeforeFullScreen_;
+        return;
+    }
+    window.frameBeforeFullScreen_ = window.frame_;
+    const SimDisplay *best = displays_.empty() ? nullptr : &displays_.front();
+    double bestArea = 0;
+    for (const SimDisplay &display : displays_) {
+        const QRectF overlap = display.bounds.intersected(window.frame_);
+        if (overlap.width() * overlap.height() > bestArea) {
+            bestArea = overlap.width() * overlap.height();
+            best = &display;
+        }
+    }
+    if (best)
+        window.frame_ = best->bounds;
+}
+
+// ---- permissions and session
+
+void SimDesktop::setAccessibilityTrusted(bool trusted) {
+    auto guard = lock();
+    trusted_ = trusted;
+}
+
+int SimDesktop::trustPromptCount() const {
+    auto guard = lock();
+    return trustPrompts_;
+}
+
+void SimDesktop::setScreenRecordingPermitted(bool permitted) {
+    auto guard = lock();
+    screenRecordingPermitted_ = permitted;
+}
+
+void SimDesktop::setWindowNumberLookupAvailable(bool available) {
+    auto guard = lock();
+    windowNumberAvailable_ = available;
+}
+
+void SimDesktop::sleep() {
+    auto guard = lock();
+    postLocked(&workspaceCenter_, LYWorkspaceWillSleep, {});
+}
+
+void SimDesktop::wake() {
+    auto guard = lock();
+    postLocked(&workspaceCenter_, LYWorkspaceDidWake, {});
+}
+
+// ---- Accessibility observers
+
+void SimDesktop::postAccessibilityNotification(const LYAXElement &element, const QString &notification) {
+    auto guard = lock();
+    notifyObserversLocked(element, notification);
+}
+
+void SimDesktop::notifyObserversLocked(const LYAXElement &element, const QString &notification) {
+    for (const auto &[id, entry] : observers_) {
+        const bool registered =
+            std::any_of(entry.registrations.begin(), entry.registrations.end(), [&](const auto &pair) {
+                return pair.first == element && pair.second == notification;
+            });
+        if (registered)
+            LYMainAsync([deliver = entry.deliver, element, notification] { deliver(element, notification); });
+    }
+}
+
+quint64 SimDesktop::addObserverLocked(qint32 pid,
+                                      std::function<void(const LYAXElement &, const QString &)> deliver) {
+    const quint64 id = nextObserver_++;
+    observers_[id] = ObserverEntry{pid, {}, std::move(deliver)};
+    return id;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "base/LYNotificationCenter.h"
+#include "platform/LYAXElement.h"
+#include "platform/Platform.h"
+#include "platform/sim/SimApplication.h"
+#include "platform/sim/SimDisplay.h"
+#include "platform/sim/SimWindow.h"
+
+#include <QList>
+#include <QPointF>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class SimAccessibility;
+class SimAlerts;
+class SimDisplays;
+class SimWindowServer;
+class SimWorkspace;
+
+// The display-configuration step that a test makes fail.
+enum class SimDisplayStep { Begin, ConfigureOrigin, Cancel, Complete };
+
+// The simulated desktop: one world of displays, running applications, their
+// windows and Accessibility elements, which every sim service reads and
+// changes, so a window moved through Accessibility is moved in the window
+// list too. Tests steer it with the plain methods below. It starts with no
+// display and with this program as its only (accessory) application.
+//
+// Thread-safe: services may be called from serial queues while the test
+// steers; notices reach the main thread through the dispatch layer.
+class SimDesktop {
+  public:
+    SimDesktop();
+    ~SimDesktop();
+    SimDesktop(const SimDesktop &) = delete;
+    SimDesktop &operator=(const SimDesktop &) = delete;
+
+    // The sim services, ready for LYInstallPlatform (no instance channel).
+    LYPlatformServices services();
+    SimAlerts &alerts();
+
+    // Displays. Every change posts the screen-parameters notice.
+    quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
+    void removeDisplay(quint32 display);
+    void moveDisplay(quint32 display, const QPointF &origin);
+    void rotateDisplay(quint32 display, double degrees); // a quarter turn swaps width and height
+    void mirrorDisplay(quint32 display, quint32 source); // source 0 ends mirroring
+    void setMainDisplay(quint32 display);                // moves the global origin to it
+    void renameDisplay(quint32 display, const QString &name);
+    // Makes a step of every later configuration transaction fail; 0 clears.
+    void failDisplayConfiguration(SimDisplayStep step, int error);
+    // Makes the active display list answer this error number; 0 clears.
+    void failActiveDisplayList(int error);
+    int completedDisplayConfigurations() const;
+
+    // Applications.
+    SimApplication &launchApplication(const SimApplicationSpec &spec);
+    SimApplication &ownApplication();
+    SimApplication *application(qint32 pid); // null when none (also after quitting)
+    SimWindow *window(quint32 number);       // null when none or closed
+    qint32 frontmostPID() const;             // 0 when none
+    QList<quint32> windowOrder() const;      // front to back, open windows only
+
+    // Permissions and session.
+    void setAccessibilityTrusted(bool trusted);
+    int trustPromptCount() const;
+    void setScreenRecordingPermitted(bool permitted); // window names in the lists
+    void setWindowNumberLookupAvailable(bool available);
+    void sleep(); // posts will-sleep
+    void wake();  // posts did-wake
+
+    // Delivers an Accessibility notification to the observers registered for it.
+    void postAccessibilityNotification(const LYAXElement &element, const QString &notification);
+
+  private:
+    friend class SimAccessibility;
+    friend class SimAXObserver;
+    friend class SimApplication;
+    friend class SimDisplays;
+    friend class SimWindow;
+    friend class SimWindowServer;
+    friend class SimWorkspace;
+
+    struct ObserverEntry {
+        qint32 pid = 0;
+        std::vector<std::pair<LYAXElement, QString>> registrations;
+        std::function<void(const LYAXElement &, const QString &)> deliver;
+    };
+
+    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+
+    // All below under the lock.
+    SimDisplay *displayLocked(quint32 id);
+    void normalizeOriginLocked();
+    void screenParametersChangedLocked();
+    void postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo);
+    void postApplicationNoticeLocked(const QString &name, const SimApplication &app);
+    SimApplication *runningLocked(qint32 pid) const;
+    SimWindow *windowLocked(quint32 number) const;
+    void bringToFrontLocked(quint32 number);
+    void activateLocked(SimApplication &app);
+    void setHiddenLocked(SimApplication &app, bool hidden);
+    void terminateLocked(SimApplication &app);
+    void focusLocked(SimApplication &app, quint32 window);
+    void setFullScreenLocked(SimWindow &window, bool on);
+    void notifyObserversLocked(const LYAXElement &element, const QString &notification);
+    quint64 addObserverLocked(qint32 pid, std::function<void(const LYAXElement &, const QString &)> deliver);
+
+    mutable std::recursive_mutex mutex_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // fences notices that outlive the desktop
+
+    std::vector<SimDisplay> displays_; // in connection order
+    quint32 mainDisplay_ = 0;
+    quint32 nextDisplay_ = 1;
+    quint64 openTransaction_ = 0;
+    quint64 nextTransaction_ = 1;
+    std::map<quint32, QPointF> configuredOrigins_;
+    std::map<SimDisplayStep, int> displayErrors_;
+    int displayListError_ = 0;
+    int completedConfigurations_ = 0;
+
+    std::vector<std::unique_ptr<SimApplication>> applications_; // launch order, quit ones too
+    std::map<quint32, std::unique_ptr<SimWindow>> windows_;
+    std::vector<quint32> order_; // front to back, open windows only
+    qint32 ownPID_ = 0;
+    qint32 nextPID_ = 50000;
+    quint32 nextWindowNumber_ = 100;
+    qint32 frontmostPID_ = 0;
+
+    bool trusted_ = true;
+    int trustPrompts_ = 0;
+    bool screenRecordingPermitted_ = true;
+    bool windowNumberAvailable_ = true;
+    double defaultMessagingTimeout_ = 6.0;
+
+    std::map<quint64, ObserverEntry> observers_;
+    quint64 nextObserver_ = 1;
+
+    LYNotificationCenter workspaceCenter_;
+    std::unique_ptr<SimAccessibility> accessibility_;
+    std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimWindowServer> windowServer_;
+    std::unique_ptr<SimWorkspace> workspace_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMarginsF>
+#include <QRectF>
+#include <QString>
+
+// What a test says about a display it plugs in.
+struct SimDisplaySpec {
+    QRectF bounds{};     // global, origin at the top left of the main display, y down
+    QString name{};      // the screen's localized name; empty: "Sim Display <id>"
+    QString uuid{};      // empty: a stable UUID made from the display number
+    bool hasUUID = true; // false: the system gives this display no UUID
+    double rotation = 0;
+    QMarginsF reserved{0, 25, 0, 0}; // menu bar and Dock, taken from the visible frame
+    double backingScale = 2;
+};
+
+// A display of the simulated world.
+struct SimDisplay {
+    quint32 id = 0;
+    QString uuid; // null when the display has none
+    QRectF bounds;
+    double rotation = 0;
+    quint32 mirrorOf = 0;
+    QString name;
+    QMarginsF reserved;
+    double backingScale = 2;
+};

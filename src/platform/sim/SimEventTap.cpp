@@ -1,0 +1,280 @@
+#include "platform/sim/SimEventTap.h"
+
+#include "base/Dispatch.h"
+
+#include <map>
+#include <vector>
+
+struct SimEventTap::State {
+    struct Tap {
+        LYEventTapOptions options = LYEventTapOptions::Default;
+        quint64 mask = 0;
+        LYEventTapCallback callback;
+        bool enabled = false;
+        bool valid = true;
+        bool onLoop = false;
+        bool enablingRefused = false;
+    };
+    struct Change {
+        double uptime = 0;
+        int enabledTaps = 0;
+    };
+
+    std::map<quint64, Tap> taps; // by creation number; released taps are erased
+    quint64 nextTap = 1;
+    int created = 0;
+    bool creationRefused = false;
+    bool sourceRefused = false;
+    bool enablingRefused = false;
+    quint64 flags = 0;
+    QList<InputEvent> delivered;
+    int missed = 0;
+    std::vector<Change> history;
+
+    static bool live(const Tap &tap) { return tap.valid && tap.enabled && tap.onLoop; }
+
+    int enabledActive() const {
+        int count = 0;
+        for (const auto &[id, tap] : taps)
+            if (live(tap) && tap.options == LYEventTapOptions::Default)
+                ++count;
+        return count;
+    }
+
+    // Called after every change of a tap's state.
+    void record() {
+        const int count = enabledActive();
+        if (history.empty() || history.back().enabledTaps != count)
+            history.push_back({LYUptime(), count});
+    }
+
+    Tap *find(quint64 id) {
+        auto it = taps.find(id);
+        return it == taps.end() ? nullptr : &it->second;
+    }
+
+    void disableAll(quint32 notice) {
+        std::vector<quint64> hit;
+        for (auto &[id, tap] : taps)
+            if (live(tap)) {
+                tap.enabled = false;
+                hit.push_back(id);
+            }
+        record();
+        InputEvent event;
+        event.type = notice;
+        for (quint64 id : hit)
+            if (Tap *tap = find(id))
+                tap->callback(notice, &event);
+    }
+};
+
+namespace {
+
+class SimEventTapSource : public LYEventTapSource {
+  public:
+    SimEventTapSource(std::weak_ptr<SimEventTap::State> state, quint64 id)
+        : state_(std::move(state)), id_(id) {}
+    ~SimEventTapSource() override { removeFromMainLoop(); }
+
+    void addToMainLoop() override { setOnLoop(true); }
+    void removeFromMainLoop() override { setOnLoop(false); }
+
+  private:
+    void setOnLoop(bool on) {
+        auto state = state_.lock();
+        if (!state)
+            return;
+        if (auto *tap = state->find(id_)) {
+            tap->onLoop = on;
+            state->record();
+        }
+    }
+
+    std::weak_ptr<SimEventTap::State> state_;
+    quint64 id_;
+};
+
+class SimEventTapPort : public LYEventTapPort {
+  public:
+    SimEventTapPort(std::weak_ptr<SimEventTap::State> state, quint64 id)
+        : state_(std::move(state)), id_(id) {}
+    ~SimEventTapPort() override {
+        if (auto state = state_.lock()) {
+            state->taps.erase(id_);
+            state->record();
+        }
+    }
+
+    void setEnabled(bool enabled) override {
+        with([&](SimEventTap::State::Tap &tap) {
+            tap.enabled = enabled && tap.valid && !tap.enablingRefused;
+        });
+    }
+    bool isEnabled() const override {
+        bool enabled = false;
+        with([&](SimEventTap::State::Tap &tap) { enabled = tap.enabled; });
+        return enabled;
+    }
+    bool isValid() const override {
+        bool valid = false;
+        with([&](SimEventTap::State::Tap &tap) { valid = tap.valid; });
+        return valid;
+    }
+    void invalidate() override {
+        with([](SimEventTap::State::Tap &tap) {
+            tap.valid = false;
+            tap.enabled = false;
+        });
+    }
+    std::unique_ptr<LYEventTapSource> createRunLoopSource(int) override {
+        auto state = state_.lock();
+        if (!state || state->sourceRefused || !state->find(id_))
+            return nullptr;
+        return std::make_unique<SimEventTapSource>(state_, id_);
+    }
+
+  private:
+    template <typename Fn> void with(Fn fn) const {
+        auto state = state_.lock();
+        if (!state)
+            return;
+        if (auto *tap = state->find(id_)) {
+            fn(*tap);
+            state->record();
+        }
+    }
+
+    std::weak_ptr<SimEventTap::State> state_;
+    quint64 id_;
+};
+
+bool isKeyboard(quint32 type) {
+    return type == LYEventKeyDown || type == LYEventKeyUp || type == LYEventFlagsChanged;
+}
+
+} // namespace
+
+SimEventTap::SimEventTap() : state_(std::make_shared<State>()) {}
+
+SimEventTap::~SimEventTap() = default;
+
+std::unique_ptr<LYEventTapPort> SimEventTap::createTap(LYEventTapLocation, LYEventTapPlacement,
+                                                       LYEventTapOptions options, quint64 eventMask,
+                                                       LYEventTapCallback callback) {
+    if (state_->creationRefused)
+        return nullptr;
+    const quint64 id = state_->nextTap++;
+    State::Tap &tap = state_->taps[id];
+    tap.options = options;
+    tap.mask = eventMask;
+    tap.callback = std::move(callback);
+    tap.enablingRefused = state_->enablingRefused;
+    ++state_->created;
+    return std::make_unique<SimEventTapPort>(state_, id);
+}
+
+quint64 SimEventTap::combinedSessionFlags() {
+    return state_->flags;
+}
+
+void SimEventTap::setCreationRefused(bool refused) {
+    state_->creationRefused = refused;
+}
+
+void SimEventTap::setSourceCreationRefused(bool refused) {
+    state_->sourceRefused = refused;
+}
+
+void SimEventTap::setEnablingRefused(bool refused) {
+    state_->enablingRefused = refused;
+}
+
+void SimEventTap::setModifierFlags(quint64 flags) {
+    state_->flags = flags;
+}
+
+std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
+    if (event.timestamp == 0)
+        event.timestamp = quint64(LYUptime() * 1e9);
+    if (isKeyboard(event.type))
+        state_->flags = event.flags;
+
+    if (state_->enabledActive() == 0)
+        ++state_->missed;
+    // Newest first; a callback may make or release taps, so walk a snapshot
+    // and look each one up again before calling it.
+    std::vector<quint64> order;
+    for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
+        order.push_back(it->first);
+    for (quint64 id : order) {
+        State::Tap *tap = state_->find(id);
+        if (!tap || !State::live(*tap) || !(tap->mask & LYEventMaskBit(event.type)))
+            continue;
+        const bool active = tap->options == LYEventTapOptions::Default;
+        const LYEventTapCallback callback = tap->callback; // the tap may be released inside
+        if (!callback(event.type, &event) && active)
+            return std::nullopt;
+    }
+    state_->delivered.append(event);
+    return event;
+}
+
+const QList<InputEvent> &SimEventTap::delivered() const {
+    return state_->delivered;
+}
+
+void SimEventTap::disableTapsByTimeout() {
+    state_->disableAll(LYEventTapDisabledByTimeout);
+}
+
+void SimEventTap::disableTapsByUserInput() {
+    state_->disableAll(LYEventTapDisabledByUserInput);
+}
+
+void SimEventTap::killPorts() {
+    for (auto &[id, tap] : state_->taps) {
+        tap.valid = false;
+        tap.enabled = false;
+    }
+    state_->record();
+}
+
+int SimEventTap::tapsCreated() const {
+    return state_->created;
+}
+
+int SimEventTap::enabledTapCount() const {
+    return state_->enabledActive();
+}
+
+int SimEventTap::unreleasedTapCount() const {
+    return int(state_->taps.size());
+}
+
+int SimEventTap::injectionsWithoutTap() const {
+    return state_->missed;
+}
+
+qsizetype SimEventTap::mark() const {
+    return qsizetype(state_->history.size());
+}
+
+bool SimEventTap::enabledTapThroughout(qsizetype since) const {
+    const auto &history = state_->history;
+    if (since == 0 || since > qsizetype(history.size()) || history[since - 1].enabledTaps == 0)
+        return false;
+    for (auto i = std::size_t(since); i < history.size(); ++i)
+        if (history[i].enabledTaps == 0)
+            return false;
+    return true;
+}
+
+QList<double> SimEventTap::gapsSince(qsizetype since) const {
+    QList<double> gaps;
+    const auto &history = state_->history;
+    for (auto i = std::size_t(std::max<qsizetype>(since, 0)); i < history.size(); ++i)
+        if (history[i].enabledTaps == 0)
+            gaps.append(history[i].uptime);
+    return gaps;
+}

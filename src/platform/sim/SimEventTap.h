@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/EventTap.h"
+
+#include <QList>
+#include <memory>
+#include <optional>
+
+// The simulated session event stream. Tests inject events, which run through
+// the enabled taps whose sources are on the main loop, newest first (each tap
+// is inserted at the head), and see what reached the applications. It keeps
+// the history of how many enabled active taps existed, so a test can assert
+// that there never was a gap. Main thread only.
+class SimEventTap : public EventTap {
+  public:
+    SimEventTap();
+    ~SimEventTap() override;
+
+    std::unique_ptr<LYEventTapPort> createTap(LYEventTapLocation location, LYEventTapPlacement placement,
+                                              LYEventTapOptions options, quint64 eventMask,
+                                              LYEventTapCallback callback) override;
+    quint64 combinedSessionFlags() override;
+
+    // --- steering ---
+    // The system refuses new taps (as without the Accessibility permission).
+    void setCreationRefused(bool refused);
+    // New taps cannot make their run-loop source.
+    void setSourceCreationRefused(bool refused);
+    // Taps made from now on stay disabled when asked to enable.
+    void setEnablingRefused(bool refused);
+    // Sets the held modifiers directly; injected keyboard events also set them.
+    void setModifierFlags(quint64 flags);
+
+    // Runs the event through the taps. Answers the event that reached the
+    // applications, or nullopt when a tap swallowed it. A zero timestamp is
+    // replaced by the current uptime.
+    std::optional<InputEvent> inject(InputEvent event);
+    // Every event that reached the applications, in order.
+    const QList<InputEvent> &delivered() const;
+
+    // The system disables every enabled tap and sends each the notice.
+    void disableTapsByTimeout();
+    void disableTapsByUserInput();
+    // The ports of all taps die (invalid, no more events).
+    void killPorts();
+
+    // --- observing ---
+    int tapsCreated() const;
+    // Active taps that are valid, enabled and on the main loop now.
+    int enabledTapCount() const;
+    // Taps not yet released (whatever their state).
+    int unreleasedTapCount() const;
+    // Injections made while no enabled active tap existed.
+    int injectionsWithoutTap() const;
+
+    // A point in the history; the tests compare from it.
+    qsizetype mark() const;
+    // True when an enabled active tap existed at the mark and at every change
+    // since, including changes within one instant of virtual time.
+    bool enabledTapThroughout(qsizetype since) const;
+    // Uptimes at which the count of enabled taps fell to zero since the mark.
+    QList<double> gapsSince(qsizetype since) const;
+
+    struct State;
+
+  private:
+    std::shared_ptr<State> state_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Session.h"
+
+// The simulated login session: this process's user at the console, logged in
+// and unlocked, unless a test says otherwise. Changes here post no notice; the
+// workspace's sleep, wake and session notices are separate, so a test can lock
+// the screen without telling anyone.
+class SimSession : public Session {
+  public:
+    static constexpr quint32 DefaultUserID = 501;
+
+    std::optional<QVariantMap> currentDictionary() override;
+    quint32 effectiveUserID() override { return DefaultUserID; }
+    bool secureEventInputEnabled() override { return secureInput_; }
+
+    // --- steering ---
+    void lockScreen() { locked_ = true; }
+    void unlockScreen() { locked_ = false; }
+    // Fast user switching: another user's session owns the console.
+    void switchToOtherUser() { onConsole_ = false; }
+    void returnToConsole() { onConsole_ = true; }
+    void setLoginDone(bool done) { loginDone_ = done; }
+    // The session's dictionary names this user id.
+    void setUserID(quint32 userID) { userID_ = userID; }
+    void setReadable(bool readable) { readable_ = readable; }
+    void setSecureInput(bool on) { secureInput_ = on; }
+
+  private:
+    bool readable_ = true;
+    bool onConsole_ = true;
+    bool locked_ = false;
+    bool loginDone_ = true;
+    quint32 userID_ = DefaultUserID;
+    bool secureInput_ = false;
+};

@@ -1,0 +1,151 @@
+#include "platform/sim/SimWindow.h"
+
+#include "base/Dispatch.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimDesktop.h"
+
+#include <algorithm>
+
+SimWindow::SimWindow(SimDesktop &desktop, qint32 pid, quint32 number, const SimWindowSpec &spec)
+    : desktop_(desktop), pid_(pid), number_(number), role_(spec.role), subrole_(spec.subrole),
+      title_(spec.title), document_(spec.document), identifier_(spec.identifier), frame_(spec.frame),
+      layer_(spec.layer), alpha_(spec.alpha), accessible_(spec.accessible) {}
+
+LYAXElement SimWindow::element() const {
+    return SimAccessibility::windowElementFor(pid_, number_);
+}
+
+QRectF SimWindow::frame() const {
+    auto guard = desktop_.lock();
+    settleLocked();
+    return frame_;
+}
+
+void SimWindow::setFrame(const QRectF &frame) {
+    auto guard = desktop_.lock();
+    pending_.clear();
+    frame_ = frame;
+}
+
+void SimWindow::setTitle(const QString &title) {
+    auto guard = desktop_.lock();
+    title_ = title;
+}
+
+void SimWindow::setMinimized(bool minimized) {
+    auto guard = desktop_.lock();
+    minimized_ = minimized;
+}
+
+bool SimWindow::isMinimized() const {
+    auto guard = desktop_.lock();
+    return minimized_;
+}
+
+bool SimWindow::isFullScreen() const {
+    auto guard = desktop_.lock();
+    return fullScreen_;
+}
+
+bool SimWindow::isClosed() const {
+    auto guard = desktop_.lock();
+    return closed_;
+}
+
+void SimWindow::raise() {
+    auto guard = desktop_.lock();
+    if (closed_)
+        return;
+    desktop_.bringToFrontLocked(number_);
+    if (SimApplication *app = desktop_.runningLocked(pid_))
+        desktop_.focusLocked(*app, number_);
+}
+
+void SimWindow::close() {
+    auto guard = desktop_.lock();
+    closed_ = true;
+    std::erase(desktop_.order_, number_);
+    SimApplication *app = desktop_.runningLocked(pid_);
+    if (!app || app->focusedWindow_ != number_)
+        return;
+    auto next = std::find_if(desktop_.order_.begin(), desktop_.order_.end(), [this](quint32 number) {
+        const SimWindow *window = desktop_.windowLocked(number);
+        return window->pid_ == pid_ && window->accessible_;
+    });
+    desktop_.focusLocked(*app, next == desktop_.order_.end() ? 0 : *next);
+}
+
+void SimWindow::setMinimumSize(const QSizeF &size) {
+    auto guard = desktop_.lock();
+    minimumSize_ = size;
+}
+
+void SimWindow::setMaximumSize(const QSizeF &size) {
+    auto guard = desktop_.lock();
+    maximumSize_ = size;
+}
+
+void SimWindow::setIgnoresWrites(bool ignores) {
+    auto guard = desktop_.lock();
+    ignoresWrites_ = ignores;
+}
+
+void SimWindow::setWriteDelay(double seconds) {
+    auto guard = desktop_.lock();
+    writeDelay_ = seconds;
+}
+
+void SimWindow::setAttributeError(const QString &attribute, int error) {
+    auto guard = desktop_.lock();
+    if (error)
+        attributeErrors_[attribute] = error;
+    else
+        attributeErrors_.remove(attribute);
+}
+
+void SimWindow::setFullScreenSettable(bool settable) {
+    auto guard = desktop_.lock();
+    fullScreenSettable_ = settable;
+}
+
+int SimWindow::writeCount(const QString &attribute) const {
+    auto guard = desktop_.lock();
+    return writeCounts_.value(attribute);
+}
+
+// Late writes land lazily: whoever looks at the frame first applies the ones
+// that are due, so no timer is needed and virtual time decides.
+void SimWindow::settleLocked() const {
+    const double now = LYUptime();
+    auto due = std::stable_partition(pending_.begin(), pending_.end(),
+                                     [now](const PendingWrite &write) { return write.due <= now; });
+    for (auto it = pending_.begin(); it != due; ++it) {
+        if (it->position)
+            frame_.moveTopLeft(*it->position);
+        if (it->size)
+            frame_.setSize(*it->size);
+    }
+    pending_.erase(pending_.begin(), due);
+}
+
+QSizeF SimWindow::constrainedLocked(const QSizeF &size) const {
+    // The minimum wins over the maximum, as with applications that enforce both.
+    return QSizeF(std::max(minimumSize_.width(), std::min(size.width(), maximumSize_.width())),
+                  std::max(minimumSize_.height(), std::min(size.height(), maximumSize_.height())));
+}
+
+void SimWindow::writeFrameLocked(std::optional<QPointF> position, std::optional<QSizeF> size) {
+    if (ignoresWrites_)
+        return;
+    if (size)
+        size = constrainedLocked(*size);
+    if (writeDelay_ > 0) {
+        pending_.push_back(PendingWrite{LYUptime() + writeDelay_, position, size});
+        return;
+    }
+    settleLocked();
+    if (position)
+        frame_.moveTopLeft(*position);
+    if (size)
+        frame_.setSize(*size);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/LYAXElement.h"
+
+#include <QMap>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <limits>
+#include <optional>
+#include <vector>
+
+class SimDesktop;
+
+// What a test says about a window it opens.
+struct SimWindowSpec {
+    QString title{};
+    QRectF frame{100, 100, 800, 600}; // global, top-left origin
+    QString role = QStringLiteral("AXWindow");
+    QString subrole = QStringLiteral("AXStandardWindow");
+    QString document{};
+    QString identifier{};
+    int layer = 0;
+    double alpha = 1;
+    bool accessible = true; // listed among the application's Accessibility windows
+};
+
+// One window of a simulated application: one frame seen alike by the window
+// list and by Accessibility. Steering methods act as the application itself
+// (no Accessibility write is counted); thread-safe like the whole desktop.
+class SimWindow {
+  public:
+    SimWindow(SimDesktop &desktop, qint32 pid, quint32 number, const SimWindowSpec &spec);
+
+    quint32 number() const { return number_; }
+    qint32 pid() const { return pid_; }
+    LYAXElement element() const; // a fresh handle on this window
+
+    QRectF frame() const; // after any late write that is due
+    void setFrame(const QRectF &frame);
+    void setTitle(const QString &title);
+    void setMinimized(bool minimized);
+    bool isMinimized() const;
+    bool isFullScreen() const;
+    bool isClosed() const;
+    void raise(); // to the front of the window order, as the application's main window
+    void close(); // gone from the lists; its elements answer -25202
+
+    // Behaviour of the application towards Accessibility writes.
+    void setMinimumSize(const QSizeF &size); // a size write gets at least this
+    void setMaximumSize(const QSizeF &size); // and at most this
+    void setIgnoresWrites(bool ignores);     // writes succeed but change nothing
+    void setWriteDelay(double seconds);      // frame writes take effect this much uptime later
+    void setAttributeError(const QString &attribute, int error); // reads and writes fail; 0 clears
+    void setFullScreenSettable(bool settable);
+
+    // Spies: Accessibility writes of an attribute, accepted or not.
+    int writeCount(const QString &attribute) const;
+
+  private:
+    friend class SimDesktop;
+    friend class SimAccessibility;
+    friend class SimWindowServer;
+
+    struct PendingWrite {
+        double due = 0;
+        std::optional<QPointF> position;
+        std::optional<QSizeF> size;
+    };
+
+    // All below under the desktop's lock.
+    void settleLocked() const;
+    QSizeF constrainedLocked(const QSizeF &size) const;
+    void writeFrameLocked(std::optional<QPointF> position, std::optional<QSizeF> size);
+
+    SimDesktop &desktop_;
+    qint32 pid_;
+    quint32 number_;
+    QString role_, subrole_, title_, document_, identifier_;
+    mutable QRectF frame_;
+    int layer_;
+    double alpha_;
+    bool accessible_;
+    bool minimized_ = false;
+    bool fullScreen_ = false;
+    bool fullScreenSettable_ = true;
+    QRectF frameBeforeFullScreen_;
+    bool closed_ = false;
+    QSizeF minimumSize_{0, 0};
+    QSizeF maximumSize_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    bool ignoresWrites_ = false;
+    double writeDelay_ = 0;
+    mutable std::vector<PendingWrite> pending_;
+    QMap<QString, int> attributeErrors_;
+    QMap<QString, int> writeCounts_;
+};

@@ -1,0 +1,55 @@
+#include "platform/sim/SimWindowServer.h"
+
+#include "platform/sim/SimDesktop.h"
+
+QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool excludeDesktopElements) {
+    auto guard = desktop_.lock();
+    QVariantList rows;
+    for (quint32 number : desktop_.order_) {
+        const SimWindow &window = *desktop_.windowLocked(number);
+        if (scope == LYWindowListScope::OnScreenOnly && !onScreenLocked(window))
+            continue;
+        if (excludeDesktopElements && window.layer_ < 0)
+            continue;
+        rows.append(rowLocked(window));
+    }
+    return rows;
+}
+
+QVariantList SimWindowServer::copyWindowInfo(const QList<quint32> &windowNumbers) {
+    auto guard = desktop_.lock();
+    QVariantList rows;
+    for (quint32 number : windowNumbers)
+        if (const SimWindow *window = desktop_.windowLocked(number))
+            rows.append(rowLocked(*window));
+    return rows;
+}
+
+bool SimWindowServer::onScreenLocked(const SimWindow &window) const {
+    const SimApplication *app = desktop_.runningLocked(window.pid_);
+    return !window.minimized_ && app && !app->hidden_;
+}
+
+QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {
+    window.settleLocked();
+    const SimApplication *app = desktop_.runningLocked(window.pid_);
+    QVariantMap row{
+        {LYWindowNumberKey, window.number_},
+        {LYWindowOwnerPIDKey, window.pid_},
+        {LYWindowLayerKey, window.layer_},
+        {LYWindowAlphaKey, window.alpha_},
+        {LYWindowSharingStateKey, 1},
+        {LYWindowBoundsKey, QVariantMap{{LYWindowBoundsXKey, window.frame_.x()},
+                                        {LYWindowBoundsYKey, window.frame_.y()},
+                                        {LYWindowBoundsWidthKey, window.frame_.width()},
+                                        {LYWindowBoundsHeightKey, window.frame_.height()}}},
+    };
+    if (app)
+        row.insert(LYWindowOwnerNameKey, app->name_);
+    if (onScreenLocked(window))
+        row.insert(LYWindowIsOnscreenKey, true);
+    // Other applications' window names need the screen-recording permission.
+    if (desktop_.screenRecordingPermitted_ || window.pid_ == desktop_.ownPID_)
+        row.insert(LYWindowNameKey, window.title_);
+    return row;
+}

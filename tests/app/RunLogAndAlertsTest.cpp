@@ -1,0 +1,139 @@
+#include "app/FakeFeature.h"
+#include "app/QYOverlayCoordinator.h"
+#include "app/QYPermissionStatus.h"
+#include "app/QYRunLog.h"
+#include "app/QYShellAlerts.h"
+#include "app/ShellTestFixture.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+namespace {
+
+// Pins ICU's process locale and time zone for one test.
+class PinnedLocale {
+  public:
+    PinnedLocale(const char *locale, const char *zone)
+        : locale_(icu::Locale::getDefault()), zone_(icu::TimeZone::createDefault()) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
+    }
+    ~PinnedLocale() {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(locale_, status);
+        icu::TimeZone::adoptDefault(zone_);
+    }
+
+  private:
+    icu::Locale locale_;
+    icu::TimeZone *zone_;
+};
+
+class RunLogTest : public LYTestFixture {};
+
+TEST_F(RunLogTest, LineIsMediumTimeTwoBlanksAndTheText) {
+    PinnedLocale pinned("en_US", "UTC");
+    QYRunLog log;
+    QStringList notices;
+    log.onAppend = [&](const QString &text) { notices.append(text); };
+
+    log.log(QStringLiteral("窗口切换：窗口切换已取消"));
+
+    // 2023-11-14 22:13:20 UTC; ICU may separate the day period with a narrow blank.
+    ASSERT_EQ(log.lines().size(), 1);
+    const QString line = log.lines().first();
+    EXPECT_TRUE(line.startsWith("10:13:20")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("PM  窗口切换：窗口切换已取消")) << line.toStdString();
+    EXPECT_EQ(notices, QStringList{"窗口切换：窗口切换已取消"});
+
+    PinnedLocale chinese("zh_CN", "Asia/Shanghai");
+    EXPECT_EQ(QYRunLog::timeText(LYWallTime()), QStringLiteral("06:13:20"));
+}
+
+TEST_F(RunLogTest, KeepsTheNewest500Lines) {
+    QYRunLog log;
+    for (int i = 1; i <= 501; ++i)
+        log.log(QString::number(i));
+
+    ASSERT_EQ(log.lines().size(), 500);
+    EXPECT_TRUE(log.lines().first().endsWith("  2"));
+    EXPECT_TRUE(log.lines().last().endsWith("  501"));
+    EXPECT_EQ(log.text().count('\n'), 499);
+    EXPECT_FALSE(log.text().endsWith('\n'));
+}
+
+struct PermissionRow {
+    bool trusted;
+    bool legacyRunning;
+    QYPermissionStatus expected;
+};
+
+TEST(PermissionStatusTest, TextColourAndSymbolFollowTrustAndTheEarlierProduct) {
+    const PermissionRow rows[] = {
+        {true, false, {"窗口控制已授权", false, "checkmark.shield.fill", "已授权", true}},
+        {true, true, {"原栖影运行，自动恢复暂停", true, "checkmark.shield.fill", "已授权", true}},
+        {false, false, {"需要授权窗口控制", true, "exclamationmark.shield", "未授权", false}},
+        {false, true, {"需要授权窗口控制", true, "exclamationmark.shield", "未授权", false}},
+    };
+    for (const PermissionRow &row : rows)
+        EXPECT_EQ(QYPermissionStatus::make(row.trusted, row.legacyRunning), row.expected)
+            << row.trusted << row.legacyRunning;
+}
+
+class ShellAlertsTest : public ShellTestFixture {
+  protected:
+    FakeFeatures fakes_;
+    QYFeatureSet features_ = fakes_.set();
+    QYOverlayCoordinator overlay_{features_};
+    QYShellAlerts shellAlerts_{[this] { overlay_.cancelSwitchingOverlays(); }};
+};
+
+TEST_F(ShellAlertsTest, AlertsCloseTheOverlaysAndBringTheApplicationForward) {
+    SimApplication &other = desktop().launchApplication({"com.example.editor", "Editor"});
+    other.activate();
+
+    shellAlerts_.message("标题");
+
+    EXPECT_EQ(fakes_.journal, (QStringList{"DP.cancel", "WS.cancel", "AS.dismissOverlay"}));
+    EXPECT_EQ(desktop().frontmostPID(), desktop().ownApplication().pid());
+    ASSERT_EQ(alerts().shownAlerts().size(), 1);
+    const LYAlert shown = alerts().shownAlerts().first();
+    EXPECT_EQ(shown.message, "标题");
+    EXPECT_EQ(shown.detail, "");
+    EXPECT_EQ(shown.buttons, QStringList{"好"});
+}
+
+TEST_F(ShellAlertsTest, ConfirmIsYesOnlyForContinue) {
+    alerts().answerNextAlert(0);
+    EXPECT_TRUE(shellAlerts_.confirm("问", "细节"));
+    alerts().answerNextAlert(1);
+    EXPECT_FALSE(shellAlerts_.confirm("问", "细节"));
+    EXPECT_EQ(alerts().shownAlerts().first().buttons, (QStringList{"继续", "取消"}));
+}
+
+TEST_F(ShellAlertsTest, MissingPermissionIsExplainedThenThePaneOpens) {
+    EXPECT_TRUE(shellAlerts_.ensurePermission());
+    EXPECT_TRUE(alerts().shownAlerts().isEmpty());
+
+    desktop().setAccessibilityTrusted(false);
+    EXPECT_FALSE(shellAlerts_.ensurePermission());
+
+    ASSERT_EQ(alerts().shownAlerts().size(), 1);
+    EXPECT_EQ(alerts().shownAlerts().first().message, "开启辅助功能权限");
+    EXPECT_TRUE(alerts().shownAlerts().first().detail.contains("\n若列表里没有它"));
+    EXPECT_EQ(workspace().openedURLs(),
+              QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
+    EXPECT_EQ(desktop().trustPromptCount(), 0);
+}
+
+TEST_F(ShellAlertsTest, PermissionReadSeesTheEarlierProduct) {
+    EXPECT_EQ(QYPermissionStatus::read(LYPlatform().accessibility(), LYPlatform().workspace()).text,
+              "窗口控制已授权");
+    desktop().launchApplication({"local.qiying.mac", "栖影"});
+    EXPECT_EQ(QYPermissionStatus::read(LYPlatform().accessibility(), LYPlatform().workspace()).text,
+              "原栖影运行，自动恢复暂停");
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "input/LYEventTapOwner.h"
+#include "input/LYSessionGate.h"
+#include "input/LYShortcutTitle.h"
+#include "platform/Session.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
+#include "support/LYTestFixture.h"
+
+namespace {
+
+TEST(SessionGateTest, Table) {
+    const QVariantMap usable{
+        {LYSessionOnConsoleKey, true}, {LYSessionLoginDoneKey, true}, {LYSessionUserIDKey, 501}};
+    const auto with = [&](const QString &key, const QVariant &value) {
+        QVariantMap map = usable;
+        map.insert(key, value);
+        return map;
+    };
+    const auto without = [&](const QString &key) {
+        QVariantMap map = usable;
+        map.remove(key);
+        return map;
+    };
+    const std::vector<std::tuple<const char *, std::optional<QVariantMap>, bool>> cases = {
+        {"usable", usable, true},
+        {"unreadable", std::nullopt, false},
+        {"not on console", with(LYSessionOnConsoleKey, false), false},
+        {"console key missing", without(LYSessionOnConsoleKey), false},
+        {"console as the number 1", with(LYSessionOnConsoleKey, 1), false},
+        {"locked", with(LYSessionScreenIsLockedKey, true), false},
+        {"lock said false", with(LYSessionScreenIsLockedKey, false), true},
+        {"login not done", with(LYSessionLoginDoneKey, false), false},
+        {"login key missing", without(LYSessionLoginDoneKey), true},
+        {"another user", with(LYSessionUserIDKey, 502), false},
+        {"user id missing", without(LYSessionUserIDKey), true},
+        {"user id with a fraction", with(LYSessionUserIDKey, 501.7), true},
+        {"user id negative", with(LYSessionUserIDKey, -1), false},
+        {"user id as text", with(LYSessionUserIDKey, QStringLiteral("501")), false},
+        {"user id not finite", with(LYSessionUserIDKey, qInf()), false},
+    };
+    for (const auto &[name, session, expected] : cases)
+        EXPECT_EQ(LYSessionUsable(session, 501), expected) << name;
+}
+
+TEST(ShortcutTitleTest, SymbolsInFixedOrder) {
+    EXPECT_EQ(
+        LYShortcutTitle(LYEventFlagCommand | LYEventFlagShift | LYEventFlagOption | LYEventFlagControl, "A"),
+        "⌃⌥⇧⌘A");
+    EXPECT_EQ(LYShortcutTitle(0, {}), "");
+    EXPECT_EQ(LYShortcutTitle(LYEventFlagCommand | LYEventFlagCapsLock, "1"), "⌘1");
+}
+
+class EventTapOwnerTest : public LYTestFixture {
+  protected:
+    SimEventTap sim;
+    int seen = 0;
+    LYEventTapOwner owner{sim, [this](quint32, const InputEvent *event) {
+                              ++seen;
+                              return event;
+                          }};
+};
+
+TEST_F(EventTapOwnerTest, MaskHoldsClicksKeysAndScrollButNoMotion) {
+    owner.ensure();
+    ASSERT_TRUE(owner.ready());
+    for (quint32 type : {LYEventLeftMouseDown, LYEventLeftMouseUp, LYEventRightMouseDown, LYEventRightMouseUp,
+                         LYEventOtherMouseDown, LYEventOtherMouseUp, LYEventScrollWheel, LYEventKeyDown,
+                         LYEventKeyUp, LYEventFlagsChanged})
+        sim.inject(type == LYEventScrollWheel ? SimScroll(1) : SimMouse(type));
+    EXPECT_EQ(seen, 10);
+    for (quint32 motion : {5u, 6u, 7u, 27u}) // moved, left/right/other dragged
+        EXPECT_FALSE(LYEventTapOwner::EventMask & LYEventMaskBit(motion)) << motion;
+}
+
+TEST_F(EventTapOwnerTest, EnsureEnablesAgainOrBuildsAfresh) {
+    owner.ensure();
+    sim.disableTapsByTimeout();
+    owner.ensure();
+    EXPECT_TRUE(owner.ready());
+    EXPECT_EQ(sim.tapsCreated(), 1);
+
+    sim.killPorts();
+    owner.ensure();
+    EXPECT_TRUE(owner.ready());
+    EXPECT_EQ(sim.tapsCreated(), 2);
+    EXPECT_EQ(sim.unreleasedTapCount(), 1);
+}
+
+TEST_F(EventTapOwnerTest, ATapThatCannotBeEnabledOrGetASourceIsNotKept) {
+    sim.setSourceCreationRefused(true);
+    owner.ensure();
+    EXPECT_FALSE(owner.exists());
+    EXPECT_EQ(sim.unreleasedTapCount(), 0);
+
+    sim.setSourceCreationRefused(false);
+    sim.setEnablingRefused(true);
+    owner.ensure();
+    owner.ensure();
+    EXPECT_FALSE(owner.ready());
+    EXPECT_EQ(sim.unreleasedTapCount(), 1);
+}
+
+TEST_F(EventTapOwnerTest, FailedReplacementKeepsTheOldTap) {
+    owner.ensure();
+    sim.setEnablingRefused(true);
+    EXPECT_FALSE(owner.replace());
+    EXPECT_TRUE(owner.ready());
+    EXPECT_EQ(sim.unreleasedTapCount(), 1);
+    sim.setEnablingRefused(false);
+    const auto mark = sim.mark();
+    EXPECT_TRUE(owner.replace());
+    EXPECT_TRUE(sim.enabledTapThroughout(mark));
+    owner.remove();
+    EXPECT_EQ(sim.unreleasedTapCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlatformDeathTest, MissingServiceAbortsWithItsName) {
+    LYInstallPlatform({});
+    EXPECT_DEATH(LYPlatform().accessibility(), "Accessibility");
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "platform/host/HostPreferences.h"
+
+#include "base/LYPaths.h"
+#include "support/LYTestFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+#include <plist/plist.h>
+
+namespace {
+
+const QByteArray DockXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>persistent-apps</key>
+  <array>
+    <dict><key>tile-data</key><dict><key>file-data</key><dict>
+      <key>_CFURLString</key><string>file:///Applications/Safari.app/</string>
+      <key>_CFURLStringType</key><integer>15</integer>
+    </dict></dict></dict>
+  </array>
+  <key>autohide</key><true/>
+  <key>tilesize</key><real>48.5</real>
+  <key>offset</key><integer>-3</integer>
+  <key>blob</key><data>AAEC</data>
+  <key>mod-date</key><date>2001-01-02T00:00:00Z</date>
+</dict>
+</plist>
+)";
+
+} // namespace
+
+class HostPreferencesTest : public LYTestFixture {
+  protected:
+    void store(const QString &domain, const QByteArray &bytes) {
+        ASSERT_TRUE(QDir().mkpath(LYPreferencesFolder()));
+        QFile file(LYPreferencesFolder() + "/" + domain + ".plist");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    HostPreferences preferences;
+};
+
+TEST_F(HostPreferencesTest, ReadsXmlAndBinaryDomainsWithTheirTypes) {
+    store("com.apple.dock", DockXml);
+    const auto dock = preferences.domain("com.apple.dock");
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(dock->value("autohide").typeId(), QMetaType::Bool);
+    EXPECT_EQ(dock->value("tilesize"), QVariant(48.5));
+    EXPECT_EQ(dock->value("offset"), QVariant(qint64(-3)));
+    EXPECT_EQ(dock->value("blob"), QVariant(QByteArray("\x00\x01\x02", 3)));
+    EXPECT_EQ(dock->value("mod-date").toDateTime(), QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC));
+    const QVariantMap tile = dock->value("persistent-apps").toList().value(0).toMap();
+    EXPECT_EQ(tile.value("tile-data").toMap().value("file-data").toMap().value("_CFURLString"),
+              QVariant("file:///Applications/Safari.app/"));
+    EXPECT_EQ(preferences.copyValues("com.apple.dock", {"autohide", "absent"}).keys(),
+              QStringList{"autohide"});
+
+    plist_t root = nullptr;
+    plist_from_xml(DockXml.constData(), uint32_t(DockXml.size()), &root);
+    char *binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &binary, &length);
+    store("im.manico.Manico", QByteArray(binary, length));
+    free(binary);
+    plist_free(root);
+    EXPECT_EQ(preferences.domain("im.manico.Manico"), dock);
+}
+
+TEST_F(HostPreferencesTest, UnreadableDomainsGiveNothing) {
+    store("damaged", "{ not a property list");
+    store("array", R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)");
+    for (const char *name : {"damaged", "array", "absent", "../escape"})
+        EXPECT_EQ(preferences.domain(name), std::nullopt) << name;
+    EXPECT_TRUE(preferences.copyValues("damaged", {"x"}).isEmpty());
+}

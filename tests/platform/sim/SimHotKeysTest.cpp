@@ -1,0 +1,103 @@
+#include "platform/sim/SimHotKeys.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+const std::vector<LYEventTypeSpec> Pressed = {{LYKeyboardEventClass, LYHotKeyPressedKind}};
+
+// A handler that records the signatures it was asked about and handles only
+// its own.
+HotKeys::Handler owner(quint32 signature, std::vector<QString> &log, const QString &name) {
+    return [signature, &log, name](const LYHotKeyEvent &event) {
+        log.push_back(name);
+        return event.hotKeyID && event.hotKeyID->signature == signature ? LYNoErr : LYEventNotHandledErr;
+    };
+}
+
+} // namespace
+
+TEST(SimHotKeys, DispatcherSeesPressesFirstThenNewestApplicationHandler) {
+    SimHotKeys keys;
+    std::vector<QString> log;
+    HotKeys::HandlerRef a = 0, b = 0, d = 0;
+    ASSERT_EQ(keys.installHandler(LYHotKeyTarget::Application, Pressed,
+                                  owner(LYFourCharCode("QYhk"), log, "QYhk"), &a),
+              LYNoErr);
+    ASSERT_EQ(keys.installHandler(LYHotKeyTarget::Application, Pressed,
+                                  owner(LYFourCharCode("LYQL"), log, "LYQL"), &b),
+              LYNoErr);
+    ASSERT_EQ(keys.installHandler(LYHotKeyTarget::Dispatcher, Pressed,
+                                  owner(LYFourCharCode("LYWK"), log, "LYWK"), &d),
+              LYNoErr);
+    HotKeys::HotKeyRef layout = 0, window = 0;
+    ASSERT_EQ(
+        keys.registerHotKey(1, 256, {LYFourCharCode("QYhk"), 1}, LYHotKeyTarget::Application, 0, &layout),
+        LYNoErr);
+    ASSERT_EQ(
+        keys.registerHotKey(48, 256, {LYFourCharCode("LYWK"), 1}, LYHotKeyTarget::Dispatcher, 0, &window),
+        LYNoErr);
+
+    EXPECT_EQ(keys.press(1, 256), LYNoErr);
+    EXPECT_EQ(log, (std::vector<QString>{"LYWK", "LYQL", "QYhk"}));
+    log.clear();
+    EXPECT_EQ(keys.press(48, 256), LYNoErr);
+    EXPECT_EQ(log, std::vector<QString>{"LYWK"});
+    log.clear();
+    EXPECT_EQ(keys.release(1, 256), LYEventNotHandledErr) << "nobody installed for releases";
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(keys.press(2, 256), std::nullopt);
+}
+
+TEST(SimHotKeys, RegistrationsCanBeRefused) {
+    SimHotKeys keys;
+    HotKeys::HotKeyRef first = 0, second = 0;
+    ASSERT_EQ(keys.registerHotKey(1, 256, {1, 1}, LYHotKeyTarget::Application, 0, &first), LYNoErr);
+    EXPECT_EQ(keys.registerHotKey(1, 256, {2, 1}, LYHotKeyTarget::Application, 0, &second),
+              LYEventHotKeyExistsErr);
+    EXPECT_EQ(second, 0u);
+
+    keys.holdElsewhere(2, 256, LYEventInternalErr);
+    EXPECT_EQ(keys.registerHotKey(2, 256, {1, 2}, LYHotKeyTarget::Application, 0, &second),
+              LYEventInternalErr);
+    keys.releaseElsewhere(2, 256);
+    EXPECT_EQ(keys.registerHotKey(2, 256, {1, 2}, LYHotKeyTarget::Application, 0, &second), LYNoErr);
+    EXPECT_EQ(keys.unregisterHotKey(second), LYNoErr);
+    EXPECT_EQ(keys.unregisterHotKey(second), LYParamErr);
+
+    keys.setInstallStatus(LYEventInternalErr);
+    HotKeys::HandlerRef handler = 7;
+    EXPECT_EQ(
+        keys.installHandler(
+            LYHotKeyTarget::Application, Pressed, [](const LYHotKeyEvent &) { return LYNoErr; }, &handler),
+        LYEventInternalErr);
+    EXPECT_EQ(handler, 0u);
+}
+
+TEST(SimHotKeys, HandlerMayRemoveItselfAndOthersWhileDelivering) {
+    SimHotKeys keys;
+    int laterCalls = 0;
+    HotKeys::HandlerRef earlier = 0, later = 0;
+    keys.installHandler(
+        LYHotKeyTarget::Application, Pressed,
+        [&](const LYHotKeyEvent &) {
+            ++laterCalls;
+            return LYNoErr;
+        },
+        &earlier);
+    keys.installHandler(
+        LYHotKeyTarget::Application, Pressed,
+        [&](const LYHotKeyEvent &) {
+            keys.removeHandler(later);
+            keys.removeHandler(earlier);
+            return LYEventNotHandledErr;
+        },
+        &later);
+    HotKeys::HotKeyRef key = 0;
+    keys.registerHotKey(3, 256, {1, 1}, LYHotKeyTarget::Application, 0, &key);
+    EXPECT_EQ(keys.press(3, 256), LYEventNotHandledErr);
+    EXPECT_EQ(laterCalls, 0);
+    EXPECT_EQ(keys.handlerCount(LYHotKeyTarget::Application), 0);
+}

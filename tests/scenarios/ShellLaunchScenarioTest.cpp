@@ -1,0 +1,166 @@
+#include "app/FakeInstanceChannel.h"
+#include "app/QYAppDelegate.h"
+#include "app/QYLayoutsMigration.h"
+#include "app/ShellTestFixture.h"
+#include "base/LYPaths.h"
+#include "layouts/LayoutsFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace layouts_test;
+
+// Launches the delegate on the simulated desktop with a temporary home; the
+// workspace window's hooks only record what the shell asks of them.
+class ShellLaunchScenarioTest : public ShellTestFixture {
+  protected:
+    ShellLaunchScenarioTest() {
+        LYPlatformServices services = LYPlatform().services;
+        services.instanceChannel = &channel_;
+        LYInstallPlatform(services);
+        delegate_.hooks.makeUserInterface = [this] { calls_.append("makeUserInterface"); };
+        delegate_.hooks.showSection = [this](int section) {
+            calls_.append(QString("showSection(%1)").arg(section));
+        };
+        delegate_.releaseInstanceLock = [this] { calls_.append("releaseLock"); };
+    }
+
+    QStringList logged() {
+        QStringList texts;
+        for (const QString &line : delegate_.runLog().lines())
+            texts.append(line.section("  ", 1));
+        return texts;
+    }
+    QStringList alertTitles() {
+        QStringList titles;
+        for (const LYAlert &alert : alerts().shownAlerts())
+            titles.append(alert.message);
+        return titles;
+    }
+    static void writeEarlier(const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(QYLayoutsMigration::earlierFile()).path());
+        writeAll(QYLayoutsMigration::earlierFile(), bytes);
+    }
+
+    FakeInstanceChannel channel_;
+    QStringList calls_;
+    QYAppDelegate delegate_;
+};
+
+TEST_F(ShellLaunchScenarioTest, FirstLaunchBuildsTheWindowThenShowsTheSwitcherPage) {
+    delegate_.applicationDidFinishLaunching();
+
+    EXPECT_EQ(calls_, (QStringList{"makeUserInterface", "showSection(0)"}));
+    EXPECT_EQ(logged(), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
+    EXPECT_TRUE(alerts().shownAlerts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(LYDataFile("layouts.json")));
+    EXPECT_TRUE(channel_.listening);
+}
+
+TEST_F(ShellLaunchScenarioTest, EarlierProductsLayoutsAreCopiedOnceWithoutItsHotKeys) {
+    QJsonObject earlier = document();
+    earlier["settings"] = QJsonObject{
+        {"hotkeys", QJsonObject{{"restoreAll", QJsonObject{{"keyCode", 15}, {"modifiers", 4352}}}}},
+        {"autoRestore", true}};
+    const QByteArray earlierBytes = QJsonDocument(earlier).toJson();
+    writeEarlier(earlierBytes);
+
+    delegate_.applicationDidFinishLaunching();
+
+    const QJsonObject own = parse(readAll(LYDataFile("layouts.json")));
+    EXPECT_EQ(own.value("profiles"), earlier.value("profiles"));
+    EXPECT_EQ(own.value("settings").toObject().value("hotkeys"), QJsonObject());
+    EXPECT_EQ(own.value("settings").toObject().value("autoRestore"), true);
+    EXPECT_EQ(readAll(QYLayoutsMigration::earlierFile()), earlierBytes);
+    EXPECT_EQ(logged(), QStringList{"已复制栖影现有布局，后续使用独立数据；原快捷键需重新设置。"});
+    delegate_.applicationWillTerminate();
+
+    // A later launch leaves both files alone.
+    const QByteArray ownBytes = readAll(LYDataFile("layouts.json"));
+    QYAppDelegate again;
+    again.applicationDidFinishLaunching();
+    EXPECT_EQ(again.runLog().lines().size(), 1);
+    EXPECT_TRUE(
+        again.runLog().lines().first().endsWith("统一工作空间已启动。应用切换与窗口布局在左侧切换。"));
+    EXPECT_EQ(readAll(QYLayoutsMigration::earlierFile()), earlierBytes);
+    EXPECT_EQ(parse(readAll(LYDataFile("layouts.json"))), parse(ownBytes));
+}
+
+TEST_F(ShellLaunchScenarioTest, InvalidEarlierFileIsReportedAndNothingIsWritten) {
+    QJsonObject earlier = document();
+    earlier["profiles"] = "不是列表";
+    writeEarlier(QJsonDocument(earlier).toJson());
+
+    delegate_.applicationDidFinishLaunching();
+
+    EXPECT_FALSE(QFileInfo::exists(LYDataFile("layouts.json")));
+    ASSERT_EQ(alertTitles(), QStringList{"布局迁移提示"});
+    const QString detail = alerts().shownAlerts().first().detail;
+    EXPECT_TRUE(detail.startsWith("未能复制栖影布局：")) << detail.toStdString();
+    EXPECT_TRUE(detail.endsWith("。原文件保持不变，可稍后从备份导入。"));
+    EXPECT_EQ(logged(), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
+}
+
+TEST_F(ShellLaunchScenarioTest, UnreadableOwnFileBlocksMigrationAndIsReportedAtLaunch) {
+    writeEarlier(QJsonDocument(document()).toJson());
+    QDir().mkpath(LYDataFolder());
+    writeAll(LYDataFile("layouts.json"), "{ damaged");
+
+    delegate_.applicationDidFinishLaunching();
+    delegate_.applicationWillTerminate();
+
+    EXPECT_EQ(alertTitles(), QStringList{"数据读取提示"});
+    EXPECT_EQ(readAll(LYDataFile("layouts.json")), "{ damaged");
+}
+
+TEST_F(ShellLaunchScenarioTest, QuittingWhileBusyIsRefusedThenSavesAndReleasesTheLock) {
+    delegate_.applicationDidFinishLaunching();
+    delegate_.state().busy = true;
+
+    EXPECT_FALSE(delegate_.applicationShouldTerminate());
+    ASSERT_EQ(alertTitles(), QStringList{"操作尚未完成"});
+    EXPECT_EQ(alerts().shownAlerts().first().detail, "请等待本次保存或恢复结束后再退出。");
+
+    delegate_.state().busy = false;
+    EXPECT_TRUE(delegate_.applicationShouldTerminate());
+    delegate_.applicationWillTerminate();
+    EXPECT_TRUE(QFileInfo::exists(LYDataFile("layouts.json")));
+    EXPECT_EQ(calls_.last(), "releaseLock");
+    EXPECT_FALSE(channel_.listening);
+}
+
+TEST_F(ShellLaunchScenarioTest, SecondLaunchBringsTheSwitcherPageOnTheNextTurn) {
+    delegate_.applicationDidFinishLaunching();
+    calls_.clear();
+
+    EXPECT_TRUE(channel_.post("local.lanye.reopen"));
+    EXPECT_TRUE(calls_.isEmpty());
+    dispatch().runUntilIdle();
+    EXPECT_EQ(calls_, QStringList{"showSection(0)"});
+
+    EXPECT_TRUE(channel_.post("lanye://show"));
+    EXPECT_EQ(calls_.last(), "showSection(1)");
+    EXPECT_FALSE(delegate_.applicationShouldHandleReopen());
+    EXPECT_EQ(calls_.last(), "showSection(0)");
+}
+
+TEST_F(ShellLaunchScenarioTest, PermissionIndicatorFollowsOnlyWhileTheWindowIsVisible) {
+    bool visible = false;
+    QList<QYPermissionStatus> shown;
+    delegate_.hooks.workspaceVisible = [&] { return visible; };
+    delegate_.hooks.showPermission = [&](const QYPermissionStatus &status) { shown.append(status); };
+    delegate_.applicationDidFinishLaunching();
+
+    dispatch().advance(4);
+    EXPECT_TRUE(shown.isEmpty());
+    visible = true;
+    desktop().setAccessibilityTrusted(false);
+    dispatch().advance(2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().text, "需要授权窗口控制");
+}
+
+} // namespace
