@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LYAXElement.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -18,8 +20,9 @@ struct LiveWindowRecord {
     QString displayID; // the display holding the largest part of the window
     QString pattern;   // always empty for a live window
     bool exclusive = false;
+    LYAXElement element; // the window, to move it later
 
-    // The record's keys as a document object (with "pid"), the form the rule
-    // normalisers take.
+    // The record's keys as a document object (with "pid", without the
+    // element), the form the rule normalisers take.
     QJsonObject object() const;
 };
