@@ -20,18 +20,13 @@ namespace {
 
 constexpr double sameMeasure = 0.01;
 
-// A stored flag: a Boolean, or a number other than 0.
-bool flag(const QJsonValue &value) {
-    return value.isBool() ? value.toBool() : value.toDouble() != 0;
-}
-
 QString fingerprintPart(const QJsonObject &display) {
     const auto number = [&](const char *key, int decimals) {
         return LYFormatFixed(display.value(QLatin1String(key)).toDouble(), decimals);
     };
     return QStringLiteral("%1|%2,%3,%4,%5|%6|%7")
         .arg(display.value("id").toString(), number("x", 3), number("y", 3), number("width", 3),
-             number("height", 3), number("rotation", 2), flag(display.value("mirror")) ? "1" : "0");
+             number("height", 3), number("rotation", 2), QYFlagIsSet(display.value("mirror")) ? "1" : "0");
 }
 
 // The screens' names by display number, read on main where the toolkit lives.
@@ -74,7 +69,7 @@ bool sameDisplay(const QJsonObject &saved, const QJsonObject &connected) {
                         connected.value(QLatin1String(key)).toDouble()) <= sameMeasure;
     };
     return close("width") && close("height") && close("rotation") &&
-           flag(saved.value("mirror")) == flag(connected.value("mirror"));
+           QYFlagIsSet(saved.value("mirror")) == QYFlagIsSet(connected.value("mirror"));
 }
 
 // Whole points, halves away from zero.

@@ -3,6 +3,7 @@
 #include "base/Dispatch.h"
 #include "base/LYNumberText.h"
 #include "base/QLNumber.h"
+#include "layouts/QYWindowCapture.h"
 #include "platform/Accessibility.h"
 #include "platform/Platform.h"
 
@@ -18,9 +19,6 @@ constexpr int attempts = 3;
 constexpr int pollsPerStep = 12;
 constexpr double settleWait = 0.05;
 constexpr double reachedWithin = 3.0;
-// As the capture bounds it: an application that does not answer in this
-// time is not going to move its windows either.
-constexpr double applicationTimeout = 0.7;
 
 Accessibility &ax() {
     return LYPlatform().accessibility();
@@ -43,7 +41,9 @@ class EnhancedInterfacePause {
         if (pid < 1)
             return;
         application_ = ax().applicationElement(pid);
-        ax().setMessagingTimeout(application_, applicationTimeout);
+        // Bounded as the capture bounds it: an application that does not
+        // answer in this time is not going to move its windows either.
+        ax().setMessagingTimeout(application_, QYWindowCapture::applicationTimeout);
         const LYAXValueResult read = ax().copyAttributeValue(application_, "AXEnhancedUserInterface");
         if (read.error != LYAXErrorSuccess || read.value.typeId() != QMetaType::Bool || !read.value.toBool())
             return;

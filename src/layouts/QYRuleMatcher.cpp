@@ -1,6 +1,7 @@
 #include "layouts/QYRuleMatcher.h"
 
 #include "base/QLNumber.h"
+#include "layouts/QYLayoutsDocument.h"
 
 #include <QHash>
 #include <algorithm>
@@ -19,11 +20,6 @@ bool isStandardWindow(const LiveWindowRecord &window) {
            (window.subrole.isEmpty() || window.subrole == QLatin1String("AXStandardWindow"));
 }
 
-// A legacy flag: a Boolean, or any number other than 0.
-bool flag(const QJsonValue &value) {
-    return value.isBool() ? value.toBool() : QLNumber(value) && value.toDouble() != 0;
-}
-
 double number(const QJsonValue &value) {
     return QLNumber(value) ? value.toDouble() : 0;
 }
@@ -36,7 +32,7 @@ Rule parsed(const QJsonObject &record) {
     rule.role = QYString(record.value("role"));
     rule.subrole = QYString(record.value("subrole"));
     rule.pattern = QYString(record.value("pattern"));
-    rule.exclusive = flag(record.value("exclusive"));
+    rule.exclusive = QYFlagIsSet(record.value("exclusive"));
     rule.document = QYString(record.value("document"));
     rule.identifier = QYString(record.value("identifier"));
     rule.title = QYString(record.value("title"));

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Bounds on an unresponsive application.
-constexpr double applicationTimeout = 0.7;
-constexpr double windowTimeout = 0.5;
 constexpr double systemWideTimeout = 0.5;
 constexpr double focusRetryWait = 0.12;
 constexpr int focusAttempts = 4;

@@ -38,6 +38,11 @@ struct QYCapturedWindows {
 // screen names, so main must never wait for that queue.
 class QYWindowCapture {
   public:
+    // Messaging time-outs (seconds) that bound the wait on an unresponsive
+    // application: its application element, and each of its windows.
+    static constexpr double applicationTimeout = 0.7;
+    static constexpr double windowTimeout = 0.5;
+
     // Applications whose bundle id is in the settings' "excludedApplications"
     // are never captured.
     explicit QYWindowCapture(const QJsonObject &settings);
