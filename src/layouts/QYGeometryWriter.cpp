@@ -11,7 +11,6 @@
 #include <QSizeF>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 

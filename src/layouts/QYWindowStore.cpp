@@ -1,6 +1,5 @@
 #include "layouts/QYWindowStore.h"
 
-#include "base/QLNumber.h"
 #include "layouts/QYDisplayConfiguration.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYLayoutsDocument.h"
