@@ -26,6 +26,10 @@ Bundle &LYPlatformRegistry::bundle() const {
     return require(services.bundle, "Bundle");
 }
 
+Bundles &LYPlatformRegistry::bundles() const {
+    return require(services.bundles, "Bundles");
+}
+
 Displays &LYPlatformRegistry::displays() const {
     return require(services.displays, "Displays");
 }

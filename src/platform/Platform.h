@@ -7,6 +7,7 @@
 class Accessibility;
 class Alerts;
 class Bundle;
+class Bundles;
 class Displays;
 class EventTap;
 class HotKeys;
@@ -22,6 +23,7 @@ struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
     Bundle *bundle = nullptr;
+    Bundles *bundles = nullptr;
     Displays *displays = nullptr;
     EventTap *eventTap = nullptr;
     HotKeys *hotKeys = nullptr;
@@ -41,6 +43,7 @@ class LYPlatformRegistry {
     Accessibility &accessibility() const;
     Alerts &alerts() const;
     Bundle &bundle() const;
+    Bundles &bundles() const;
     Displays &displays() const;
     EventTap &eventTap() const;
     HotKeys &hotKeys() const;

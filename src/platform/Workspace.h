@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class LYNotificationCenter;
@@ -66,6 +67,15 @@ class Workspace {
 
     // This process's own pid.
     virtual qint32 processIdentifier() = 0;
+
+    // The path of the application registered for a bundle identifier; empty
+    // when there is none.
+    virtual QString urlForApplication(const QString &bundleIdentifier) = 0;
+    // Launches the application at path, or brings it to the front when it
+    // runs, and activates it. completion gets a null text on success or the
+    // error's description; it may come on any thread. No shell is involved.
+    virtual void openApplication(const QString &path,
+                                 std::function<void(const QString &error)> completion) = 0;
 
     virtual LYNotificationCenter &notificationCenter() = 0;
 };

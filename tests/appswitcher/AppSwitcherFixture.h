@@ -2,8 +2,14 @@
 
 #include "base/LYPaths.h"
 #include "platform/Platform.h"
+#include "platform/sim/SimApplication.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimPreferences.h"
+#include "platform/sim/SimSession.h"
+#include "platform/sim/SimWindow.h"
+#include "platform/sim/SimWorkspace.h"
 #include "support/LYTestFixture.h"
 
 #include <QByteArray>
@@ -11,11 +17,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-// The shared fixture (temporary home, virtual time) with the hot-key and
-// preference services of the simulated desktop.
+// The shared fixture (temporary home, virtual time) with a fresh simulated
+// desktop, its event stream, session, hot keys and preference domains.
 class AppSwitcherFixture : public LYTestFixture {
   protected:
     AppSwitcherFixture() {
+        services = desktop.services();
+        services.eventTap = &events;
+        services.session = &session;
         services.hotKeys = &hotKeys;
         services.preferences = &preferences;
         LYInstallPlatform(services);
@@ -40,7 +49,20 @@ class AppSwitcherFixture : public LYTestFixture {
             {"bundleID", bundleID}, {"key", key}, {"name", name}, {"path", "/Applications/Test.app"}};
     }
 
+    // A running regular application "/Applications/<name>.app".
+    SimApplication &launch(const QString &bundleID, const QString &name) {
+        return desktop.launchApplication(SimApplicationSpec{bundleID, name});
+    }
+    // The entry the app bar or a stored list would hold for it.
+    static QJsonObject entryFor(const QString &bundleID, const QString &name) {
+        return QJsonObject{
+            {"bundleID", bundleID}, {"name", name}, {"path", "/Applications/" + name + ".app"}, {"key", ""}};
+    }
+
   protected:
+    SimDesktop desktop;
+    SimEventTap events;
+    SimSession session;
     SimHotKeys hotKeys;
     SimPreferences preferences;
     LYPlatformServices services;

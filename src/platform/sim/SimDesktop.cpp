@@ -4,6 +4,7 @@
 #include "platform/sim/SimAXObserver.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
@@ -14,7 +15,7 @@
 
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
-      displaysService_(std::make_unique<SimDisplays>(*this)),
+      bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
@@ -34,6 +35,7 @@ LYPlatformServices SimDesktop::services() {
     LYPlatformServices services;
     services.accessibility = accessibility_.get();
     services.alerts = alerts_.get();
+    services.bundles = bundles_.get();
     services.displays = displaysService_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
@@ -42,6 +44,14 @@ LYPlatformServices SimDesktop::services() {
 
 SimAlerts &SimDesktop::alerts() {
     return *alerts_;
+}
+
+SimWorkspace &SimDesktop::workspace() {
+    return *workspace_;
+}
+
+SimBundles &SimDesktop::bundles() {
+    return *bundles_;
 }
 
 // ---- displays
@@ -185,6 +195,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
     if (!filled.launchDate)
         filled.launchDate = LYWallTime();
+    bundles_->install(filled.path, filled.bundleID);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     SimApplication &app = *applications_.back();
     if (app.finishedLaunching_)

@@ -18,6 +18,7 @@
 
 class SimAccessibility;
 class SimAlerts;
+class SimBundles;
 class SimDisplays;
 class SimWindowServer;
 class SimWorkspace;
@@ -43,6 +44,8 @@ class SimDesktop {
     // The sim services, ready for LYInstallPlatform (no instance channel).
     LYPlatformServices services();
     SimAlerts &alerts();
+    SimWorkspace &workspace();
+    SimBundles &bundles(); // application bundles on disk
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -152,6 +155,7 @@ class SimDesktop {
     LYNotificationCenter workspaceCenter_;
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;

@@ -2,6 +2,9 @@
 
 #include "platform/sim/SimDesktop.h"
 
+#include "base/Dispatch.h"
+#include "platform/sim/SimBundles.h"
+
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
     auto guard = desktop_.lock();
     QList<LYRunningApplication> records;
@@ -63,6 +66,65 @@ qint32 SimWorkspace::processIdentifier() {
 
 LYNotificationCenter &SimWorkspace::notificationCenter() {
     return desktop_.workspaceCenter_;
+}
+
+QString SimWorkspace::urlForApplication(const QString &bundleIdentifier) {
+    auto guard = desktop_.lock();
+    if (bundleIdentifier.isEmpty())
+        return {};
+    for (const auto &app : desktop_.applications_)
+        if (!app->terminated_ && app->bundleID_ == bundleIdentifier)
+            return app->path_;
+    for (const auto &[path, spec] : installed_)
+        if (spec.bundleID == bundleIdentifier)
+            return path;
+    return {};
+}
+
+void SimWorkspace::openApplication(const QString &path,
+                                   std::function<void(const QString &error)> completion) {
+    QString error;
+    {
+        auto guard = desktop_.lock();
+        opened_ << path;
+        SimApplication *running = nullptr;
+        for (const auto &app : desktop_.applications_)
+            if (!app->terminated_ && app->path_ == path)
+                running = app.get();
+        if (const auto failure = openFailures_.find(path); failure != openFailures_.end())
+            error = failure->second;
+        else if (running)
+            desktop_.activateLocked(*running);
+        else if (const auto bundle = installed_.find(path); bundle != installed_.end())
+            desktop_.activateLocked(desktop_.launchApplication(bundle->second));
+        else
+            error = QStringLiteral("找不到应用程序“%1”。").arg(path);
+    }
+    // The system answers later, as it does after a launch.
+    if (completion)
+        LYMainAsync([completion = std::move(completion), error] { completion(error); });
+}
+
+void SimWorkspace::installApplication(const SimApplicationSpec &spec) {
+    auto guard = desktop_.lock();
+    SimApplicationSpec filled = spec;
+    if (filled.path.isEmpty())
+        filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
+    installed_[filled.path] = filled;
+    desktop_.bundles_->install(filled.path, filled.bundleID);
+}
+
+void SimWorkspace::failOpening(const QString &path, const QString &text) {
+    auto guard = desktop_.lock();
+    if (text.isNull())
+        openFailures_.erase(path);
+    else
+        openFailures_[path] = text;
+}
+
+QStringList SimWorkspace::openedPaths() const {
+    auto guard = desktop_.lock();
+    return opened_;
 }
 
 bool SimWorkspace::openURL(const QString &url) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "platform/sim/SimApplication.h"
 
 #include <QStringList>
+#include <map>
 
 class SimDesktop;
 
@@ -22,11 +24,27 @@ class SimWorkspace : public Workspace {
     bool openURL(const QString &url) override;
     qint32 processIdentifier() override;
     LYNotificationCenter &notificationCenter() override;
+    QString urlForApplication(const QString &bundleIdentifier) override;
+    void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;
+
+    // --- steering ---
+    // An application bundle on the disk (also in the desktop's bundles) that
+    // need not run; opening it launches it. Running applications are found by
+    // their own paths.
+    void installApplication(const SimApplicationSpec &spec);
+    // Opening path reports text as its error (a null text clears it).
+    void failOpening(const QString &path, const QString &text);
+    // Every path opened, in order.
+    QStringList openedPaths() const;
 
     // Spy: the URLs opened, in order.
     QStringList openedURLs() const;
 
   private:
     SimDesktop &desktop_;
+    // Under the desktop's lock.
+    std::map<QString, SimApplicationSpec> installed_; // by path
+    std::map<QString, QString> openFailures_;
+    QStringList opened_;
     QStringList openedURLs_;
 };

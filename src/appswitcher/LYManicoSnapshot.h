@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/LYError.h"
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+// A private in-memory copy of Manico's database. The file is opened read-only
+// (never created, never through a symbolic link) and copied with SQLite's
+// online backup in small steps, so Manico's own writes are held up for at most
+// one step; a copy that cannot finish within 2 s fails instead of returning a
+// half-written state. Everything read afterwards comes from the copy. The
+// copy runs on its own serial queue while the caller waits, so that its waits
+// on a busy file are the dispatch layer's (virtual time in tests).
+class LYManicoSnapshot {
+  public:
+    static constexpr int kPagesPerStep = 64;
+    static constexpr double kBusyPause = 0.02;
+    static constexpr double kCopyTimeLimit = 2.0;
+    static constexpr double kBusyTimeout = 0.2;
+    // Far above any real configuration; keeps a stray huge file out of memory.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+    // Codes 21-24 of the import's domain on failure.
+    static std::unique_ptr<LYManicoSnapshot> take(const QString &path, LYError *error);
+
+    ~LYManicoSnapshot();
+    LYManicoSnapshot(const LYManicoSnapshot &) = delete;
+    LYManicoSnapshot &operator=(const LYManicoSnapshot &) = delete;
+
+    // The copy, switched to query-only.
+    sqlite3 *database() const { return database_; }
+
+  private:
+    explicit LYManicoSnapshot(sqlite3 *database) : database_(database) {}
+
+    sqlite3 *database_;
+};
