@@ -4,7 +4,12 @@
 #include "base/LYPaths.h"
 #include "layouts/QYDatabaseValidator.h"
 #include "layouts/QYDisplayConfiguration.h"
+#include "layouts/QYGeometryWriter.h"
 #include "layouts/QYLayoutsDocument.h"
+#include "layouts/QYProfileRestorer.h"
+#include "layouts/QYRuleMatcher.h"
+#include "layouts/QYWindowCapture.h"
+#include "layouts/QYWindowStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,8 +221,82 @@ bool QYEngine::importFromURL(const QString &url, LYError *error) {
     return true;
 }
 
+QJsonArray QYEngine::currentDisplays() {
+    return QYDisplayConfiguration::currentDisplays();
+}
+
 QString QYEngine::fingerprintForDisplays(const QJsonArray &displays) {
     return QYDisplayConfiguration::fingerprint(displays);
+}
+
+std::optional<QJsonObject> QYEngine::currentProfile(bool create) {
+    const QJsonArray displays = currentDisplays();
+    if (displays.isEmpty())
+        return std::nullopt;
+    const QString fingerprint = fingerprintForDisplays(displays);
+    for (const QJsonValue &profile : std::as_const(profiles_))
+        if (profile.toObject().value("fingerprint") == fingerprint)
+            return profile.toObject();
+    if (!create || loadBlocked_)
+        return std::nullopt;
+    const QJsonObject profile = QYDisplayConfiguration::newProfile(displays);
+    profiles_.append(profile);
+    return profile;
+}
+
+bool QYEngine::activateDisplayProfile(const QJsonObject &profile, LYError *error) {
+    return QYDisplayConfiguration::activate(profile, error);
+}
+
+QList<LiveWindowRecord> QYEngine::liveWindowsForPID(qint32 pid) {
+    lastCaptureSkipped_ = 0;
+    QYCapturedWindows captured = QYWindowCapture(settings_).liveWindows(pid);
+    lastCaptureSkipped_ = captured.skipped;
+    return std::move(captured.windows);
+}
+
+bool QYEngine::windowAccessGranted() {
+    return QYWindowCapture::windowAccessGranted();
+}
+
+qint32 QYEngine::frontmostApplicationPID() {
+    return QYWindowCapture::frontmostApplicationPID();
+}
+
+qint32 QYEngine::systemFocusedApplicationPID() {
+    return QYWindowCapture::systemFocusedApplicationPID();
+}
+
+void QYEngine::waitForFocusRetry() {
+    QYWindowCapture::waitForFocusRetry();
+}
+
+std::optional<LiveWindowRecord> QYEngine::focusedWindowForPID(qint32 pid, LYError *error) const {
+    return QYWindowCapture(settings_).focusedWindowForPID(pid, error);
+}
+
+std::optional<LiveWindowRecord> QYEngine::focusedWindow(LYError *error) const {
+    return QYWindowCapture(settings_).focusedWindow(error);
+}
+
+int QYEngine::storeWindow(const LiveWindowRecord &record, const QString &profileID, LYError *error) {
+    return QYWindowStore(*this).storeWindow(record, profileID, error);
+}
+
+int QYEngine::storeAllWindows(LYError *error) {
+    return QYWindowStore(*this).storeAllWindows(error);
+}
+
+bool QYEngine::restoreSessionAvailable() {
+    return QYProfileRestorer::sessionAvailable();
+}
+
+bool QYEngine::restoreGeometry(const LiveWindowRecord &record, const QJsonObject &rule, QString *failure) {
+    return QYSetGeometry(record, rule, failure);
+}
+
+RestoreReport QYEngine::restoreProfile(const QJsonObject &profile, qint32 pid, const QString &reason) {
+    return QYProfileRestorer(*this).restore(profile, pid, reason);
 }
 
 QJsonArray QYEngine::applicationRecords(const QJsonArray &records) {
@@ -260,4 +339,27 @@ QJsonArray QYEngine::mergedWindows(const QJsonArray &windows, const QJsonArray &
 
 bool QYEngine::validateDatabase(const QJsonValue &document, LYError *error) {
     return QYDatabaseValidator::validate(document, error);
+}
+
+QJsonArray QYEngine::restorationPlanForWindows(const QList<LiveWindowRecord> &windows,
+                                               const QJsonArray &records) {
+    return QYRuleMatcher(records).plan(windows);
+}
+
+std::optional<QJsonObject> QYEngine::bestRecordForWindow(const LiveWindowRecord &window,
+                                                         const QJsonArray &records) {
+    const std::optional<qsizetype> index = QYRuleMatcher(records).bestRuleIndex(window);
+    return index ? std::optional(records.at(*index).toObject()) : std::nullopt;
+}
+
+double QYEngine::scoreRecord(const QJsonObject &record, const LiveWindowRecord &window) {
+    return QYRuleMatcher::score(record, window);
+}
+
+bool QYEngine::title(const QString &title, const QString &pattern, LYError *error) {
+    return QYRuleMatcher::titleMatchesPattern(title, pattern, error);
+}
+
+int QYEngine::editDistance(const QString &a, const QString &b) {
+    return QYRuleMatcher::editDistance(a, b);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "base/LYError.h"
+#include "layouts/LiveWindowRecord.h"
+#include "layouts/RestoreReport.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <optional>
 
 // The window-layouts engine: the store of "layouts.json" (profiles per display
 // configuration and the feature's settings) and the operations on it.
@@ -31,6 +35,8 @@ class QYEngine {
     // Why the store is blocked, or what the last load's migration did.
     const QString &loadWarning() const { return loadWarning_; }
     bool loadBlocked() const { return loadBlocked_; }
+    // Windows the last enumeration saw but did not capture.
+    int lastCaptureSkipped() const { return lastCaptureSkipped_; }
 
     // The document a write emits: schema 3, rules reduced to what may be
     // stored, no legacy actions, no display numbers, filtered hot keys.
@@ -48,8 +54,33 @@ class QYEngine {
     // The way out of the blocked state.
     bool importFromURL(const QString &url, LYError *error);
 
+    // Displays (QYDisplayConfiguration). The active displays sorted by id;
+    // any thread, hopping to main for the screen names.
+    static QJsonArray currentDisplays();
     // The display configuration's comparable text (empty for no display).
     static QString fingerprintForDisplays(const QJsonArray &displays);
+    // The first profile of the current configuration; with create, a new
+    // unsaved one is appended when none exists and the store is not blocked.
+    std::optional<QJsonObject> currentProfile(bool create);
+    // Moves the connected displays to the profile's arrangement (30-34). Main thread.
+    static bool activateDisplayProfile(const QJsonObject &profile, LYError *error);
+
+    // Window capture (QYWindowCapture) and storing (QYWindowStore), on the
+    // "local.lanye.operations" queue; see there.
+    QList<LiveWindowRecord> liveWindowsForPID(qint32 pid);
+    static bool windowAccessGranted();
+    static qint32 frontmostApplicationPID();
+    static qint32 systemFocusedApplicationPID();
+    static void waitForFocusRetry();
+    std::optional<LiveWindowRecord> focusedWindowForPID(qint32 pid, LYError *error) const;
+    std::optional<LiveWindowRecord> focusedWindow(LYError *error) const;
+    int storeWindow(const LiveWindowRecord &record, const QString &profileID, LYError *error);
+    int storeAllWindows(LYError *error);
+
+    // Restore (QYProfileRestorer, QYGeometryWriter), on the same queue.
+    static bool restoreSessionAvailable();
+    static bool restoreGeometry(const LiveWindowRecord &record, const QJsonObject &rule, QString *failure);
+    RestoreReport restoreProfile(const QJsonObject &profile, qint32 pid, const QString &reason);
 
     // One rule per application, from the first of its records.
     static QJsonArray applicationRecords(const QJsonArray &records);
@@ -58,6 +89,17 @@ class QYEngine {
     static QJsonArray mergedWindows(const QJsonArray &windows, const QJsonArray &records);
     // The first rule of the document format that the document breaks.
     static bool validateDatabase(const QJsonValue &document, LYError *error);
+
+    // Rule matching (QYRuleMatcher): one entry per window, its chosen rule or
+    // null; every window is matched against the rules as they are now.
+    static QJsonArray restorationPlanForWindows(const QList<LiveWindowRecord> &windows,
+                                                const QJsonArray &records);
+    static std::optional<QJsonObject> bestRecordForWindow(const LiveWindowRecord &window,
+                                                          const QJsonArray &records);
+    static double scoreRecord(const QJsonObject &record, const LiveWindowRecord &window);
+    // Whether pattern is found in title (the compiler's error when it does not compile).
+    static bool title(const QString &title, const QString &pattern, LYError *error);
+    static int editDistance(const QString &a, const QString &b);
 
   private:
     void load();
@@ -70,4 +112,5 @@ class QYEngine {
     QString dataURL_;
     QString loadWarning_;
     bool loadBlocked_ = false;
+    int lastCaptureSkipped_ = 0;
 };

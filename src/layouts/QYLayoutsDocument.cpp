@@ -1,5 +1,6 @@
 #include "layouts/QYLayoutsDocument.h"
 
+#include "base/QLNumber.h"
 #include "layouts/QYEngine.h"
 
 #include <algorithm>
@@ -7,6 +8,10 @@
 
 bool QYFail(LYError *error, int code, const QString &text) {
     return LYFail(error, QYErrorDomain, code, text.isEmpty() ? QStringLiteral("操作失败") : text);
+}
+
+bool QYFlagIsSet(const QJsonValue &value) {
+    return value.isBool() ? value.toBool() : QLNumber(value) && value.toDouble() != 0;
 }
 
 bool QYIsSerializable(const QJsonValue &value) {

@@ -19,6 +19,10 @@ inline const QString QYErrorDomain = QStringLiteral("local.lanye.layouts");
 // and text ("操作失败" when there is no text), and answers false.
 bool QYFail(LYError *error, int code, const QString &text = QString());
 
+// A stored flag ("mirror", "main", "exclusive") reads as set when it is true
+// or a number other than 0; anything else reads as unset.
+bool QYFlagIsSet(const QJsonValue &value);
+
 // True when the value can be written as JSON: no number anywhere in it is
 // infinite or NaN (a QJsonValue holds nothing else that a writer would refuse).
 bool QYIsSerializable(const QJsonValue &value);

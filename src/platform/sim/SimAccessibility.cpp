@@ -114,7 +114,12 @@ LYAXValueResult SimAccessibility::copyAttributeValue(const LYAXElement &element,
     if (int error = roundTrip(element))
         return failure(error);
     auto guard = desktop_.lock();
-    return readLocked(element, attribute);
+    const LYAXValueResult result = readLocked(element, attribute);
+    const bool isWindow = element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
+    SimWindow *window = isWindow ? desktop_.windowLocked(quint32(element.object() & WindowMask)) : nullptr;
+    if (window && window->pid_ == element.pid() && desktop_.windowCallObserver_)
+        desktop_.windowCallObserver_(*window, attribute, false);
+    return result;
 }
 
 LYAXValuesResult SimAccessibility::copyMultipleAttributeValues(const LYAXElement &element,
@@ -162,7 +167,10 @@ int SimAccessibility::setAttributeValue(const LYAXElement &element, const QStrin
         return LYAXErrorInvalidUIElement;
     if (element.object() & ContentBit)
         return LYAXErrorAttributeUnsupported;
-    return writeWindowLocked(*window, attribute, value);
+    const int result = writeWindowLocked(*window, attribute, value);
+    if (desktop_.windowCallObserver_)
+        desktop_.windowCallObserver_(*window, attribute, true);
+    return result;
 }
 
 int SimAccessibility::performAction(const LYAXElement &element, const QString &action) {

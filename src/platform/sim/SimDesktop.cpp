@@ -354,6 +354,11 @@ void SimDesktop::wake() {
     postLocked(&workspaceCenter_, LYWorkspaceDidWake, {});
 }
 
+void SimDesktop::setWindowCallObserver(WindowCallObserver observer) {
+    auto guard = lock();
+    windowCallObserver_ = std::move(observer);
+}
+
 // ---- Accessibility observers
 
 void SimDesktop::postAccessibilityNotification(const LYAXElement &element, const QString &notification) {

@@ -80,6 +80,13 @@ class SimDesktop {
     void sleep(); // posts will-sleep
     void wake();  // posts did-wake
 
+    // Runs after every Accessibility read or write of one attribute that
+    // reaches a window, on the caller's thread: the user acting between two
+    // calls of a restore. The desktop is locked meanwhile; steer it only
+    // through its methods. An empty function removes it.
+    using WindowCallObserver = std::function<void(SimWindow &, const QString &attribute, bool write)>;
+    void setWindowCallObserver(WindowCallObserver observer);
+
     // Delivers an Accessibility notification to the observers registered for it.
     void postAccessibilityNotification(const LYAXElement &element, const QString &notification);
 
@@ -144,6 +151,7 @@ class SimDesktop {
     bool windowNumberAvailable_ = true;
     double defaultMessagingTimeout_ = 6.0;
 
+    WindowCallObserver windowCallObserver_;
     std::map<quint64, ObserverEntry> observers_;
     quint64 nextObserver_ = 1;
 

@@ -37,6 +37,11 @@ void SimWindow::setMinimized(bool minimized) {
     minimized_ = minimized;
 }
 
+void SimWindow::setFullScreen(bool fullScreen) {
+    auto guard = desktop_.lock();
+    desktop_.setFullScreenLocked(*this, fullScreen);
+}
+
 bool SimWindow::isMinimized() const {
     auto guard = desktop_.lock();
     return minimized_;

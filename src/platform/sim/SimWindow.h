@@ -40,6 +40,7 @@ class SimWindow {
     void setFrame(const QRectF &frame);
     void setTitle(const QString &title);
     void setMinimized(bool minimized);
+    void setFullScreen(bool fullScreen); // covers the display holding most of it
     bool isMinimized() const;
     bool isFullScreen() const;
     bool isClosed() const;

@@ -1,0 +1,101 @@
+#include "layouts/QYProfileRestorer.h"
+
+#include "base/Dispatch.h"
+#include "base/QLNumber.h"
+#include "layouts/QYEngine.h"
+#include "layouts/QYGeometryWriter.h"
+#include "layouts/QYRuleMatcher.h"
+#include "layouts/QYWindowCapture.h"
+#include "platform/Platform.h"
+#include "platform/Session.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace {
+
+const QString permissionText = QStringLiteral("辅助功能尚未授权，未移动任何窗口。");
+const QString sessionText = QStringLiteral("会话锁定或暂不可用，未读取或移动窗口。");
+const QString interruptionText =
+    QStringLiteral("恢复过程中会话锁定或不可用，已停止剩余窗口操作。解锁后按现有自动恢复设置补检。");
+
+// Only a real Boolean counts as true.
+bool isTrue(const QVariant &value) {
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool isUsable(const std::optional<QVariantMap> &session, quint32 effectiveUserID) {
+    if (!session || !isTrue(session->value(LYSessionOnConsoleKey)) ||
+        isTrue(session->value(LYSessionScreenIsLockedKey)))
+        return false;
+    if (session->contains(LYSessionLoginDoneKey) && !isTrue(session->value(LYSessionLoginDoneKey)))
+        return false;
+    if (!session->contains(LYSessionUserIDKey))
+        return true;
+    // Read as an unsigned 32-bit number: range-checked, then truncated.
+    const QVariant userID = session->value(LYSessionUserIDKey);
+    if (!QLNumber(userID) || userID.toDouble() < 0 || userID.toDouble() >= 4294967296.0)
+        return false;
+    return quint32(std::trunc(userID.toDouble())) == effectiveUserID;
+}
+
+QString failureEntry(const LiveWindowRecord &window, const QString &failure) {
+    return QStringLiteral("%1 · %2：%3")
+        .arg(window.appName, window.title, failure.isEmpty() ? QStringLiteral("恢复失败") : failure);
+}
+
+} // namespace
+
+bool QYProfileRestorer::sessionAvailable() {
+    bool usable = false;
+    // A hop that main no longer serves (shutdown) leaves the session unusable.
+    LYMainSync([&] {
+        Session &session = LYPlatform().session();
+        usable = isUsable(session.currentDictionary(), session.effectiveUserID());
+    });
+    return usable;
+}
+
+RestoreReport QYProfileRestorer::restore(const QJsonObject &profile, qint32 pid, const QString &reason) {
+    RestoreReport report;
+    report.reason = reason;
+    if (!QYWindowCapture::windowAccessGranted()) {
+        report.errors << permissionText;
+        return report;
+    }
+    if (!sessionAvailable()) {
+        report.interrupted = true;
+        report.errors << sessionText;
+        return report;
+    }
+
+    const QJsonArray rules = profile.value("windows").toArray();
+    const QList<LiveWindowRecord> windows = engine_.liveWindowsForPID(pid);
+    report.skipped = engine_.lastCaptureSkipped();
+    const QJsonArray plan = QYRuleMatcher(rules).plan(windows);
+
+    for (qsizetype index = 0; index < windows.size(); ++index) {
+        // Permission lost mid-way stops the restore as a lost session does:
+        // every further write would only fail.
+        if (!sessionAvailable() || !QYWindowCapture::windowAccessGranted()) {
+            report.errors << interruptionText;
+            report.skipped += int(windows.size() - index);
+            report.interrupted = true;
+            return report;
+        }
+        const LiveWindowRecord &window = windows.at(index);
+        if (!plan.at(index).isObject()) {
+            ++report.unmatched;
+            continue;
+        }
+        QString failure;
+        if (QYSetGeometry(window, plan.at(index).toObject(), &failure)) {
+            ++report.restored;
+        } else {
+            ++report.failed;
+            report.errors << failureEntry(window, failure);
+        }
+    }
+    report.interrupted = false;
+    return report;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/LYError.h"
+#include "layouts/LiveWindowRecord.h"
+#include "layouts/QYRegex.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The value when it is text, else the empty text: a rule's text keys count only
+// when they hold text.
+QString QYString(const QJsonValue &value);
+
+// Pairs live windows with the rules of one layout. A window is given a rule
+// only when that rule scores above the threshold and no other rule scores the
+// same for the best place. Application rules take every standard window of
+// their application; legacy rules pick single windows by pattern, identifier,
+// document and title. Pure; an object may be used from any thread.
+class QYRuleMatcher {
+  public:
+    // Compiles each distinct pattern of the rules once, so matching many
+    // windows does not recompile them.
+    explicit QYRuleMatcher(const QJsonArray &rules);
+
+    // The index (into the rules) of the rule chosen for window, or nothing.
+    std::optional<qsizetype> bestRuleIndex(const LiveWindowRecord &window) const;
+    // One entry per window in order: its rule, or null when none was chosen.
+    QJsonArray plan(const QList<LiveWindowRecord> &windows) const;
+
+    // Between 0 and 1: how surely rule describes window.
+    static double score(const QJsonObject &rule, const LiveWindowRecord &window);
+    // Whether the pattern is found anywhere in title; an empty pattern never
+    // matches, and one that does not compile reports the compiler's error.
+    static bool titleMatchesPattern(const QString &title, const QString &pattern, LYError *error);
+    // Levenshtein distance over UTF-16 code units; texts longer than 2048
+    // units answer the longer length without computing.
+    static int editDistance(const QString &a, const QString &b);
+
+    // A rule's keys as matching reads them, taken out of the document once.
+    struct Rule {
+        QString bundleID, role, subrole, pattern, document, identifier, title;
+        bool applicationScope = false;
+        bool exclusive = false;
+        double width = 0, height = 0;
+        std::optional<QYRegex> compiled; // empty when there is no pattern or it does not compile
+    };
+
+  private:
+    std::vector<Rule> rules_;
+    QJsonArray records_;
+};
