@@ -1,5 +1,6 @@
 #include "appswitcher/LYAppBarPanel.h"
 
+#include "appswitcher/LYApplicationIcon.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "platform/Displays.h"
 #include "platform/Platform.h"
@@ -23,25 +24,6 @@ namespace {
 // top left.
 void placeFromBottom(QWidget *view, QWidget *parent, double height, double x, double y, double w, double h) {
     QYPlace(view, parent, x, height - y - h, w, h);
-}
-
-// A stand-in for the application's icon: a rounded tile with its initial, so
-// that each entry is recognisable without the bundle's artwork.
-QPixmap iconFor(const QJsonObject &entry) {
-    const QString name = entry.value(QStringLiteral("name")).toString();
-    QPixmap pixmap(96, 96);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tile =
-        QColor::fromHsv(int(qHash(entry.value(QStringLiteral("bundleID")).toString()) % 360), 140, 200);
-    painter.setBrush(tile);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(4, 4, 88, 88), 20, 20);
-    painter.setPen(Qt::white);
-    painter.setFont(QYSystemFont(40, QFont::DemiBold));
-    painter.drawText(QRectF(0, 0, 96, 96), Qt::AlignCenter, name.left(1));
-    return pixmap;
 }
 
 QYLabel *centred(QYLabel *label) {
@@ -128,12 +110,13 @@ void LYAppBarPanel::addEntry(const QJsonObject &entry, qsizetype index, int mode
     QWidget *icon;
     if (preview) {
         auto *image = new QLabel;
-        image->setPixmap(iconFor(entry).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setPixmap(
+            LYApplicationIcon(entry).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         icon = image;
     } else {
         auto *button = new QPushButton;
         button->setFlat(true);
-        button->setIcon(iconFor(entry));
+        button->setIcon(LYApplicationIcon(entry));
         button->setIconSize(QSize(48, 48));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, index] {
