@@ -1,17 +1,22 @@
 #include "app/LYCommandLine.h"
 #include "app/LYHotkeyGuardian.h"
 #include "app/QYAppDelegate.h"
+#include "app/QYEngineOperations.h"
 #include "base/Dispatch.h"
 #include "base/LYError.h"
 #include "base/LYJsonFile.h"
 #include "platform/Platform.h"
-#include "platform/host/LYAcquireInstance.h"
 #include "platform/host/HostPreferences.h"
+#include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimSession.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -88,12 +93,21 @@ int runApplication(int argc, char **argv) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     desktop.addDisplay(
         {.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
+    SimEventTap eventTap;
+    SimHotKeys hotKeys;
+    SimSession session;
     LYHostInstanceChannel instanceChannel;
     LYHostBundle bundle;
     LYHostPasteboard pasteboard;
     LYHostUpdates updates;
     HostPreferences preferences;
+    // Launch at login is real: an autostart entry starting this executable.
+    LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
     LYPlatformServices services = desktop.services();
+    services.eventTap = &eventTap;
+    services.hotKeys = &hotKeys;
+    services.session = &session;
+    services.loginItem = &loginItem;
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;
     services.pasteboard = &pasteboard;
@@ -101,7 +115,7 @@ int runApplication(int argc, char **argv) {
     services.preferences = &preferences;
     LYInstallPlatform(services);
 
-    QYAppDelegate delegate;
+    QYAppDelegate delegate([](QYEngine &engine) { return std::make_unique<QYEngineOperations>(engine); });
     delegate.releaseInstanceLock = LYReleaseInstance;
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -1,5 +1,8 @@
 #include "app/QYAppDelegate.h"
 
+#include "app/LYAppSwitcherFeature.h"
+#include "app/LYUpdateController.h"
+#include "app/QYEngineOperations.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYLayoutsMigration.h"
@@ -8,6 +11,7 @@
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
 #include "layouts/QYEngine.h"
+#include "layouts/QYSettingsController.h"
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/InstanceChannel.h"
@@ -49,19 +53,16 @@ QYAppDelegate::~QYAppDelegate() {
 void QYAppDelegate::applicationDidFinishLaunching() {
     const QYLayoutsMigration migration = QYLayoutsMigration::run();
     createEngine();
-
-    InstanceChannel &channel = LYPlatform().instanceChannel();
-    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
-    // Without the channel a second launch cannot bring this one forward; the
-    // program itself still works.
-    QString message;
-    if (!channel.listen(&message))
-        qWarning().noquote() << message;
-
-    // The feature controllers that exist in this build are wired here, in the
-    // launch order, before the window and the observers.
+    createAppSwitcher();
+    listenForOtherInstances();
+    createSettings();
+    // The callbacks among the features that exist in this build; nothing
+    // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
                           [this](const QString &line) { log(line); });
+    LYAppSwitcher &switcher = appSwitcher_->switcher();
+    QYFeatureWiring::wireEventHub(switcher.callbacks, switcher.onWillActivateApplication, features_);
+    createUpdateController();
 
     call(hooks.makeUserInterface);
     observe();
@@ -76,31 +77,41 @@ void QYAppDelegate::applicationDidFinishLaunching() {
         alerts_.message(QStringLiteral("布局迁移提示"), migration.LYImportWarning);
     if (!engine_->loadWarning().isEmpty())
         alerts_.message(QStringLiteral("数据读取提示"), engine_->loadWarning());
+    // Last, once the launch alerts are dismissed.
+    updateController_->start();
     // The process's own trace on standard error, which process tests read.
     qInfo("岚页已启动");
 }
 
 void QYAppDelegate::createEngine() {
     engine_ = std::make_unique<QYEngine>(LYDataFile(QStringLiteral("layouts.json")));
+    operations_ = std::make_unique<QYEngineOperations>(*engine_);
     state_.sessionActive = true;
     workQueue_ = std::make_unique<LYSerialQueue>(QStringLiteral("local.lanye.operations"));
-    if (makeRestoreEngine_) {
-        restoreEngine_ = makeRestoreEngine_(*engine_);
-        restore_ = std::make_unique<QYRestoreOrchestrator>(
-            state_, *restoreEngine_, log_, alerts_, *workQueue_,
-            QYRestoreOrchestrator::Hooks{
-                [this] {
-                    overlay_.cancelSwitchingOverlays();
-                    call(hooks.freezeSettings);
-                },
-                [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
-                [this](bool available) {
-                    for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
-                        if (panel)
-                            panel->setSessionAvailable(available);
-                }});
-        restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
-    }
+    if (makeRestoreEngine_)
+        createRestore();
+    createCommands();
+}
+
+void QYAppDelegate::createRestore() {
+    restoreEngine_ = makeRestoreEngine_(*engine_);
+    restore_ = std::make_unique<QYRestoreOrchestrator>(
+        state_, *restoreEngine_, log_, alerts_, *workQueue_,
+        QYRestoreOrchestrator::Hooks{
+            [this] {
+                overlay_.cancelSwitchingOverlays();
+                call(hooks.freezeSettings);
+            },
+            [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
+            [this](bool available) {
+                for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
+                    if (panel)
+                        panel->setSessionAvailable(available);
+            }});
+    restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
+}
+
+void QYAppDelegate::createCommands() {
     commands_ = std::make_unique<QYExternalCommandHandler>(
         state_, log_, alerts_,
         QYExternalCommandHandler::Actions{[this] { showSection(kLayoutsSection); },
@@ -115,6 +126,75 @@ void QYAppDelegate::createEngine() {
                                                   hooks.activateProfileAtRow(row);
                                           },
                                           [this]() -> const QJsonArray & { return engine_->profiles(); }});
+}
+
+void QYAppDelegate::createAppSwitcher() {
+    appSwitcher_ = std::make_unique<LYAppSwitcherFeature>();
+    features_.appSwitcher = appSwitcher_.get();
+    appSwitcher_->switcher().callbacks.onSessionAvailabilityChanged = [this](bool available) {
+        if (restore_)
+            restore_->sessionAvailabilityChanged(available);
+    };
+}
+
+void QYAppDelegate::listenForOtherInstances() {
+    InstanceChannel &channel = LYPlatform().instanceChannel();
+    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
+    // Without the channel a second launch cannot bring this one forward; the
+    // program itself still works.
+    QString message;
+    if (!channel.listen(&message))
+        qWarning().noquote() << message;
+}
+
+// Its layout hot keys are registered as it is made; they run the same
+// actions as the status menu and the external commands.
+void QYAppDelegate::createSettings() {
+    preferences_ = std::make_unique<QYSettingsController>(
+        *engine_, [this](const QString &action) { performAction(action); },
+        [this] { call(hooks.settingsChanged); });
+    preferences_->shortcutConflict = [this](quint32 keyCode, quint32 modifiers) {
+        return conflicts_.forGeneralSettings(keyCode, modifiers);
+    };
+}
+
+void QYAppDelegate::createUpdateController() {
+    updateController_ = std::make_unique<LYUpdateController>(true);
+    updateController_->onChange = [this] { call(hooks.refreshUpdateControls); };
+    updateController_->canProceed = [this] { return gates_.updateCanProceed(); };
+}
+
+LYAppSwitcher *QYAppDelegate::switcher() {
+    return appSwitcher_ ? &appSwitcher_->switcher() : nullptr;
+}
+
+QYCaptureService *QYAppDelegate::capture() {
+    return operations_.get();
+}
+
+QYWindowStoring::Hooks QYAppDelegate::windowStoringHooks() {
+    QYWindowStoring::Hooks storing;
+    storing.busy = [this] { return state_.busy; };
+    storing.setBusy = [this](bool busy) { state_.busy = busy; };
+    storing.sessionActive = [this] { return state_.sessionActive; };
+    storing.editorVisible = [this] { return QYShellState::ask(state_.editorOpen); };
+    storing.cancelSwitchingOverlays = [this] { overlay_.cancelSwitchingOverlays(); };
+    storing.freezeSettings = [this] { call(hooks.freezeSettings); };
+    storing.resumePendingDisplay = [this] {
+        if (restore_)
+            restore_->resumePendingDisplay();
+    };
+    storing.activateApplication = [] {
+        Workspace &workspace = LYPlatform().workspace();
+        workspace.activate(workspace.processIdentifier(), LYActivateIgnoringOtherApps);
+    };
+    storing.ensurePermission = [this] { return alerts_.ensurePermission(); };
+    storing.message = [this](const QString &title, const QString &detail) { alerts_.message(title, detail); };
+    storing.confirm = [this](const QString &title, const QString &detail) {
+        return alerts_.confirm(title, detail);
+    };
+    storing.log = [this](const QString &text) { log(text); };
+    return storing;
 }
 
 void QYAppDelegate::observe() {

@@ -10,16 +10,23 @@
 #include "app/QYShellState.h"
 #include "app/QYWorkspaceHooks.h"
 #include "base/LYNotificationCenter.h"
+#include "layouts/QYWindowStoring.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class LYAppSwitcher;
+class LYAppSwitcherFeature;
 class LYSerialQueue;
 class LYTimer;
+class LYUpdateController;
+class QYCaptureService;
 class QYEngine;
+class QYEngineOperations;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
+class QYSettingsController;
 
 // The application's delegate: the only object that holds the layouts engine
 // and the feature controllers. It creates them in a fixed order, connects
@@ -74,8 +81,28 @@ class QYAppDelegate {
     QYEngine *engine() { return engine_.get(); }
     QYRestoreOrchestrator *restore() { return restore_.get(); }
 
+    // What the workspace window and its pages are built on; each exists from
+    // its launch step on and lives until the delegate goes (null before).
+    LYAppSwitcher *switcher();
+    QYSettingsController *preferences() { return preferences_.get(); }
+    LYUpdateController *updateController() { return updateController_.get(); }
+    // "local.lanye.operations": captures and restores, one at a time while busy.
+    LYSerialQueue *workQueue() { return workQueue_.get(); }
+    // The engine's capture and storing, for storing windows from the interface.
+    QYCaptureService *capture();
+    // Storing windows from the interface as part of the shell: its busy flag,
+    // the session, the rule editor, the alerts, the run log and the replay of
+    // a deferred display restore.
+    QYWindowStoring::Hooks windowStoringHooks();
+
   private:
     void createEngine();
+    void createRestore();
+    void createCommands();
+    void createAppSwitcher();
+    void listenForOtherInstances();
+    void createSettings();
+    void createUpdateController();
     void observe();
     void showSection(int section);
     void reopenFromOtherInstance();
@@ -93,6 +120,11 @@ class QYAppDelegate {
     std::unique_ptr<QYRestoreEngine> restoreEngine_;
     std::unique_ptr<QYRestoreOrchestrator> restore_;
     std::unique_ptr<QYExternalCommandHandler> commands_;
+    std::unique_ptr<QYEngineOperations> operations_;
+    // The features and controllers go before the shell objects their callbacks reach.
+    std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
+    std::unique_ptr<QYSettingsController> preferences_;
+    std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -29,4 +29,9 @@ struct QYWorkspaceHooks {
     std::function<void()> showMenu;
     // Selects the layout's row on the layouts page and commits its display arrangement.
     std::function<void(int row)> activateProfileAtRow;
+    // After every saved change of the general settings (the status item and
+    // the pages follow them).
+    std::function<void()> settingsChanged;
+    // The About page's update controls follow the update controller.
+    std::function<void()> refreshUpdateControls;
 };
