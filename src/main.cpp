@@ -17,6 +17,7 @@
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimSession.h"
+#include "ui/QYDialogAlerts.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -96,6 +97,7 @@ int runApplication(int argc, char **argv) {
     SimEventTap eventTap;
     SimHotKeys hotKeys;
     SimSession session;
+    QYDialogAlerts alerts;
     LYHostInstanceChannel instanceChannel;
     LYHostBundle bundle;
     LYHostPasteboard pasteboard;
@@ -108,6 +110,8 @@ int runApplication(int argc, char **argv) {
     services.hotKeys = &hotKeys;
     services.session = &session;
     services.loginItem = &loginItem;
+    // The user answers alerts and file panels.
+    services.alerts = &alerts;
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;
     services.pasteboard = &pasteboard;
