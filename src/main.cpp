@@ -1,7 +1,7 @@
 #include "app/LYCommandLine.h"
 #include "app/LYHotkeyGuardian.h"
 #include "app/QYAppDelegate.h"
-#include "app/QYEngineOperations.h"
+#include "app/QYEngineRestore.h"
 #include "base/Dispatch.h"
 #include "base/LYError.h"
 #include "base/LYJsonFile.h"
@@ -97,29 +97,29 @@ int runApplication(int argc, char **argv) {
     SimEventTap eventTap;
     SimHotKeys hotKeys;
     SimSession session;
-    QYDialogAlerts alerts;
+    // Launch at login is real: an autostart entry starting this executable.
+    LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
     LYHostInstanceChannel instanceChannel;
     LYHostBundle bundle;
     LYHostPasteboard pasteboard;
     LYHostUpdates updates;
     HostPreferences preferences;
-    // Launch at login is real: an autostart entry starting this executable.
-    LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
+    // The user answers alerts and file panels in real dialogs.
+    QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
     services.eventTap = &eventTap;
     services.hotKeys = &hotKeys;
     services.session = &session;
     services.loginItem = &loginItem;
-    // The user answers alerts and file panels.
-    services.alerts = &alerts;
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;
     services.pasteboard = &pasteboard;
     services.updates = &updates;
     services.preferences = &preferences;
+    services.alerts = &alerts;
     LYInstallPlatform(services);
 
-    QYAppDelegate delegate([](QYEngine &engine) { return std::make_unique<QYEngineOperations>(engine); });
+    QYAppDelegate delegate([](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); });
     delegate.releaseInstanceLock = LYReleaseInstance;
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });

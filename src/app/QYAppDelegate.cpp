@@ -2,7 +2,6 @@
 
 #include "app/LYAppSwitcherFeature.h"
 #include "app/LYUpdateController.h"
-#include "app/QYEngineOperations.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYLayoutsMigration.h"
@@ -85,7 +84,6 @@ void QYAppDelegate::applicationDidFinishLaunching() {
 
 void QYAppDelegate::createEngine() {
     engine_ = std::make_unique<QYEngine>(LYDataFile(QStringLiteral("layouts.json")));
-    operations_ = std::make_unique<QYEngineOperations>(*engine_);
     state_.sessionActive = true;
     workQueue_ = std::make_unique<LYSerialQueue>(QStringLiteral("local.lanye.operations"));
     if (makeRestoreEngine_)
@@ -166,35 +164,6 @@ void QYAppDelegate::createUpdateController() {
 
 LYAppSwitcher *QYAppDelegate::switcher() {
     return appSwitcher_ ? &appSwitcher_->switcher() : nullptr;
-}
-
-QYCaptureService *QYAppDelegate::capture() {
-    return operations_.get();
-}
-
-QYWindowStoring::Hooks QYAppDelegate::windowStoringHooks() {
-    QYWindowStoring::Hooks storing;
-    storing.busy = [this] { return state_.busy; };
-    storing.setBusy = [this](bool busy) { state_.busy = busy; };
-    storing.sessionActive = [this] { return state_.sessionActive; };
-    storing.editorVisible = [this] { return QYShellState::ask(state_.editorOpen); };
-    storing.cancelSwitchingOverlays = [this] { overlay_.cancelSwitchingOverlays(); };
-    storing.freezeSettings = [this] { call(hooks.freezeSettings); };
-    storing.resumePendingDisplay = [this] {
-        if (restore_)
-            restore_->resumePendingDisplay();
-    };
-    storing.activateApplication = [] {
-        Workspace &workspace = LYPlatform().workspace();
-        workspace.activate(workspace.processIdentifier(), LYActivateIgnoringOtherApps);
-    };
-    storing.ensurePermission = [this] { return alerts_.ensurePermission(); };
-    storing.message = [this](const QString &title, const QString &detail) { alerts_.message(title, detail); };
-    storing.confirm = [this](const QString &title, const QString &detail) {
-        return alerts_.confirm(title, detail);
-    };
-    storing.log = [this](const QString &text) { log(text); };
-    return storing;
 }
 
 void QYAppDelegate::observe() {

@@ -10,7 +10,6 @@
 #include "app/QYShellState.h"
 #include "app/QYWorkspaceHooks.h"
 #include "base/LYNotificationCenter.h"
-#include "layouts/QYWindowStoring.h"
 
 #include <functional>
 #include <memory>
@@ -21,9 +20,7 @@ class LYAppSwitcherFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
-class QYCaptureService;
 class QYEngine;
-class QYEngineOperations;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
 class QYSettingsController;
@@ -88,12 +85,6 @@ class QYAppDelegate {
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
     LYSerialQueue *workQueue() { return workQueue_.get(); }
-    // The engine's capture and storing, for storing windows from the interface.
-    QYCaptureService *capture();
-    // Storing windows from the interface as part of the shell: its busy flag,
-    // the session, the rule editor, the alerts, the run log and the replay of
-    // a deferred display restore.
-    QYWindowStoring::Hooks windowStoringHooks();
 
   private:
     void createEngine();
@@ -120,7 +111,6 @@ class QYAppDelegate {
     std::unique_ptr<QYRestoreEngine> restoreEngine_;
     std::unique_ptr<QYRestoreOrchestrator> restore_;
     std::unique_ptr<QYExternalCommandHandler> commands_;
-    std::unique_ptr<QYEngineOperations> operations_;
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;

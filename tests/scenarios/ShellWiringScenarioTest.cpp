@@ -1,15 +1,13 @@
 #include "app/LYUpdateController.h"
 #include "app/QYAppDelegate.h"
-#include "app/QYEngineOperations.h"
+#include "app/QYEngineRestore.h"
 #include "app/QYRestoreOrchestrator.h"
 #include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
 #include "input/LYEventHub.h"
 #include "layouts/LayoutsFixtures.h"
 #include "layouts/QYEngine.h"
-#include "layouts/QYSavedLayoutsPage.h"
 #include "layouts/QYSettingsController.h"
-#include "layouts/QYWindowStoring.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimWindow.h"
@@ -17,9 +15,7 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QWidget>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -29,8 +25,7 @@ constexpr quint32 KeyS = 1;
 constexpr quint32 CarbonControlOption = 4096 | 2048;
 
 // The delegate as the program makes it, with the engine's own restore, on a
-// desktop with two displays and three applications, one window each. Storing
-// from the interface is wired as the workspace wires it, without the window.
+// desktop with two displays and three applications, one window each.
 class ShellWiringScenarioTest : public DelegateScenarioFixture {
   protected:
     ShellWiringScenarioTest() {
@@ -41,22 +36,7 @@ class ShellWiringScenarioTest : public DelegateScenarioFixture {
         chat_ = &launch("com.example.chat", "Chat", QRectF(2900, 500, 500, 700));
         dispatch().runUntilIdle();
     }
-    ~ShellWiringScenarioTest() override {
-        storing_.reset();
-        page_.reset();
-    }
-
-    void launchDelegate() {
-        delegate_.applicationDidFinishLaunching();
-        QYSavedLayoutsPage::Hooks pageHooks;
-        pageHooks.currentDisplays = [this] { return delegate_.capture()->currentDisplays(); };
-        pageHooks.busy = [this] { return delegate_.state().busy; };
-        page_ = std::make_unique<QYSavedLayoutsPage>(*delegate_.engine(), pageHooks);
-        storing_ =
-            std::make_unique<QYWindowStoring>(*delegate_.engine(), *delegate_.capture(),
-                                              *delegate_.workQueue(), *page_, delegate_.windowStoringHooks());
-        delegate_.hooks.storeAll = [this] { storing_->storeAll(); };
-    }
+    void launchDelegate() { delegate_.applicationDidFinishLaunching(); }
 
     SimWindow &launch(const QString &bundleID, const QString &name, const QRectF &frame) {
         SimApplication &app = desktop().launchApplication({bundleID, name});
@@ -67,19 +47,18 @@ class ShellWiringScenarioTest : public DelegateScenarioFixture {
         for (SimWindow *window : {editor_, browser_, chat_})
             window->setFrame(QRectF(200, 200, 640, 480));
     }
-    // Answers the storing confirmation and lets the capture run.
+    // What storing from the interface does: the engine's capture on the work queue.
     void storeAll() {
-        alerts().answerNextAlert(0);
-        delegate_.performAction("storeAll");
-        ASSERT_TRUE(delegate_.state().busy);
+        LYError error;
+        int stored = -1;
+        delegate_.workQueue()->async([&] { stored = delegate_.engine()->storeAllWindows(&error); });
         runWork();
+        ASSERT_EQ(stored, 3) << error.description.toStdString();
     }
 
     quint32 builtIn_ = 0, external_ = 0;
     SimWindow *editor_ = nullptr, *browser_ = nullptr, *chat_ = nullptr;
-    QYAppDelegate delegate_{[](QYEngine &engine) { return std::make_unique<QYEngineOperations>(engine); }};
-    std::unique_ptr<QYSavedLayoutsPage> page_;
-    std::unique_ptr<QYWindowStoring> storing_;
+    QYAppDelegate delegate_{[](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); }};
 };
 
 TEST_F(ShellWiringScenarioTest, LaunchCreatesAndStartsTheControllersInOrder) {
@@ -110,16 +89,14 @@ TEST_F(ShellWiringScenarioTest, StoredWindowsComeBackWhenTheDisplayReturnsAndAft
     launchDelegate();
     storeAll();
     const QList<QRectF> home = frames();
-    ASSERT_EQ(delegate_.engine()->profiles().size(), 1);
-    EXPECT_EQ(delegate_.engine()->profiles()[0].toObject().value("windows").toArray().size(), 3);
-    EXPECT_EQ(logged(delegate_).last(), "已保存 3 个应用的统一布局，适用于各应用所有普通窗口。");
+    const QStringList before = logged(delegate_);
 
     // Without the external display there is no layout: nothing is restored.
     desktop().removeDisplay(external_);
     scatter();
     dispatch().advance(7);
     runWork();
-    EXPECT_EQ(logged(delegate_).last(), "已保存 3 个应用的统一布局，适用于各应用所有普通窗口。");
+    EXPECT_EQ(logged(delegate_), before);
 
     external_ = desktop().addDisplay({QRectF(1512, 0, 2560, 1440), "LG", "EXTERNAL"});
     dispatch().advance(1);
@@ -150,7 +127,7 @@ TEST_F(ShellWiringScenarioTest, StoredWindowsComeBackWhenTheDisplayReturnsAndAft
     EXPECT_TRUE(delegate_.applicationShouldTerminate());
 }
 
-TEST_F(ShellWiringScenarioTest, LayoutHotKeyStoresAllWindows) {
+TEST_F(ShellWiringScenarioTest, LayoutHotKeyRunsStoreAllAsTheMenuDoes) {
     QDir().mkpath(LYDataFolder());
     QJsonObject saved = document();
     saved["profiles"] = QJsonArray();
@@ -158,16 +135,14 @@ TEST_F(ShellWiringScenarioTest, LayoutHotKeyStoresAllWindows) {
         {"hotkeys", QJsonObject{{"storeAll", QJsonObject{{"keyCode", int(KeyS)},
                                                          {"modifiers", int(CarbonControlOption)}}}}}};
     writeAll(LYDataFile("layouts.json"), QJsonDocument(saved).toJson());
+    int stores = 0;
+    delegate_.hooks.storeAll = [&] { ++stores; };
     launchDelegate();
 
-    alerts().answerNextAlert(0);
     hotKeys.press(KeyS, CarbonControlOption);
+    EXPECT_EQ(stores, 0) << "never inside the hot-key dispatch";
     dispatch().runUntilIdle();
-    EXPECT_EQ(alerts().shownAlerts().last().message, "保存当前窗口为新布局？");
-    EXPECT_TRUE(delegate_.state().busy);
-    runWork();
-    ASSERT_EQ(delegate_.engine()->profiles().size(), 1);
-    EXPECT_EQ(delegate_.engine()->profiles()[0].toObject().value("windows").toArray().size(), 3);
+    EXPECT_EQ(stores, 1);
 }
 
 TEST_F(ShellWiringScenarioTest, AppBarChordThroughTheDelegatesSwitcherActivatesAnApplication) {
