@@ -3,6 +3,7 @@
 #include "appswitcher/LYApplicationIcon.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "platform/Displays.h"
+#include "platform/EventTap.h"
 #include "platform/Platform.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
@@ -34,9 +35,6 @@ QYLabel *centred(QYLabel *label) {
 } // namespace
 
 LYAppBarPanel::LYAppBarPanel() {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     // The panel is a dark HUD in light and dark appearance alike: light text.
     QPalette hud = palette();
@@ -164,16 +162,25 @@ void LYAppBarPanel::addPageControls(qint64 page, qint64 pageCount) {
     placeFromBottom(next, this, height, 662, 13, 35, 25);
 }
 
-// Centred in the main screen's visible frame; the toolkit's screens use a
-// bottom-left origin, Qt a top-left one.
+// Centred in the visible frame of the first screen under the pointer, else of
+// the main screen. The toolkit's screens use a bottom-left origin, the
+// pointer and Qt a top-left one.
 void LYAppBarPanel::placeOnScreen(double height) {
     const QList<LYScreen> screens = LYPlatform().displays().screens();
     if (screens.isEmpty())
         return;
-    const QRectF visible = screens.first().visibleFrame;
+    const double mainHeight = screens.first().frame.height();
+    QRectF visible = screens.first().visibleFrame;
+    if (const std::optional<QPointF> pointer = LYPlatform().eventTap().pointerLocation()) {
+        const QPointF location(pointer->x(), mainHeight - pointer->y());
+        for (const LYScreen &screen : screens)
+            if (screen.frame.contains(location)) {
+                visible = screen.visibleFrame;
+                break;
+            }
+    }
     screenFrame_ = QRectF(visible.x() + visible.width() / 2 - Width / 2,
                           visible.y() + visible.height() / 2 - height / 2, Width, height);
-    const double mainHeight = screens.first().frame.height();
     move(int(screenFrame_.x()), int(mainHeight - screenFrame_.bottom()));
 }
 
