@@ -1,9 +1,11 @@
 #include "AppSwitcherFixture.h"
+#include "ManicoFixtures.h"
 
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYAppSwitcher.h"
 #include "appswitcher/LYAppSwitcherPage.h"
 #include "appswitcher/LYPhysicalKeys.h"
+#include "appswitcher/LYReadManico.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYJsonFile.h"
 #include "input/LYEventHub.h"
@@ -11,6 +13,7 @@
 #include "platform/sim/SimBundles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -354,6 +357,42 @@ TEST_F(AppSwitcherPageTest, LabelsFollowTheHealthRefresh) {
     click("关闭预览（Esc）");
     EXPECT_FALSE(switcher->appBar().preview());
     EXPECT_EQ(page->previewControl()->text(), "预览应用条");
+}
+
+TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
+    preferences.setDomain("im.manico.Manico",
+                          {{"running-configuration-id", "active"}, {"activate-hotkey", 0x80000}});
+    QDir().mkpath(QFileInfo(LYManicoDatabasePath()).path());
+    TestManicoDatabase database(LYManicoDatabasePath());
+    database.addConfiguration(1, "工作", 2, "active");
+    database.addAction(manicoApplication(0));
+    open(custom({application("test.a", "1", "A")}));
+    const QByteArray before = readBytes(path());
+
+    click("从 Manico 导入…"); // the question answers its last button, "取消"
+    EXPECT_EQ(alerts(), QStringList{"从 Manico 导入当前配置？"});
+    EXPECT_EQ(readBytes(path()), before);
+
+    desktop.alerts().answerNextAlert(0);
+    click("从 Manico 导入…");
+    ASSERT_EQ(alerts().size(), 3);
+    EXPECT_EQ(alerts().last(),
+              "已导入 1 个应用，原应用切换配置已备份。\n需留意：\n“应用0”当前未找到安装位置，保留原路径；"
+              "使用前请确认应用已安装。\n请退出 Manico，避免相同快捷键被重复处理。");
+    EXPECT_EQ(bundlesOf(page->tableEntries()), QStringList{"fixture.app0"});
+    EXPECT_EQ(page->combinationPopup()->currentText(), "⌥  Option");
+    EXPECT_TRUE(page->directButton()->isChecked());
+    EXPECT_EQ(page->importLabel()->text(), "Manico · 工作  /  1 个应用");
+    EXPECT_TRUE(hotKeys.registrationFor(*LYKeyCodeForName(LYImportKeyCodes().first()), 256))
+        << "the imported ⌘ shortcut is registered at once";
+
+    // A second import fails in the reading and says why; nothing changes.
+    database.execute("UPDATE ZACTION SET ZTYPE=1");
+    const QByteArray imported = readBytes(path());
+    desktop.alerts().answerNextAlert(0);
+    click("从 Manico 导入…");
+    EXPECT_EQ(alerts().last(), "Manico 当前配置含有非应用动作，未导入，以免丢失该动作。");
+    EXPECT_EQ(readBytes(path()), imported);
 }
 
 // Writes the page and the settings section to the build folder for a look.
