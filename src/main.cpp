@@ -16,9 +16,7 @@
 #include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
-#include "platform/sim/SimSession.h"
 #include "ui/QYDialogAlerts.h"
 
 #include <QApplication>
@@ -110,9 +108,7 @@ int runApplication(int argc, char **argv) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     desktop.addDisplay(
         {.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
-    SimEventTap eventTap;
     SimHotKeys hotKeys;
-    SimSession session;
     // Launch at login is real: an autostart entry starting this executable.
     LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
     LYHostInstanceChannel instanceChannel;
@@ -123,9 +119,7 @@ int runApplication(int argc, char **argv) {
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
-    services.eventTap = &eventTap;
     services.hotKeys = &hotKeys;
-    services.session = &session;
     services.loginItem = &loginItem;
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;
