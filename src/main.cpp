@@ -5,13 +5,14 @@
 #include "base/LYError.h"
 #include "base/LYJsonFile.h"
 #include "platform/Platform.h"
-#include "platform/host/LYAcquireInstance.h"
 #include "platform/host/HostPreferences.h"
+#include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostInstanceChannel.h"
 #include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/sim/SimDesktop.h"
+#include "ui/QYDialogAlerts.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -93,12 +94,15 @@ int runApplication(int argc, char **argv) {
     LYHostPasteboard pasteboard;
     LYHostUpdates updates;
     HostPreferences preferences;
+    // The user answers alerts and file panels in real dialogs.
+    QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;
     services.pasteboard = &pasteboard;
     services.updates = &updates;
     services.preferences = &preferences;
+    services.alerts = &alerts;
     LYInstallPlatform(services);
 
     QYAppDelegate delegate;

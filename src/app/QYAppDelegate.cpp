@@ -5,6 +5,7 @@
 #include "app/QYLayoutsMigration.h"
 #include "app/QYRestoreEngine.h"
 #include "app/QYRestoreOrchestrator.h"
+#include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
 #include "layouts/QYEngine.h"
@@ -63,7 +64,10 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
                           [this](const QString &line) { log(line); });
 
-    call(hooks.makeUserInterface);
+    if (hooks.makeUserInterface)
+        hooks.makeUserInterface();
+    else
+        makeUserInterface();
     observe();
     permissionTimer_ = LYTimer::scheduled(kPermissionInterval, true, [this] { refreshPermission(); });
     QYFeatureWiring::start(features_);
@@ -115,6 +119,23 @@ void QYAppDelegate::createEngine() {
                                                   hooks.activateProfileAtRow(row);
                                           },
                                           [this]() -> const QJsonArray & { return engine_->profiles(); }});
+}
+
+void QYAppDelegate::makeUserInterface() {
+    workspace_ = std::make_unique<QYWorkspaceAssembly>(QYWorkspaceContext{
+        .hooks = hooks,
+        .state = state_,
+        .log = log_,
+        .alerts = alerts_,
+        .overlay = overlay_,
+        .features = features_,
+        .engine = *engine_,
+        .workQueue = *workQueue_,
+        .restore = restore_.get(),
+        .performAction = [this](const QString &action) { performAction(action); },
+        .shouldTerminate = [this] { return applicationShouldTerminate(); },
+        .refreshPermission = [this] { refreshPermission(); },
+    });
 }
 
 void QYAppDelegate::observe() {

@@ -29,4 +29,8 @@ struct QYWorkspaceHooks {
     std::function<void()> showMenu;
     // Selects the layout's row on the layouts page and commits its display arrangement.
     std::function<void(int row)> activateProfileAtRow;
+    // The general settings changed: the status item stays shown.
+    std::function<void()> settingsChanged;
+    // The update controller changed: the About page and the status menu follow.
+    std::function<void()> refreshUpdateControls;
 };

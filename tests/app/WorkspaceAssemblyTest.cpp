@@ -1,0 +1,183 @@
+#include "app/FakeInstanceChannel.h"
+#include "app/QYAppDelegate.h"
+#include "app/QYHelpWindow.h"
+#include "app/QYStatusItem.h"
+#include "app/QYWorkspaceAssembly.h"
+#include "app/QYWorkspaceWindow.h"
+#include "app/ShellTestFixture.h"
+#include "layouts/QYEngine.h"
+#include "layouts/QYSavedLayoutsPage.h"
+#include "platform/Workspace.h"
+#include "platform/sim/SimSession.h"
+#include "ui/LYNavigationButton.h"
+#include "ui/QYLabel.h"
+#include "ui/QYSymbolView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+namespace {
+
+const QString kLaunchLine = QStringLiteral("统一工作空间已启动。应用切换与窗口布局在左侧切换。");
+
+// The delegate launched with its real interface on the simulated desktop:
+// one display and a usable login session.
+class WorkspaceAssemblyTest : public ShellTestFixture {
+  protected:
+    WorkspaceAssemblyTest() {
+        desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        LYPlatformServices services = LYPlatform().services;
+        services.instanceChannel = &channel_;
+        services.session = &session_;
+        LYInstallPlatform(services);
+        delegate_.applicationDidFinishLaunching();
+    }
+
+    QYWorkspaceAssembly &ui() { return *delegate_.workspace(); }
+    QYWorkspaceWindow &workspace() { return ui().workspace(); }
+
+    // The status menu as it opens now: each item's title and enabled state.
+    QMap<QString, bool> statusMenu() {
+        ui().statusItem().menuNeedsUpdate();
+        QMap<QString, bool> items;
+        for (QAction *action : ui().statusItem().menu().actions())
+            if (!action->isSeparator())
+                items.insert(action->text(), action->isEnabled());
+        return items;
+    }
+
+    LYActivationPolicy policy() {
+        Workspace &ws = LYPlatform().workspace();
+        return ws.runningApplication(ws.processIdentifier())->activationPolicy;
+    }
+
+    FakeInstanceChannel channel_;
+    SimSession session_;
+    QYAppDelegate delegate_;
+};
+
+TEST_F(WorkspaceAssemblyTest, LaunchShowsTheWorkspaceAndEveryCommandOpensItsPage) {
+    ASSERT_NE(delegate_.workspace(), nullptr);
+    EXPECT_TRUE(workspace().window()->isVisible());
+    EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::Applications);
+    EXPECT_EQ(policy(), LYActivationPolicy::Regular);
+    // The launch line reached the page's status line and the run-log page.
+    EXPECT_EQ(ui().page().statusLabel()->text(), kLaunchLine);
+    EXPECT_TRUE(workspace().logText()->toPlainText().endsWith("  " + kLaunchLine));
+
+    const QYMenuCommands &commands = ui().commands();
+    const struct {
+        const char *name;
+        QYMenuCommands::Command command;
+        int section;
+    } cases[] = {
+        {"about", commands.about, QYWorkspaceWindow::About},
+        {"showMain", commands.showMain, QYWorkspaceWindow::Layouts},
+        {"showFocus", commands.showFocus, QYWorkspaceWindow::Focus},
+        {"settings", commands.settings, QYWorkspaceWindow::Settings},
+        {"showLogs", commands.showLogs, QYWorkspaceWindow::History},
+        {"showWindowSwitcherSettings", commands.showWindowSwitcherSettings,
+         QYWorkspaceWindow::WindowSwitcher},
+        {"showDockSettings", commands.showDockSettings, QYWorkspaceWindow::Dock},
+        {"showSwitcher", commands.showSwitcher, QYWorkspaceWindow::Applications},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.command);
+        c.command();
+        EXPECT_EQ(workspace().currentSection(), c.section);
+        EXPECT_TRUE(workspace().page(c.section)->isVisible());
+    }
+    // The saved-layouts page is the third mode of the layouts page.
+    commands.showMain();
+    workspace().setLayoutMode(2);
+    EXPECT_TRUE(ui().page().content()->isVisible());
+    EXPECT_TRUE(workspace().layoutNavigation()->isVisible());
+
+    // A click on the Dock icon comes back to the app-switcher page.
+    EXPECT_FALSE(delegate_.applicationShouldHandleReopen());
+    EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::Applications);
+}
+
+TEST_F(WorkspaceAssemblyTest, PermissionIndicatorFollowsTheTrustWhileTheWindowShows) {
+    desktop().setAccessibilityTrusted(false);
+    delegate_.refreshPermission();
+    EXPECT_EQ(ui().page().permissionLabel()->text(), "需要授权窗口控制");
+    EXPECT_EQ(ui().page().permissionIcon()->symbolName(), "exclamationmark.shield");
+
+    // Command-W through the application's key monitor closes the window; the
+    // program keeps running without its Dock icon, and the hidden indicator
+    // is left alone.
+    QApplication::setActiveWindow(workspace().window());
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier);
+    QApplication::sendEvent(workspace().window(), &override);
+    EXPECT_FALSE(workspace().window()->isVisible());
+    EXPECT_EQ(policy(), LYActivationPolicy::Accessory);
+    desktop().setAccessibilityTrusted(true);
+    delegate_.refreshPermission();
+    EXPECT_EQ(ui().page().permissionLabel()->text(), "需要授权窗口控制");
+
+    ui().commands().showMain();
+    delegate_.refreshPermission();
+    EXPECT_EQ(ui().page().permissionLabel()->text(), "窗口控制已授权");
+    EXPECT_EQ(ui().page().permissionIcon()->symbolName(), "checkmark.shield.fill");
+}
+
+TEST_F(WorkspaceAssemblyTest, StoringAllWindowsFromThePageListsTheRulesAndTheStatusMenuFollowsBusy) {
+    for (const auto &[bundleID, name] :
+         {std::pair{"com.example.mail", "邮件"}, {"com.example.notes", "备忘录"}})
+        desktop().launchApplication({bundleID, name}).addWindow({.title = QString(name) + " 窗口"});
+    ui().commands().showMain();
+    workspace().setLayoutMode(2);
+    const QString disabledWhileBusy[] = {"恢复所有应用窗口", "保存所有应用窗口到布局", "切换所有应用的窗口",
+                                         "切换当前应用的窗口"};
+    for (const QString &title : disabledWhileBusy)
+        EXPECT_TRUE(statusMenu().value(title)) << title.toStdString();
+
+    alerts().answerNextAlert(0); // "保存新布局"
+    ui().page().saveButton()->click();
+    ASSERT_EQ(alerts().shownAlerts().last().message, "保存当前窗口为新布局？");
+    ASSERT_TRUE(delegate_.state().busy);
+    const QMap<QString, bool> busyMenu = statusMenu();
+    for (const QString &title : disabledWhileBusy)
+        EXPECT_FALSE(busyMenu.value(title, true)) << title.toStdString();
+    EXPECT_TRUE(busyMenu.value("进入岚页设置…"));
+    EXPECT_TRUE(busyMenu.value("关于岚页"));
+    EXPECT_FALSE(workspace().navigationButtons()[QYWorkspaceWindow::Settings]->isEnabled());
+    EXPECT_EQ(ui().page().statusLabel()->text(), "正在读取窗口位置…");
+
+    dispatch().drain("local.lanye.operations");
+    dispatch().runUntilIdle();
+    EXPECT_FALSE(delegate_.state().busy);
+    EXPECT_EQ(ui().page().statusLabel()->text(), "已保存 2 个应用的统一布局，适用于各应用所有普通窗口。");
+    ASSERT_EQ(delegate_.engine()->profiles().size(), 1);
+    EXPECT_EQ(ui().page().profileTable()->rowCount(), 1);
+    QTableWidget *rules = ui().page().recordTable();
+    ASSERT_EQ(rules->rowCount(), 2);
+    EXPECT_TRUE(workspace().navigationButtons()[QYWorkspaceWindow::Settings]->isEnabled());
+    for (const QString &title : disabledWhileBusy)
+        EXPECT_TRUE(statusMenu().value(title)) << title.toStdString();
+}
+
+TEST_F(WorkspaceAssemblyTest, QuickStartIsOneWindowThatLeadsBackToTheCurrentPage) {
+    ui().commands().showLogs();
+    ui().commands().quickStart();
+    QYHelpWindow *help = ui().helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    ui().commands().quickStart();
+    EXPECT_EQ(ui().helpWindow(), help);
+
+    workspace().window()->close();
+    help->closeHelp();
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(workspace().window()->isVisible());
+    EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::History);
+}
+
+} // namespace
