@@ -9,7 +9,9 @@
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimSession.h"
+#include "support/LYWhileModal.h"
 #include "ui/LYNavigationButton.h"
+#include "ui/QYDialogAlerts.h"
 #include "ui/QYLabel.h"
 #include "ui/QYSymbolView.h"
 
@@ -162,6 +164,30 @@ TEST_F(WorkspaceAssemblyTest, StoringAllWindowsFromThePageListsTheRulesAndTheSta
     EXPECT_TRUE(workspace().navigationButtons()[QYWorkspaceWindow::Settings]->isEnabled());
     for (const QString &title : disabledWhileBusy)
         EXPECT_TRUE(statusMenu().value(title)) << title.toStdString();
+}
+
+TEST_F(WorkspaceAssemblyTest, AlertAttachedToTheWindowHoldsThePageAndTheGates) {
+    QYDialogAlerts dialogs;
+    LYPlatformServices services = LYPlatform().services;
+    services.alerts = &dialogs;
+    LYInstallPlatform(services);
+    bool looked = false;
+    LYWhileModal([&](QMessageBox &box) {
+        looked = true;
+        EXPECT_EQ(ui().attachedSheet(), &box);
+        EXPECT_TRUE(delegate_.state().hasSheet());
+        // Every page request only brings the sheet forward.
+        ui().commands().about();
+        EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::Applications);
+        box.reject();
+    });
+    LYPlatform().alerts().runModal(LYAlert{.message = QStringLiteral("岚页"),
+                                           .buttons = {QStringLiteral("好")},
+                                           .sheetWindow = workspace().window()});
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(ui().attachedSheet(), nullptr);
+    ui().commands().about();
+    EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::About);
 }
 
 TEST_F(WorkspaceAssemblyTest, QuickStartIsOneWindowThatLeadsBackToTheCurrentPage) {
