@@ -8,6 +8,7 @@
 #include "layouts/QYEngine.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/Workspace.h"
+#include "platform/sim/SimBundle.h"
 #include "platform/sim/SimSession.h"
 #include "support/LYWhileModal.h"
 #include "ui/LYNavigationButton.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -36,7 +38,9 @@ class WorkspaceAssemblyTest : public ShellTestFixture {
         LYPlatformServices services = LYPlatform().services;
         services.instanceChannel = &channel_;
         services.session = &session_;
+        services.bundle = &bundle_;
         LYInstallPlatform(services);
+        bundle_.setInfoDictionary({{LYBundleShortVersionKey, "2.3"}});
         delegate_.applicationDidFinishLaunching();
     }
 
@@ -60,6 +64,7 @@ class WorkspaceAssemblyTest : public ShellTestFixture {
 
     FakeInstanceChannel channel_;
     SimSession session_;
+    SimBundle bundle_;
     QYAppDelegate delegate_;
 };
 
@@ -71,6 +76,10 @@ TEST_F(WorkspaceAssemblyTest, LaunchShowsTheWorkspaceAndEveryCommandOpensItsPage
     // The launch line reached the page's status line and the run-log page.
     EXPECT_EQ(ui().page().statusLabel()->text(), kLaunchLine);
     EXPECT_TRUE(workspace().logText()->toPlainText().endsWith("  " + kLaunchLine));
+    QStringList labels;
+    for (const QLabel *label : workspace().window()->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains("2.3 · 本机运行"));
 
     const QYMenuCommands &commands = ui().commands();
     const struct {
