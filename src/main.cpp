@@ -1,6 +1,7 @@
 #include "app/LYCommandLine.h"
 #include "app/LYHotkeyGuardian.h"
 #include "app/QYAppDelegate.h"
+#include "app/QYEngineRestore.h"
 #include "base/Dispatch.h"
 #include "base/LYError.h"
 #include "base/LYJsonFile.h"
@@ -9,9 +10,13 @@
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimSession.h"
 #include "ui/QYDialogAlerts.h"
 
 #include <QApplication>
@@ -89,6 +94,11 @@ int runApplication(int argc, char **argv) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     desktop.addDisplay(
         {.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
+    SimEventTap eventTap;
+    SimHotKeys hotKeys;
+    SimSession session;
+    // Launch at login is real: an autostart entry starting this executable.
+    LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
     LYHostInstanceChannel instanceChannel;
     LYHostBundle bundle;
     LYHostPasteboard pasteboard;
@@ -97,6 +107,10 @@ int runApplication(int argc, char **argv) {
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
+    services.eventTap = &eventTap;
+    services.hotKeys = &hotKeys;
+    services.session = &session;
+    services.loginItem = &loginItem;
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;
     services.pasteboard = &pasteboard;
@@ -105,7 +119,7 @@ int runApplication(int argc, char **argv) {
     services.alerts = &alerts;
     LYInstallPlatform(services);
 
-    QYAppDelegate delegate;
+    QYAppDelegate delegate([](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); });
     delegate.releaseInstanceLock = LYReleaseInstance;
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });

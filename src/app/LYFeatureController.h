@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/InputEvent.h"
+
+#include <QPointF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -74,4 +77,29 @@ class LYFeatureController {
         (void)processID;
     }
     virtual bool isPresentationSuspended() { return false; }
+
+    // What the event hub routes to the other features (called from inside
+    // the tap callback; a true answer from a handler consumes the event).
+    // Window switcher: wants the keyboard; a key event for it; secure input began.
+    virtual bool needsKeyboard() { return false; }
+    virtual bool handleGlobalEvent(const InputEvent &event, quint32 type) {
+        (void)event;
+        (void)type;
+        return false;
+    }
+    virtual void cancelForSecureInput() {}
+    // Dock preview: wants the pointer; a pointer event for it.
+    virtual bool needsPointer() { return false; }
+    virtual bool handlePointerEvent(const InputEvent &event, quint32 type) {
+        (void)event;
+        (void)type;
+        return false;
+    }
+    // Focus dimmer: a left button went down. The preparation runs inside the
+    // tap callback, the observation one main-queue turn later.
+    virtual void preparePointerDown(QPointF location) { (void)location; }
+    virtual void observePointerDown(QPointF location, quint64 timestamp) {
+        (void)location;
+        (void)timestamp;
+    }
 };

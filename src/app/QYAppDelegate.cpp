@@ -1,5 +1,7 @@
 #include "app/QYAppDelegate.h"
 
+#include "app/LYAppSwitcherFeature.h"
+#include "app/LYUpdateController.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYLayoutsMigration.h"
@@ -9,6 +11,7 @@
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
 #include "layouts/QYEngine.h"
+#include "layouts/QYSettingsController.h"
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/InstanceChannel.h"
@@ -50,19 +53,16 @@ QYAppDelegate::~QYAppDelegate() {
 void QYAppDelegate::applicationDidFinishLaunching() {
     const QYLayoutsMigration migration = QYLayoutsMigration::run();
     createEngine();
-
-    InstanceChannel &channel = LYPlatform().instanceChannel();
-    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
-    // Without the channel a second launch cannot bring this one forward; the
-    // program itself still works.
-    QString message;
-    if (!channel.listen(&message))
-        qWarning().noquote() << message;
-
-    // The feature controllers that exist in this build are wired here, in the
-    // launch order, before the window and the observers.
+    createAppSwitcher();
+    listenForOtherInstances();
+    createSettings();
+    // The callbacks among the features that exist in this build; nothing
+    // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
                           [this](const QString &line) { log(line); });
+    LYAppSwitcher &switcher = appSwitcher_->switcher();
+    QYFeatureWiring::wireEventHub(switcher.callbacks, switcher.onWillActivateApplication, features_);
+    createUpdateController();
 
     if (hooks.makeUserInterface)
         hooks.makeUserInterface();
@@ -80,6 +80,8 @@ void QYAppDelegate::applicationDidFinishLaunching() {
         alerts_.message(QStringLiteral("布局迁移提示"), migration.LYImportWarning);
     if (!engine_->loadWarning().isEmpty())
         alerts_.message(QStringLiteral("数据读取提示"), engine_->loadWarning());
+    // Last, once the launch alerts are dismissed.
+    updateController_->start();
     // The process's own trace on standard error, which process tests read.
     qInfo("岚页已启动");
 }
@@ -88,23 +90,30 @@ void QYAppDelegate::createEngine() {
     engine_ = std::make_unique<QYEngine>(LYDataFile(QStringLiteral("layouts.json")));
     state_.sessionActive = true;
     workQueue_ = std::make_unique<LYSerialQueue>(QStringLiteral("local.lanye.operations"));
-    if (makeRestoreEngine_) {
-        restoreEngine_ = makeRestoreEngine_(*engine_);
-        restore_ = std::make_unique<QYRestoreOrchestrator>(
-            state_, *restoreEngine_, log_, alerts_, *workQueue_,
-            QYRestoreOrchestrator::Hooks{
-                [this] {
-                    overlay_.cancelSwitchingOverlays();
-                    call(hooks.freezeSettings);
-                },
-                [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
-                [this](bool available) {
-                    for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
-                        if (panel)
-                            panel->setSessionAvailable(available);
-                }});
-        restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
-    }
+    if (makeRestoreEngine_)
+        createRestore();
+    createCommands();
+}
+
+void QYAppDelegate::createRestore() {
+    restoreEngine_ = makeRestoreEngine_(*engine_);
+    restore_ = std::make_unique<QYRestoreOrchestrator>(
+        state_, *restoreEngine_, log_, alerts_, *workQueue_,
+        QYRestoreOrchestrator::Hooks{
+            [this] {
+                overlay_.cancelSwitchingOverlays();
+                call(hooks.freezeSettings);
+            },
+            [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
+            [this](bool available) {
+                for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
+                    if (panel)
+                        panel->setSessionAvailable(available);
+            }});
+    restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
+}
+
+void QYAppDelegate::createCommands() {
     commands_ = std::make_unique<QYExternalCommandHandler>(
         state_, log_, alerts_,
         QYExternalCommandHandler::Actions{[this] { showSection(kLayoutsSection); },
@@ -121,6 +130,46 @@ void QYAppDelegate::createEngine() {
                                           [this]() -> const QJsonArray & { return engine_->profiles(); }});
 }
 
+void QYAppDelegate::createAppSwitcher() {
+    appSwitcher_ = std::make_unique<LYAppSwitcherFeature>();
+    features_.appSwitcher = appSwitcher_.get();
+    appSwitcher_->switcher().callbacks.onSessionAvailabilityChanged = [this](bool available) {
+        if (restore_)
+            restore_->sessionAvailabilityChanged(available);
+    };
+}
+
+void QYAppDelegate::listenForOtherInstances() {
+    InstanceChannel &channel = LYPlatform().instanceChannel();
+    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
+    // Without the channel a second launch cannot bring this one forward; the
+    // program itself still works.
+    QString message;
+    if (!channel.listen(&message))
+        qWarning().noquote() << message;
+}
+
+// Its layout hot keys are registered as it is made; they run the same
+// actions as the status menu and the external commands.
+void QYAppDelegate::createSettings() {
+    preferences_ = std::make_unique<QYSettingsController>(
+        *engine_, [this](const QString &action) { performAction(action); },
+        [this] { call(hooks.settingsChanged); });
+    preferences_->shortcutConflict = [this](quint32 keyCode, quint32 modifiers) {
+        return conflicts_.forGeneralSettings(keyCode, modifiers);
+    };
+}
+
+void QYAppDelegate::createUpdateController() {
+    updateController_ = std::make_unique<LYUpdateController>(true);
+    updateController_->onChange = [this] { call(hooks.refreshUpdateControls); };
+    updateController_->canProceed = [this] { return gates_.updateCanProceed(); };
+}
+
+LYAppSwitcher *QYAppDelegate::switcher() {
+    return appSwitcher_ ? &appSwitcher_->switcher() : nullptr;
+}
+
 void QYAppDelegate::makeUserInterface() {
     workspace_ = std::make_unique<QYWorkspaceAssembly>(QYWorkspaceContext{
         .hooks = hooks,
@@ -132,6 +181,9 @@ void QYAppDelegate::makeUserInterface() {
         .engine = *engine_,
         .workQueue = *workQueue_,
         .restore = restore_.get(),
+        .settings = preferences_.get(),
+        .updateController = updateController_.get(),
+        .appSwitcher = switcher(),
         .performAction = [this](const QString &action) { performAction(action); },
         .shouldTerminate = [this] { return applicationShouldTerminate(); },
         .refreshPermission = [this] { refreshPermission(); },

@@ -15,11 +15,15 @@
 #include <memory>
 #include <vector>
 
+class LYAppSwitcher;
+class LYAppSwitcherFeature;
 class LYSerialQueue;
 class LYTimer;
+class LYUpdateController;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
+class QYSettingsController;
 class QYWorkspaceAssembly;
 
 // The application's delegate: the only object that holds the layouts engine
@@ -78,8 +82,22 @@ class QYAppDelegate {
     QYEngine *engine() { return engine_.get(); }
     QYRestoreOrchestrator *restore() { return restore_.get(); }
 
+    // What the workspace window and its pages are built on; each exists from
+    // its launch step on and lives until the delegate goes (null before).
+    LYAppSwitcher *switcher();
+    QYSettingsController *preferences() { return preferences_.get(); }
+    LYUpdateController *updateController() { return updateController_.get(); }
+    // "local.lanye.operations": captures and restores, one at a time while busy.
+    LYSerialQueue *workQueue() { return workQueue_.get(); }
+
   private:
     void createEngine();
+    void createRestore();
+    void createCommands();
+    void createAppSwitcher();
+    void listenForOtherInstances();
+    void createSettings();
+    void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
     void observe();
@@ -99,6 +117,10 @@ class QYAppDelegate {
     std::unique_ptr<QYRestoreEngine> restoreEngine_;
     std::unique_ptr<QYRestoreOrchestrator> restore_;
     std::unique_ptr<QYExternalCommandHandler> commands_;
+    // The features and controllers go before the shell objects their callbacks reach.
+    std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
+    std::unique_ptr<QYSettingsController> preferences_;
+    std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

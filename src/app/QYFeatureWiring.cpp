@@ -3,6 +3,8 @@
 #include "app/QYConflictChain.h"
 #include "app/QYGates.h"
 #include "app/QYOverlayCoordinator.h"
+#include "base/Dispatch.h"
+#include "input/LYEventHubCallbacks.h"
 
 namespace {
 
@@ -65,6 +67,49 @@ void QYFeatureWiring::wire(const QYFeatureSet &features, QYOverlayCoordinator &o
                     appSwitcher->refreshEventRouting();
             });
     }
+}
+
+void QYFeatureWiring::wireEventHub(LYEventHubCallbacks &hub, std::function<void()> &onWillActivateApplication,
+                                   const QYFeatureSet &features) {
+    LYFeatureController *const windows = features.windowSwitcher;
+    LYFeatureController *const dock = features.dockPreview;
+    LYFeatureController *const focus = features.focusDimmer;
+
+    hub.focusPointerNeeded = [focus] { return focus && focus->isEnabled(); };
+    // The tap callback returns before the dimmer looks at the click.
+    hub.onFocusPointerDown = [focus](QPointF location, quint64 timestamp) {
+        if (!focus)
+            return;
+        focus->preparePointerDown(location);
+        LYMainAsync([focus, location, timestamp] { focus->observePointerDown(location, timestamp); });
+    };
+    hub.windowKeyboardNeeded = [windows, dock] {
+        return (windows && windows->needsKeyboard()) || (dock && dock->interactionActive());
+    };
+    hub.dockPointerNeeded = [dock] { return dock && dock->needsPointer(); };
+    hub.onDockPointerEvent = [dock](const InputEvent &event, quint32 type) {
+        return dock && dock->handlePointerEvent(event, type);
+    };
+    hub.onWindowEvent = [windows, dock](const InputEvent &event, quint32 type) {
+        return (windows && windows->handleGlobalEvent(event, type)) ||
+               (dock && dock->handleGlobalEvent(event, type));
+    };
+    onWillActivateApplication = [dock] {
+        if (dock)
+            dock->cancel();
+    };
+    hub.cancelWindowSwitcher = [windows, dock] {
+        if (dock)
+            dock->cancel();
+        if (windows)
+            windows->cancel();
+    };
+    hub.onSecureInputBegan = [windows, dock] {
+        if (dock)
+            dock->cancel();
+        if (windows)
+            windows->cancelForSecureInput();
+    };
 }
 
 void QYFeatureWiring::start(const QYFeatureSet &features) {

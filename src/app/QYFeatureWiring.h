@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+struct LYEventHubCallbacks;
 class QYConflictChain;
 class QYGates;
 class QYOverlayCoordinator;
@@ -22,6 +23,12 @@ struct QYFeatureWiring {
 
     static void wire(const QYFeatureSet &features, QYOverlayCoordinator &overlay, const QYGates &gates,
                      const QYConflictChain &conflicts, const std::function<void(const QString &)> &log);
+
+    // The event hub's questions and routes, and the app bar's notice that it
+    // is about to activate an application, answered by the other features
+    // that exist.
+    static void wireEventHub(LYEventHubCallbacks &hub, std::function<void()> &onWillActivateApplication,
+                             const QYFeatureSet &features);
 
     // Starts Dock preview, window switcher, app switcher, focus dimmer, quick layout.
     static void start(const QYFeatureSet &features);

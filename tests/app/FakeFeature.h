@@ -55,6 +55,30 @@ class FakeFeature : public LYFeatureController {
     }
     bool isPresentationSuspended() override { return suspended; }
 
+    bool keyboard = false;
+    bool pointer = false;
+    bool consumes = false;
+    bool needsKeyboard() override { return keyboard; }
+    bool handleGlobalEvent(const InputEvent &, quint32 type) override {
+        note(QStringLiteral("handleGlobalEvent(%1)").arg(type));
+        return consumes;
+    }
+    void cancelForSecureInput() override { note("cancelForSecureInput"); }
+    bool needsPointer() override { return pointer; }
+    bool handlePointerEvent(const InputEvent &, quint32 type) override {
+        note(QStringLiteral("handlePointerEvent(%1)").arg(type));
+        return consumes;
+    }
+    void preparePointerDown(QPointF location) override {
+        note(QStringLiteral("preparePointerDown(%1,%2)").arg(location.x()).arg(location.y()));
+    }
+    void observePointerDown(QPointF location, quint64 timestamp) override {
+        note(QStringLiteral("observePointerDown(%1,%2,%3)")
+                 .arg(location.x())
+                 .arg(location.y())
+                 .arg(timestamp));
+    }
+
   private:
     void note(const QString &operation) { journal_.append(name_ + QLatin1Char('.') + operation); }
     void note(const QString &operation, bool value) {

@@ -3,6 +3,8 @@
 #include "app/QYFeatureWiring.h"
 #include "app/QYGates.h"
 #include "app/QYOverlayCoordinator.h"
+#include "base/LYManualDispatch.h"
+#include "input/LYEventHubCallbacks.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -316,6 +318,58 @@ TEST_F(FeatureWiringTest, StartAndStopInTheirOrders) {
     QYFeatureWiring::stop(features_);
     EXPECT_EQ(fakes_.journal, (QStringList{"DP.start", "WS.start", "AS.start", "FD.start", "QL.start",
                                            "QL.stop", "DP.stop", "WS.stop", "FD.stop", "AS.stop"}));
+}
+
+// The app switcher owns the event hub; the hub's questions and routes are
+// answered by the other features, in the order the shell gives.
+TEST_F(FeatureWiringTest, EventHubQuestionsAndRoutesReachTheOtherFeaturesInOrder) {
+    LYManualDispatch dispatch;
+    LYEventHubCallbacks hub;
+    std::function<void()> willActivate;
+    QYFeatureWiring::wireEventHub(hub, willActivate, features_);
+    const InputEvent event;
+
+    EXPECT_FALSE(hub.focusPointerNeeded());
+    fakes_.focusDimmer.enabled = true;
+    EXPECT_TRUE(hub.focusPointerNeeded());
+    EXPECT_FALSE(hub.windowKeyboardNeeded());
+    fakes_.dockPreview.interacting = true;
+    EXPECT_TRUE(hub.windowKeyboardNeeded()) << "an open Dock preview takes keys";
+    fakes_.dockPreview.interacting = false;
+    fakes_.windowSwitcher.keyboard = true;
+    EXPECT_TRUE(hub.windowKeyboardNeeded());
+    EXPECT_FALSE(hub.dockPointerNeeded());
+    fakes_.dockPreview.pointer = true;
+    EXPECT_TRUE(hub.dockPointerNeeded());
+
+    fakes_.journal.clear();
+    EXPECT_FALSE(hub.onWindowEvent(event, 10));
+    fakes_.windowSwitcher.consumes = true;
+    EXPECT_TRUE(hub.onWindowEvent(event, 11));
+    EXPECT_FALSE(hub.onDockPointerEvent(event, 1));
+    hub.cancelWindowSwitcher();
+    hub.onSecureInputBegan();
+    willActivate();
+    hub.onFocusPointerDown(QPointF(3, 4), 99);
+    EXPECT_EQ(fakes_.journal,
+              (QStringList{"WS.handleGlobalEvent(10)", "DP.handleGlobalEvent(10)", "WS.handleGlobalEvent(11)",
+                           "DP.handlePointerEvent(1)", "DP.cancel", "WS.cancel", "DP.cancel",
+                           "WS.cancelForSecureInput", "DP.cancel", "FD.preparePointerDown(3,4)"}));
+    dispatch.runMainTurn();
+    EXPECT_EQ(fakes_.journal.last(), "FD.observePointerDown(3,4,99)") << "one turn after the tap callback";
+}
+
+TEST(FeatureWiringAbsentTest, WithoutTheOtherFeaturesTheHubWantsNothingAndConsumesNothing) {
+    LYEventHubCallbacks hub;
+    std::function<void()> willActivate;
+    QYFeatureWiring::wireEventHub(hub, willActivate, QYFeatureSet{});
+    const InputEvent event;
+    EXPECT_FALSE(hub.focusPointerNeeded() || hub.windowKeyboardNeeded() || hub.dockPointerNeeded());
+    EXPECT_FALSE(hub.onWindowEvent(event, 10) || hub.onDockPointerEvent(event, 1));
+    hub.cancelWindowSwitcher();
+    hub.onSecureInputBegan();
+    willActivate();
+    hub.onFocusPointerDown(QPointF(), 0);
 }
 
 } // namespace

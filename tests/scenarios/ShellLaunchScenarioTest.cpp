@@ -1,9 +1,8 @@
-#include "app/FakeInstanceChannel.h"
 #include "app/QYAppDelegate.h"
 #include "app/QYLayoutsMigration.h"
-#include "app/ShellTestFixture.h"
 #include "base/LYPaths.h"
 #include "layouts/LayoutsFixtures.h"
+#include "scenarios/DelegateScenarioFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,12 +14,9 @@ using namespace layouts_test;
 
 // Launches the delegate on the simulated desktop with a temporary home; the
 // workspace window's hooks only record what the shell asks of them.
-class ShellLaunchScenarioTest : public ShellTestFixture {
+class ShellLaunchScenarioTest : public DelegateScenarioFixture {
   protected:
     ShellLaunchScenarioTest() {
-        LYPlatformServices services = LYPlatform().services;
-        services.instanceChannel = &channel_;
-        LYInstallPlatform(services);
         delegate_.hooks.makeUserInterface = [this] { calls_.append("makeUserInterface"); };
         delegate_.hooks.showSection = [this](int section) {
             calls_.append(QString("showSection(%1)").arg(section));
@@ -28,12 +24,6 @@ class ShellLaunchScenarioTest : public ShellTestFixture {
         delegate_.releaseInstanceLock = [this] { calls_.append("releaseLock"); };
     }
 
-    QStringList logged() {
-        QStringList texts;
-        for (const QString &line : delegate_.runLog().lines())
-            texts.append(line.section("  ", 1));
-        return texts;
-    }
     QStringList alertTitles() {
         QStringList titles;
         for (const LYAlert &alert : alerts().shownAlerts())
@@ -45,7 +35,6 @@ class ShellLaunchScenarioTest : public ShellTestFixture {
         writeAll(QYLayoutsMigration::earlierFile(), bytes);
     }
 
-    FakeInstanceChannel channel_;
     QStringList calls_;
     QYAppDelegate delegate_;
 };
@@ -54,10 +43,13 @@ TEST_F(ShellLaunchScenarioTest, FirstLaunchBuildsTheWindowThenShowsTheSwitcherPa
     delegate_.applicationDidFinishLaunching();
 
     EXPECT_EQ(calls_, (QStringList{"makeUserInterface", "showSection(0)"}));
-    EXPECT_EQ(logged(), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
+    EXPECT_EQ(logged(delegate_), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
+    const QStringList all = logged(delegate_, true);
+    EXPECT_GT(all.size(), 1);
+    EXPECT_TRUE(all.first().startsWith("快捷键：")) << "the features start before the launch line";
     EXPECT_TRUE(alerts().shownAlerts().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(LYDataFile("layouts.json")));
-    EXPECT_TRUE(channel_.listening);
+    EXPECT_TRUE(channel.listening);
 }
 
 TEST_F(ShellLaunchScenarioTest, EarlierProductsLayoutsAreCopiedOnceWithoutItsHotKeys) {
@@ -75,16 +67,14 @@ TEST_F(ShellLaunchScenarioTest, EarlierProductsLayoutsAreCopiedOnceWithoutItsHot
     EXPECT_EQ(own.value("settings").toObject().value("hotkeys"), QJsonObject());
     EXPECT_EQ(own.value("settings").toObject().value("autoRestore"), true);
     EXPECT_EQ(readAll(QYLayoutsMigration::earlierFile()), earlierBytes);
-    EXPECT_EQ(logged(), QStringList{"已复制栖影现有布局，后续使用独立数据；原快捷键需重新设置。"});
+    EXPECT_EQ(logged(delegate_), QStringList{"已复制栖影现有布局，后续使用独立数据；原快捷键需重新设置。"});
     delegate_.applicationWillTerminate();
 
     // A later launch leaves both files alone.
     const QByteArray ownBytes = readAll(LYDataFile("layouts.json"));
     QYAppDelegate again;
     again.applicationDidFinishLaunching();
-    EXPECT_EQ(again.runLog().lines().size(), 1);
-    EXPECT_TRUE(
-        again.runLog().lines().first().endsWith("统一工作空间已启动。应用切换与窗口布局在左侧切换。"));
+    EXPECT_EQ(logged(again), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
     EXPECT_EQ(readAll(QYLayoutsMigration::earlierFile()), earlierBytes);
     EXPECT_EQ(parse(readAll(LYDataFile("layouts.json"))), parse(ownBytes));
 }
@@ -101,7 +91,7 @@ TEST_F(ShellLaunchScenarioTest, InvalidEarlierFileIsReportedAndNothingIsWritten)
     const QString detail = alerts().shownAlerts().first().detail;
     EXPECT_TRUE(detail.startsWith("未能复制栖影布局：")) << detail.toStdString();
     EXPECT_TRUE(detail.endsWith("。原文件保持不变，可稍后从备份导入。"));
-    EXPECT_EQ(logged(), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
+    EXPECT_EQ(logged(delegate_), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
 }
 
 TEST_F(ShellLaunchScenarioTest, UnreadableOwnFileBlocksMigrationAndIsReportedAtLaunch) {
@@ -129,19 +119,19 @@ TEST_F(ShellLaunchScenarioTest, QuittingWhileBusyIsRefusedThenSavesAndReleasesTh
     delegate_.applicationWillTerminate();
     EXPECT_TRUE(QFileInfo::exists(LYDataFile("layouts.json")));
     EXPECT_EQ(calls_.last(), "releaseLock");
-    EXPECT_FALSE(channel_.listening);
+    EXPECT_FALSE(channel.listening);
 }
 
 TEST_F(ShellLaunchScenarioTest, SecondLaunchBringsTheSwitcherPageOnTheNextTurn) {
     delegate_.applicationDidFinishLaunching();
     calls_.clear();
 
-    EXPECT_TRUE(channel_.post("local.lanye.reopen"));
+    EXPECT_TRUE(channel.post("local.lanye.reopen"));
     EXPECT_TRUE(calls_.isEmpty());
     dispatch().runUntilIdle();
     EXPECT_EQ(calls_, QStringList{"showSection(0)"});
 
-    EXPECT_TRUE(channel_.post("lanye://show"));
+    EXPECT_TRUE(channel.post("lanye://show"));
     EXPECT_EQ(calls_.last(), "showSection(1)");
     EXPECT_FALSE(delegate_.applicationShouldHandleReopen());
     EXPECT_EQ(calls_.last(), "showSection(0)");

@@ -1,9 +1,8 @@
-#include "app/FakeInstanceChannel.h"
 #include "app/FakeRestoreEngine.h"
 #include "app/QYAppDelegate.h"
 #include "app/QYRestoreOrchestrator.h"
-#include "app/ShellTestFixture.h"
 #include "platform/Displays.h"
+#include "scenarios/DelegateScenarioFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,9 @@ namespace {
 // The delegate on a desktop with two displays; the engine's restore is a
 // script whose fingerprint is the number of connected displays, and a layout
 // is saved for one display.
-class ShellRestoreScenarioTest : public ShellTestFixture {
+class ShellRestoreScenarioTest : public DelegateScenarioFixture {
   protected:
     ShellRestoreScenarioTest() {
-        LYPlatformServices services = LYPlatform().services;
-        services.instanceChannel = &channel_;
-        LYInstallPlatform(services);
         builtIn_ = desktop().addDisplay({QRectF(0, 0, 1512, 982)});
         external_ = desktop().addDisplay({QRectF(1512, 0, 2560, 1440)});
         dispatch().runUntilIdle();
@@ -35,18 +31,7 @@ class ShellRestoreScenarioTest : public ShellTestFixture {
         engine_ = engine.get();
         return engine;
     }
-    void runWork() {
-        dispatch().drain("local.lanye.operations");
-        dispatch().runUntilIdle();
-    }
-    QStringList logged() {
-        QStringList texts;
-        for (const QString &line : delegate_.runLog().lines())
-            texts.append(line.section("  ", 1));
-        return texts;
-    }
 
-    FakeInstanceChannel channel_;
     FakeRestoreEngine *engine_ = nullptr;
     quint32 builtIn_ = 0;
     quint32 external_ = 0;
@@ -68,7 +53,7 @@ TEST_F(ShellRestoreScenarioTest, UnplugRestoresTwiceAndQuitWaitsForTheRestore) {
     dispatch().advance(6);
     runWork();
     EXPECT_EQ(engine_->restores, (QStringList{"1/0/display", "1/0/display"}));
-    EXPECT_EQ(logged().mid(1),
+    EXPECT_EQ(logged(delegate_).mid(1),
               (QStringList{"显示器配置变化，核对窗口布局。", "正在恢复窗口…",
                            "恢复：成功 1，失败 0，未匹配 0，跳过 0。", "自动重新核对窗口布局。",
                            "正在恢复窗口…", "恢复：成功 1，失败 0，未匹配 0，跳过 0。"}));
@@ -99,10 +84,10 @@ TEST_F(ShellRestoreScenarioTest, UrlFromASecondLaunchIsConfirmedThenRestores) {
     engine_->restores.clear();
 
     alerts().answerNextAlert(1);
-    EXPECT_TRUE(channel_.post("lanye://restoreall"));
+    EXPECT_TRUE(channel.post("lanye://restoreall"));
     EXPECT_TRUE(engine_->restores.isEmpty());
     alerts().answerNextAlert(0);
-    channel_.post("lanye://restoreall");
+    channel.post("lanye://restoreall");
     runWork();
     EXPECT_EQ(engine_->restores, QStringList{"1/0/manual"});
     EXPECT_EQ(alerts().shownAlerts().last().detail,

@@ -1,15 +1,15 @@
-#include "app/FakeInstanceChannel.h"
+#include "app/LYUpdateController.h"
+#include "app/QYAboutPage.h"
 #include "app/QYAppDelegate.h"
 #include "app/QYHelpWindow.h"
 #include "app/QYStatusItem.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
-#include "app/ShellTestFixture.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSavedLayoutsPage.h"
+#include "layouts/QYSettingsController.h"
 #include "platform/Workspace.h"
-#include "platform/sim/SimBundle.h"
-#include "platform/sim/SimSession.h"
+#include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYWhileModal.h"
 #include "ui/LYNavigationButton.h"
 #include "ui/QYDialogAlerts.h"
@@ -23,24 +23,20 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace {
 
 const QString kLaunchLine = QStringLiteral("统一工作空间已启动。应用切换与窗口布局在左侧切换。");
 
-// The delegate launched with its real interface on the simulated desktop:
-// one display and a usable login session.
-class WorkspaceAssemblyTest : public ShellTestFixture {
+// The delegate launched with its real interface on the simulated desktop with
+// one display.
+class WorkspaceAssemblyTest : public DelegateScenarioFixture {
   protected:
     WorkspaceAssemblyTest() {
         desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
-        LYPlatformServices services = LYPlatform().services;
-        services.instanceChannel = &channel_;
-        services.session = &session_;
-        services.bundle = &bundle_;
-        LYInstallPlatform(services);
-        bundle_.setInfoDictionary({{LYBundleShortVersionKey, "2.3"}});
+        bundle.setInfoDictionary({{LYBundleShortVersionKey, "2.3"}});
         delegate_.applicationDidFinishLaunching();
     }
 
@@ -62,9 +58,6 @@ class WorkspaceAssemblyTest : public ShellTestFixture {
         return ws.runningApplication(ws.processIdentifier())->activationPolicy;
     }
 
-    FakeInstanceChannel channel_;
-    SimSession session_;
-    SimBundle bundle_;
     QYAppDelegate delegate_;
 };
 
@@ -104,6 +97,14 @@ TEST_F(WorkspaceAssemblyTest, LaunchShowsTheWorkspaceAndEveryCommandOpensItsPage
         EXPECT_EQ(workspace().currentSection(), c.section);
         EXPECT_TRUE(workspace().page(c.section)->isVisible());
     }
+    // The features' pages that exist in this build, and the About page
+    // following the update controller.
+    EXPECT_TRUE(workspace().page(QYWorkspaceWindow::Settings)->isAncestorOf(delegate_.preferences()->tabs()));
+    ASSERT_NE(ui().aboutPage(), nullptr);
+    EXPECT_EQ(workspace().page(QYWorkspaceWindow::About), ui().aboutPage());
+    delegate_.updateController()->setUpdateStatus("已是最新版本");
+    EXPECT_EQ(ui().aboutPage()->updateStatusLabel()->text(), "已是最新版本");
+
     // The saved-layouts page is the third mode of the layouts page.
     commands.showMain();
     workspace().setLayoutMode(2);

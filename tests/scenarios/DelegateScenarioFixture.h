@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/FakeInstanceChannel.h"
+#include "app/QYAppDelegate.h"
+#include "app/QYRunLog.h"
+#include "app/ShellTestFixture.h"
+#include "base/Dispatch.h"
+#include "platform/sim/SimBundle.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimSession.h"
+#include "platform/sim/SimUpdates.h"
+
+#include <QStringList>
+
+// Everything the delegate reaches on the simulated desktop: its event stream,
+// hot keys, login session, the program's information list and updater, and
+// an instance channel inside the test.
+class DelegateScenarioFixture : public ShellTestFixture {
+  protected:
+    DelegateScenarioFixture() {
+        LYPlatformServices services = desktop().services();
+        services.instanceChannel = &channel;
+        services.eventTap = &events;
+        services.hotKeys = &hotKeys;
+        services.session = &session;
+        services.bundle = &bundle;
+        services.updates = &updates;
+        LYInstallPlatform(services);
+    }
+
+    // The run log's texts without their times; the app switcher's health
+    // lines are left out unless asked for.
+    static QStringList logged(QYAppDelegate &delegate, bool withSwitcher = false) {
+        QStringList texts;
+        for (const QString &line : delegate.runLog().lines()) {
+            const QString text = line.section("  ", 1);
+            if (withSwitcher || !text.startsWith(QStringLiteral("快捷键：")))
+                texts.append(text);
+        }
+        return texts;
+    }
+    // The capture or restore waiting on the work queue, and its return to main.
+    void runWork() {
+        dispatch().drain("local.lanye.operations");
+        dispatch().runUntilIdle();
+    }
+
+    FakeInstanceChannel channel;
+    SimEventTap events;
+    SimHotKeys hotKeys;
+    SimSession session;
+    SimBundle bundle;
+    SimUpdates updates;
+};
