@@ -2,6 +2,7 @@
 #include "app/LYHotkeyGuardian.h"
 #include "app/QYAppDelegate.h"
 #include "app/QYEngineRestore.h"
+#include "appswitcher/LYAppSwitcher.h"
 #include "base/Dispatch.h"
 #include "base/LYError.h"
 #include "base/LYJsonFile.h"
@@ -9,6 +10,7 @@
 #include "platform/host/HostPreferences.h"
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
+#include "platform/host/LYHostBundles.h"
 #include "platform/host/LYHostInstanceChannel.h"
 #include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
@@ -33,11 +35,25 @@ void writeTo(FILE *stream, const QByteArray &bytes) {
     std::fflush(stream);
 }
 
-// The app switcher's import is not in this build: it fails without an error of
-// its own, so the result says "导入失败" rather than pretending to succeed.
+// A fresh app switcher on the standard store, never started: nothing is
+// registered and no other feature is asked about conflicts. Manico's
+// preferences and the application bundles are read from disk; the rest of the
+// platform is the simulated desktop the switcher is built on.
 bool importManico(LYError *error) {
-    Q_UNUSED(error);
-    return false;
+    SimDesktop desktop;
+    HostPreferences preferences;
+    LYHostBundles bundles;
+    LYPlatformServices services = desktop.services();
+    services.preferences = &preferences;
+    services.bundles = &bundles;
+    LYInstallPlatform(services);
+    bool imported = false;
+    {
+        LYAppSwitcher switcher;
+        imported = switcher.importManico(error);
+    }
+    LYInstallPlatform({});
+    return imported;
 }
 
 int runImport() {

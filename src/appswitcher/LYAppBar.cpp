@@ -6,6 +6,7 @@
 #include "base/Dispatch.h"
 #include "base/QLNumber.h"
 #include "input/LYEventHub.h"
+#include "ui/QYOwnWindow.h"
 
 LYAppBar::LYAppBar(LYEventHub &hub, Host host)
     : hub_(hub), host_(std::move(host)), self_(std::make_shared<LYAppBar *>(this)) {}
@@ -213,7 +214,8 @@ void LYAppBar::renderPanel() {
     if (!preview_ && !(chordHeld_ && !chordConsumed_))
         return;
     if (!panel_) {
-        panel_ = std::make_unique<LYAppBarPanel>();
+        panel_.reset(QYMakeWindow<LYAppBarPanel>(QYWindowKind::Panel));
+        QYSetWindowLevel(panel_.get(), LYAppBarPanel::WindowLevel);
         panel_->onClick = [this](qsizetype tag) { clickedEntry(tag); };
         panel_->onPage = [this](qint64 step) { changePage(step); };
         panel_->onClose = [this] { closePreview(); };

@@ -1,7 +1,9 @@
 #include "appswitcher/LYAppBarPanel.h"
 
+#include "appswitcher/LYApplicationIcon.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "platform/Displays.h"
+#include "platform/EventTap.h"
 #include "platform/Platform.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
@@ -25,25 +27,6 @@ void placeFromBottom(QWidget *view, QWidget *parent, double height, double x, do
     QYPlace(view, parent, x, height - y - h, w, h);
 }
 
-// A stand-in for the application's icon: a rounded tile with its initial, so
-// that each entry is recognisable without the bundle's artwork.
-QPixmap iconFor(const QJsonObject &entry) {
-    const QString name = entry.value(QStringLiteral("name")).toString();
-    QPixmap pixmap(96, 96);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tile =
-        QColor::fromHsv(int(qHash(entry.value(QStringLiteral("bundleID")).toString()) % 360), 140, 200);
-    painter.setBrush(tile);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(4, 4, 88, 88), 20, 20);
-    painter.setPen(Qt::white);
-    painter.setFont(QYSystemFont(40, QFont::DemiBold));
-    painter.drawText(QRectF(0, 0, 96, 96), Qt::AlignCenter, name.left(1));
-    return pixmap;
-}
-
 QYLabel *centred(QYLabel *label) {
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -52,9 +35,6 @@ QYLabel *centred(QYLabel *label) {
 } // namespace
 
 LYAppBarPanel::LYAppBarPanel() {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     // The panel is a dark HUD in light and dark appearance alike: light text.
     QPalette hud = palette();
@@ -128,12 +108,13 @@ void LYAppBarPanel::addEntry(const QJsonObject &entry, qsizetype index, int mode
     QWidget *icon;
     if (preview) {
         auto *image = new QLabel;
-        image->setPixmap(iconFor(entry).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setPixmap(
+            LYApplicationIcon(entry).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         icon = image;
     } else {
         auto *button = new QPushButton;
         button->setFlat(true);
-        button->setIcon(iconFor(entry));
+        button->setIcon(LYApplicationIcon(entry));
         button->setIconSize(QSize(48, 48));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, index] {
@@ -181,16 +162,25 @@ void LYAppBarPanel::addPageControls(qint64 page, qint64 pageCount) {
     placeFromBottom(next, this, height, 662, 13, 35, 25);
 }
 
-// Centred in the main screen's visible frame; the toolkit's screens use a
-// bottom-left origin, Qt a top-left one.
+// Centred in the visible frame of the first screen under the pointer, else of
+// the main screen. The toolkit's screens use a bottom-left origin, the
+// pointer and Qt a top-left one.
 void LYAppBarPanel::placeOnScreen(double height) {
     const QList<LYScreen> screens = LYPlatform().displays().screens();
     if (screens.isEmpty())
         return;
-    const QRectF visible = screens.first().visibleFrame;
+    const double mainHeight = screens.first().frame.height();
+    QRectF visible = screens.first().visibleFrame;
+    if (const std::optional<QPointF> pointer = LYPlatform().eventTap().pointerLocation()) {
+        const QPointF location(pointer->x(), mainHeight - pointer->y());
+        for (const LYScreen &screen : screens)
+            if (screen.frame.contains(location)) {
+                visible = screen.visibleFrame;
+                break;
+            }
+    }
     screenFrame_ = QRectF(visible.x() + visible.width() / 2 - Width / 2,
                           visible.y() + visible.height() / 2 - height / 2, Width, height);
-    const double mainHeight = screens.first().frame.height();
     move(int(screenFrame_.x()), int(mainHeight - screenFrame_.bottom()));
 }
 

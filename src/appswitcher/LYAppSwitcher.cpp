@@ -1,9 +1,11 @@
 #include "appswitcher/LYAppSwitcher.h"
 
 #include "appswitcher/LYAppBar.h"
+#include "appswitcher/LYAppSwitcherPage.h"
 #include "appswitcher/LYApplicationActivation.h"
 #include "appswitcher/LYCandidates.h"
 #include "appswitcher/LYDirectShortcuts.h"
+#include "appswitcher/LYManicoImporter.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "appswitcher/LYSwitcherStore.h"
 #include "base/LYPaths.h"
@@ -11,6 +13,8 @@
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -44,8 +48,8 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
     cacheCustomCandidates();
 }
 
-// Members go in reverse order: the direct shortcuts and the app bar before the
-// hub they refer to.
+// Members go in reverse order: the page, the direct shortcuts and the app bar
+// before the hub they refer to.
 LYAppSwitcher::~LYAppSwitcher() = default;
 
 // ---- Settings
@@ -85,25 +89,70 @@ void LYAppSwitcher::toggleEnabled() {
 bool LYAppSwitcher::commit(const QJsonObject &document) {
     if (const auto conflict = configurationConflict(document)) {
         alert(*conflict);
+        syncControls();
         return false;
     }
     LYError error;
     if (!store_->save(document, &error)) {
         alert(error.description);
+        syncControls();
         return false;
     }
     configureDirectShortcuts();
     cacheCustomCandidates();
     appBar_->dismiss();
     refreshCandidates();
+    syncControls();
     hub_->refreshHealth();
     return true;
 }
 
 void LYAppSwitcher::alert(const QString &text) {
-    LYPlatform().alerts().runModal(LYAlert{QStringLiteral("应用切换设置"),
-                                           text.isEmpty() ? QStringLiteral("操作失败") : text,
-                                           {QStringLiteral("知道了")}});
+    LYAlert alert{QStringLiteral("应用切换设置"),
+                  text.isEmpty() ? QStringLiteral("操作失败") : text,
+                  {QStringLiteral("知道了")}};
+    QWidget *window = page_ ? page_->window() : nullptr;
+    if (window && window->isVisible())
+        alert.sheetWindow = window;
+    LYPlatform().alerts().runModal(alert);
+}
+
+// ---- Manico
+
+bool LYAppSwitcher::importManico(LYError *error) {
+    const auto conflict = [this](const QJsonObject &configuration) {
+        return configurationConflict(configuration);
+    };
+    if (!LYManicoImporter::merge(*store_, conflict, error))
+        return false;
+    appBar_->dismiss();
+    cachedCandidates_ = settings().value("applications").toArray();
+    if (directShortcuts_)
+        directShortcuts_->configureApplications(cachedCandidates_, true);
+    syncControls();
+    hub_->refreshHealth();
+    return true;
+}
+
+// ---- The settings page
+
+LYAppSwitcherPage &LYAppSwitcher::ensurePage() {
+    if (!page_)
+        page_ = std::make_unique<LYAppSwitcherPage>(*this);
+    return *page_;
+}
+
+QWidget *LYAppSwitcher::embeddedViewForWindow(QWidget *window) {
+    return ensurePage().embeddedViewForWindow(window);
+}
+
+QWidget *LYAppSwitcher::preferencesView() {
+    return ensurePage().preferencesView();
+}
+
+void LYAppSwitcher::syncControls() {
+    if (page_)
+        page_->syncControls();
 }
 
 // ---- Conflicts
@@ -141,11 +190,16 @@ void LYAppSwitcher::refreshCandidates() {
     if (mode() == LYModeCustom)
         return;
     const QJsonArray built = buildCandidates();
-    if (built != cachedCandidates_)
-        cachedCandidates_ = built;
+    if (built == cachedCandidates_)
+        return;
+    cachedCandidates_ = built;
+    if (page_)
+        page_->reloadTable();
 }
 
 void LYAppSwitcher::candidatesChanged() {
+    if (page_)
+        page_->applicationsChanged();
     refreshCandidates();
 }
 
@@ -248,4 +302,6 @@ const InputEvent *LYAppSwitcher::appBarKeyEvent(const InputEvent *event, quint32
 
 void LYAppSwitcher::healthRefreshed(const LYHubHealth &health) {
     lastHealth_ = health;
+    if (page_)
+        page_->showHealth(health);
 }

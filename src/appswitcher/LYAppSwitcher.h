@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appswitcher/LYSwitcherConflicts.h"
+#include "base/LYError.h"
 #include "input/LYEventHubCallbacks.h"
 #include "input/LYEventHubClient.h"
 
@@ -13,10 +14,12 @@
 #include <optional>
 
 class LYAppBar;
+class LYAppSwitcherPage;
 class LYApplicationActivation;
 class LYDirectShortcuts;
 class LYEventHub;
 class LYSwitcherStore;
+class QWidget;
 
 // The app switcher: the settings of "switcher.json", the app bar, the direct
 // shortcuts and the activation of applications, served by the one event hub
@@ -64,8 +67,26 @@ class LYAppSwitcher : public LYEventHubClient {
     // The one way the settings change: conflict check, validation, write, and
     // only then the document is in force. Failures are shown with alert().
     bool commit(const QJsonObject &document);
-    // The switcher's message box; an empty text reads "操作失败".
+    // The switcher's message box; an empty text reads "操作失败". A sheet on
+    // the page's window while that window is visible.
     void alert(const QString &text);
+
+    // --- Manico ---
+    // Merges Manico's active configuration into the settings (backing the file
+    // up first) and puts it in force. Needs no started hub.
+    bool importManico(LYError *error);
+
+    // --- the settings page ---
+    // Page 0 of the workspace window, built on the first call. Every call
+    // remembers window as the host of alerts and panels. The views live as
+    // long as the switcher, also while a host shows them.
+    QWidget *embeddedViewForWindow(QWidget *window);
+    // The app bar's settings section, built on the first call.
+    QWidget *preferencesView();
+    // Null until the page or the section is asked for.
+    LYAppSwitcherPage *page() { return page_.get(); }
+    // Shows the settings in force on the page's controls (when built).
+    void syncControls();
 
     // --- conflicts ---
     std::optional<QString> conflictForKeyCode(quint32 keyCode, quint32 modifiers) const;
@@ -102,6 +123,7 @@ class LYAppSwitcher : public LYEventHubClient {
     const LYHubHealth &lastHealth() const { return lastHealth_; }
 
   private:
+    LYAppSwitcherPage &ensurePage();
     void cacheCustomCandidates();
     void configureDirectShortcuts();
     void moveToFront(const QString &bundleID);
@@ -112,6 +134,7 @@ class LYAppSwitcher : public LYEventHubClient {
     std::unique_ptr<LYEventHub> hub_;
     std::unique_ptr<LYAppBar> appBar_;
     std::unique_ptr<LYDirectShortcuts> directShortcuts_; // made when the hub starts
+    std::unique_ptr<LYAppSwitcherPage> page_;            // made on the first request
 
     QStringList recent_; // bundle identifiers, newest first, at most 200
     QJsonArray cachedCandidates_;

@@ -6,13 +6,14 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
 class QAbstractButton;
 class QPushButton;
 class QTableWidget;
-class QWidget;
+
 class QYDisplayView;
 class QYEngine;
 class QYLabel;

@@ -2,8 +2,10 @@
 
 #include "platform/InputEvent.h"
 
+#include <QPointF>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Decides one tapped event: answers `event` to let it through unchanged or
 // nullptr to swallow it. `event` is never null for the events of the mask; a
@@ -56,4 +58,8 @@ class EventTap {
     // The modifier flags held down now across every event source of the
     // session (LYEventFlag…).
     virtual quint64 combinedSessionFlags() = 0;
+
+    // Where the pointer is now: global, origin at the top left of the main
+    // display, y down. Nullopt where the system cannot tell. Main thread.
+    virtual std::optional<QPointF> pointerLocation() { return std::nullopt; }
 };

@@ -26,6 +26,7 @@ class QYWindowMirror : public QObject {
     ~QYWindowMirror() override { hidden(); }
 
     quint32 number() const { return number_; }
+    void setLevel(int level) { level_ = level; }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != window_)
@@ -81,6 +82,11 @@ void QYRegisterWindow(QWidget *window, QYWindowKind kind) {
     }
     if (!mirrorOf(window))
         new QYWindowMirror(window, kind == QYWindowKind::Panel ? kPanelLevel : kRegularLevel);
+}
+
+void QYSetWindowLevel(QWidget *window, int level) {
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setLevel(level);
 }
 
 quint32 QYOwnWindowNumber(const QWidget *window) {

@@ -14,6 +14,11 @@ enum class QYWindowKind { Regular, Panel };
 // (views tested alone) only the flags are set.
 void QYRegisterWindow(QWidget *window, QYWindowKind kind);
 
+// A registered window's level in the window lists from its next showing on
+// (the status level 25 of the app bar, for instance); panels start at 3,
+// regular windows at 0.
+void QYSetWindowLevel(QWidget *window, int level);
+
 // The window's number in the registry while it is shown, else 0.
 quint32 QYOwnWindowNumber(const QWidget *window);
 

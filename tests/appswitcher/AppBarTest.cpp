@@ -2,6 +2,8 @@
 #include "appswitcher/LYAppBarPanel.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "input/HubFixture.h"
+#include "platform/WindowServer.h"
+#include "platform/sim/SimApplication.h"
 #include "ui/QYLabel.h"
 
 #include <QDir>
@@ -187,6 +189,40 @@ TEST_F(AppBarTest, PanelGeometryAndPages) {
     EXPECT_FALSE(passes(SimKeyDown(124, ControlOption)));
     EXPECT_EQ(bar->page(), 2);
     EXPECT_EQ(bar->panel()->findChild<QLabel *>("pageLabel")->text(), "3 / 3");
+}
+
+// The panel is one of the program's windows at the status level, on the
+// screen the pointer is on.
+TEST_F(AppBarTest, PanelIsAnOwnWindowOnTheScreenUnderThePointer) {
+    desktop.addDisplay({QRectF(1440, -100, 1920, 1080)});
+    const auto panelRows = [] {
+        QVariantList rows;
+        for (const QVariant &row :
+             LYPlatform().windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true))
+            if (row.toMap().value(LYWindowLayerKey).toInt() == LYAppBarPanel::WindowLevel)
+                rows.append(row);
+        return rows;
+    };
+    const struct {
+        QPointF pointer;
+        double x;
+        double y; // bottom-left origin, as the toolkit's screens have it
+    } cases[] = {
+        {{2000, 500}, 1440 + 960 - 380, 900 - 980 + (1055 - 199) / 2.0},
+        {{100, 100}, 720 - 380, (875 - 199) / 2.0},
+    };
+    for (const auto &c : cases) {
+        events.setPointerLocation(c.pointer);
+        passes(SimFlagsChanged(ControlOption));
+        dispatch().advance(0.2);
+        ASSERT_TRUE(bar->panelVisible());
+        EXPECT_EQ(bar->panel()->screenFrame().topLeft(), QPointF(c.x, c.y));
+        const QVariantList rows = panelRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().toMap().value(LYWindowOwnerPIDKey).toInt(), desktop.ownApplication().pid());
+        passes(SimFlagsChanged(0));
+        EXPECT_TRUE(panelRows().isEmpty());
+    }
 }
 
 TEST_F(AppBarTest, PreviewPassesKeysAndClosesWithEscape) {

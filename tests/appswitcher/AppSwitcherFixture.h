@@ -23,8 +23,6 @@ class AppSwitcherFixture : public LYTestFixture {
   protected:
     AppSwitcherFixture() {
         services = desktop.services();
-        services.eventTap = &events;
-        services.session = &session;
         services.hotKeys = &hotKeys;
         services.preferences = &preferences;
         LYInstallPlatform(services);
@@ -61,8 +59,8 @@ class AppSwitcherFixture : public LYTestFixture {
 
   protected:
     SimDesktop desktop;
-    SimEventTap events;
-    SimSession session;
+    SimEventTap &events = desktop.eventTap();
+    SimSession &session = desktop.session();
     SimHotKeys hotKeys;
     SimPreferences preferences;
     LYPlatformServices services;

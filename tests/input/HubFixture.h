@@ -52,15 +52,12 @@ struct FakeAppSwitcher : LYEventHubClient {
     void healthRefreshed(const LYHubHealth &value) override { health = value; }
 };
 
-// A simulated desktop with its event stream and session, and one hub whose
+// A simulated desktop (with its event stream and session) and one hub whose
 // callbacks count their calls.
 class HubFixture : public LYTestFixture {
   protected:
     HubFixture() {
-        LYPlatformServices services = desktop.services();
-        services.eventTap = &events;
-        services.session = &session;
-        LYInstallPlatform(services);
+        LYInstallPlatform(desktop.services());
         callbacks.cancelWindowSwitcher = [this] { ++cancels; };
         callbacks.onSessionAvailabilityChanged = [this](bool available) { availability.append(available); };
         callbacks.onDiagnostic = [this](const QString &line) { diagnostics.append(line); };
@@ -74,10 +71,7 @@ class HubFixture : public LYTestFixture {
     QString logPath() const { return home() + "/.local/share/岚页/shortcut-health.log"; }
 
     // Accessibility trust, which also decides whether the system makes taps.
-    void setTrusted(bool trusted) {
-        desktop.setAccessibilityTrusted(trusted);
-        events.setCreationRefused(!trusted);
-    }
+    void setTrusted(bool trusted) { desktop.setAccessibilityTrusted(trusted); }
 
     // One tick of the health timer.
     void tick() { dispatch().advance(LYEventHub::HealthInterval); }
@@ -91,8 +85,8 @@ class HubFixture : public LYTestFixture {
     bool passes(const InputEvent &event) { return events.inject(event).has_value(); }
 
     SimDesktop desktop;
-    SimEventTap events;
-    SimSession session;
+    SimEventTap &events = desktop.eventTap();
+    SimSession &session = desktop.session();
     FakeAppSwitcher client;
     LYEventHubCallbacks callbacks;
     std::unique_ptr<LYEventHub> hub;

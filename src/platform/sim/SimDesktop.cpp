@@ -6,8 +6,10 @@
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimOwnWindows.h"
+#include "platform/sim/SimSession.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -18,7 +20,8 @@
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
-      loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
+      eventTap_(std::make_unique<SimEventTap>()), loginItem_(std::make_unique<SimLoginItem>()),
+      ownWindows_(std::make_unique<SimOwnWindows>(*this)), session_(std::make_unique<SimSession>()),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
@@ -40,8 +43,10 @@ LYPlatformServices SimDesktop::services() {
     services.alerts = alerts_.get();
     services.bundles = bundles_.get();
     services.displays = displaysService_.get();
+    services.eventTap = eventTap_.get();
     services.loginItem = loginItem_.get();
     services.ownWindows = ownWindows_.get();
+    services.session = session_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
     return services;
@@ -61,6 +66,14 @@ SimWorkspace &SimDesktop::workspace() {
 
 SimBundles &SimDesktop::bundles() {
     return *bundles_;
+}
+
+SimEventTap &SimDesktop::eventTap() {
+    return *eventTap_;
+}
+
+SimSession &SimDesktop::session() {
+    return *session_;
 }
 
 // ---- displays
@@ -327,6 +340,7 @@ void SimDesktop::setFullScreenLocked(SimWindow &window, bool on) {
 void SimDesktop::setAccessibilityTrusted(bool trusted) {
     auto guard = lock();
     trusted_ = trusted;
+    eventTap_->setTrusted(trusted);
 }
 
 int SimDesktop::trustPromptCount() const {

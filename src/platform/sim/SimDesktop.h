@@ -20,8 +20,10 @@ class SimAccessibility;
 class SimAlerts;
 class SimBundles;
 class SimDisplays;
+class SimEventTap;
 class SimLoginItem;
 class SimOwnWindows;
+class SimSession;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -48,7 +50,9 @@ class SimDesktop {
     SimAlerts &alerts();
     SimLoginItem &loginItem();
     SimWorkspace &workspace();
-    SimBundles &bundles(); // application bundles on disk
+    SimBundles &bundles();   // application bundles on disk
+    SimEventTap &eventTap(); // the session's event stream, the pointer and the held modifiers
+    SimSession &session();   // the login session and secure input
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -72,7 +76,8 @@ class SimDesktop {
     qint32 frontmostPID() const;             // 0 when none
     QList<quint32> windowOrder() const;      // front to back, open windows only
 
-    // Permissions and session.
+    // Permissions and session. Without Accessibility trust the event stream
+    // makes no new taps.
     void setAccessibilityTrusted(bool trusted);
     int trustPromptCount() const;
     void setScreenRecordingPermitted(bool permitted); // window names in the lists
@@ -160,8 +165,10 @@ class SimDesktop {
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
+    std::unique_ptr<SimSession> session_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };

@@ -24,9 +24,11 @@ struct SimEventTap::State {
     quint64 nextTap = 1;
     int created = 0;
     bool creationRefused = false;
+    bool trusted = true;
     bool sourceRefused = false;
     bool enablingRefused = false;
     quint64 flags = 0;
+    QPointF pointer;
     QList<InputEvent> delivered;
     int missed = 0;
     std::vector<Change> history;
@@ -162,7 +164,7 @@ SimEventTap::~SimEventTap() = default;
 std::unique_ptr<LYEventTapPort> SimEventTap::createTap(LYEventTapLocation, LYEventTapPlacement,
                                                        LYEventTapOptions options, quint64 eventMask,
                                                        LYEventTapCallback callback) {
-    if (state_->creationRefused)
+    if (state_->creationRefused || !state_->trusted)
         return nullptr;
     const quint64 id = state_->nextTap++;
     State::Tap &tap = state_->taps[id];
@@ -182,6 +184,18 @@ void SimEventTap::setCreationRefused(bool refused) {
     state_->creationRefused = refused;
 }
 
+void SimEventTap::setTrusted(bool trusted) {
+    state_->trusted = trusted;
+}
+
+std::optional<QPointF> SimEventTap::pointerLocation() {
+    return state_->pointer;
+}
+
+void SimEventTap::setPointerLocation(const QPointF &location) {
+    state_->pointer = location;
+}
+
 void SimEventTap::setSourceCreationRefused(bool refused) {
     state_->sourceRefused = refused;
 }
@@ -199,6 +213,8 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
         event.timestamp = quint64(LYUptime() * 1e9);
     if (isKeyboard(event.type))
         state_->flags = event.flags;
+    else
+        state_->pointer = event.location;
 
     if (state_->enabledActive() == 0)
         ++state_->missed;

@@ -20,16 +20,22 @@ class SimEventTap : public EventTap {
                                               LYEventTapOptions options, quint64 eventMask,
                                               LYEventTapCallback callback) override;
     quint64 combinedSessionFlags() override;
+    std::optional<QPointF> pointerLocation() override;
 
     // --- steering ---
-    // The system refuses new taps (as without the Accessibility permission).
+    // The system refuses new taps.
     void setCreationRefused(bool refused);
+    // Without the Accessibility permission no new tap is made either; the
+    // desktop that owns the stream keeps this in step with its trust.
+    void setTrusted(bool trusted);
     // New taps cannot make their run-loop source.
     void setSourceCreationRefused(bool refused);
     // Taps made from now on stay disabled when asked to enable.
     void setEnablingRefused(bool refused);
     // Sets the held modifiers directly; injected keyboard events also set them.
     void setModifierFlags(quint64 flags);
+    // Moves the pointer; injected pointer events move it too.
+    void setPointerLocation(const QPointF &location);
 
     // Runs the event through the taps. Answers the event that reached the
     // applications, or nullopt when a tap swallowed it. A zero timestamp is

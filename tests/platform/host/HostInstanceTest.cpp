@@ -105,7 +105,7 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
         {{"--window-hotkey-guardian", "lease", "12"}, 4, "", "窗口热键守护进程无法监视其所有者。\n", false},
         {{"--import-manico", "--more"},
          1,
-         "{\n    \"imported\": false,\n    \"error\": \"导入失败\"\n}",
+         "{\n    \"imported\": false,\n    \"error\": \"没有找到 Manico 当前启用的配置。\"\n}",
          "",
          true},
     };

@@ -1,0 +1,173 @@
+#include "appswitcher/LYApplicationTable.h"
+
+#include "appswitcher/LYApplicationIcon.h"
+#include "appswitcher/LYKeyAssignment.h"
+#include "appswitcher/LYPhysicalKeys.h"
+#include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYShortcutTitle.h"
+#include "ui/QYFont.h"
+#include "ui/QYLabel.h"
+#include "ui/QYPin.h"
+#include "ui/QYText.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+
+namespace {
+
+enum Column { NameColumn, KeyColumn, ModifiersColumn };
+
+const QString kBundleProperty = QStringLiteral("bundleID");
+
+// Frames in a cell are given from its bottom left corner.
+void placeInCell(QWidget *view, QWidget *cell, double x, double y, double width, double height) {
+    QYPlace(view, cell, x, LYApplicationTable::RowHeight - y - height, width, height);
+}
+
+quint64 modifiersOf(const QJsonObject &entry) {
+    return quint64(entry.value(QStringLiteral("shortcutModifiers")).toInteger());
+}
+
+QComboBox *popup(const QJsonObject &entry, const QString &tooltip, const QString &accessibleFormat) {
+    auto *box = new QComboBox;
+    box->setProperty(kBundleProperty.toUtf8().constData(),
+                     entry.value(QStringLiteral("bundleID")).toString());
+    box->setToolTip(tooltip);
+    box->setAccessibleName(accessibleFormat.arg(entry.value(QStringLiteral("name")).toString()));
+    return box;
+}
+
+} // namespace
+
+const QList<quint64> &LYApplicationTable::modifierChoices() {
+    static const QList<quint64> choices{0, 0x100000, 0x180000, 0xC0000, 0x140000, 0x120000, 0x1C0000};
+    return choices;
+}
+
+LYApplicationTable::LYApplicationTable() : QTableWidget(0, 3) {
+    setHorizontalHeaderLabels(
+        {QStringLiteral("应用"), QStringLiteral("快捷键 · 点击修改"), QStringLiteral("直达修饰键")});
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(RowHeight);
+    QHeaderView *header = horizontalHeader();
+    header->setMinimumSectionSize(160);
+    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(KeyColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(ModifiersColumn, QHeaderView::Fixed);
+    header->resizeSection(KeyColumn, 170);
+    header->resizeSection(ModifiersColumn, 170);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setMinimumWidth(210 + 170 + 170);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setAlternatingRowColors(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Horizontal separators only, faint.
+    setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"
+                                 "QTableWidget::item { border-bottom: 1px solid rgba(128, 128, 128, 77); }"));
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (onSelectionChanged)
+            onSelectionChanged();
+    });
+}
+
+void LYApplicationTable::reload(const QJsonArray &entries, int mode, const QJsonObject &overrides) {
+    clearSelection();
+    setRowCount(0);
+    setRowCount(int(entries.size()));
+    for (int row = 0; row < int(entries.size()); ++row) {
+        const QJsonObject entry = entries.at(row).toObject();
+        setCellWidget(row, NameColumn, nameCell(entry));
+        setCellWidget(row, KeyColumn, keyCell(entry, row, mode, overrides)->parentWidget());
+        setCellWidget(row, ModifiersColumn, modifiersCell(entry, mode)->parentWidget());
+    }
+}
+
+int LYApplicationTable::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QComboBox *LYApplicationTable::keyPopup(int row) const {
+    QWidget *cell = cellWidget(row, KeyColumn);
+    return cell ? cell->findChild<QComboBox *>() : nullptr;
+}
+
+QComboBox *LYApplicationTable::modifiersPopup(int row) const {
+    QWidget *cell = cellWidget(row, ModifiersColumn);
+    return cell ? cell->findChild<QComboBox *>() : nullptr;
+}
+
+QWidget *LYApplicationTable::nameCell(const QJsonObject &entry) const {
+    auto *cell = new QWidget;
+    const int width = columnWidth(NameColumn);
+    cell->resize(width, RowHeight);
+    auto *image = new QLabel;
+    image->setPixmap(LYApplicationIcon(entry).scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    placeInCell(image, cell, 14, 10, 34, 34);
+    QYLabel *name = QYText(entry.value(QStringLiteral("name")).toString(), std::nullopt, 14, QFont::Medium);
+    name->setTextFormat(Qt::PlainText);
+    name->setToolTip(entry.value(QStringLiteral("path")).toString());
+    QYPin(name, cell, {.left = 63, .top = RowHeight - 17.0 - 22, .right = 13, .height = 22});
+    return cell;
+}
+
+QComboBox *LYApplicationTable::keyCell(const QJsonObject &entry, int row, int mode,
+                                       const QJsonObject &overrides) {
+    QComboBox *box =
+        popup(entry, QStringLiteral("选择 0–9 或 A–Z；相同按键不能固定给两个应用。自动模式可恢复“自动”。"),
+              QStringLiteral("%1 的切换按键"));
+    const QString bundleID = entry.value(QStringLiteral("bundleID")).toString();
+    if (mode == LYModeCustom) {
+        const quint64 modifiers = modifiersOf(entry);
+        for (const QString &key : LYKeyOrder())
+            box->addItem(LYShortcutTitle(modifiers, key), key);
+        box->setCurrentIndex(
+            box->findText(LYShortcutTitle(modifiers, entry.value(QStringLiteral("key")).toString())));
+    } else {
+        const QString fixed = overrides.value(bundleID).toString();
+        box->addItem(fixed.isEmpty()
+                         ? QStringLiteral("自动 · %1").arg(LYKeyForEntry(entry, row % LYAppBarPageSize, mode))
+                         : QStringLiteral("恢复自动分配"));
+        for (const QString &key : LYKeyOrder())
+            box->addItem(key, key);
+        box->setCurrentIndex(fixed.isEmpty() ? 0 : std::max(0, box->findData(fixed)));
+    }
+    connect(box, &QComboBox::activated, this, [this, box] {
+        if (onKeyChanged)
+            onKeyChanged(box);
+    });
+    auto *cell = new QWidget;
+    placeInCell(box, cell, 8, 13, 145, 28);
+    return box;
+}
+
+QComboBox *LYApplicationTable::modifiersCell(const QJsonObject &entry, int mode) {
+    QComboBox *box =
+        popup(entry,
+              QStringLiteral("仅应用条：按住页面底部提示的组合后选择。选修饰键后可直接按完整快捷键打开"
+                             "应用；会影响其他软件中的相同组合。"),
+              QStringLiteral("%1 的直达修饰键"));
+    for (quint64 flags : modifierChoices())
+        box->addItem(flags ? LYShortcutTitle(flags) : QStringLiteral("仅应用条"), qint64(flags));
+    const quint64 modifiers = modifiersOf(entry);
+    int index = box->findData(qint64(modifiers));
+    if (index < 0) {
+        box->addItem(LYShortcutTitle(modifiers), qint64(modifiers));
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+    box->setEnabled(mode == LYModeCustom);
+    connect(box, &QComboBox::activated, this, [this, box] {
+        if (onModifiersChanged)
+            onModifiersChanged(box);
+    });
+    auto *cell = new QWidget;
+    placeInCell(box, cell, 8, 13, 145, 28);
+    return box;
+}

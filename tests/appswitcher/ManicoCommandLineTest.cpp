@@ -1,0 +1,130 @@
+#include "ManicoFixtures.h"
+#include "appswitcher/LYReadManico.h"
+#include "appswitcher/LYSwitcherDocument.h"
+#include "base/LYJsonFile.h"
+#include "base/LYPaths.h"
+#include "platform/host/HostTestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <memory>
+
+// `lanye --import-manico` as a user runs it: the built program against a
+// private home holding Manico's database and preferences.
+namespace {
+
+QString programPath() {
+    const QString path = qEnvironmentVariable("LANYE_BINARY");
+    return path.isEmpty() ? QCoreApplication::applicationDirPath() + "/lanye" : path;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Manico's preferences domain as a property-list file copied from a Mac.
+QByteArray manicoPreferences(const QString &identifier, quint64 activation) {
+    plist_t domain = plist_new_dict();
+    plist_dict_set_item(domain, "running-configuration-id",
+                        plist_new_string(identifier.toUtf8().constData()));
+    plist_dict_set_item(domain, "activate-hotkey", plist_new_uint(activation));
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(domain, &xml, &length);
+    const QByteArray bytes(xml, qsizetype(length));
+    std::free(xml);
+    plist_free(domain);
+    return bytes;
+}
+
+class ManicoCommandLineTest : public ::testing::Test {
+  protected:
+    ManicoCommandLineTest() {
+        writeFile(LYPreferencesFolder() + "/im.manico.Manico.plist", manicoPreferences("active", 0x1C0000));
+        QDir().mkpath(QFileInfo(LYManicoDatabasePath()).path());
+        database = std::make_unique<TestManicoDatabase>(LYManicoDatabasePath());
+        database->addConfiguration(1, "测试配置", 2, "active");
+        database->addAction(manicoApplication(0, 1));
+        database->addAction(manicoApplication(10, 2, 0x180000));
+        QJsonObject before = LYDefaultSwitcherSettings();
+        before["delay"] = 0.5;
+        writeFile(storePath(), LYPrettyJson(before));
+    }
+
+    struct Outcome {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Outcome runImport() const {
+        QProcess process;
+        process.setProcessEnvironment(environment.processEnvironment());
+        process.start(programPath(), {"--import-manico"});
+        EXPECT_TRUE(process.waitForFinished(60'000));
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    static QString storePath() { return LYDataFile("switcher.json"); }
+    static QStringList backups() {
+        return QDir(LYDataFolder()).entryList({"switcher-before-manico-*.json"}, QDir::Files);
+    }
+
+    HostTestEnvironment environment; // first: the paths below follow it
+    std::unique_ptr<TestManicoDatabase> database;
+};
+
+TEST_F(ManicoCommandLineTest, ImportsTheActiveConfigurationAndKeepsTheOldBytes) {
+    const QByteArray before = fileBytes(storePath());
+    const Outcome outcome = runImport();
+    EXPECT_EQ(outcome.out, "{\n    \"imported\": true\n}");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+
+    const QJsonObject settings = QJsonDocument::fromJson(fileBytes(storePath())).object();
+    const QJsonArray applications = settings["applications"].toArray();
+    ASSERT_EQ(applications.size(), 2);
+    EXPECT_EQ(applications[0]["bundleID"], "fixture.app0");
+    EXPECT_EQ(applications[0]["key"], LYImportKeyCodes().values().at(0));
+    EXPECT_EQ(applications[0]["shortcutModifiers"].toInteger(), 0x100000);
+    EXPECT_EQ(applications[1]["bundleID"], "fixture.app10");
+    EXPECT_EQ(applications[1]["key"], LYImportKeyCodes().values().at(10));
+    EXPECT_EQ(applications[1]["shortcutModifiers"].toInteger(), 0x180000);
+    EXPECT_EQ(settings["mode"].toInt(), LYModeCustom);
+    EXPECT_EQ(settings["combination"].toInt(), 4) << "Control-Option-Command";
+    EXPECT_EQ(settings["delay"].toDouble(), 0.5) << "kept";
+    EXPECT_EQ(settings["manicoImport"]["name"], "测试配置");
+    EXPECT_EQ(settings["manicoImport"]["warnings"].toArray().size(), 2)
+        << "neither application is installed here";
+
+    const QStringList saved = backups();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(fileBytes(LYDataFile(saved.first())), before);
+}
+
+TEST_F(ManicoCommandLineTest, RefusedConfigurationLeavesTheStoreAlone) {
+    TestManicoDatabase::Action script = manicoApplication(1, 3);
+    script.type = 1;
+    database->addAction(script);
+    const QByteArray before = fileBytes(storePath());
+    const Outcome outcome = runImport();
+    EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": "
+                           "\"Manico 当前配置含有非应用动作，未导入，以免丢失该动作。\"\n}");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(fileBytes(storePath()), before);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+} // namespace
