@@ -228,8 +228,11 @@ void QYWorkspaceAssembly::buildWorkspace() {
     pages.dockPreview = featurePage(features.dockPreview);
     pages.windowSwitcher = featurePage(features.windowSwitcher);
     pages.focus = featurePage(features.focusDimmer);
-    pages.applications = featurePage(features.appSwitcher);
-    pages.switcherPreferences = context_.switcherPreferences;
+    // The switcher keeps its views alive, also while the window shows them.
+    if (LYAppSwitcher *switcher = context_.appSwitcher) {
+        pages.applications = [switcher](QWidget *host) { return switcher->embeddedViewForWindow(host); };
+        pages.switcherPreferences = [switcher] { return switcher->preferencesView(); };
+    }
     if (QYSettingsController *settings = context_.settings)
         pages.settings = [settings](QWidget *host, QWidget *additional) {
             return settings->embeddedViewForWindow(host, additional);

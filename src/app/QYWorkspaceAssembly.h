@@ -47,8 +47,6 @@ struct QYWorkspaceContext {
     QYSettingsController *settings = nullptr;
     LYUpdateController *updateController = nullptr;
     LYAppSwitcher *appSwitcher = nullptr;
-    // The app switcher's section of the general settings page.
-    std::function<QWidget *()> switcherPreferences{};
     // The delegate's own operations.
     std::function<void(const QString &action)> performAction{};
     std::function<bool()> shouldTerminate{};

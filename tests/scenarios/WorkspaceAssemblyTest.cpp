@@ -5,6 +5,7 @@
 #include "app/QYStatusItem.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
+#include "appswitcher/LYAppSwitcher.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "layouts/QYSettingsController.h"
@@ -99,7 +100,12 @@ TEST_F(WorkspaceAssemblyTest, LaunchShowsTheWorkspaceAndEveryCommandOpensItsPage
     }
     // The features' pages that exist in this build, and the About page
     // following the update controller.
-    EXPECT_TRUE(workspace().page(QYWorkspaceWindow::Settings)->isAncestorOf(delegate_.preferences()->tabs()));
+    LYAppSwitcher &switcher = *delegate_.switcher();
+    EXPECT_EQ(workspace().page(QYWorkspaceWindow::Applications),
+              switcher.embeddedViewForWindow(workspace().window()));
+    QWidget *settings = workspace().page(QYWorkspaceWindow::Settings);
+    EXPECT_TRUE(settings->isAncestorOf(delegate_.preferences()->tabs()));
+    EXPECT_TRUE(settings->isAncestorOf(switcher.preferencesView()));
     ASSERT_NE(ui().aboutPage(), nullptr);
     EXPECT_EQ(workspace().page(QYWorkspaceWindow::About), ui().aboutPage());
     delegate_.updateController()->setUpdateStatus("已是最新版本");
