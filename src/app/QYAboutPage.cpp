@@ -1,6 +1,7 @@
 #include "app/QYAboutPage.h"
 
 #include "app/LYUpdateController.h"
+#include "app/QYShortVersion.h"
 #include "platform/Alerts.h"
 #include "platform/Bundle.h"
 #include "platform/Pasteboard.h"
@@ -22,9 +23,7 @@
 namespace {
 
 QString versionText() {
-    const QVariant version = LYPlatform().bundle().infoDictionary().value(LYBundleShortVersionKey);
-    const bool present = version.metaType().id() == QMetaType::QString && !version.toString().isEmpty();
-    return QStringLiteral("版本 %1").arg(present ? version.toString() : QStringLiteral("未知"));
+    return QStringLiteral("版本 %1").arg(QYShortVersion());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/QYLayoutsMigration.h"
 #include "app/QYRestoreEngine.h"
 #include "app/QYRestoreOrchestrator.h"
+#include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
 #include "layouts/QYEngine.h"
@@ -63,7 +64,10 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     QYFeatureWiring::wireEventHub(switcher.callbacks, switcher.onWillActivateApplication, features_);
     createUpdateController();
 
-    call(hooks.makeUserInterface);
+    if (hooks.makeUserInterface)
+        hooks.makeUserInterface();
+    else
+        makeUserInterface();
     observe();
     permissionTimer_ = LYTimer::scheduled(kPermissionInterval, true, [this] { refreshPermission(); });
     QYFeatureWiring::start(features_);
@@ -164,6 +168,26 @@ void QYAppDelegate::createUpdateController() {
 
 LYAppSwitcher *QYAppDelegate::switcher() {
     return appSwitcher_ ? &appSwitcher_->switcher() : nullptr;
+}
+
+void QYAppDelegate::makeUserInterface() {
+    workspace_ = std::make_unique<QYWorkspaceAssembly>(QYWorkspaceContext{
+        .hooks = hooks,
+        .state = state_,
+        .log = log_,
+        .alerts = alerts_,
+        .overlay = overlay_,
+        .features = features_,
+        .engine = *engine_,
+        .workQueue = *workQueue_,
+        .restore = restore_.get(),
+        .settings = preferences_.get(),
+        .updateController = updateController_.get(),
+        .appSwitcher = switcher(),
+        .performAction = [this](const QString &action) { performAction(action); },
+        .shouldTerminate = [this] { return applicationShouldTerminate(); },
+        .refreshPermission = [this] { refreshPermission(); },
+    });
 }
 
 void QYAppDelegate::observe() {

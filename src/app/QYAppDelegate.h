@@ -24,6 +24,7 @@ class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
 class QYSettingsController;
+class QYWorkspaceAssembly;
 
 // The application's delegate: the only object that holds the layouts engine
 // and the feature controllers. It creates them in a fixed order, connects
@@ -65,8 +66,11 @@ class QYAppDelegate {
 
     // Gives the single-instance lock back; set by the process entry, which owns it.
     std::function<void()> releaseInstanceLock;
-    // Filled by the menus and the workspace window before launch.
+    // Filled by the interface when launch builds it; a test that sets
+    // makeUserInterface stands in for the whole interface.
     QYWorkspaceHooks hooks;
+    // Null before launch and while a test stands in for it.
+    QYWorkspaceAssembly *workspace() { return workspace_.get(); }
 
     QYShellState &state() { return state_; }
     QYRunLog &runLog() { return log_; }
@@ -94,6 +98,8 @@ class QYAppDelegate {
     void listenForOtherInstances();
     void createSettings();
     void createUpdateController();
+    // The menus, the status item and the workspace window with its pages.
+    void makeUserInterface();
     void observe();
     void showSection(int section);
     void reopenFromOtherInstance();
@@ -118,4 +124,6 @@ class QYAppDelegate {
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Last: the interface goes first and leaves the hooks empty.
+    std::unique_ptr<QYWorkspaceAssembly> workspace_;
 };

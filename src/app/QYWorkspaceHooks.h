@@ -8,8 +8,8 @@
 // window, which their own code fills in before launch. An empty hook does
 // nothing (a question answers NO), so the shell runs without a window.
 struct QYWorkspaceHooks {
-    // Builds the menus, the workspace window and its shell, and fills the
-    // layouts page.
+    // A stand-in for the whole interface (tests of the shell alone): when set,
+    // launch calls it instead of building the menus and the workspace window.
     std::function<void()> makeUserInterface;
     // Shows the workspace on a page: 0 app switching, 1 window layouts, ...
     std::function<void(int section)> showSection;

@@ -1,6 +1,7 @@
 #include "app/QYWorkspaceWindow.h"
 
 #include "app/LYMenuBarIcon.h"
+#include "app/QYShortVersion.h"
 #include "base/LYNotificationCenter.h"
 #include "base/LYPaths.h"
 #include "layouts/QYSavedLayoutsPage.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -227,12 +227,9 @@ void QYWorkspaceWindow::buildSidebar(QWidget *root) {
     });
     QYPin(savedLayouts_.permissionIcon(), sidebar, {.left = 24, .bottom = 50, .width = 16, .height = 18});
     QYPin(savedLayouts_.permissionLabel(), sidebar, {.left = 49, .bottom = 49, .width = 170, .height = 20});
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = QStringLiteral("未知");
-    QYPin(
-        QYText(QStringLiteral("%1 · 本机运行").arg(version), QYColorRole::SecondaryLabel, 11, QFont::Normal),
-        sidebar, {.left = 25, .right = 12, .bottom = 20, .height = 18});
+    QYPin(QYText(QStringLiteral("%1 · 本机运行").arg(QYShortVersion()), QYColorRole::SecondaryLabel, 11,
+                 QFont::Normal),
+          sidebar, {.left = 25, .right = 12, .bottom = 20, .height = 18});
     for (QWidget *moved : {static_cast<QWidget *>(savedLayouts_.profileTable()),
                            static_cast<QWidget *>(savedLayouts_.layoutCountLabel()),
                            static_cast<QWidget *>(savedLayouts_.permissionIcon()),

@@ -2,7 +2,9 @@
 
 #include "ui/QYOwnWindow.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -19,6 +21,40 @@ QString nameFilter(const QStringList &suffixes) {
     return patterns.join(QLatin1Char(' '));
 }
 
+// Puts the caller's view below the texts and above the buttons while the alert
+// runs, and gives it back to its own parent afterwards: the caller owns it.
+class AccessoryPlacement {
+  public:
+    AccessoryPlacement(QMessageBox &box, QWidget *accessory)
+        : accessory_(accessory), parent_(accessory ? accessory->parentWidget() : nullptr) {
+        auto *grid = qobject_cast<QGridLayout *>(box.layout());
+        auto *buttons = box.findChild<QDialogButtonBox *>();
+        if (!accessory_ || !grid || !buttons)
+            return;
+        grid_ = grid;
+        grid->removeWidget(buttons);
+        const int row = grid->rowCount();
+        // Column 0 holds the icon; the texts start in the next one.
+        grid->addWidget(accessory_, row, 1, 1, grid->columnCount() - 1, Qt::AlignLeft);
+        grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+        accessory_->show();
+    }
+    ~AccessoryPlacement() {
+        if (!grid_)
+            return;
+        grid_->removeWidget(accessory_);
+        accessory_->hide();
+        accessory_->setParent(parent_);
+    }
+    AccessoryPlacement(const AccessoryPlacement &) = delete;
+    AccessoryPlacement &operator=(const AccessoryPlacement &) = delete;
+
+  private:
+    QWidget *accessory_;
+    QWidget *parent_;
+    QGridLayout *grid_ = nullptr;
+};
+
 } // namespace
 
 int QYDialogAlerts::runModal(const LYAlert &alert) {
@@ -33,6 +69,12 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
                                   buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     if (!buttons.isEmpty())
         box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    // A sheet blocks only its window, and that window reports it as attached.
+    if (alert.sheetWindow) {
+        box->setParent(alert.sheetWindow, box->windowFlags() | Qt::Dialog);
+        box->setWindowModality(Qt::WindowModal);
+    }
+    const AccessoryPlacement accessory(*box, alert.accessoryView);
     box->exec();
     const int chosen = int(buttons.indexOf(box->clickedButton()));
     // Dismissed without a button (Esc, closed): the cancelling, last button.

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,14 +136,18 @@ TEST_F(ShellWiringScenarioTest, LayoutHotKeyRunsStoreAllAsTheMenuDoes) {
         {"hotkeys", QJsonObject{{"storeAll", QJsonObject{{"keyCode", int(KeyS)},
                                                          {"modifiers", int(CarbonControlOption)}}}}}};
     writeAll(LYDataFile("layouts.json"), QJsonDocument(saved).toJson());
-    int stores = 0;
-    delegate_.hooks.storeAll = [&] { ++stores; };
     launchDelegate();
+    // Storing from the interface starts by asking (answered "取消" here).
+    const auto asked = [this] {
+        const QList<LYAlert> shown = alerts().shownAlerts();
+        return std::count_if(shown.cbegin(), shown.cend(),
+                             [](const LYAlert &alert) { return alert.message == "保存当前窗口为新布局？"; });
+    };
 
     hotKeys.press(KeyS, CarbonControlOption);
-    EXPECT_EQ(stores, 0) << "never inside the hot-key dispatch";
+    EXPECT_EQ(asked(), 0) << "never inside the hot-key dispatch";
     dispatch().runUntilIdle();
-    EXPECT_EQ(stores, 1);
+    EXPECT_EQ(asked(), 1);
 }
 
 TEST_F(ShellWiringScenarioTest, AppBarChordThroughTheDelegatesSwitcherActivatesAnApplication) {
