@@ -1,7 +1,6 @@
-#include "input/LYSessionGate.h"
+#include "platform/Session.h"
 
 #include "base/QLNumber.h"
-#include "platform/Session.h"
 
 #include <cmath>
 
