@@ -1,5 +1,6 @@
 #include "app/LYUpdateController.h"
 
+#include "base/LYDateText.h"
 #include "platform/Bundle.h"
 #include "platform/Platform.h"
 
@@ -7,8 +8,6 @@
 #include <QDebug>
 #include <QUrl>
 #include <QVariant>
-#include <memory>
-#include <unicode/datefmt.h>
 
 namespace {
 
@@ -37,16 +36,6 @@ bool isBase64Of32Bytes(const QString &text) {
         return false;
     const auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.size() == 32;
-}
-
-QString shortDateTime(double wallTime) {
-    const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort));
-    if (!format)
-        return {};
-    icu::UnicodeString text;
-    format->format(wallTime * 1000.0, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 } // namespace
@@ -103,7 +92,7 @@ QString LYUpdateController::lastCheckStatus() const {
     const std::optional<double> last = controller_->lastUpdateCheckDate();
     if (!last)
         return NotCheckedYet;
-    return QStringLiteral("上次检查：%1").arg(shortDateTime(*last));
+    return QStringLiteral("上次检查：%1").arg(LYDateText(*last, LYDateStyle::Short, LYDateStyle::Short));
 }
 
 void LYUpdateController::checkForUpdates() {
