@@ -17,12 +17,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-// The shared fixture (temporary home, virtual time) with a fresh simulated
-// desktop, its event stream, session, hot keys and preference domains.
+// The shared fixture (temporary home, virtual time, simulated desktop) with
+// quick access to the desktop's event stream and session, and hot keys and
+// preference domains of its own.
 class AppSwitcherFixture : public LYTestFixture {
   protected:
     AppSwitcherFixture() {
-        services = desktop.services();
+        LYPlatformServices services = desktop().services();
         services.hotKeys = &hotKeys;
         services.preferences = &preferences;
         LYInstallPlatform(services);
@@ -49,7 +50,7 @@ class AppSwitcherFixture : public LYTestFixture {
 
     // A running regular application "/Applications/<name>.app".
     SimApplication &launch(const QString &bundleID, const QString &name) {
-        return desktop.launchApplication(SimApplicationSpec{bundleID, name});
+        return desktop().launchApplication(SimApplicationSpec{bundleID, name});
     }
     // The entry the app bar or a stored list would hold for it.
     static QJsonObject entryFor(const QString &bundleID, const QString &name) {
@@ -58,10 +59,8 @@ class AppSwitcherFixture : public LYTestFixture {
     }
 
   protected:
-    SimDesktop desktop;
-    SimEventTap &events = desktop.eventTap();
-    SimSession &session = desktop.session();
+    SimEventTap &events = desktop().eventTap();
+    SimSession &session = desktop().session();
     SimHotKeys hotKeys;
     SimPreferences preferences;
-    LYPlatformServices services;
 };

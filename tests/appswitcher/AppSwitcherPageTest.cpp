@@ -70,7 +70,7 @@ void choose(QComboBox *box, const QString &text) {
 
 class AppSwitcherPageTest : public AppSwitcherFixture {
   protected:
-    AppSwitcherPageTest() { desktop.addDisplay({QRectF(0, 0, 1440, 900)}); }
+    AppSwitcherPageTest() { desktop().addDisplay({QRectF(0, 0, 1440, 900)}); }
     ~AppSwitcherPageTest() override { switcher.reset(); }
 
     void open(const std::optional<QJsonObject> &settings = std::nullopt) {
@@ -100,7 +100,7 @@ class AppSwitcherPageTest : public AppSwitcherFixture {
     // Alert texts the app switcher showed (the message of a swap question).
     QStringList alerts() {
         QStringList texts;
-        for (const LYAlert &alert : desktop.alerts().shownAlerts())
+        for (const LYAlert &alert : desktop().alerts().shownAlerts())
             texts << (alert.message == "应用切换设置" ? alert.detail : alert.message);
         return texts;
     }
@@ -122,10 +122,10 @@ TEST_F(AppSwitcherPageTest, AddingGivesFreeKeysInOrderSwitchesToTheCustomListAnd
     EXPECT_EQ(page->table()->rowCount(), 2);
 
     // Through the open panel: a listed application and a file that is no bundle are dropped.
-    desktop.bundles().install("/Applications/C.app", "test.c");
-    desktop.alerts().answerNextOpenPanel({"/Applications/A.app", "/Applications/C.app", "/tmp/readme.txt"});
+    desktop().bundles().install("/Applications/C.app", "test.c");
+    desktop().alerts().answerNextOpenPanel({"/Applications/A.app", "/Applications/C.app", "/tmp/readme.txt"});
     click("添加应用…");
-    const LYOpenPanel panel = std::get<LYOpenPanel>(desktop.alerts().shown().last());
+    const LYOpenPanel panel = std::get<LYOpenPanel>(desktop().alerts().shown().last());
     EXPECT_EQ(panel.message, "选择要快速切换的应用");
     EXPECT_TRUE(panel.allowsMultipleSelection);
     EXPECT_FALSE(panel.canChooseDirectories);
@@ -201,7 +201,7 @@ TEST_F(AppSwitcherPageTest, TakingAnotherApplicationsKeyAsksAndSwapsOnlyWhenConf
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"1", "2"}));
     EXPECT_EQ(page->table()->keyPopup(0)->currentText(), "⌘1");
 
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(0), "⌘2");
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"2", "1"}));
     choose(page->table()->keyPopup(1), "Z");
@@ -226,14 +226,14 @@ TEST_F(AppSwitcherPageTest, FixedKeysOfTheAutomaticListSwapOrGoBackToAutomatic) 
     EXPECT_EQ(page->table()->keyPopup(row("run.a"))->itemText(0), "恢复自动分配");
 
     // B had no fixed key: A goes back to automatic.
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(row("run.b")), "Q");
     EXPECT_EQ(alerts(), QStringList{"按键 Q 已分配给“A”"});
     EXPECT_EQ(stored()["keyOverrides"].toObject(), (QJsonObject{{"run.b", "Q"}}));
 
     // Both fixed: they swap.
     choose(page->table()->keyPopup(row("run.a")), "W");
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(row("run.a")), "Q");
     EXPECT_EQ(stored()["keyOverrides"].toObject(), (QJsonObject{{"run.a", "Q"}, {"run.b", "W"}}));
 
@@ -373,7 +373,7 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     EXPECT_EQ(alerts(), QStringList{"从 Manico 导入当前配置？"});
     EXPECT_EQ(readBytes(path()), before);
 
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     click("从 Manico 导入…");
     ASSERT_EQ(alerts().size(), 3);
     EXPECT_EQ(alerts().last(),
@@ -389,7 +389,7 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     // A second import fails in the reading and says why; nothing changes.
     database.execute("UPDATE ZACTION SET ZTYPE=1");
     const QByteArray imported = readBytes(path());
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     click("从 Manico 导入…");
     EXPECT_EQ(alerts().last(), "Manico 当前配置含有非应用动作，未导入，以免丢失该动作。");
     EXPECT_EQ(readBytes(path()), imported);

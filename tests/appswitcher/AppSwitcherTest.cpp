@@ -21,7 +21,7 @@ constexpr quint32 CarbonCommand = 256;
 
 class AppSwitcherTest : public AppSwitcherFixture {
   protected:
-    AppSwitcherTest() { desktop.addDisplay({QRectF(0, 0, 1440, 900)}); }
+    AppSwitcherTest() { desktop().addDisplay({QRectF(0, 0, 1440, 900)}); }
     ~AppSwitcherTest() override { switcher.reset(); }
 
     QString path() const { return LYDataFile("switcher.json"); }
@@ -48,7 +48,7 @@ class AppSwitcherTest : public AppSwitcherFixture {
     }
     QStringList alertTexts() {
         QStringList texts;
-        for (const LYAlert &alert : desktop.alerts().shownAlerts()) {
+        for (const LYAlert &alert : desktop().alerts().shownAlerts()) {
             EXPECT_EQ(alert.message, "应用切换设置");
             EXPECT_EQ(alert.buttons, QStringList{"知道了"});
             texts << alert.detail;
@@ -110,7 +110,7 @@ TEST_F(AppSwitcherTest, DirectShortcutActivatesAlsoUnderSecureInput) {
     dispatch().advance(LYEventHub::HealthInterval);
     EXPECT_EQ(hotKeys.press(KeyOne, CarbonCommand), LYNoErr);
     dispatch().runUntilIdle();
-    EXPECT_EQ(desktop.frontmostPID(), target.pid());
+    EXPECT_EQ(desktop().frontmostPID(), target.pid());
 
     // In front with its window: the same shortcut hides it, secure input or not.
     hotKeys.release(KeyOne, CarbonCommand);
@@ -156,5 +156,5 @@ TEST_F(AppSwitcherTest, AppBarKeyHidesTheFrontmostApplicationWithAWindow) {
     dispatch().drain("local.lanye.activation-window");
     dispatch().runUntilIdle();
     EXPECT_TRUE(target.isHidden());
-    EXPECT_TRUE(desktop.workspace().openedPaths().isEmpty());
+    EXPECT_TRUE(desktop().workspace().openedPaths().isEmpty());
 }
