@@ -1,6 +1,7 @@
 #include "app/LYUpdateController.h"
 
 #include "base/LYDateText.h"
+#include "base/QLNumber.h"
 #include "platform/Bundle.h"
 #include "platform/Platform.h"
 
@@ -16,11 +17,6 @@ const QString Checking = QStringLiteral("正在检查更新…");
 
 bool isString(const QVariant &value) {
     return value.metaType().id() == QMetaType::QString;
-}
-
-// A real Boolean: the numbers 1 and 0 do not count here.
-bool isTrue(const QVariant &value) {
-    return value.metaType().id() == QMetaType::Bool && value.toBool();
 }
 
 bool feedAddressIsSafe(const QString &text) {
@@ -50,8 +46,8 @@ std::optional<QString> LYUpdateConfigurationIssue(const QVariantMap &information
         return QStringLiteral("更新地址配置有误，请联系开发者。");
     const QVariant key = information.value(LYUpdatePublicKeyKey);
     if (!isString(key) || !isBase64Of32Bytes(key.toString()) ||
-        !isTrue(information.value(LYUpdateVerifyBeforeExtractionKey)) ||
-        !isTrue(information.value(LYUpdateRequireSignedFeedKey)))
+        !QLTrue(information.value(LYUpdateVerifyBeforeExtractionKey)) ||
+        !QLTrue(information.value(LYUpdateRequireSignedFeedKey)))
         return QStringLiteral("更新签名配置有误，请联系开发者。");
     return std::nullopt;
 }
