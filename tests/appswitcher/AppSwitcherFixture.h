@@ -13,7 +13,6 @@
 #include "support/LYTestFixture.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -31,16 +30,6 @@ class AppSwitcherFixture : public LYTestFixture {
     ~AppSwitcherFixture() override { LYInstallPlatform({}); }
 
   public:
-    static QByteArray readBytes(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void writeBytes(const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
     // An application entry as the settings store keeps it.
     static QJsonObject application(const QString &bundleID, const QString &key,
                                    const QString &name = "测试应用") {

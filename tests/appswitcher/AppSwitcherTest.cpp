@@ -1,4 +1,5 @@
 #include "AppSwitcherFixture.h"
+#include "support/LYTestFiles.h"
 
 #include "appswitcher/LYAppSwitcher.h"
 #include "appswitcher/LYDirectShortcuts.h"
@@ -27,7 +28,7 @@ class AppSwitcherTest : public AppSwitcherFixture {
     QString path() const { return LYDataFile("switcher.json"); }
     void store(const QByteArray &bytes) {
         ASSERT_TRUE(QDir().mkpath(LYDataFolder()));
-        writeBytes(path(), bytes);
+        LYWriteTestFile(path(), bytes);
     }
     void store(const QJsonObject &settings) { store(LYPrettyJson(settings)); }
     void start() {
@@ -69,7 +70,7 @@ TEST_F(AppSwitcherTest, DamagedFileBlocksTheAppBarAndEverySave) {
     switcher->toggleEnabled();
     EXPECT_EQ(alertTexts(),
               QStringList{"原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。"});
-    EXPECT_EQ(readBytes(path()), "{ broken settings");
+    EXPECT_EQ(LYReadTestFile(path()), "{ broken settings");
     EXPECT_FALSE(switcher->isEnabled());
 }
 
