@@ -7,7 +7,6 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
-#include "platform/sim/SimSession.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -40,10 +39,7 @@ struct BenchClient : LYEventHubClient {
 // A started hub with its app bar over twenty running applications.
 struct World {
     World() {
-        LYPlatformServices services = desktop.services();
-        services.eventTap = &events;
-        services.session = &session;
-        LYInstallPlatform(services);
+        LYInstallPlatform(desktop.services());
         QJsonArray entries;
         for (int i = 0; i < 20; ++i)
             entries.append(QJsonObject{{"bundleID", QStringLiteral("app.%1").arg(i)},
@@ -69,8 +65,7 @@ struct World {
     QTemporaryDir dir;
     LYManualDispatch dispatch;
     SimDesktop desktop;
-    SimEventTap events;
-    SimSession session;
+    SimEventTap &events = desktop.eventTap();
     BenchClient client;
     LYEventHubCallbacks callbacks;
     QJsonObject settings;

@@ -1,5 +1,7 @@
 #include "app/LYUpdateController.h"
 
+#include "base/LYDateText.h"
+#include "base/QLNumber.h"
 #include "platform/Bundle.h"
 #include "platform/Platform.h"
 
@@ -7,8 +9,6 @@
 #include <QDebug>
 #include <QUrl>
 #include <QVariant>
-#include <memory>
-#include <unicode/datefmt.h>
 
 namespace {
 
@@ -17,11 +17,6 @@ const QString Checking = QStringLiteral("正在检查更新…");
 
 bool isString(const QVariant &value) {
     return value.metaType().id() == QMetaType::QString;
-}
-
-// A real Boolean: the numbers 1 and 0 do not count here.
-bool isTrue(const QVariant &value) {
-    return value.metaType().id() == QMetaType::Bool && value.toBool();
 }
 
 bool feedAddressIsSafe(const QString &text) {
@@ -39,16 +34,6 @@ bool isBase64Of32Bytes(const QString &text) {
     return decoded && decoded.decoded.size() == 32;
 }
 
-QString shortDateTime(double wallTime) {
-    const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort));
-    if (!format)
-        return {};
-    icu::UnicodeString text;
-    format->format(wallTime * 1000.0, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 } // namespace
 
 std::optional<QString> LYUpdateConfigurationIssue(const QVariantMap &information, bool enabled) {
@@ -61,8 +46,8 @@ std::optional<QString> LYUpdateConfigurationIssue(const QVariantMap &information
         return QStringLiteral("更新地址配置有误，请联系开发者。");
     const QVariant key = information.value(LYUpdatePublicKeyKey);
     if (!isString(key) || !isBase64Of32Bytes(key.toString()) ||
-        !isTrue(information.value(LYUpdateVerifyBeforeExtractionKey)) ||
-        !isTrue(information.value(LYUpdateRequireSignedFeedKey)))
+        !QLTrue(information.value(LYUpdateVerifyBeforeExtractionKey)) ||
+        !QLTrue(information.value(LYUpdateRequireSignedFeedKey)))
         return QStringLiteral("更新签名配置有误，请联系开发者。");
     return std::nullopt;
 }
@@ -103,7 +88,7 @@ QString LYUpdateController::lastCheckStatus() const {
     const std::optional<double> last = controller_->lastUpdateCheckDate();
     if (!last)
         return NotCheckedYet;
-    return QStringLiteral("上次检查：%1").arg(shortDateTime(*last));
+    return QStringLiteral("上次检查：%1").arg(LYDateText(*last, LYDateStyle::Short, LYDateStyle::Short));
 }
 
 void LYUpdateController::checkForUpdates() {

@@ -46,8 +46,8 @@ bool isVisibleRowOf(qint32 pid, const QVariantMap &row) {
     const auto layer = number(row.value(LYWindowLayerKey));
     const auto alpha = number(row.value(LYWindowAlphaKey));
     const QVariant onscreen = row.value(LYWindowIsOnscreenKey);
-    return owner && *owner == pid && layer && *layer == 0 && onscreen.typeId() == QMetaType::Bool &&
-           onscreen.toBool() && alpha && *alpha > 0 && rowBounds(row);
+    return owner && *owner == pid && layer && *layer == 0 && QLTrue(onscreen) && alpha && *alpha > 0 &&
+           rowBounds(row);
 }
 
 bool within(double a, double b) {

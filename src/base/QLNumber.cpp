@@ -25,6 +25,10 @@ bool QLNumber(const QVariant &value) {
     }
 }
 
+bool QLTrue(const QVariant &value) {
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
 std::optional<bool> QLFlag(const QJsonValue &value) {
     if (value.isBool())
         return value.toBool();

@@ -2,7 +2,6 @@
 
 #include "base/Dispatch.h"
 #include "base/LYNotificationCenter.h"
-#include "input/LYSessionGate.h"
 #include "platform/Accessibility.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"

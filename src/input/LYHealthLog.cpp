@@ -1,13 +1,11 @@
 #include "input/LYHealthLog.h"
 
 #include "base/Dispatch.h"
+#include "base/LYDateText.h"
 #include "base/LYJsonFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <memory>
-#include <unicode/datefmt.h>
-#include <unicode/unistr.h>
 
 LYHealthLog::LYHealthLog(QString path) : path_(std::move(path)) {}
 
@@ -33,7 +31,8 @@ void LYHealthLog::load() {
 
 void LYHealthLog::append(const QString &text) {
     load();
-    lines_.append(QStringLiteral("%1  %2").arg(timestampText(LYWallTime()), text));
+    lines_.append(QStringLiteral("%1  %2").arg(
+        LYDateText(LYWallTime(), LYDateStyle::Short, LYDateStyle::Medium), text));
     while (lines_.size() > MaxLines)
         lines_.removeFirst();
     const QByteArray bytes = lines_.join(QLatin1Char('\n')).toUtf8();
@@ -43,14 +42,4 @@ void LYHealthLog::append(const QString &text) {
     QString message;
     // The atomic write creates the file 0600 before it takes its place.
     LYWriteFileAtomically(path_, bytes, &message);
-}
-
-QString LYHealthLog::timestampText(double wallTime) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kMedium));
-    if (!format)
-        return {};
-    icu::UnicodeString text;
-    format->format(wallTime * 1000.0, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }

@@ -24,9 +24,6 @@ class LYHealthLog {
     // The lines in memory, oldest first (read from the file on first use).
     const QStringList &lines();
 
-    // The short local date and medium local time of wall-clock seconds.
-    static QString timestampText(double wallTime);
-
   private:
     void load();
 

@@ -44,7 +44,7 @@ class EnhancedInterfacePause {
         // answer in this time is not going to move its windows either.
         ax().setMessagingTimeout(application_, QYWindowCapture::applicationTimeout);
         const LYAXValueResult read = ax().copyAttributeValue(application_, "AXEnhancedUserInterface");
-        if (read.error != LYAXErrorSuccess || read.value.typeId() != QMetaType::Bool || !read.value.toBool())
+        if (read.error != LYAXErrorSuccess || !QLTrue(read.value))
             return;
         paused_ = ax().setAttributeValue(application_, "AXEnhancedUserInterface", false) == LYAXErrorSuccess;
     }

@@ -1,7 +1,6 @@
 #include "layouts/QYProfileRestorer.h"
 
 #include "base/Dispatch.h"
-#include "base/QLNumber.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYGeometryWriter.h"
 #include "layouts/QYRuleMatcher.h"
@@ -10,7 +9,6 @@
 #include "platform/Session.h"
 
 #include <QJsonArray>
-#include <cmath>
 
 namespace {
 
@@ -18,26 +16,6 @@ const QString permissionText = QStringLiteral("辅助功能尚未授权，未移
 const QString sessionText = QStringLiteral("会话锁定或暂不可用，未读取或移动窗口。");
 const QString interruptionText =
     QStringLiteral("恢复过程中会话锁定或不可用，已停止剩余窗口操作。解锁后按现有自动恢复设置补检。");
-
-// Only a real Boolean counts as true.
-bool isTrue(const QVariant &value) {
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
-bool isUsable(const std::optional<QVariantMap> &session, quint32 effectiveUserID) {
-    if (!session || !isTrue(session->value(LYSessionOnConsoleKey)) ||
-        isTrue(session->value(LYSessionScreenIsLockedKey)))
-        return false;
-    if (session->contains(LYSessionLoginDoneKey) && !isTrue(session->value(LYSessionLoginDoneKey)))
-        return false;
-    if (!session->contains(LYSessionUserIDKey))
-        return true;
-    // Read as an unsigned 32-bit number: range-checked, then truncated.
-    const QVariant userID = session->value(LYSessionUserIDKey);
-    if (!QLNumber(userID) || userID.toDouble() < 0 || userID.toDouble() >= 4294967296.0)
-        return false;
-    return quint32(std::trunc(userID.toDouble())) == effectiveUserID;
-}
 
 QString failureEntry(const LiveWindowRecord &window, const QString &failure) {
     return QStringLiteral("%1 · %2：%3")
@@ -51,7 +29,7 @@ bool QYProfileRestorer::sessionAvailable() {
     // A hop that main no longer serves (shutdown) leaves the session unusable.
     LYMainSync([&] {
         Session &session = LYPlatform().session();
-        usable = isUsable(session.currentDictionary(), session.effectiveUserID());
+        usable = LYSessionUsable(session.currentDictionary(), session.effectiveUserID());
     });
     return usable;
 }

@@ -2,6 +2,7 @@
 
 #include "base/Dispatch.h"
 #include "base/LYJsonFile.h"
+#include "base/QLNumber.h"
 #include "layouts/QYDisplayConfiguration.h"
 #include "layouts/QYLayoutsDocument.h"
 #include "platform/Accessibility.h"
@@ -112,7 +113,7 @@ std::optional<LiveWindowRecord> QYCaptureWindow(const LYAXElement &window,
     if (!isStandardWindow(role, subrole))
         return std::nullopt;
     const std::optional<QVariant> fullScreen = QYAX(window, "AXFullScreen");
-    if (fullScreen && fullScreen->typeId() == QMetaType::Bool && fullScreen->toBool())
+    if (fullScreen && QLTrue(*fullScreen))
         return std::nullopt;
     const std::optional<QRectF> frame = readableFrame(window);
     if (!frame)

@@ -11,6 +11,12 @@ inline const QString LYSessionScreenIsLockedKey = QStringLiteral("CGSSessionScre
 inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");        // bool
 inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");             // number
 
+// Whether the login session is the user's own, unlocked and at the console:
+// the dictionary can be read, the session owns the console, the screen is not
+// locked, the login is done when that is said, and the session's user id,
+// when given, is effectiveUserID.
+bool LYSessionUsable(const std::optional<QVariantMap> &session, quint32 effectiveUserID);
+
 // The login session this process runs in, and secure keyboard input. Polled,
 // never observed: the workspace posts the sleep, wake and session notices.
 // Answers on the main thread.

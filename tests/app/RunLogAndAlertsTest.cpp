@@ -4,37 +4,16 @@
 #include "app/QYRunLog.h"
 #include "app/QYShellAlerts.h"
 #include "app/ShellTestFixture.h"
+#include "support/LYPinnedLocale.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 namespace {
-
-// Pins ICU's process locale and time zone for one test.
-class PinnedLocale {
-  public:
-    PinnedLocale(const char *locale, const char *zone)
-        : locale_(icu::Locale::getDefault()), zone_(icu::TimeZone::createDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(locale), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
-    }
-    ~PinnedLocale() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(locale_, status);
-        icu::TimeZone::adoptDefault(zone_);
-    }
-
-  private:
-    icu::Locale locale_;
-    icu::TimeZone *zone_;
-};
 
 class RunLogTest : public LYTestFixture {};
 
 TEST_F(RunLogTest, LineIsMediumTimeTwoBlanksAndTheText) {
-    PinnedLocale pinned("en_US", "UTC");
+    LYPinnedLocale pinned("en_US", "UTC");
     QYRunLog log;
     QStringList notices;
     log.onAppend = [&](const QString &text) { notices.append(text); };
@@ -48,7 +27,7 @@ TEST_F(RunLogTest, LineIsMediumTimeTwoBlanksAndTheText) {
     EXPECT_TRUE(line.endsWith("PM  窗口切换：窗口切换已取消")) << line.toStdString();
     EXPECT_EQ(notices, QStringList{"窗口切换：窗口切换已取消"});
 
-    PinnedLocale chinese("zh_CN", "Asia/Shanghai");
+    LYPinnedLocale chinese("zh_CN", "Asia/Shanghai");
     EXPECT_EQ(QYRunLog::timeText(LYWallTime()), QStringLiteral("06:13:20"));
 }
 

@@ -6,7 +6,6 @@
 #include "base/LYPaths.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/WindowServer.h"
-#include "support/LYSimFixture.h"
 #include "support/LYTestFixture.h"
 #include "ui/LYNavigationButton.h"
 #include "ui/QYFont.h"
@@ -25,7 +24,7 @@ namespace {
 class WorkspaceWindowTest : public LYTestFixture {
   protected:
     WorkspaceWindowTest() {
-        sim.desktop.addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
         LYNotificationCenter::defaultCenter().addObserver(QYWorkspaceWindow::kWillActivateNotification,
                                                           nullptr,
                                                           [this](const LYNotification &) { ++willActivate; });
@@ -67,7 +66,6 @@ class WorkspaceWindowTest : public LYTestFixture {
                            {"windows", windows}};
     }
 
-    LYSimFixture sim;
     QYEngine engine{LYDataFile("layouts.json")};
     SimCapture capture{engine};
     bool busy = false;

@@ -18,7 +18,7 @@ constexpr quint16 KeyOne = 18, KeyTwo = 19, KeyA = 0, Space = 49;
 class AppBarTest : public HubFixture {
   protected:
     AppBarTest() {
-        desktop.addDisplay({QRectF(0, 0, 1440, 900)});
+        desktop().addDisplay({QRectF(0, 0, 1440, 900)});
         settings = QJsonObject{
             {"schemaVersion", 1}, {"enabled", true},  {"hideFrontmost", true},       {"delay", 0.18},
             {"mode", 0},          {"combination", 0}, {"applications", QJsonArray()}};
@@ -194,7 +194,7 @@ TEST_F(AppBarTest, PanelGeometryAndPages) {
 // The panel is one of the program's windows at the status level, on the
 // screen the pointer is on.
 TEST_F(AppBarTest, PanelIsAnOwnWindowOnTheScreenUnderThePointer) {
-    desktop.addDisplay({QRectF(1440, -100, 1920, 1080)});
+    desktop().addDisplay({QRectF(1440, -100, 1920, 1080)});
     const auto panelRows = [] {
         QVariantList rows;
         for (const QVariant &row :
@@ -219,7 +219,7 @@ TEST_F(AppBarTest, PanelIsAnOwnWindowOnTheScreenUnderThePointer) {
         EXPECT_EQ(bar->panel()->screenFrame().topLeft(), QPointF(c.x, c.y));
         const QVariantList rows = panelRows();
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows.first().toMap().value(LYWindowOwnerPIDKey).toInt(), desktop.ownApplication().pid());
+        EXPECT_EQ(rows.first().toMap().value(LYWindowOwnerPIDKey).toInt(), desktop().ownApplication().pid());
         passes(SimFlagsChanged(0));
         EXPECT_TRUE(panelRows().isEmpty());
     }

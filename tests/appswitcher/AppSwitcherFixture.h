@@ -13,16 +13,16 @@
 #include "support/LYTestFixture.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
-// The shared fixture (temporary home, virtual time) with a fresh simulated
-// desktop, its event stream, session, hot keys and preference domains.
+// The shared fixture (temporary home, virtual time, simulated desktop) with
+// quick access to the desktop's event stream and session, and hot keys and
+// preference domains of its own.
 class AppSwitcherFixture : public LYTestFixture {
   protected:
     AppSwitcherFixture() {
-        services = desktop.services();
+        LYPlatformServices services = desktop().services();
         services.hotKeys = &hotKeys;
         services.preferences = &preferences;
         LYInstallPlatform(services);
@@ -30,16 +30,6 @@ class AppSwitcherFixture : public LYTestFixture {
     ~AppSwitcherFixture() override { LYInstallPlatform({}); }
 
   public:
-    static QByteArray readBytes(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void writeBytes(const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
     // An application entry as the settings store keeps it.
     static QJsonObject application(const QString &bundleID, const QString &key,
                                    const QString &name = "测试应用") {
@@ -49,7 +39,7 @@ class AppSwitcherFixture : public LYTestFixture {
 
     // A running regular application "/Applications/<name>.app".
     SimApplication &launch(const QString &bundleID, const QString &name) {
-        return desktop.launchApplication(SimApplicationSpec{bundleID, name});
+        return desktop().launchApplication(SimApplicationSpec{bundleID, name});
     }
     // The entry the app bar or a stored list would hold for it.
     static QJsonObject entryFor(const QString &bundleID, const QString &name) {
@@ -58,10 +48,8 @@ class AppSwitcherFixture : public LYTestFixture {
     }
 
   protected:
-    SimDesktop desktop;
-    SimEventTap &events = desktop.eventTap();
-    SimSession &session = desktop.session();
+    SimEventTap &events = desktop().eventTap();
+    SimSession &session = desktop().session();
     SimHotKeys hotKeys;
     SimPreferences preferences;
-    LYPlatformServices services;
 };

@@ -1,5 +1,6 @@
 #include "AppSwitcherFixture.h"
 #include "ManicoFixtures.h"
+#include "support/LYTestFiles.h"
 
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYAppSwitcher.h"
@@ -70,13 +71,13 @@ void choose(QComboBox *box, const QString &text) {
 
 class AppSwitcherPageTest : public AppSwitcherFixture {
   protected:
-    AppSwitcherPageTest() { desktop.addDisplay({QRectF(0, 0, 1440, 900)}); }
+    AppSwitcherPageTest() { desktop().addDisplay({QRectF(0, 0, 1440, 900)}); }
     ~AppSwitcherPageTest() override { switcher.reset(); }
 
     void open(const std::optional<QJsonObject> &settings = std::nullopt) {
         if (settings) {
             ASSERT_TRUE(QDir().mkpath(LYDataFolder()));
-            writeBytes(path(), LYPrettyJson(*settings));
+            LYWriteTestFile(path(), LYPrettyJson(*settings));
         }
         switcher = std::make_unique<LYAppSwitcher>(path(), LYDataFile("shortcut-health.log"));
         switcher->hub().start();
@@ -86,7 +87,7 @@ class AppSwitcherPageTest : public AppSwitcherFixture {
     }
 
     static QString path() { return LYDataFile("switcher.json"); }
-    static QJsonObject stored() { return QJsonDocument::fromJson(readBytes(path())).object(); }
+    static QJsonObject stored() { return QJsonDocument::fromJson(LYReadTestFile(path())).object(); }
     QJsonArray storedApplications() { return stored()["applications"].toArray(); }
 
     QPushButton *button(const QString &title) const {
@@ -100,7 +101,7 @@ class AppSwitcherPageTest : public AppSwitcherFixture {
     // Alert texts the app switcher showed (the message of a swap question).
     QStringList alerts() {
         QStringList texts;
-        for (const LYAlert &alert : desktop.alerts().shownAlerts())
+        for (const LYAlert &alert : desktop().alerts().shownAlerts())
             texts << (alert.message == "应用切换设置" ? alert.detail : alert.message);
         return texts;
     }
@@ -122,10 +123,10 @@ TEST_F(AppSwitcherPageTest, AddingGivesFreeKeysInOrderSwitchesToTheCustomListAnd
     EXPECT_EQ(page->table()->rowCount(), 2);
 
     // Through the open panel: a listed application and a file that is no bundle are dropped.
-    desktop.bundles().install("/Applications/C.app", "test.c");
-    desktop.alerts().answerNextOpenPanel({"/Applications/A.app", "/Applications/C.app", "/tmp/readme.txt"});
+    desktop().bundles().install("/Applications/C.app", "test.c");
+    desktop().alerts().answerNextOpenPanel({"/Applications/A.app", "/Applications/C.app", "/tmp/readme.txt"});
     click("添加应用…");
-    const LYOpenPanel panel = std::get<LYOpenPanel>(desktop.alerts().shown().last());
+    const LYOpenPanel panel = std::get<LYOpenPanel>(desktop().alerts().shown().last());
     EXPECT_EQ(panel.message, "选择要快速切换的应用");
     EXPECT_TRUE(panel.allowsMultipleSelection);
     EXPECT_FALSE(panel.canChooseDirectories);
@@ -201,7 +202,7 @@ TEST_F(AppSwitcherPageTest, TakingAnotherApplicationsKeyAsksAndSwapsOnlyWhenConf
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"1", "2"}));
     EXPECT_EQ(page->table()->keyPopup(0)->currentText(), "⌘1");
 
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(0), "⌘2");
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"2", "1"}));
     choose(page->table()->keyPopup(1), "Z");
@@ -226,14 +227,14 @@ TEST_F(AppSwitcherPageTest, FixedKeysOfTheAutomaticListSwapOrGoBackToAutomatic) 
     EXPECT_EQ(page->table()->keyPopup(row("run.a"))->itemText(0), "恢复自动分配");
 
     // B had no fixed key: A goes back to automatic.
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(row("run.b")), "Q");
     EXPECT_EQ(alerts(), QStringList{"按键 Q 已分配给“A”"});
     EXPECT_EQ(stored()["keyOverrides"].toObject(), (QJsonObject{{"run.b", "Q"}}));
 
     // Both fixed: they swap.
     choose(page->table()->keyPopup(row("run.a")), "W");
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(row("run.a")), "Q");
     EXPECT_EQ(stored()["keyOverrides"].toObject(), (QJsonObject{{"run.a", "Q"}, {"run.b", "W"}}));
 
@@ -255,7 +256,7 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
     EXPECT_EQ(storedApplications()[0].toObject()["shortcutModifiers"].toInteger(), Command);
     EXPECT_EQ(stored()["directShortcutsEnabled"], QJsonValue(1));
 
-    const QByteArray before = readBytes(path());
+    const QByteArray before = LYReadTestFile(path());
     const struct {
         int row;
         QString choice;
@@ -269,7 +270,7 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
         SCOPED_TRACE(c.choice.toStdString());
         choose(page->table()->modifiersPopup(c.row), c.choice);
         EXPECT_EQ(alerts().last(), c.refusal);
-        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_EQ(LYReadTestFile(path()), before);
     }
     EXPECT_EQ(page->table()->modifiersPopup(0)->currentText(), "⌘") << "back to the stored value";
 
@@ -315,23 +316,23 @@ TEST_F(AppSwitcherPageTest, SettingsControlsSaveAllSixValuesAsNumbers) {
     }
 
     // A refused text in the field stops every other control from saving.
-    const QByteArray before = readBytes(path());
+    const QByteArray before = LYReadTestFile(path());
     page->delayField()->setText("x");
     page->directButton()->click();
-    EXPECT_EQ(readBytes(path()), before);
+    EXPECT_EQ(LYReadTestFile(path()), before);
     EXPECT_EQ(alerts().last(), kDelayRefusal);
     EXPECT_FALSE(page->directButton()->isChecked());
 }
 
 TEST_F(AppSwitcherPageTest, CombinationTakenByADirectShortcutIsRefused) {
     open(custom({withModifiers(application("test.a", "1", "A"), 0x180000)}));
-    const QByteArray before = readBytes(path());
+    const QByteArray before = LYReadTestFile(path());
     choose(page->combinationPopup(), "⌥⌘  Option + Command");
     EXPECT_EQ(
         alerts(),
         QStringList{
             "“A”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。"});
-    EXPECT_EQ(readBytes(path()), before);
+    EXPECT_EQ(LYReadTestFile(path()), before);
     EXPECT_EQ(page->combinationPopup()->currentIndex(), 0);
 }
 
@@ -367,13 +368,13 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     database.addConfiguration(1, "工作", 2, "active");
     database.addAction(manicoApplication(0));
     open(custom({application("test.a", "1", "A")}));
-    const QByteArray before = readBytes(path());
+    const QByteArray before = LYReadTestFile(path());
 
     click("从 Manico 导入…"); // the question answers its last button, "取消"
     EXPECT_EQ(alerts(), QStringList{"从 Manico 导入当前配置？"});
-    EXPECT_EQ(readBytes(path()), before);
+    EXPECT_EQ(LYReadTestFile(path()), before);
 
-    desktop.alerts().answerNextAlert(0);
+    desktop().alerts().answerNextAlert(0);
     click("从 Manico 导入…");
     ASSERT_EQ(alerts().size(), 3);
     EXPECT_EQ(alerts().last(),
@@ -388,11 +389,11 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
 
     // A second import fails in the reading and says why; nothing changes.
     database.execute("UPDATE ZACTION SET ZTYPE=1");
-    const QByteArray imported = readBytes(path());
-    desktop.alerts().answerNextAlert(0);
+    const QByteArray imported = LYReadTestFile(path());
+    desktop().alerts().answerNextAlert(0);
     click("从 Manico 导入…");
     EXPECT_EQ(alerts().last(), "Manico 当前配置含有非应用动作，未导入，以免丢失该动作。");
-    EXPECT_EQ(readBytes(path()), imported);
+    EXPECT_EQ(LYReadTestFile(path()), imported);
 }
 
 // Writes the page and the settings section to the build folder for a look.

@@ -1,4 +1,5 @@
 #include "AppSwitcherFixture.h"
+#include "support/LYTestFiles.h"
 
 #include "appswitcher/LYAppSwitcher.h"
 #include "appswitcher/LYDirectShortcuts.h"
@@ -21,13 +22,13 @@ constexpr quint32 CarbonCommand = 256;
 
 class AppSwitcherTest : public AppSwitcherFixture {
   protected:
-    AppSwitcherTest() { desktop.addDisplay({QRectF(0, 0, 1440, 900)}); }
+    AppSwitcherTest() { desktop().addDisplay({QRectF(0, 0, 1440, 900)}); }
     ~AppSwitcherTest() override { switcher.reset(); }
 
     QString path() const { return LYDataFile("switcher.json"); }
     void store(const QByteArray &bytes) {
         ASSERT_TRUE(QDir().mkpath(LYDataFolder()));
-        writeBytes(path(), bytes);
+        LYWriteTestFile(path(), bytes);
     }
     void store(const QJsonObject &settings) { store(LYPrettyJson(settings)); }
     void start() {
@@ -48,7 +49,7 @@ class AppSwitcherTest : public AppSwitcherFixture {
     }
     QStringList alertTexts() {
         QStringList texts;
-        for (const LYAlert &alert : desktop.alerts().shownAlerts()) {
+        for (const LYAlert &alert : desktop().alerts().shownAlerts()) {
             EXPECT_EQ(alert.message, "应用切换设置");
             EXPECT_EQ(alert.buttons, QStringList{"知道了"});
             texts << alert.detail;
@@ -69,7 +70,7 @@ TEST_F(AppSwitcherTest, DamagedFileBlocksTheAppBarAndEverySave) {
     switcher->toggleEnabled();
     EXPECT_EQ(alertTexts(),
               QStringList{"原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。"});
-    EXPECT_EQ(readBytes(path()), "{ broken settings");
+    EXPECT_EQ(LYReadTestFile(path()), "{ broken settings");
     EXPECT_FALSE(switcher->isEnabled());
 }
 
@@ -110,7 +111,7 @@ TEST_F(AppSwitcherTest, DirectShortcutActivatesAlsoUnderSecureInput) {
     dispatch().advance(LYEventHub::HealthInterval);
     EXPECT_EQ(hotKeys.press(KeyOne, CarbonCommand), LYNoErr);
     dispatch().runUntilIdle();
-    EXPECT_EQ(desktop.frontmostPID(), target.pid());
+    EXPECT_EQ(desktop().frontmostPID(), target.pid());
 
     // In front with its window: the same shortcut hides it, secure input or not.
     hotKeys.release(KeyOne, CarbonCommand);
@@ -156,5 +157,5 @@ TEST_F(AppSwitcherTest, AppBarKeyHidesTheFrontmostApplicationWithAWindow) {
     dispatch().drain("local.lanye.activation-window");
     dispatch().runUntilIdle();
     EXPECT_TRUE(target.isHidden());
-    EXPECT_TRUE(desktop.workspace().openedPaths().isEmpty());
+    EXPECT_TRUE(desktop().workspace().openedPaths().isEmpty());
 }

@@ -58,10 +58,10 @@ class ApplicationActivationTest : public AppSwitcherFixture {
         LYNotificationCenter::defaultCenter().addObserver(
             "local.lanye.external-window-will-activate", nullptr, [this](const LYNotification &note) {
                 announced << note.userInfo;
-                openedWhenAnnounced << desktop.workspace().openedPaths().size();
+                openedWhenAnnounced << desktop().workspace().openedPaths().size();
             });
-        desktop.workspace().notificationCenter().addObserver(LYWorkspaceDidHideApplication, nullptr,
-                                                             [this](const LYNotification &) { ++hides; });
+        desktop().workspace().notificationCenter().addObserver(LYWorkspaceDidHideApplication, nullptr,
+                                                               [this](const LYNotification &) { ++hides; });
         target = &launch("test.target", "Target");
         other = &launch("test.other", "Other");
     }
@@ -81,7 +81,7 @@ class ApplicationActivationTest : public AppSwitcherFixture {
         dispatch().drain(Queue);
         dispatch().runUntilIdle();
     }
-    int opens() { return int(desktop.workspace().openedPaths().size()); }
+    int opens() { return int(desktop().workspace().openedPaths().size()); }
 
     LYApplicationActivation activation;
     bool preview = false;
@@ -101,8 +101,8 @@ TEST_F(ApplicationActivationTest, BackgroundApplicationIsOpenedWithoutReadingWin
     request();
     EXPECT_EQ(willActivate, 1);
     EXPECT_EQ(dispatch().pendingCount(Queue), 0);
-    EXPECT_EQ(desktop.workspace().openedPaths(), QStringList{"/Applications/Target.app"});
-    EXPECT_EQ(desktop.frontmostPID(), target->pid());
+    EXPECT_EQ(desktop().workspace().openedPaths(), QStringList{"/Applications/Target.app"});
+    EXPECT_EQ(desktop().frontmostPID(), target->pid());
     EXPECT_EQ(announced, (QList<QVariantMap>{QVariantMap{{"pid", target->pid()}}}));
     EXPECT_EQ(openedWhenAnnounced, QList<qsizetype>{0}) << "announced before the open call";
 }
@@ -119,7 +119,7 @@ TEST_F(ApplicationActivationTest, FrontmostApplicationWithAWindowIsHidden) {
     request();
     EXPECT_EQ(opens(), 1);
     dispatch().runUntilIdle();
-    EXPECT_EQ(desktop.frontmostPID(), target->pid());
+    EXPECT_EQ(desktop().frontmostPID(), target->pid());
     request();
     answer();
     EXPECT_EQ(hides, 2);
@@ -262,14 +262,14 @@ TEST_F(ApplicationActivationTest, PreviewIgnoresRequests) {
 
 TEST_F(ApplicationActivationTest, OnlyARunningFinishedApplicationIsAnnounced) {
     target->quit();
-    desktop.workspace().installApplication({"test.target", "Target"});
+    desktop().workspace().installApplication({"test.target", "Target"});
     request();
     EXPECT_TRUE(announced.isEmpty());
     dispatch().runUntilIdle();
-    EXPECT_NE(desktop.frontmostPID(), other->pid()) << "launched and activated";
+    EXPECT_NE(desktop().frontmostPID(), other->pid()) << "launched and activated";
 
     SimApplication &late =
-        desktop.launchApplication({"test.late", "Late", {}, {}, LYActivationPolicy::Regular, false});
+        desktop().launchApplication({"test.late", "Late", {}, {}, LYActivationPolicy::Regular, false});
     activation.activateEntry(entryFor("test.late", "Late"), false);
     EXPECT_TRUE(announced.isEmpty()) << "still launching";
     late.finishLaunching();
@@ -283,7 +283,7 @@ TEST_F(ApplicationActivationTest, MissingAndFailingApplicationsAreReported) {
     EXPECT_EQ(alerts, QStringList{"找不到“Gone”，请重新添加该应用。"});
     EXPECT_EQ(opens(), 0);
 
-    desktop.workspace().failOpening("/Applications/Target.app", "应用已损坏");
+    desktop().workspace().failOpening("/Applications/Target.app", "应用已损坏");
     request();
     EXPECT_EQ(alerts.size(), 1) << "the error comes later";
     dispatch().runUntilIdle();

@@ -28,16 +28,16 @@ class CandidatesTest : public AppSwitcherFixture {
 };
 
 TEST_F(CandidatesTest, EntriesDescribeBundlesAndNeverThisProgram) {
-    desktop.workspace().installApplication({"com.google.Chrome", "Google Chrome"});
+    desktop().workspace().installApplication({"com.google.Chrome", "Google Chrome"});
     EXPECT_EQ(LYApplicationEntry("/Applications/Google Chrome.app", "C"),
               (QJsonObject{{"bundleID", "com.google.Chrome"},
                            {"name", "Google Chrome"},
                            {"path", "/Applications/Google Chrome.app"},
                            {"key", "C"}}));
-    desktop.workspace().installApplication({"x.caps", "Caps", "/Applications/Caps.APP"});
+    desktop().workspace().installApplication({"x.caps", "Caps", "/Applications/Caps.APP"});
     EXPECT_EQ(LYApplicationEntry("/Applications/Caps.APP", "")->value("name"), "Caps");
-    desktop.workspace().installApplication({"", "Anonymous"});
-    desktop.workspace().installApplication({"local.lanye.mac", "岚页副本"});
+    desktop().workspace().installApplication({"", "Anonymous"});
+    desktop().workspace().installApplication({"local.lanye.mac", "岚页副本"});
     for (const char *path : {"/Applications/Anonymous.app", "/Applications/岚页副本.app",
                              "/Applications/Missing.app", "Google Chrome.app", "/usr/bin/env"})
         EXPECT_EQ(LYApplicationEntry(path, ""), std::nullopt) << path;
@@ -48,8 +48,8 @@ TEST_F(CandidatesTest, RunningApplicationsFollowRecentUseThenName) {
     launch("app.a", "B9");
     launch("app.c", "Charlie");
     launch("app.c", "Charlie Two"); // a second instance of one application
-    desktop.launchApplication({"app.helper", "Helper", {}, {}, LYActivationPolicy::Accessory});
-    desktop.ownApplication();
+    desktop().launchApplication({"app.helper", "Helper", {}, {}, LYActivationPolicy::Accessory});
+    desktop().ownApplication();
 
     const QJsonArray entries = LYRunningEntries({"app.c", "app.unknown"});
     EXPECT_EQ(field(entries, "name"), QStringList({"Charlie", "Charlie Two", "B9", "b10"}));
@@ -62,8 +62,8 @@ TEST_F(CandidatesTest, RunningApplicationsFollowRecentUseThenName) {
 }
 
 TEST_F(CandidatesTest, DockModeListsKeptApplicationsOnceThenTheRunningOnes) {
-    desktop.workspace().installApplication({"com.apple.Safari", "Safari"});
-    desktop.workspace().installApplication({"com.apple.mail", "Mail"});
+    desktop().workspace().installApplication({"com.apple.Safari", "Safari"});
+    desktop().workspace().installApplication({"com.apple.mail", "Mail"});
     launch("com.apple.mail", "Mail");
     launch("com.tencent.xinWeChat", "WeChat");
     launch("com.apple.Notes", "Notes");

@@ -4,10 +4,10 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "platform/host/HostTestEnvironment.h"
+#include "support/LYTestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,18 +21,6 @@ namespace {
 QString programPath() {
     const QString path = qEnvironmentVariable("LANYE_BINARY");
     return path.isEmpty() ? QCoreApplication::applicationDirPath() + "/lanye" : path;
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 // Manico's preferences domain as a property-list file copied from a Mac.
@@ -53,7 +41,8 @@ QByteArray manicoPreferences(const QString &identifier, quint64 activation) {
 class ManicoCommandLineTest : public ::testing::Test {
   protected:
     ManicoCommandLineTest() {
-        writeFile(LYPreferencesFolder() + "/im.manico.Manico.plist", manicoPreferences("active", 0x1C0000));
+        LYWriteTestFile(LYPreferencesFolder() + "/im.manico.Manico.plist",
+                        manicoPreferences("active", 0x1C0000));
         QDir().mkpath(QFileInfo(LYManicoDatabasePath()).path());
         database = std::make_unique<TestManicoDatabase>(LYManicoDatabasePath());
         database->addConfiguration(1, "测试配置", 2, "active");
@@ -61,7 +50,7 @@ class ManicoCommandLineTest : public ::testing::Test {
         database->addAction(manicoApplication(10, 2, 0x180000));
         QJsonObject before = LYDefaultSwitcherSettings();
         before["delay"] = 0.5;
-        writeFile(storePath(), LYPrettyJson(before));
+        LYWriteTestFile(storePath(), LYPrettyJson(before));
     }
 
     struct Outcome {
@@ -87,13 +76,13 @@ class ManicoCommandLineTest : public ::testing::Test {
 };
 
 TEST_F(ManicoCommandLineTest, ImportsTheActiveConfigurationAndKeepsTheOldBytes) {
-    const QByteArray before = fileBytes(storePath());
+    const QByteArray before = LYReadTestFile(storePath());
     const Outcome outcome = runImport();
     EXPECT_EQ(outcome.out, "{\n    \"imported\": true\n}");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
 
-    const QJsonObject settings = QJsonDocument::fromJson(fileBytes(storePath())).object();
+    const QJsonObject settings = QJsonDocument::fromJson(LYReadTestFile(storePath())).object();
     const QJsonArray applications = settings["applications"].toArray();
     ASSERT_EQ(applications.size(), 2);
     EXPECT_EQ(applications[0]["bundleID"], "fixture.app0");
@@ -111,19 +100,19 @@ TEST_F(ManicoCommandLineTest, ImportsTheActiveConfigurationAndKeepsTheOldBytes) 
 
     const QStringList saved = backups();
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(fileBytes(LYDataFile(saved.first())), before);
+    EXPECT_EQ(LYReadTestFile(LYDataFile(saved.first())), before);
 }
 
 TEST_F(ManicoCommandLineTest, RefusedConfigurationLeavesTheStoreAlone) {
     TestManicoDatabase::Action script = manicoApplication(1, 3);
     script.type = 1;
     database->addAction(script);
-    const QByteArray before = fileBytes(storePath());
+    const QByteArray before = LYReadTestFile(storePath());
     const Outcome outcome = runImport();
     EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": "
                            "\"Manico 当前配置含有非应用动作，未导入，以免丢失该动作。\"\n}");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(fileBytes(storePath()), before);
+    EXPECT_EQ(LYReadTestFile(storePath()), before);
     EXPECT_TRUE(backups().isEmpty());
 }
 

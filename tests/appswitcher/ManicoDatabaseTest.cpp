@@ -3,6 +3,7 @@
 #include "appswitcher/LYReadManico.h"
 #include "base/Dispatch.h"
 #include "platform/sim/SimBundles.h"
+#include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@ namespace {
 
 constexpr quint32 kActivation = 1835008;
 const QString kMissingInstall = "“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。";
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -58,7 +54,7 @@ TEST_F(ManicoDatabaseTest, ReadsTheActiveConfigurationWithoutTouchingTheFile) {
     database->addConfiguration(2, "其它配置", 2, "other");
     database->addAction(
         {0, "fixture.other", "其它", "/Applications/Other.app", shortcutArchive("2", 19, 0x100000), 2});
-    const QByteArray before = fileBytes(path());
+    const QByteArray before = LYReadTestFile(path());
     const QStringList filesBefore = QDir(QFileInfo(path()).path()).entryList(QDir::Files);
 
     const std::optional<QJsonObject> configuration = read();
@@ -76,7 +72,7 @@ TEST_F(ManicoDatabaseTest, ReadsTheActiveConfigurationWithoutTouchingTheFile) {
                                                           {"path", "/Applications/Fixture.app"}}}},
                   {"warnings", QJsonArray{kMissingInstall.arg("测试应用")}},
               }));
-    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(LYReadTestFile(path()), before);
     EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files), filesBefore);
 
     // Another identifier never falls back to some other configuration.
@@ -269,7 +265,7 @@ TEST_F(ManicoDatabaseTest, RefusesMissingAndUnopenableFiles) {
     garbage.close();
     EXPECT_FALSE(read());
     EXPECT_EQ(error.code, 24);
-    EXPECT_EQ(fileBytes(path()), QByteArray(4096, 'x'));
+    EXPECT_EQ(LYReadTestFile(path()), QByteArray(4096, 'x'));
 }
 
 TEST_F(ManicoDatabaseTest, GivesUpOnADatabaseThatStaysLockedAndReadsItOnceFree) {

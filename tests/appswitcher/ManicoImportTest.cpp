@@ -7,6 +7,7 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "platform/sim/SimPreferences.h"
+#include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
 #include <QDir>
@@ -20,11 +21,6 @@
 namespace {
 
 const QString kDomain = "im.manico.Manico";
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The app switcher's own checks, as they run with no hub started.
 std::optional<QString> ownChecks(const QJsonObject &configuration) {
@@ -59,11 +55,7 @@ class ManicoImportTest : public LYTestFixture {
   protected:
     static QString storePath() { return LYDataFile("switcher.json"); }
 
-    static void writeStore(const QByteArray &bytes) {
-        QFile file(storePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    static void writeStore(const QByteArray &bytes) { LYWriteTestFile(storePath(), bytes); }
 
     static QStringList backups() {
         return QDir(LYDataFolder()).entryList({"switcher-before-manico-*.json"}, QDir::Files);
@@ -152,7 +144,7 @@ TEST_F(ManicoImportTest, MergeReplacesTheApplicationsAndKeepsTheRestAfterABackup
                                 "“应用1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。"}},
     };
     EXPECT_EQ(store.settings(), expected);
-    EXPECT_EQ(QJsonDocument::fromJson(fileBytes(storePath())).object(), expected);
+    EXPECT_EQ(QJsonDocument::fromJson(LYReadTestFile(storePath())).object(), expected);
     EXPECT_EQ(expected["applications"].toArray().size(), 2);
 
     const QStringList made = backups();
@@ -162,7 +154,7 @@ TEST_F(ManicoImportTest, MergeReplacesTheApplicationsAndKeepsTheRestAfterABackup
             .match(made.first())
             .hasMatch())
         << made.first().toStdString();
-    EXPECT_EQ(fileBytes(LYDataFile(made.first())), previousBytes);
+    EXPECT_EQ(LYReadTestFile(LYDataFile(made.first())), previousBytes);
 }
 
 TEST_F(ManicoImportTest, ActivationModifiersChooseTheCombinationOnlyWhenOneMatchesExactly) {
@@ -190,7 +182,7 @@ TEST_F(ManicoImportTest, MergeWithoutAStoreFileMakesNoBackup) {
     LYSwitcherStore store(storePath());
     ASSERT_TRUE(merge(store)) << error.description.toStdString();
     EXPECT_TRUE(backups().isEmpty());
-    EXPECT_EQ(QJsonDocument::fromJson(fileBytes(storePath())).object(), store.settings());
+    EXPECT_EQ(QJsonDocument::fromJson(LYReadTestFile(storePath())).object(), store.settings());
     EXPECT_EQ(store.settings().value("mode"), 2);
 }
 
@@ -242,7 +234,7 @@ TEST_F(ManicoImportTest, RefusedImportsLeaveTheStoreAsItWas) {
         LYSwitcherStore store(storePath());
         EXPECT_FALSE(merge(store)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
-        EXPECT_EQ(fileBytes(storePath()), previousBytes) << c.name;
+        EXPECT_EQ(LYReadTestFile(storePath()), previousBytes) << c.name;
         EXPECT_EQ(store.settings(), LYDefaultSwitcherSettings()) << c.name;
         EXPECT_EQ(backups().size(), c.backedUp ? 1 : 0) << c.name;
     }
@@ -255,9 +247,9 @@ TEST_F(ManicoImportTest, ABlockedOrUncopyableStoreIsNeverOverwritten) {
     EXPECT_FALSE(merge(blocked));
     EXPECT_EQ(error, (LYError{"local.lanye.switcher", 1,
                               "原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。"}));
-    EXPECT_EQ(fileBytes(storePath()), "{ damaged");
+    EXPECT_EQ(LYReadTestFile(storePath()), "{ damaged");
     ASSERT_EQ(backups().size(), 1);
-    EXPECT_EQ(fileBytes(LYDataFile(backups().first())), "{ damaged");
+    EXPECT_EQ(LYReadTestFile(LYDataFile(backups().first())), "{ damaged");
 
     // A store path that cannot be copied stops the import before anything is written.
     QFile::remove(storePath());

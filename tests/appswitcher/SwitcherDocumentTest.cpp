@@ -1,4 +1,5 @@
 #include "AppSwitcherFixture.h"
+#include "support/LYTestFiles.h"
 
 #include "appswitcher/LYSwitcherDocument.h"
 #include "appswitcher/LYSwitcherStore.h"
@@ -122,10 +123,7 @@ TEST(SwitcherDocument, ValidAcceptsExactlyWhatTheDocumentAllows) {
 class SwitcherStoreTest : public AppSwitcherFixture {
   protected:
     QString path() const { return LYDataFile("switcher.json"); }
-    void writeFile(const QByteArray &bytes) {
-        ASSERT_TRUE(QDir().mkpath(LYDataFolder()));
-        writeBytes(path(), bytes);
-    }
+    void writeFile(const QByteArray &bytes) { LYWriteTestFile(path(), bytes); }
 };
 
 TEST_F(SwitcherStoreTest, EveryKeyRoundTripsThroughAFreshFolder) {
@@ -196,7 +194,7 @@ TEST_F(SwitcherStoreTest, DamagedFileBlocksSavingAndKeepsItsBytes) {
         EXPECT_FALSE(store.save(QJsonObject(), &error)) << name;
         EXPECT_EQ(error.description, "原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。")
             << name;
-        EXPECT_EQ(readBytes(path()), bytes) << name;
+        EXPECT_EQ(LYReadTestFile(path()), bytes) << name;
     }
 }
 
@@ -212,7 +210,7 @@ TEST_F(SwitcherStoreTest, RefusedSavesLeaveFileAndSettings) {
     QJsonObject first = LYDefaultSwitcherSettings();
     first["delay"] = 0.5;
     ASSERT_TRUE(store.save(first, nullptr));
-    const QByteArray stored = readBytes(path());
+    const QByteArray stored = LYReadTestFile(path());
 
     QJsonObject invalid = first;
     invalid["mode"] = 7;
@@ -220,12 +218,12 @@ TEST_F(SwitcherStoreTest, RefusedSavesLeaveFileAndSettings) {
     EXPECT_FALSE(store.save(invalid, &error));
     EXPECT_EQ(error, (LYError{"local.lanye.switcher", 1, "设置格式无效，未保存。"}));
     EXPECT_EQ(store.settings(), first);
-    EXPECT_EQ(readBytes(path()), stored);
+    EXPECT_EQ(LYReadTestFile(path()), stored);
 
     // A file where the folder belongs: the system's own error is passed on.
     ASSERT_TRUE(QFile::remove(path()));
     ASSERT_TRUE(QDir(LYDataFolder()).removeRecursively());
-    writeBytes(LYDataFolder(), "occupied");
+    LYWriteTestFile(LYDataFolder(), "occupied");
     EXPECT_FALSE(store.save(first, &error));
     EXPECT_FALSE(error.description.isEmpty());
     EXPECT_NE(error.domain, "local.lanye.switcher");

@@ -41,6 +41,13 @@ TEST(QLNumberTest, FlagsAcceptExactlyTrueFalseOneAndZero) {
             << QJsonDocument(QJsonObject{{"v", c.value}}).toJson().constData();
 }
 
+TEST(QLNumberTest, OnlyARealBooleanTrueIsTrue) {
+    EXPECT_TRUE(QLTrue(QVariant(true)));
+    for (const QVariant &value :
+         {QVariant(false), QVariant(1), QVariant(1.0), QVariant(QString("true")), QVariant()})
+        EXPECT_FALSE(QLTrue(value)) << value.toString().toStdString();
+}
+
 TEST(NumberTextTest, GermanLocaleChangesNothing) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -47,7 +47,7 @@ TEST_F(EventHubHealthTest, HealthTimerIsOneSecondWithItsTolerance) {
 TEST_F(EventHubHealthTest, WakeWhileLockedWaitsForAnUnlockedSession) {
     startSettled();
     session.lockScreen();
-    desktop.wake();
+    desktop().wake();
     dispatch().runUntilIdle();
     EXPECT_FALSE(hub->sessionActive());
     EXPECT_FALSE(client.directAvailable);
@@ -81,9 +81,9 @@ TEST_F(EventHubHealthTest, LostWakeAfterAnHoursGapRecoversByItself) {
 TEST_F(EventHubHealthTest, FiftySleepWakeCycles) {
     startSettled();
     for (int cycle = 0; cycle < 50; ++cycle) {
-        desktop.sleep();
+        desktop().sleep();
         session.lockScreen();
-        desktop.wake();
+        desktop().wake();
         dispatch().runUntilIdle();
         ASSERT_FALSE(client.directAvailable) << cycle;
         ASSERT_FALSE(hub->eventTapExists()) << cycle;
@@ -100,7 +100,7 @@ TEST_F(EventHubHealthTest, WillSleepEndsTheChordAndForgetsHeldKeys) {
     startSettled();
     client.chordHeld = true;
     hub->heldInput().suppressedKeys.insert(18);
-    desktop.sleep();
+    desktop().sleep();
     dispatch().runUntilIdle();
     EXPECT_FALSE(client.chordHeld);
     EXPECT_TRUE(hub->heldInput().suppressedKeys.empty());
@@ -288,7 +288,7 @@ TEST_F(EventHubHealthTest, StopCancelsAndLateWorkDoesNothing) {
     EXPECT_EQ(hub->statusSummary(), "应用切换已停止");
     const int rebuilds = client.rebuilds;
     hub->refreshHealth();
-    desktop.wake();
+    desktop().wake();
     dispatch().advance(10);
     EXPECT_EQ(client.rebuilds, rebuilds);
     EXPECT_EQ(events.tapsCreated(), 1);

@@ -113,7 +113,7 @@ TEST_F(EventRoutingTest, NoRouteWithoutAllowedInputOrDuringThePreview) {
     EXPECT_EQ(windowCalls, 0);
     client.preview = false;
 
-    desktop.setAccessibilityTrusted(false); // the tap stays until the next refresh
+    desktop().setAccessibilityTrusted(false); // the tap stays until the next refresh
     const int cancelsBefore = cancels;
     EXPECT_TRUE(passes(SimKeyDown(48)));
     EXPECT_TRUE(passes(SimScroll(-3)));

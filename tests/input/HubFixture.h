@@ -52,26 +52,22 @@ struct FakeAppSwitcher : LYEventHubClient {
     void healthRefreshed(const LYHubHealth &value) override { health = value; }
 };
 
-// A simulated desktop (with its event stream and session) and one hub whose
-// callbacks count their calls.
+// The shared fixture's simulated desktop (with quick access to its event
+// stream and session) and one hub whose callbacks count their calls.
 class HubFixture : public LYTestFixture {
   protected:
     HubFixture() {
-        LYInstallPlatform(desktop.services());
         callbacks.cancelWindowSwitcher = [this] { ++cancels; };
         callbacks.onSessionAvailabilityChanged = [this](bool available) { availability.append(available); };
         callbacks.onDiagnostic = [this](const QString &line) { diagnostics.append(line); };
         hub = std::make_unique<LYEventHub>(callbacks, client, logPath());
     }
-    ~HubFixture() override {
-        hub.reset();
-        LYInstallPlatform({});
-    }
+    ~HubFixture() override { hub.reset(); }
 
     QString logPath() const { return home() + "/.local/share/岚页/shortcut-health.log"; }
 
     // Accessibility trust, which also decides whether the system makes taps.
-    void setTrusted(bool trusted) { desktop.setAccessibilityTrusted(trusted); }
+    void setTrusted(bool trusted) { desktop().setAccessibilityTrusted(trusted); }
 
     // One tick of the health timer.
     void tick() { dispatch().advance(LYEventHub::HealthInterval); }
@@ -84,9 +80,8 @@ class HubFixture : public LYTestFixture {
     // What reached the applications: true when the event passed.
     bool passes(const InputEvent &event) { return events.inject(event).has_value(); }
 
-    SimDesktop desktop;
-    SimEventTap &events = desktop.eventTap();
-    SimSession &session = desktop.session();
+    SimEventTap &events = desktop().eventTap();
+    SimSession &session = desktop().session();
     FakeAppSwitcher client;
     LYEventHubCallbacks callbacks;
     std::unique_ptr<LYEventHub> hub;

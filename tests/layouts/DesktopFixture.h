@@ -2,7 +2,6 @@
 
 #include "base/Dispatch.h"
 #include "layouts/QYEngine.h"
-#include "platform/Platform.h"
 #include "platform/sim/SimSession.h"
 #include "support/LYTestFixture.h"
 
@@ -10,18 +9,12 @@
 #include <memory>
 #include <utility>
 
-// The simulated desktop with a login session installed as the platform, an
-// engine on "layouts.json" in the temporary data folder, and the serial queue
-// the shell runs captures and restores on.
+// The simulated desktop with quick access to its login session, an engine on
+// "layouts.json" in the temporary data folder, and the serial queue the shell
+// runs captures and restores on.
 class DesktopFixture : public LYTestFixture {
   protected:
     static inline const QString operationsLabel = QStringLiteral("local.lanye.operations");
-
-    DesktopFixture() {
-        LYPlatformServices services = desktop().services();
-        services.session = &session;
-        LYInstallPlatform(services);
-    }
 
     QYEngine &engine() {
         if (!engine_)
@@ -48,7 +41,7 @@ class DesktopFixture : public LYTestFixture {
         return desktop().launchApplication({bundleID, name});
     }
 
-    SimSession session;
+    SimSession &session = desktop().session();
     LYSerialQueue queue{operationsLabel};
     quint32 builtIn = 0;
     quint32 external = 0;

@@ -1,4 +1,5 @@
 #include "LayoutsFixtures.h"
+#include "support/LYTestFiles.h"
 
 #include "layouts/QYEngine.h"
 #include "layouts/QYLayoutsDocument.h"
@@ -20,7 +21,7 @@ class EngineStore : public ::testing::Test {
     QString other(const QString &name) const { return dir.path() + "/" + name; }
     void writeData(const QByteArray &bytes) const {
         QDir().mkpath(folder());
-        writeAll(dataFile(), bytes);
+        LYWriteTestFile(dataFile(), bytes);
     }
     QStringList files(const QString &pattern) const {
         return QDir(folder()).entryList({pattern}, QDir::Files | QDir::Hidden);
@@ -62,7 +63,7 @@ TEST_F(EngineStore, StartsWithDefaultsWithoutAFileAndTheFirstSaveCreatesIt) {
     EXPECT_FALSE(QFileInfo::exists(dataFile()));
 
     ASSERT_TRUE(engine.save(nullptr));
-    EXPECT_EQ(parse(readAll(dataFile())), engine.database());
+    EXPECT_EQ(parse(LYReadTestFile(dataFile())), engine.database());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -102,12 +103,12 @@ TEST_F(EngineStore, UnusableFileBlocksTheStoreAndKeepsItsBytes) {
         EXPECT_EQ(error, (LYError{QYErrorDomain, 40, engine.loadWarning()}));
         EXPECT_FALSE(engine.exportToURL(dataFile(), &error));
         EXPECT_EQ(error.code, 40);
-        EXPECT_EQ(readAll(dataFile()), c.bytes);
+        EXPECT_EQ(LYReadTestFile(dataFile()), c.bytes);
         EXPECT_EQ(files("*").size(), c.bytes.isEmpty() ? 0 : 1);
 
         // Elsewhere the in-memory state is exported: no profiles, default settings.
         ASSERT_TRUE(engine.exportToURL(other("export.json"), &error));
-        EXPECT_EQ(parse(readAll(other("export.json"))),
+        EXPECT_EQ(parse(LYReadTestFile(other("export.json"))),
                   (QJsonObject{
                       {"schemaVersion", 3}, {"profiles", QJsonArray()}, {"settings", QYDefaultSettings()}}));
     }
@@ -124,7 +125,7 @@ TEST_F(EngineStore, ExportCannotReachTheDamagedFileThroughALinkedFolder) {
         EXPECT_FALSE(engine.exportToURL(spelling, &error));
         EXPECT_EQ(error.code, 40);
     }
-    EXPECT_EQ(readAll(dataFile()), "{");
+    EXPECT_EQ(LYReadTestFile(dataFile()), "{");
 }
 
 TEST_F(EngineStore, SchemaThreeKeepsUnknownKeysWhereTheyMayLiveAndDropsTheRest) {
@@ -156,7 +157,7 @@ TEST_F(EngineStore, SchemaThreeKeepsUnknownKeysWhereTheyMayLiveAndDropsTheRest) 
     EXPECT_TRUE(files("layouts-before-no-actions-*").isEmpty());
 
     ASSERT_TRUE(engine.save(nullptr));
-    const QJsonObject written = parse(readAll(dataFile()));
+    const QJsonObject written = parse(LYReadTestFile(dataFile()));
     EXPECT_EQ(written.keys(), (QStringList{"profiles", "schemaVersion", "settings"}));
     EXPECT_EQ(written.value("settings").toObject().value("futureSetting"), 7);
     const QJsonObject stored = written.value("profiles").toArray().at(0).toObject();
@@ -181,12 +182,12 @@ TEST_F(EngineStore, LegacySchemaIsConvertedAfterAByteExactBackup) {
         const QStringList backups = files("layouts-before-no-actions-*.json");
         ASSERT_EQ(backups.size(), 1);
         const QString backup = folder() + "/" + backups.first();
-        EXPECT_EQ(readAll(backup), original);
+        EXPECT_EQ(LYReadTestFile(backup), original);
         EXPECT_EQ(engine.loadWarning(),
                   QString("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。")
                       .arg(backup));
 
-        const QJsonObject written = parse(readAll(dataFile()));
+        const QJsonObject written = parse(LYReadTestFile(dataFile()));
         EXPECT_EQ(written.value("schemaVersion"), 3);
         const QJsonObject stored = written.value("profiles").toArray().at(0).toObject();
         EXPECT_FALSE(stored.contains("actions"));
@@ -206,7 +207,7 @@ TEST_F(EngineStore, MigrationStopsBeforeConvertingWhenNoBackupCanBeMade) {
     EXPECT_TRUE(engine->loadBlocked());
     EXPECT_TRUE(engine->loadWarning().startsWith("无法备份旧布局，已停止转换和保存："))
         << engine->loadWarning().toStdString();
-    EXPECT_EQ(readAll(dataFile()), original);
+    EXPECT_EQ(LYReadTestFile(dataFile()), original);
     EXPECT_EQ(files("*"), QStringList{"layouts.json"});
     const QJsonObject inMemory = engine->profiles().at(0).toObject();
     EXPECT_EQ(ruleIDs(inMemory), (QStringList{"A1", "A2", "B1"}));
@@ -225,16 +226,16 @@ TEST_F(EngineStore, MigrationWhoseSaveFailsKeepsTheBackupAndBlocks) {
     EXPECT_TRUE(engine->loadBlocked());
     EXPECT_TRUE(engine->loadWarning().startsWith("旧布局已备份，但转换保存失败："));
     EXPECT_TRUE(engine->loadWarning().endsWith("。请先解决保存问题。"));
-    EXPECT_EQ(readAll(dataFile()), original);
+    EXPECT_EQ(LYReadTestFile(dataFile()), original);
     const QStringList backups = files("layouts-before-no-actions-*.json");
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(readAll(folder() + "/" + backups.first()), original);
+    EXPECT_EQ(LYReadTestFile(folder() + "/" + backups.first()), original);
 }
 
 TEST_F(EngineStore, FailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
     QYEngine engine(dataFile());
     ASSERT_TRUE(engine.save(nullptr));
-    const QByteArray before = readAll(dataFile());
+    const QByteArray before = LYReadTestFile(dataFile());
     engine.profiles().append(document().value("profiles").toArray().at(0));
     LYError error;
     {
@@ -242,7 +243,7 @@ TEST_F(EngineStore, FailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
         EXPECT_FALSE(engine.save(&error));
     }
     EXPECT_FALSE(error.description.isEmpty());
-    EXPECT_EQ(readAll(dataFile()), before);
+    EXPECT_EQ(LYReadTestFile(dataFile()), before);
     EXPECT_EQ(files("*"), QStringList{"layouts.json"});
     EXPECT_EQ(engine.profiles().size(), 1); // save never changes the store
 }
@@ -276,17 +277,17 @@ TEST_F(EngineStore, ExportThenImportRoundTripsTheDocument) {
 
 TEST_F(EngineStore, ImportAcceptsTwentyMebibytesAndRefusesOneByteMore) {
     writeData(compact(document()));
-    const QByteArray before = readAll(dataFile());
+    const QByteArray before = LYReadTestFile(dataFile());
     QByteArray exact = compact(document());
     exact.append(QByteArray(20971520 - exact.size(), ' '));
-    writeAll(other("exact.json"), exact);
-    writeAll(other("over.json"), exact + " ");
+    LYWriteTestFile(other("exact.json"), exact);
+    LYWriteTestFile(other("over.json"), exact + " ");
 
     QYEngine engine(dataFile());
     LYError error;
     EXPECT_FALSE(engine.importFromURL(other("over.json"), &error));
     EXPECT_EQ(error, (LYError{QYErrorDomain, 41, "配置文件超过 20 MB，无法导入。"}));
-    EXPECT_EQ(readAll(dataFile()), before);
+    EXPECT_EQ(LYReadTestFile(dataFile()), before);
     EXPECT_TRUE(files("layouts-backup-*").isEmpty());
 
     EXPECT_TRUE(engine.importFromURL(other("exact.json"), &error)) << error.description.toStdString();
@@ -296,15 +297,15 @@ TEST_F(EngineStore, ImportIsTheWayOutOfTheBlockedState) {
     writeData("{");
     QYEngine engine(dataFile());
     ASSERT_TRUE(engine.loadBlocked());
-    writeAll(other("good.json"), compact(document()));
+    LYWriteTestFile(other("good.json"), compact(document()));
 
     ASSERT_TRUE(engine.importFromURL(other("good.json"), nullptr));
     EXPECT_FALSE(engine.loadBlocked());
     EXPECT_TRUE(engine.loadWarning().isEmpty());
     const QStringList backups = files("layouts-backup-*.json");
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(readAll(folder() + "/" + backups.first()), "{");
-    EXPECT_EQ(parse(readAll(dataFile())), engine.database());
+    EXPECT_EQ(LYReadTestFile(folder() + "/" + backups.first()), "{");
+    EXPECT_EQ(parse(LYReadTestFile(dataFile())), engine.database());
     EXPECT_TRUE(engine.save(nullptr));
 }
 
@@ -317,7 +318,7 @@ TEST_F(EngineStore, ImportKeepsThisMachinesAutomaticRestoreSwitches) {
                                             {"restoreOnLaunch", false},
                                             {"restoreDelay", 5},
                                             {"excludedApplications", QJsonArray{"com.example.x"}}});
-    writeAll(other("import.json"), compact(imported));
+    LYWriteTestFile(other("import.json"), compact(imported));
 
     ASSERT_TRUE(engine.importFromURL(other("import.json"), nullptr));
     EXPECT_EQ(engine.settings().value("autoRestore"), 0);
@@ -329,7 +330,7 @@ TEST_F(EngineStore, ImportKeepsThisMachinesAutomaticRestoreSwitches) {
 
 TEST_F(EngineStore, FailedImportChangesNothing) {
     writeData(compact(document()));
-    const QByteArray before = readAll(dataFile());
+    const QByteArray before = LYReadTestFile(dataFile());
     QYEngine engine(dataFile());
     const QJsonObject database = engine.database();
 
@@ -337,8 +338,8 @@ TEST_F(EngineStore, FailedImportChangesNothing) {
     QJsonObject first = invalid.value("profiles").toArray().at(0).toObject();
     first.insert("windows", QJsonArray{rule("A1", "com.example.a"), rule("A2", "com.example.a")});
     invalid.insert("profiles", QJsonArray{first});
-    writeAll(other("invalid.json"), compact(invalid));
-    writeAll(other("broken.json"), "{\"schemaVersion\": ");
+    LYWriteTestFile(other("invalid.json"), compact(invalid));
+    LYWriteTestFile(other("broken.json"), "{\"schemaVersion\": ");
 
     struct Case {
         QString file;
@@ -352,7 +353,7 @@ TEST_F(EngineStore, FailedImportChangesNothing) {
         EXPECT_EQ(error.code, c.code);
         EXPECT_FALSE(error.description.isEmpty());
         EXPECT_EQ(engine.database(), database);
-        EXPECT_EQ(readAll(dataFile()), before);
+        EXPECT_EQ(LYReadTestFile(dataFile()), before);
         EXPECT_TRUE(files("layouts-backup-*").isEmpty());
     }
 }

@@ -5,6 +5,7 @@
 #include "layouts/QYEngine.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimHotKeys.h"
+#include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,7 @@ class LayoutsFeatureFixture : public LYTestFixture {
     }
 
     QString storePath() const { return LYDataFile("layouts.json"); }
-    QByteArray storeBytes() const { return layouts_test::readAll(storePath()); }
+    QByteArray storeBytes() const { return LYReadTestFile(storePath()); }
     QJsonObject storedSettings() const {
         return layouts_test::parse(storeBytes()).value("settings").toObject();
     }
@@ -39,7 +40,7 @@ class LayoutsFeatureFixture : public LYTestFixture {
     QYEngine &openStore(const std::optional<QJsonObject> &document = std::nullopt) {
         if (document) {
             QDir().mkpath(LYDataFolder());
-            layouts_test::writeAll(storePath(), QJsonDocument(*document).toJson());
+            LYWriteTestFile(storePath(), QJsonDocument(*document).toJson());
         }
         engine_ = std::make_unique<QYEngine>(storePath());
         return *engine_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,17 +39,6 @@ inline QJsonObject profile(const QString &id, const QJsonArray &displays, const 
 inline QJsonObject document(int schema = 3) {
     const QJsonArray profiles{profile("P1", {display("display-1")}, {rule("R1", "com.example.a")})};
     return QJsonObject{{"schemaVersion", schema}, {"profiles", profiles}, {"settings", QJsonObject()}};
-}
-
-inline QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeAll(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 inline QJsonObject parse(const QByteArray &bytes) {

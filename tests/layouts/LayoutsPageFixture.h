@@ -7,7 +7,6 @@
 #include "layouts/QYSavedLayoutsPage.h"
 #include "layouts/QYWindowStoring.h"
 #include "platform/sim/SimAlerts.h"
-#include "support/LYSimFixture.h"
 #include "support/LYTestFixture.h"
 #include "ui/QYAction.h"
 
@@ -20,7 +19,7 @@
 class LayoutsPageTest : public LYTestFixture {
   protected:
     LayoutsPageTest() {
-        display = sim.desktop.addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        display = desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
         // The toolbar's save button, as the workspace places it; the page owns it.
         QPushButton *save = QYAction("保存当前布局", "square.and.arrow.down");
         QObject::connect(save, &QPushButton::clicked, [this] { storing->storeAll(); });
@@ -78,7 +77,7 @@ class LayoutsPageTest : public LYTestFixture {
                            {"matchScope", "application"}};
     }
     SimApplication &launch(const QString &bundleID, const QString &name, const QRectF &frame) {
-        SimApplication &app = sim.desktop.launchApplication({.bundleID = bundleID, .name = name});
+        SimApplication &app = desktop().launchApplication({.bundleID = bundleID, .name = name});
         app.addWindow({.title = name + " 窗口", .frame = frame});
         app.activate();
         return app;
@@ -88,8 +87,7 @@ class LayoutsPageTest : public LYTestFixture {
         dispatch().runUntilIdle();
     }
 
-    LYSimFixture sim;
-    SimAlerts &alerts = sim.desktop.alerts();
+    SimAlerts &alerts = desktop().alerts();
     quint32 display = 0;
     QYEngine engine{LYDataFile("layouts.json")};
     SimCapture capture{engine};

@@ -1,4 +1,5 @@
 #include "LayoutsFeatureFixture.h"
+#include "support/LYTestFiles.h"
 
 #include "layouts/QYLayoutHotkeys.h"
 #include "layouts/QYProfileManager.h"
@@ -202,10 +203,10 @@ TEST_F(ProfileOperations, ExportWritesTheStoreWhereTheUserChose) {
 
     desktop().alerts().answerNextSavePanel(path);
     manager->exportBackup();
-    EXPECT_EQ(readAll(path), storeBytes());
+    EXPECT_EQ(LYReadTestFile(path), storeBytes());
     EXPECT_EQ(logs, QStringList{"布局与设置已导出。备份可能包含窗口标题和文档路径。"});
 
-    writeAll(home() + "/file", "x");
+    LYWriteTestFile(home() + "/file", "x");
     desktop().alerts().answerNextSavePanel(home() + "/file/backup.json");
     manager->exportBackup();
     EXPECT_TRUE(messages.value(0).startsWith("导出失败|")) << messages.value(0).toStdString();
@@ -225,7 +226,7 @@ TEST_F(ProfileOperations, ImportReplacesTheStoreKeepsAByteExactBackupAndRegister
         "settings",
         QJsonObject{{"hotkeys", QJsonObject{{"storeAll", QJsonObject{{"keyCode", 96}, {"modifiers", 0}}}}}});
     const QString path = home() + "/backup.json";
-    writeAll(path, QJsonDocument(backup).toJson());
+    LYWriteTestFile(path, QJsonDocument(backup).toJson());
     const QByteArray old = storeBytes();
 
     desktop().alerts().answerNextOpenPanel({path});
@@ -234,7 +235,7 @@ TEST_F(ProfileOperations, ImportReplacesTheStoreKeepsAByteExactBackupAndRegister
     EXPECT_EQ(storedSettings().value("hotkeys"), backup.value("settings").toObject().value("hotkeys"));
     const QStringList backups = QDir(LYDataFolder()).entryList({"layouts-backup-*.json"});
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(readAll(LYDataFolder() + "/" + backups.first()), old);
+    EXPECT_EQ(LYReadTestFile(LYDataFolder() + "/" + backups.first()), old);
     EXPECT_TRUE(settings.hotkeys().isActive("storeAll"));
     EXPECT_TRUE(hotKeys.registrationFor(96, 0));
     EXPECT_EQ(logs, QStringList{"已导入布局与设置。"});
@@ -242,7 +243,7 @@ TEST_F(ProfileOperations, ImportReplacesTheStoreKeepsAByteExactBackupAndRegister
 
 TEST_F(ProfileOperations, ImportRunsItsStepsInOrderAndAFailedOneChangesNothing) {
     const QString path = home() + "/backup.json";
-    writeAll(path, QJsonDocument(document()).toJson());
+    LYWriteTestFile(path, QJsonDocument(document()).toJson());
     confirmAnswer = false;
     desktop().alerts().answerNextOpenPanel({path});
     manager->importBackup();
@@ -258,7 +259,7 @@ TEST_F(ProfileOperations, ImportRunsItsStepsInOrderAndAFailedOneChangesNothing) 
                                   "refresh"}));
 
     const QByteArray before = storeBytes();
-    writeAll(path, "{ damaged");
+    LYWriteTestFile(path, "{ damaged");
     desktop().alerts().answerNextOpenPanel({path});
     calls.clear();
     manager->importBackup();

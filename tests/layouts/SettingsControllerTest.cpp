@@ -1,4 +1,5 @@
 #include "LayoutsFeatureFixture.h"
+#include "support/LYTestFiles.h"
 
 #include "base/LYNumberText.h"
 #include "layouts/QYSettingsController.h"
@@ -114,7 +115,7 @@ TEST_F(SettingsPage, FailedWriteKeepsTheFileTheSettingsAndTheControls) {
 
 TEST_F(SettingsPage, StoreBlockedAtLaunchRefusesWithItsReasonAndTheBoxTurnsBackOn) {
     QDir().mkpath(LYDataFolder());
-    writeAll(storePath(), "{ not json");
+    LYWriteTestFile(storePath(), "{ not json");
     openStore();
     const QString reason = engine().loadWarning();
     QYSettingsController controller(engine(), nullptr, nullptr);

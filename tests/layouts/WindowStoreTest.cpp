@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 #include "LayoutsFixtures.h"
+#include "support/LYTestFiles.h"
 
 #include "base/LYPaths.h"
 #include "layouts/QYLayoutsDocument.h"
@@ -129,7 +130,7 @@ TEST_F(WindowStore, StoreAllRefusals) {
 
 TEST_F(WindowStore, StoreAllIntoABlockedStoreIsRefusedAndTheFileKeepsItsBytes) {
     QDir().mkpath(LYDataFolder());
-    layouts_test::writeAll(LYDataFile("layouts.json"), "{");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{");
     ASSERT_TRUE(engine().loadBlocked());
     LYError error;
     EXPECT_EQ(storeAll(&error), -1);
@@ -137,7 +138,7 @@ TEST_F(WindowStore, StoreAllIntoABlockedStoreIsRefusedAndTheFileKeepsItsBytes) {
     EXPECT_EQ(error.description, engine().loadWarning());
     EXPECT_EQ(store(captured("a1"), "any", &error), -1);
     EXPECT_EQ(error.code, 11);
-    EXPECT_EQ(layouts_test::readAll(LYDataFile("layouts.json")), "{");
+    EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{");
 }
 
 TEST_F(WindowStore, StoreAllWhoseSaveFailsDropsTheProfileItMade) {

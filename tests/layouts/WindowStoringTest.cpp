@@ -122,7 +122,7 @@ TEST_F(WindowStoringTest, PickAfterTheCountdownStoresTheFrontWindow) {
 
 TEST_F(WindowStoringTest, PickOfAnApplicationWithARuleAsksToReplaceIt) {
     selectLayoutWithEditorRule();
-    sim.desktop.application(editor)->activate();
+    desktop().application(editor)->activate();
     startPick();
     dispatch().advance(5);
     finishQueue();

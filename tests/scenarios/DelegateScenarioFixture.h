@@ -13,17 +13,15 @@
 
 #include <QStringList>
 
-// Everything the delegate reaches on the simulated desktop: its event stream,
-// hot keys, login session, the program's information list and updater, and
-// an instance channel inside the test.
+// Everything the delegate reaches on the simulated desktop, with quick access
+// to its event stream and login session; hot keys, the program's information
+// list and updater, and an instance channel inside the test.
 class DelegateScenarioFixture : public ShellTestFixture {
   protected:
     DelegateScenarioFixture() {
         LYPlatformServices services = desktop().services();
         services.instanceChannel = &channel;
-        services.eventTap = &events;
         services.hotKeys = &hotKeys;
-        services.session = &session;
         services.bundle = &bundle;
         services.updates = &updates;
         LYInstallPlatform(services);
@@ -47,9 +45,9 @@ class DelegateScenarioFixture : public ShellTestFixture {
     }
 
     FakeInstanceChannel channel;
-    SimEventTap events;
+    SimEventTap &events = desktop().eventTap();
     SimHotKeys hotKeys;
-    SimSession session;
+    SimSession &session = desktop().session();
     SimBundle bundle;
     SimUpdates updates;
 };

@@ -3,6 +3,7 @@
 #include "base/LYPaths.h"
 #include "layouts/LayoutsFixtures.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYTestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ class ShellLaunchScenarioTest : public DelegateScenarioFixture {
     }
     static void writeEarlier(const QByteArray &bytes) {
         QDir().mkpath(QFileInfo(QYLayoutsMigration::earlierFile()).path());
-        writeAll(QYLayoutsMigration::earlierFile(), bytes);
+        LYWriteTestFile(QYLayoutsMigration::earlierFile(), bytes);
     }
 
     QStringList calls_;
@@ -62,21 +63,21 @@ TEST_F(ShellLaunchScenarioTest, EarlierProductsLayoutsAreCopiedOnceWithoutItsHot
 
     delegate_.applicationDidFinishLaunching();
 
-    const QJsonObject own = parse(readAll(LYDataFile("layouts.json")));
+    const QJsonObject own = parse(LYReadTestFile(LYDataFile("layouts.json")));
     EXPECT_EQ(own.value("profiles"), earlier.value("profiles"));
     EXPECT_EQ(own.value("settings").toObject().value("hotkeys"), QJsonObject());
     EXPECT_EQ(own.value("settings").toObject().value("autoRestore"), true);
-    EXPECT_EQ(readAll(QYLayoutsMigration::earlierFile()), earlierBytes);
+    EXPECT_EQ(LYReadTestFile(QYLayoutsMigration::earlierFile()), earlierBytes);
     EXPECT_EQ(logged(delegate_), QStringList{"已复制栖影现有布局，后续使用独立数据；原快捷键需重新设置。"});
     delegate_.applicationWillTerminate();
 
     // A later launch leaves both files alone.
-    const QByteArray ownBytes = readAll(LYDataFile("layouts.json"));
+    const QByteArray ownBytes = LYReadTestFile(LYDataFile("layouts.json"));
     QYAppDelegate again;
     again.applicationDidFinishLaunching();
     EXPECT_EQ(logged(again), QStringList{"统一工作空间已启动。应用切换与窗口布局在左侧切换。"});
-    EXPECT_EQ(readAll(QYLayoutsMigration::earlierFile()), earlierBytes);
-    EXPECT_EQ(parse(readAll(LYDataFile("layouts.json"))), parse(ownBytes));
+    EXPECT_EQ(LYReadTestFile(QYLayoutsMigration::earlierFile()), earlierBytes);
+    EXPECT_EQ(parse(LYReadTestFile(LYDataFile("layouts.json"))), parse(ownBytes));
 }
 
 TEST_F(ShellLaunchScenarioTest, InvalidEarlierFileIsReportedAndNothingIsWritten) {
@@ -97,13 +98,13 @@ TEST_F(ShellLaunchScenarioTest, InvalidEarlierFileIsReportedAndNothingIsWritten)
 TEST_F(ShellLaunchScenarioTest, UnreadableOwnFileBlocksMigrationAndIsReportedAtLaunch) {
     writeEarlier(QJsonDocument(document()).toJson());
     QDir().mkpath(LYDataFolder());
-    writeAll(LYDataFile("layouts.json"), "{ damaged");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{ damaged");
 
     delegate_.applicationDidFinishLaunching();
     delegate_.applicationWillTerminate();
 
     EXPECT_EQ(alertTitles(), QStringList{"数据读取提示"});
-    EXPECT_EQ(readAll(LYDataFile("layouts.json")), "{ damaged");
+    EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{ damaged");
 }
 
 TEST_F(ShellLaunchScenarioTest, QuittingWhileBusyIsRefusedThenSavesAndReleasesTheLock) {

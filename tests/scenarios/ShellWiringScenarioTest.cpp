@@ -12,6 +12,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimWindow.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYTestFiles.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -75,7 +76,7 @@ TEST_F(ShellWiringScenarioTest, LaunchCreatesAndStartsTheControllersInOrder) {
                     .arg(delegate_.updateController()->started());
     };
     QDir().mkpath(LYDataFolder());
-    writeAll(LYDataFile("layouts.json"), "{ damaged");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{ damaged");
 
     launchDelegate();
 
@@ -135,7 +136,7 @@ TEST_F(ShellWiringScenarioTest, LayoutHotKeyRunsStoreAllAsTheMenuDoes) {
     saved["settings"] = QJsonObject{
         {"hotkeys", QJsonObject{{"storeAll", QJsonObject{{"keyCode", int(KeyS)},
                                                          {"modifiers", int(CarbonControlOption)}}}}}};
-    writeAll(LYDataFile("layouts.json"), QJsonDocument(saved).toJson());
+    LYWriteTestFile(LYDataFile("layouts.json"), QJsonDocument(saved).toJson());
     launchDelegate();
     // Storing from the interface starts by asking (answered "取消" here).
     const auto asked = [this] {

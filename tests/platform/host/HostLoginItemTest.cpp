@@ -1,24 +1,11 @@
 #include "platform/host/HostTestEnvironment.h"
+#include "support/LYTestFiles.h"
 
 #include "platform/host/LYHostLoginItem.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-QByteArray readEntry(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeEntry(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(HostLoginItem, RegisteringWritesAnAutostartEntryThatReadsBackAsEnabled) {
     HostTestEnvironment environment;
@@ -28,7 +15,7 @@ TEST(HostLoginItem, RegisteringWritesAnAutostartEntryThatReadsBackAsEnabled) {
 
     LYError error;
     ASSERT_TRUE(item.registerItem(&error)) << error.description.toStdString();
-    const QByteArray entry = readEntry(item.entryPath());
+    const QByteArray entry = LYReadTestFile(item.entryPath());
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\n"));
     // Quoted, with the reserved characters escaped and the percent sign doubled.
     EXPECT_TRUE(entry.contains("Exec=\"/opt/岚 页/bin/lanye\\\\\"\\\\$x%%\"\n")) << entry.toStdString();
@@ -44,7 +31,7 @@ TEST(HostLoginItem, StatusFollowsEditsMadeOutsideTheProgram) {
     HostTestEnvironment environment;
     LYHostLoginItem item(QStringLiteral("/usr/bin/lanye"), QStringLiteral("local.lanye.mac"));
     ASSERT_TRUE(item.registerItem(nullptr));
-    const QByteArray entry = readEntry(item.entryPath());
+    const QByteArray entry = LYReadTestFile(item.entryPath());
 
     const struct {
         const char *name;
@@ -62,7 +49,7 @@ TEST(HostLoginItem, StatusFollowsEditsMadeOutsideTheProgram) {
          LYLoginItemStatus::NotFound},
     };
     for (const auto &c : cases) {
-        writeEntry(item.entryPath(), c.bytes);
+        LYWriteTestFile(item.entryPath(), c.bytes);
         EXPECT_EQ(item.status(), c.status) << c.name;
     }
 }
@@ -72,7 +59,7 @@ TEST(HostLoginItem, UnwritableAutostartFolderFailsWithTheSystemsReason) {
     LYHostLoginItem item(QStringLiteral("/usr/bin/lanye"), QStringLiteral("local.lanye.mac"));
     // A file where the folder should be.
     QDir().mkpath(environment.root() + "/config");
-    writeEntry(environment.root() + "/config/autostart", "x");
+    LYWriteTestFile(environment.root() + "/config/autostart", "x");
     LYError error;
     EXPECT_FALSE(item.registerItem(&error));
     EXPECT_FALSE(error.description.isEmpty());

@@ -1,27 +1,17 @@
-#include "input/LYSessionGate.h"
-
-#include "base/QLNumber.h"
 #include "platform/Session.h"
 
+#include "base/QLNumber.h"
+
 #include <cmath>
-
-namespace {
-
-// Only a real Boolean counts as true; a number or text does not.
-bool isTrue(const QVariant &value) {
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
-} // namespace
 
 bool LYSessionUsable(const std::optional<QVariantMap> &session, quint32 effectiveUserID) {
     if (!session)
         return false;
-    if (!isTrue(session->value(LYSessionOnConsoleKey)))
+    if (!QLTrue(session->value(LYSessionOnConsoleKey)))
         return false;
-    if (isTrue(session->value(LYSessionScreenIsLockedKey)))
+    if (QLTrue(session->value(LYSessionScreenIsLockedKey)))
         return false;
-    if (session->contains(LYSessionLoginDoneKey) && !isTrue(session->value(LYSessionLoginDoneKey)))
+    if (session->contains(LYSessionLoginDoneKey) && !QLTrue(session->value(LYSessionLoginDoneKey)))
         return false;
     if (session->contains(LYSessionUserIDKey)) {
         const QVariant value = session->value(LYSessionUserIDKey);
