@@ -240,6 +240,42 @@ TEST_F(WindowCapture, FocusedWindowFailures) {
     }
 }
 
+// The user brings another application forward while the window is read: that
+// attempt is not trusted, and the next one reads the new front application.
+TEST_F(WindowCapture, FrontApplicationChangingDuringTheReadIsReadAgain) {
+    plugTwoDisplays();
+    SimApplication &first = launch("com.example.a", "A");
+    SimWindow &firstWindow = first.addWindow({.title = "a"});
+    SimApplication &second = launch("com.example.b", "B");
+    second.addWindow({.title = "b"});
+    first.activate();
+    first.focus(firstWindow);
+    bool switched = false;
+    desktop().setWindowCallObserver([&](SimWindow &window, const QString &, bool) {
+        if (&window == &firstWindow && !switched) {
+            switched = true;
+            second.activate();
+        }
+    });
+
+    const double start = LYUptime();
+    LYError error{"stale", 1, "stale"};
+    const std::optional<LiveWindowRecord> record = focusedWindow(&error);
+    ASSERT_TRUE(record) << error.description.toStdString();
+    EXPECT_EQ(record->bundleID, "com.example.b");
+    EXPECT_EQ(record->title, "b");
+    EXPECT_EQ(error, LYError{}) << "success clears the failed attempt's error";
+    EXPECT_NEAR(LYUptime() - start, 0.12, 1e-9);
+
+    // Switching back and forth on every read never settles.
+    desktop().setWindowCallObserver([&](SimWindow &window, const QString &, bool) {
+        (window.pid() == first.pid() ? second : first).activate();
+    });
+    EXPECT_FALSE(focusedWindow(&error));
+    EXPECT_EQ(error.code, 82);
+    EXPECT_EQ(error.description, "前台应用正在切换，请保持目标窗口在前台后重试。");
+}
+
 TEST_F(WindowCapture, FocusedWindowOfAnApplicationThatIsGone) {
     LYError error;
     EXPECT_FALSE(onOperations([&] { return engine().focusedWindowForPID(999999, &error); }));

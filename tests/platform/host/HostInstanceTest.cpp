@@ -1,6 +1,7 @@
 #include "platform/host/HostTestEnvironment.h"
 
 #include "base/LYPaths.h"
+#include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostInstanceChannel.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // These tests start the built program as real processes against a private
@@ -118,6 +120,30 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(QFile::exists(lockFile()), c.takesLock);
     }
+}
+
+// The guardian is started from this executable: it must not inherit the lock,
+// or an instance that dies while its guardian runs would leave the lock held.
+TEST_F(HostInstanceTest, HeldLockIsPrivateToThisProcessAndGivenBackOnRelease) {
+    const auto takenElsewhere = [this] {
+        const int fd = ::open(QFile::encodeName(lockFile()).constData(), O_RDWR | O_CLOEXEC);
+        const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return taken;
+    };
+    ASSERT_TRUE(LYAcquireInstance());
+    ASSERT_GE(LYInstanceFD, 0);
+    EXPECT_TRUE(::fcntl(LYInstanceFD, F_GETFD) & FD_CLOEXEC);
+    struct stat info {};
+    ASSERT_EQ(::fstat(LYInstanceFD, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(takenElsewhere());
+
+    LYReleaseInstance();
+    EXPECT_EQ(LYInstanceFD, -1);
+    EXPECT_TRUE(takenElsewhere());
+    EXPECT_TRUE(QFile::exists(lockFile())) << "the lock file is never deleted";
 }
 
 TEST_F(HostInstanceTest, LockHeldByAnotherProcessCountsAsARunningInstance) {
