@@ -1,6 +1,7 @@
 #include "app/QYAboutPage.h"
 
 #include "app/LYUpdateController.h"
+#include "app/QYAppIconView.h"
 #include "app/QYShortVersion.h"
 #include "platform/Alerts.h"
 #include "platform/Bundle.h"
@@ -15,8 +16,6 @@
 #include "ui/TextArea.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 
@@ -42,11 +41,7 @@ QYAboutPage::QYAboutPage(LYUpdateController &updateController, QWidget *parent)
 
 void QYAboutPage::buildProductCard() {
     auto *card = new QYSurface(QRect(28, 112, 572, 112), this);
-    auto *icon = new QLabel;
-    // The icon keeps its proportions inside the square.
-    icon->setPixmap(QGuiApplication::windowIcon().pixmap(QSize(64, 64)));
-    icon->setAlignment(Qt::AlignCenter);
-    QYPlace(icon, card, 22, 24, 64, 64);
+    QYPlace(new QYAppIconView, card, 22, 24, 64, 64);
     QYPlace(QYText(QStringLiteral("岚页"), std::nullopt, 21, QFont::DemiBold), card, 102, 25, 245, 28);
     QYPlace(QYText(versionText(), QYColorRole::SecondaryLabel, 13, QFont::Normal), card, 103, 62, 245, 22);
     QYPlace(QYAction(QStringLiteral("隐私政策"), QStringLiteral("hand.raised"), this,

@@ -1,6 +1,6 @@
 #include "app/QYWorkspaceWindow.h"
 
-#include "app/LYMenuBarIcon.h"
+#include "app/QYAppIconView.h"
 #include "app/QYShortVersion.h"
 #include "base/LYNotificationCenter.h"
 #include "base/LYPaths.h"
@@ -29,7 +29,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -67,28 +66,6 @@ class SidebarView : public QWidget {
         const QColor window = QYColor(QYColorRole::WindowBackground).resolve(palette());
         const QColor text = QYColor(QYColorRole::Label).resolve(palette());
         painter.fillRect(rect(), QYBlend(window, text, 0.045));
-    }
-};
-
-// The application icon: the status item's drawing in white on an accent tile.
-class AppIconView : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(tile, QYColor(QYColorRole::Accent).resolve(palette()));
-        QImage mark = LYMenuBarIcon(devicePixelRatioF() * 1.4);
-        QPainter tint(&mark);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(mark.rect(), Qt::white);
-        tint.end();
-        const QSizeF size = mark.deviceIndependentSize();
-        painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), mark);
     }
 };
 
@@ -183,7 +160,7 @@ void QYWorkspaceWindow::buildSidebar(QWidget *root) {
     auto *sidebar = new SidebarView;
     QYPin(sidebar, root, {.left = 0, .top = 0, .bottom = 0, .width = double(kSidebarWidth)});
 
-    QYPlace(new AppIconView, sidebar, 22, 24, 36, 36);
+    QYPlace(new QYAppIconView, sidebar, 22, 24, 36, 36);
     QYPlace(QYText(QStringLiteral("岚页"), std::nullopt, 19, QFont::DemiBold), sidebar, 70, 21, 142, 28);
     QYPlace(QYText(QStringLiteral("切换、归位，专注当下"), QYColorRole::SecondaryLabel, 10, QFont::Normal),
             sidebar, 70, 49, 151, 18);

@@ -2,6 +2,7 @@
 #include "app/QYAboutPage.h"
 #include "app/UpdateFixture.h"
 #include "platform/sim/SimAlerts.h"
+#include "support/LYGrabFolder.h"
 #include "ui/QYLabel.h"
 
 #include <QCheckBox>
@@ -148,4 +149,21 @@ TEST_F(AboutPageTest, PrivacyPolicyIsAReadOnlyTextInASheet) {
     EXPECT_EQ(seenText, QStringLiteral("不发送任何数据。"));
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(seenSize, QSize(500, 320));
+}
+
+// Writes the page after a check started, and the privacy sheet's text, to the
+// grab folder for a look.
+TEST_F(AboutPageTest, GrabOfThePageAndThePrivacyText) {
+    bundle.setResource(QStringLiteral("PrivacyPolicy"), QStringLiteral("txt"),
+                       QStringLiteral("岚页只在本机保存设置。\n不发送任何数据。").toUtf8());
+    open();
+    page->checkUpdateButton()->click();
+    page->resize(963, 820);
+    const QString folder = LYGrabFolder(home());
+    EXPECT_TRUE(page->grab().save(folder + "/about-page.png"));
+    desktop().alerts().onShowAlert = [&](const LYAlert &alert) {
+        EXPECT_TRUE(alert.accessoryView->grab().save(folder + "/about-privacy.png"));
+    };
+    page->showPrivacyPolicy();
+    EXPECT_EQ(status(), QStringLiteral("正在检查更新…"));
 }

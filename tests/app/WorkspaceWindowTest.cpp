@@ -6,6 +6,7 @@
 #include "base/LYPaths.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/WindowServer.h"
+#include "support/LYGrabFolder.h"
 #include "support/LYTestFixture.h"
 #include "ui/LYNavigationButton.h"
 #include "ui/QYFont.h"
@@ -13,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDir>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTableWidget>
@@ -79,14 +79,6 @@ class WorkspaceWindowTest : public LYTestFixture {
                                 windowHooks()};
 };
 
-// Where the page grabs go: LANYE_GRAB_DIR when set (to look at them), else
-// the test's temporary home.
-QString grabFolder(const QString &home) {
-    const QString folder = qEnvironmentVariable("LANYE_GRAB_DIR", home + "/grabs");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 TEST_F(WorkspaceWindowTest, SidebarListsThePagesInOrderAndEachOpensItsPage) {
     ASSERT_FALSE(QYChineseFamily().isEmpty());
     const QList<LYNavigationButton *> &buttons = workspace.navigationButtons();
@@ -103,7 +95,7 @@ TEST_F(WorkspaceWindowTest, SidebarListsThePagesInOrderAndEachOpensItsPage) {
 
     engine.profiles() = QJsonArray{layout("A", 3)};
     workspace.setLayoutMode(2);
-    const QString folder = grabFolder(home());
+    const QString folder = LYGrabFolder(home());
     for (LYNavigationButton *button : fromTop) {
         const int index = int(buttons.indexOf(button));
         button->click();

@@ -4,9 +4,9 @@
 #include "input/HubFixture.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
+#include "support/LYGrabFolder.h"
 #include "ui/QYLabel.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 
@@ -247,14 +247,14 @@ TEST_F(AppBarTest, ClickChoosesAtOnce) {
     EXPECT_TRUE(bar->chordConsumed());
 }
 
-// Writes the panel with ten applications to the build folder for a look.
+// Writes the panel with ten applications to the grab folder for a look.
 TEST_F(AppBarTest, GrabOfTenApplications) {
     passes(SimFlagsChanged(ControlOption));
     dispatch().advance(0.2);
     ASSERT_TRUE(bar->panelVisible());
     const QImage image = bar->panel()->grab().toImage();
     EXPECT_EQ(image.width(), 760);
-    image.save(QDir::currentPath() + "/appbar-ten.png");
+    EXPECT_TRUE(image.save(LYGrabFolder(home()) + "/appbar-ten.png"));
     const auto names = bar->panel()->findChildren<QLabel *>("entryName");
     ASSERT_EQ(names.size(), 10);
     EXPECT_EQ(names[1]->text(), "应用2");

@@ -12,6 +12,7 @@
 #include "input/LYEventHub.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
+#include "support/LYGrabFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -396,7 +397,7 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     EXPECT_EQ(LYReadTestFile(path()), imported);
 }
 
-// Writes the page and the settings section to the build folder for a look.
+// Writes the page and the settings section to the grab folder for a look.
 TEST_F(AppSwitcherPageTest, GrabOfThePageAndTheSection) {
     open(custom({withModifiers(application("test.a", "1", "访达"), Command),
                  application("test.b", "2", "Safari"),
@@ -404,8 +405,8 @@ TEST_F(AppSwitcherPageTest, GrabOfThePageAndTheSection) {
     pageView->resize(860, 680);
     const QImage page = pageView->grab().toImage();
     EXPECT_EQ(page.width(), 860);
-    page.save(QDir::currentPath() + "/appswitcher-page.png");
+    EXPECT_TRUE(page.save(LYGrabFolder(home()) + "/appswitcher-page.png"));
     QWidget *section = switcher->preferencesView();
-    section->grab().toImage().save(QDir::currentPath() + "/appswitcher-section.png");
+    EXPECT_TRUE(section->grab().toImage().save(LYGrabFolder(home()) + "/appswitcher-section.png"));
     EXPECT_EQ(section->size(), QSize(760, 590));
 }

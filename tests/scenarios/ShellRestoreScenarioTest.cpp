@@ -1,10 +1,17 @@
 #include "app/FakeRestoreEngine.h"
 #include "app/QYAppDelegate.h"
 #include "app/QYRestoreOrchestrator.h"
+#include "base/LYPaths.h"
 #include "platform/Displays.h"
+#include "platform/host/LYAcquireInstance.h"
 #include "scenarios/DelegateScenarioFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +39,19 @@ class ShellRestoreScenarioTest : public DelegateScenarioFixture {
         return engine;
     }
 
+    // Whether another process could take ".instance.lock" now: a lock on a
+    // second open of the file conflicts with the delegate's as another
+    // process's would.
+    static bool lockIsFree() {
+        const int fd =
+            ::open(QFile::encodeName(LYDataFile(".instance.lock")).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    }
+
     FakeRestoreEngine *engine_ = nullptr;
     quint32 builtIn_ = 0;
     quint32 external_ = 0;
@@ -57,6 +77,31 @@ TEST_F(ShellRestoreScenarioTest, UnplugRestoresTwiceAndQuitWaitsForTheRestore) {
               (QStringList{"显示器配置变化，核对窗口布局。", "正在恢复窗口…",
                            "恢复：成功 1，失败 0，未匹配 0，跳过 0。", "自动重新核对窗口布局。",
                            "正在恢复窗口…", "恢复：成功 1，失败 0，未匹配 0，跳过 0。"}));
+}
+
+TEST_F(ShellRestoreScenarioTest, QuitDuringARestoreKeepsRunningThenSavesAndReleasesTheLockForARelaunch) {
+    ASSERT_EQ(LYTakeInstanceLock(), LYInstanceLock::Held);
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { LYReleaseInstance(); }
+    } releaseAtEnd;
+    delegate_.releaseInstanceLock = LYReleaseInstance;
+    desktop().removeDisplay(external_);
+    dispatch().advance(1);
+    ASSERT_TRUE(delegate_.state().busy);
+
+    EXPECT_FALSE(delegate_.applicationShouldTerminate());
+    EXPECT_EQ(alerts().shownAlerts().last().message, "操作尚未完成");
+    EXPECT_EQ(alerts().shownAlerts().last().detail, "请等待本次保存或恢复结束后再退出。");
+    EXPECT_FALSE(lockIsFree());
+    EXPECT_FALSE(QFileInfo::exists(LYDataFile("layouts.json")));
+
+    runWork();
+    ASSERT_TRUE(delegate_.applicationShouldTerminate());
+    delegate_.applicationWillTerminate();
+    EXPECT_TRUE(QFileInfo::exists(LYDataFile("layouts.json")));
+    EXPECT_EQ(LYInstanceFD, -1);
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_EQ(LYTakeInstanceLock(), LYInstanceLock::Held) << "an immediate relaunch starts";
 }
 
 TEST_F(ShellRestoreScenarioTest, WakeRestoresAgainAfterTheSettlingTime) {

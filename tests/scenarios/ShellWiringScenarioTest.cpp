@@ -7,6 +7,7 @@
 #include "input/LYEventHub.h"
 #include "layouts/LayoutsFixtures.h"
 #include "layouts/QYEngine.h"
+#include "layouts/QYLayoutHotkeys.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimEvents.h"
@@ -14,6 +15,8 @@
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYTestFiles.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <algorithm>
@@ -149,6 +152,53 @@ TEST_F(ShellWiringScenarioTest, LayoutHotKeyRunsStoreAllAsTheMenuDoes) {
     EXPECT_EQ(asked(), 0) << "never inside the hot-key dispatch";
     dispatch().runUntilIdle();
     EXPECT_EQ(asked(), 1);
+}
+
+// Through the program's own conflict chain: the app bar's combination is
+// refused and not saved; another one is saved, and registered again by the
+// next launch.
+TEST_F(ShellWiringScenarioTest, LayoutHotKeySetOnThePageWorksAfterARestart) {
+    const auto makeDelegate = [] {
+        return std::make_unique<QYAppDelegate>(
+            [](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); });
+    };
+    constexpr int StoreAllRow = 1;
+    constexpr quint32 CarbonControlCommand = 4096 | 256;
+    auto first = makeDelegate();
+    first->applicationDidFinishLaunching();
+    QYLayoutHotkeys &rows = first->preferences()->hotkeys();
+    const auto apply = [&rows](bool option, bool command) {
+        QComboBox *key = rows.keyPopUp(StoreAllRow);
+        key->setCurrentIndex(key->findData(KeyS));
+        rows.modifierBox(StoreAllRow, 0)->setChecked(true); // ⌃
+        rows.modifierBox(StoreAllRow, 1)->setChecked(option);
+        rows.modifierBox(StoreAllRow, 2)->setChecked(command);
+        rows.applyHotkey(StoreAllRow);
+    };
+
+    apply(true, false);
+    ASSERT_FALSE(alerts().shownAlerts().isEmpty());
+    EXPECT_EQ(alerts().shownAlerts().last().detail,
+              "快捷键未修改：此组合用于唤出应用条，不能同时分配给窗口或菜单操作。请使用不同的修饰键组合。\n"
+              "原快捷键继续保留。");
+    EXPECT_FALSE(hotKeys.registrationFor(KeyS, CarbonControlOption));
+    apply(false, true);
+    ASSERT_TRUE(hotKeys.registrationFor(KeyS, CarbonControlCommand));
+    first->applicationWillTerminate();
+    first.reset();
+    EXPECT_FALSE(hotKeys.registrationFor(KeyS, CarbonControlCommand));
+    const QJsonObject stored = parse(LYReadTestFile(LYDataFile("layouts.json")));
+    EXPECT_EQ(stored["settings"]["hotkeys"].toObject(),
+              (QJsonObject{{"storeAll",
+                            QJsonObject{{"keyCode", int(KeyS)}, {"modifiers", int(CarbonControlCommand)}}}}));
+
+    auto second = makeDelegate();
+    second->applicationDidFinishLaunching();
+    ASSERT_TRUE(hotKeys.registrationFor(KeyS, CarbonControlCommand));
+    hotKeys.press(KeyS, CarbonControlCommand);
+    dispatch().runUntilIdle();
+    EXPECT_EQ(alerts().shownAlerts().last().message, "保存当前窗口为新布局？");
+    second->applicationWillTerminate();
 }
 
 TEST_F(ShellWiringScenarioTest, AppBarChordThroughTheDelegatesSwitcherActivatesAnApplication) {

@@ -90,6 +90,26 @@ TEST_F(HostInstanceTest, SecondLaunchAndImportBringTheRunningInstanceForward) {
     instance.waitForFinished();
 }
 
+// A "lanye:" URL goes to the running instance as the URL itself, not as the
+// plain second launch's notice, and the launch that carried it ends at once.
+TEST_F(HostInstanceTest, UrlOfASecondLaunchIsHandedToTheRunningInstance) {
+    QProcess instance;
+    startInstance(instance);
+
+    const Outcome url = run({"lanye://show"});
+    EXPECT_EQ(url.status, 0);
+    EXPECT_EQ(url.out + url.err, "");
+    const Outcome plain = run({});
+    EXPECT_EQ(plain.status, 0);
+    ASSERT_TRUE(waitForLines(instance, "local.lanye.reopen", 1)) << instanceOutput.toStdString();
+
+    instance.kill();
+    instance.waitForFinished();
+    instanceOutput += instance.readAll();
+    EXPECT_EQ(instanceOutput.count("local.lanye.reopen"), 1) << instanceOutput.toStdString();
+    EXPECT_EQ(instanceOutput.count("岚页已启动"), 1);
+}
+
 TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
     struct Case {
         QStringList arguments;
