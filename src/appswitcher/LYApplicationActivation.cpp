@@ -5,6 +5,7 @@
 #include "base/QLNumber.h"
 #include "platform/Accessibility.h"
 #include "platform/Bundles.h"
+#include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
 
@@ -103,6 +104,17 @@ bool hasAccessibleVisibleWindow(qint32 pid, const QVariantList &rows) {
     return false;
 }
 
+QVariantMap ownWindowRow(qint32 pid, const LYOwnWindow &window) {
+    return {{LYWindowOwnerPIDKey, pid},
+            {LYWindowLayerKey, window.level},
+            {LYWindowIsOnscreenKey, true},
+            {LYWindowAlphaKey, window.alpha},
+            {LYWindowBoundsKey, QVariantMap{{LYWindowBoundsXKey, window.frame.x()},
+                                            {LYWindowBoundsYKey, window.frame.y()},
+                                            {LYWindowBoundsWidthKey, window.frame.width()},
+                                            {LYWindowBoundsHeightKey, window.frame.height()}}}};
+}
+
 } // namespace
 
 bool LYHasVisibleApplicationWindow(qint32 pid, const QVariantList &rows) {
@@ -174,10 +186,18 @@ std::optional<LYRunningApplication> LYApplicationActivation::frontmostApplicatio
     return LYPlatform().workspace().frontmostApplication();
 }
 
-QVariantList LYApplicationActivation::visibleWindowRowsForApplication(const LYRunningApplication &) {
-    // The list holds every process's windows, the program's own among them
-    // with its own pid; the row test picks the process.
-    return LYPlatform().windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+QVariantList LYApplicationActivation::visibleWindowRowsForApplication(const LYRunningApplication &app) {
+    // Another process: every process's on-screen windows; the row test picks
+    // the process.
+    if (app.pid != LYPlatform().workspace().processIdentifier())
+        return LYPlatform().windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+    // The program itself is judged by what its windows are rather than where
+    // they are: a minimized document window still counts, a panel never does.
+    QVariantList rows;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (!window.panel && window.level == 0 && window.titleBar)
+            rows << ownWindowRow(app.pid, window);
+    return rows;
 }
 
 void LYApplicationActivation::confirmVisibleWindowForApplication(const LYRunningApplication &app,

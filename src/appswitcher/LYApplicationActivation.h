@@ -41,7 +41,9 @@ class LYApplicationActivation : public QObject {
     void advanceGeneration() { ++activationGeneration_; }
 
     std::optional<LYRunningApplication> frontmostApplication();
-    // The on-screen window-server rows to judge app by (all processes).
+    // The rows to judge app by: the on-screen window-server rows of all
+    // processes, or for the program itself one row per own window that is
+    // shown or minimized, not a panel, at level 0 and with a title bar.
     QVariantList visibleWindowRowsForApplication(const LYRunningApplication &app);
     // Calls completion on main with whether app still shows a window, or never
     // when the request went stale meanwhile.

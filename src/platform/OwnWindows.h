@@ -2,8 +2,21 @@
 
 #include "platform/Workspace.h"
 
+#include <QList>
 #include <QRectF>
 #include <QString>
+
+// One of the program's windows as the registry knows it.
+struct LYOwnWindow {
+    quint32 number = 0; // set by the registry
+    QString title{};
+    QRectF frame{}; // global, origin at the top left of the main display, y down
+    int level = 0;
+    double alpha = 1;
+    bool panel = false;
+    bool titleBar = true;
+    bool minimized = false; // in the Dock: still registered, but off screen
+};
 
 // The program's own windows and panels as the window server sees them, so
 // that window lists show them among the others with the program's process id,
@@ -13,12 +26,15 @@ class OwnWindows {
   public:
     virtual ~OwnWindows() = default;
 
-    // A window that is now on screen; answers its window number (never 0).
-    // The frame is global, origin at the top left of the main display, y down.
-    virtual quint32 windowShown(const QString &title, const QRectF &frame, int level) = 0;
+    // A window that is now shown (on screen, or minimized from the start);
+    // answers its window number (never 0). window.number is ignored.
+    virtual quint32 windowShown(const LYOwnWindow &window) = 0;
     virtual void windowMoved(quint32 number, const QRectF &frame) = 0;
+    virtual void windowMinimized(quint32 number, bool minimized) = 0;
     // Off screen (ordered out, closed or destroyed); the number is void afterwards.
     virtual void windowHidden(quint32 number) = 0;
+    // The windows shown or minimized now.
+    virtual QList<LYOwnWindow> windows() const = 0;
 
     // Regular shows a Dock icon; accessory keeps only the status item. The
     // current policy is the program's record in Workspace.

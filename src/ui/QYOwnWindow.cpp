@@ -16,10 +16,20 @@ OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
 }
 
+// Frameless windows, and customized ones that leave the title out, have none.
+bool hasTitleBar(const QWidget *window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (flags & Qt::FramelessWindowHint)
+        return false;
+    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowTitleHint);
+}
+
 // Follows one window's events; a child of the window, so it dies with it.
 class QYWindowMirror : public QObject {
   public:
-    QYWindowMirror(QWidget *window, int level) : QObject(window), window_(window), level_(level) {
+    QYWindowMirror(QWidget *window, QYWindowKind kind)
+        : QObject(window), window_(window), panel_(kind == QYWindowKind::Panel),
+          level_(panel_ ? kPanelLevel : kRegularLevel) {
         setObjectName(QStringLiteral("QYWindowMirror"));
         window->installEventFilter(this);
     }
@@ -33,10 +43,9 @@ class QYWindowMirror : public QObject {
             return false;
         switch (event->type()) {
         case QEvent::Show:
-            shown();
-            break;
         case QEvent::Hide:
-            hidden();
+        case QEvent::WindowStateChange:
+            sync();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -50,10 +59,25 @@ class QYWindowMirror : public QObject {
     }
 
   private:
-    void shown() {
-        if (number_ || !registry())
+    // Minimizing sends a spontaneous hide, yet Qt still counts the window as
+    // visible: it stays registered, minimized, as a window in the Dock stays
+    // in the window server's list. Only a real hide unregisters it.
+    void sync() {
+        if (!window_->isVisible()) {
+            hidden();
             return;
-        number_ = registry()->windowShown(window_->windowTitle(), window_->frameGeometry(), level_);
+        }
+        OwnWindows *own = registry();
+        if (!own)
+            return;
+        const bool minimized = window_->isMinimized();
+        if (!number_) {
+            number_ = own->windowShown({0, window_->windowTitle(), window_->frameGeometry(), level_,
+                                        window_->windowOpacity(), panel_, hasTitleBar(window_), minimized});
+        } else if (minimized != minimized_) {
+            own->windowMinimized(number_, minimized);
+        }
+        minimized_ = minimized;
     }
     void hidden() {
         if (!number_)
@@ -64,8 +88,10 @@ class QYWindowMirror : public QObject {
     }
 
     QWidget *window_;
+    bool panel_;
     int level_;
     quint32 number_ = 0;
+    bool minimized_ = false;
 };
 
 QYWindowMirror *mirrorOf(const QWidget *window) {
@@ -81,7 +107,7 @@ void QYRegisterWindow(QWidget *window, QYWindowKind kind) {
         window->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     if (!mirrorOf(window))
-        new QYWindowMirror(window, kind == QYWindowKind::Panel ? kPanelLevel : kRegularLevel);
+        new QYWindowMirror(window, kind);
 }
 
 void QYSetWindowLevel(QWidget *window, int level) {

@@ -8,9 +8,10 @@
 enum class QYWindowKind { Regular, Panel };
 
 // Makes `window` (top-level, not yet shown) one of the program's own windows:
-// gives it the flags of its kind and mirrors its frame, title and visibility
-// into the platform's own-window registry while it lives, so that the window
-// lists show it as the window server would. Without a registry installed
+// gives it the flags of its kind and mirrors its frame, title, visibility and
+// minimized state (with its kind, level, opacity and title bar as shown) into
+// the platform's own-window registry while it lives, so that the window lists
+// show it as the window server would. Without a registry installed
 // (views tested alone) only the flags are set.
 void QYRegisterWindow(QWidget *window, QYWindowKind kind);
 

@@ -4,6 +4,10 @@
 #include "base/LYNotificationCenter.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimAlerts.h"
+#include "ui/QYOwnWindow.h"
+
+#include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -191,6 +195,62 @@ TEST_F(ApplicationActivationTest, WindowCheckHidesOnlyForAShownOrMinimizedWindow
         EXPECT_EQ(app.isHidden(), c.hidden) << c.name;
         EXPECT_EQ(opens(), before + (c.hidden ? 0 : 1)) << c.name;
         app.quit();
+    }
+}
+
+// The program in front is judged by what its windows are, not by the screen:
+// a minimized window counts, a panel or a window without a title bar never.
+TEST_F(ApplicationActivationTest, OwnWindowsCountByWhatTheyAre) {
+    const auto shown = [](QWidget &window) { window.show(); };
+    const struct {
+        const char *name;
+        QYWindowKind kind;
+        std::function<void(QWidget &)> arrange;
+        bool hidden;
+    } cases[] = {
+        {"a shown window", QYWindowKind::Regular, shown, true},
+        {"a minimized window", QYWindowKind::Regular,
+         [](QWidget &window) {
+             window.show();
+             window.showMinimized();
+         },
+         true},
+        {"a window shown minimized", QYWindowKind::Regular, [](QWidget &window) { window.showMinimized(); },
+         true},
+        {"a window hidden again", QYWindowKind::Regular,
+         [](QWidget &window) {
+             window.show();
+             window.hide();
+         },
+         false},
+        {"a window without a title bar", QYWindowKind::Regular,
+         [](QWidget &window) {
+             window.setWindowFlag(Qt::FramelessWindowHint);
+             window.show();
+         },
+         false},
+        {"a panel at level 0", QYWindowKind::Panel,
+         [](QWidget &window) {
+             QYSetWindowLevel(&window, 0);
+             window.show();
+         },
+         false},
+    };
+    SimApplication &own = desktop().ownApplication();
+    desktop().workspace().installApplication({"local.lanye.mac", "岚页"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QWidget> window(QYMakeWindow<QWidget>(c.kind));
+        window->setGeometry(100, 100, 400, 300);
+        c.arrange(*window);
+        own.unhide();
+        own.activate();
+        const int before = opens();
+        activation.activateEntry(entryFor("local.lanye.mac", "岚页"), false);
+        EXPECT_EQ(dispatch().pendingCount(Queue), 0) << "no Accessibility read of itself";
+        dispatch().runUntilIdle();
+        EXPECT_EQ(own.isHidden(), c.hidden);
+        EXPECT_EQ(opens(), before + (c.hidden ? 0 : 1));
     }
 }
 

@@ -2,21 +2,26 @@
 
 #include "platform/OwnWindows.h"
 
+#include <map>
+
 class SimDesktop;
 
 // The program's windows as windows of its own application in the simulated
-// world: shown ones are listed and ordered like any other application's.
-// A window hidden and shown again comes back under a new number, as a closed
-// and reopened window would.
+// world: shown ones are listed and ordered like any other application's,
+// minimized ones are kept off screen. A window hidden and shown again comes
+// back under a new number, as a closed and reopened window would.
 class SimOwnWindows : public OwnWindows {
   public:
     explicit SimOwnWindows(SimDesktop &desktop) : desktop_(desktop) {}
 
-    quint32 windowShown(const QString &title, const QRectF &frame, int level) override;
+    quint32 windowShown(const LYOwnWindow &window) override;
     void windowMoved(quint32 number, const QRectF &frame) override;
+    void windowMinimized(quint32 number, bool minimized) override;
     void windowHidden(quint32 number) override;
+    QList<LYOwnWindow> windows() const override;
     void setActivationPolicy(LYActivationPolicy policy) override;
 
   private:
     SimDesktop &desktop_;
+    std::map<quint32, LYOwnWindow> windows_; // what the wrapper told, by number
 };
