@@ -192,6 +192,7 @@ TEST_F(WindowCapture, FocusedWindowFailures) {
     plugTwoDisplays();
     SimApplication &app = launch("com.example.a", "A");
     SimWindow &window = app.addWindow({.title = "a"});
+    SimWindow &foreign = launch("com.example.b", "B").addWindow({.title = "b"});
 
     struct Case {
         const char *name;
@@ -217,6 +218,12 @@ TEST_F(WindowCapture, FocusedWindowFailures) {
              app.clearFocus();
          },
          82, "目标应用尚未提供活动窗口，请点击目标窗口后重试。", 0.36},
+        {"focused window of another process",
+         [&] {
+             app.activate();
+             app.focus(foreign);
+         },
+         82, "窗口焦点正在切换，未读取其他应用的窗口。", 0.36},
         {"full screen",
          [&] {
              app.activate();

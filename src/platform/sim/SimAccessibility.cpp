@@ -300,7 +300,7 @@ LYAXValueResult SimAccessibility::readApplicationLocked(SimApplication &app, con
             attribute == QLatin1String("AXMainWindow") ? app.mainWindow_ : app.focusedWindow_;
         if (!number)
             return failure(LYAXErrorNoValue);
-        return value(elementValue(windowElementFor(app.pid_, number)));
+        return value(elementValue(windowElementFor(ownerLocked(app, number), number)));
     }
     if (attribute == QLatin1String("AXFocusedUIElement")) {
         const LYAXElement focused = focusedElementLocked(app);
@@ -363,8 +363,16 @@ LYAXValueResult SimAccessibility::readSystemWideLocked(const QString &attribute)
 LYAXElement SimAccessibility::focusedElementLocked(SimApplication &app) {
     if (!app.focusedWindow_)
         return {};
-    return app.focusInsideWindow_ ? contentElementFor(app.pid_, app.focusedWindow_)
-                                  : windowElementFor(app.pid_, app.focusedWindow_);
+    const qint32 owner = ownerLocked(app, app.focusedWindow_);
+    return app.focusInsideWindow_ ? contentElementFor(owner, app.focusedWindow_)
+                                  : windowElementFor(owner, app.focusedWindow_);
+}
+
+// An application's focus may name another process's window while focus
+// passes between them; the window's handle then carries that process.
+qint32 SimAccessibility::ownerLocked(const SimApplication &app, quint32 window) const {
+    const SimWindow *owned = desktop_.windowLocked(window);
+    return owned ? owned->pid_ : app.pid_;
 }
 
 // ---- writes

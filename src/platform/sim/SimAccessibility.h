@@ -49,6 +49,7 @@ class SimAccessibility : public Accessibility {
     int writeApplicationLocked(SimApplication &app, const QString &attribute, const QVariant &value);
     int writeWindowLocked(SimWindow &window, const QString &attribute, const QVariant &value);
     LYAXElement focusedElementLocked(SimApplication &app);
+    qint32 ownerLocked(const SimApplication &app, quint32 window) const;
 
     SimDesktop &desktop_;
 };

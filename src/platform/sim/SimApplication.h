@@ -34,7 +34,9 @@ class SimApplication {
 
     // Opens a window in front of all others; it becomes focused and main.
     SimWindow &addWindow(const SimWindowSpec &spec);
-    void focus(SimWindow &window);      // focused and main window, without raising it
+    // Focused and main window, without raising it. Another application's
+    // window stands for focus caught passing between processes.
+    void focus(SimWindow &window);
     void clearFocus();                  // no focused or main window
     void setFocusInsideWindow(bool on); // the focused element is a text area of the focused window
 
