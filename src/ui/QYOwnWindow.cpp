@@ -16,14 +16,6 @@ OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
 }
 
-// Frameless windows, and customized ones that leave the title out, have none.
-bool hasTitleBar(const QWidget *window) {
-    const Qt::WindowFlags flags = window->windowFlags();
-    if (flags & Qt::FramelessWindowHint)
-        return false;
-    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowTitleHint);
-}
-
 // Follows one window's events; a child of the window, so it dies with it.
 class QYWindowMirror : public QObject {
   public:
@@ -36,6 +28,8 @@ class QYWindowMirror : public QObject {
     ~QYWindowMirror() override { hidden(); }
 
     quint32 number() const { return number_; }
+    bool panel() const { return panel_; }
+    int level() const { return level_; }
     void setLevel(int level) { level_ = level; }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -73,7 +67,7 @@ class QYWindowMirror : public QObject {
         const bool minimized = window_->isMinimized();
         if (!number_) {
             number_ = own->windowShown({0, window_->windowTitle(), window_->frameGeometry(), level_,
-                                        window_->windowOpacity(), panel_, hasTitleBar(window_), minimized});
+                                        window_->windowOpacity(), panel_, QYHasTitleBar(window_), minimized});
         } else if (minimized != minimized_) {
             own->windowMinimized(number_, minimized);
         }
@@ -118,4 +112,22 @@ void QYSetWindowLevel(QWidget *window, int level) {
 quint32 QYOwnWindowNumber(const QWidget *window) {
     const QYWindowMirror *mirror = mirrorOf(window);
     return mirror ? mirror->number() : 0;
+}
+
+bool QYIsPanelWindow(const QWidget *window) {
+    const QYWindowMirror *mirror = mirrorOf(window);
+    return mirror && mirror->panel();
+}
+
+int QYWindowLevel(const QWidget *window) {
+    const QYWindowMirror *mirror = mirrorOf(window);
+    return mirror ? mirror->level() : kRegularLevel;
+}
+
+// Frameless windows, and customized ones that leave the title out, have none.
+bool QYHasTitleBar(const QWidget *window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (flags & Qt::FramelessWindowHint)
+        return false;
+    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowTitleHint);
 }

@@ -23,6 +23,12 @@ void QYSetWindowLevel(QWidget *window, int level);
 // The window's number in the registry while it is shown, else 0.
 quint32 QYOwnWindowNumber(const QWidget *window);
 
+// What a registered window is, shown or not: its kind and its level (an
+// unregistered widget is a regular window at level 0).
+bool QYIsPanelWindow(const QWidget *window);
+int QYWindowLevel(const QWidget *window);
+bool QYHasTitleBar(const QWidget *window);
+
 // The one way the program makes a top-level window or panel.
 template <typename Window, typename... Args> Window *QYMakeWindow(QYWindowKind kind, Args &&...args) {
     auto *window = new Window(std::forward<Args>(args)...);

@@ -1,0 +1,10 @@
+#include "catalog/LYIsSwitchableLocalWindow.h"
+
+#include "ui/QYOwnWindow.h"
+
+#include <QWidget>
+
+bool LYIsSwitchableLocalWindow(const QWidget *window) {
+    return window && window->isWindow() && !QYIsPanelWindow(window) && QYWindowLevel(window) == 0 &&
+           QYHasTitleBar(window);
+}
