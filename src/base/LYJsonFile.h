@@ -21,12 +21,22 @@ enum class LYReadStatus {
 
 // Opens the path, checks with fstat that it is a regular file of at most
 // maxBytes, and reads it whole. Failed sets *message to why (never null-safe
-// to skip: pass a QString*). Never follows a read beyond maxBytes.
+// to skip: pass a QString*), without the path: the caller names the file.
+// Never follows a read beyond maxBytes.
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
+
+// "无法读取文件“path”：reason", for a read failure shown to the user.
+QString LYUnreadableFileText(const QString &path, const QString &reason);
 
 // Parses bytes as a JSON document whose top level is an object. On failure
 // answers false with the parser's message (or "顶层不是对象" for a non-object).
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message);
+
+// Whether bytes stored as a settings file would come back through the reading
+// steps every store shares: at most readLimit bytes (LYReadBoundedFile) of a
+// JSON object (LYParseJsonObject). Stores check this before they write, so a
+// save never leaves a file that the next launch refuses; *message says why not.
+bool LYReadableJsonFile(const QByteArray &bytes, qint64 readLimit, QString *message);
 
 // Pretty-printed JSON with sorted keys (QJsonObject's own order), ending with
 // one line feed.
@@ -38,6 +48,8 @@ QByteArray LYPrettyJson(const QJsonObject &object);
 using LYOrderedJsonObject = std::vector<std::pair<QString, QJsonValue>>;
 QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object);
 
+// The messages of the writes below name the file or folder they concern.
+
 // Writes bytes to a temporary file in the same folder, created 0600, flushes it
 // to disk, and renames it over path. On failure the old file is unchanged and
 // the temporary file is removed; *message says why.
@@ -47,8 +59,14 @@ bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString
 // (0700); folders that exist are left as they are.
 bool LYCreateFolders(const QString &path, QString *message);
 
-// Copies a file byte for byte to a new path (refusing to overwrite), 0600.
+// Copies a file byte for byte to a new path, 0600, written as
+// LYWriteFileAtomically writes: the copy appears under its name only whole,
+// and never over an existing file.
 bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
+
+// Whether name is that of a temporary file the writes above use, which only a
+// process that died while writing leaves behind (".<name>.tmp-XXXXXX").
+bool LYIsTemporaryFileName(const QString &name);
 
 // Resolves the folder of path through links and appends the file name, so two
 // spellings of one location compare equal even when the file does not exist.

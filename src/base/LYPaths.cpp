@@ -37,8 +37,16 @@ QString LYDataFile(const QString &name) {
     return LYDataFolder() + "/" + name;
 }
 
+QString LYConfigFolder() {
+    return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页");
+}
+
+QString LYDefaultsFile() {
+    return LYConfigFolder() + QStringLiteral("/defaults.ini");
+}
+
 QString LYPreferencesFolder() {
-    return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页/preferences");
+    return LYConfigFolder() + QStringLiteral("/preferences");
 }
 
 bool LYEnsureDataFolder(LYError *error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -7,5 +8,9 @@
 // A property-list file (binary or XML) whose top level is a dictionary, read
 // with its value types kept: bool, qint64, double, QString, QByteArray (data),
 // QDateTime (UTC), QVariantList, QVariantMap. A missing, oversized, unparsable
-// or non-dictionary file gives nothing.
+// or non-dictionary file gives nothing, and so does one that nests deeper than
+// LYPropertyListMaxDepth or is otherwise refused by LYParsePropertyList.
 std::optional<QVariantMap> LYReadPropertyListDictionary(const QString &path, qint64 maxBytes);
+
+// The same for bytes already read.
+std::optional<QVariantMap> LYPropertyListDictionary(const QByteArray &bytes);
