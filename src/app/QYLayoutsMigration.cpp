@@ -24,7 +24,7 @@ bool copyEarlierFile(const QString &from, const QString &to, QString *message) {
     if (status == LYReadStatus::Missing)
         reason = QStringLiteral("文件不存在");
     if (status != LYReadStatus::Read) {
-        *message = LYUnreadableFileText(from, reason);
+        *message = LYFileErrorText(QStringLiteral("无法读取文件"), from, reason);
         return false;
     }
     QJsonObject document;

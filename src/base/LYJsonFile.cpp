@@ -15,14 +15,8 @@
 
 namespace {
 
-QString systemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// A failure as the interface shows it: what was attempted, on which file, and
-// the system's reason.
 QString fileText(const char *attempt, const QString &path, int code) {
-    return QStringLiteral("%1“%2”：%3").arg(QString::fromUtf8(attempt), path, systemText(code));
+    return LYFileErrorText(QString::fromUtf8(attempt), path, LYSystemErrorText(code));
 }
 
 // Closes a descriptor on every path out of a function.
@@ -127,12 +121,12 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return LYReadStatus::Missing;
-        *message = systemText(errno);
+        *message = LYSystemErrorText(errno);
         return LYReadStatus::Failed;
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        *message = systemText(errno);
+        *message = LYSystemErrorText(errno);
         return LYReadStatus::Failed;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -153,7 +147,7 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            *message = systemText(errno);
+            *message = LYSystemErrorText(errno);
             return LYReadStatus::Failed;
         }
         if (got == 0)
@@ -172,8 +166,12 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
     return LYReadStatus::Read;
 }
 
-QString LYUnreadableFileText(const QString &path, const QString &reason) {
-    return QStringLiteral("无法读取文件“%1”：%2").arg(path, reason);
+QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason) {
+    return QStringLiteral("%1“%2”：%3").arg(attempt, path, reason);
+}
+
+QString LYSystemErrorText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message) {
@@ -247,10 +245,10 @@ bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
     constexpr qint64 limit = 64LL * 1024 * 1024;
     switch (LYReadBoundedFile(from, limit, &bytes, &reason)) {
     case LYReadStatus::Missing:
-        *message = LYUnreadableFileText(from, systemText(ENOENT));
+        *message = fileText("无法读取文件", from, ENOENT);
         return false;
     case LYReadStatus::Failed:
-        *message = LYUnreadableFileText(from, reason);
+        *message = LYFileErrorText(QStringLiteral("无法读取文件"), from, reason);
         return false;
     case LYReadStatus::Read:
         break;

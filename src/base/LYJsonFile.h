@@ -25,8 +25,12 @@ enum class LYReadStatus {
 // Never follows a read beyond maxBytes.
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
 
-// "无法读取文件“path”：reason", for a read failure shown to the user.
-QString LYUnreadableFileText(const QString &path, const QString &reason);
+// A file failure as the interface shows it: what was attempted, on which file
+// and why, as in "无法写入文件“/path/switcher.json”：No space left on device".
+QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason);
+
+// The system's own text for an errno value.
+QString LYSystemErrorText(int code);
 
 // Parses bytes as a JSON document whose top level is an object. On failure
 // answers false with the parser's message (or "顶层不是对象" for a non-object).

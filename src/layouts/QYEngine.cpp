@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
@@ -32,10 +31,6 @@ constexpr qint64 importLimit = 20971520;
 // File-system failures keep the system's text; 0 marks them as not one of
 // the engine's own codes.
 constexpr int systemErrorCode = 0;
-
-QString systemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // Reads, parses and validates a document. Missing leaves *error untouched.
 LYReadStatus readDocument(const QString &path, qint64 limit, QJsonObject *document, LYError *error) {
@@ -201,11 +196,12 @@ bool QYEngine::importFromURL(const QString &url, LYError *error) {
     LYError failure;
     switch (readDocument(url, importLimit, &imported, &failure)) {
     case LYReadStatus::Missing:
-        return QYFail(error, systemErrorCode, LYUnreadableFileText(url, systemText(ENOENT)));
+        return QYFail(error, systemErrorCode,
+                      LYFileErrorText(QStringLiteral("无法读取文件"), url, LYSystemErrorText(ENOENT)));
     case LYReadStatus::Failed:
         // The validator's own texts stay as they are; a read or parse failure names the file.
         if (failure.code == systemErrorCode)
-            failure.description = LYUnreadableFileText(url, failure.description);
+            failure.description = LYFileErrorText(QStringLiteral("无法读取文件"), url, failure.description);
         if (error)
             *error = failure;
         return false;
