@@ -24,6 +24,18 @@ bool confirmed(const QString &leasePath, const QVariantMap &lease) {
     return ready && WHToken(*ready) == WHToken(lease);
 }
 
+// Arms a lease for this process and starts its guardian, as the take-over
+// does: the guardian once its ready file confirms it, else nullptr.
+std::unique_ptr<LYChildProcess> armWithGuardian(QString *path, QVariantMap *lease) {
+    if (!WHCreateLease(path, lease))
+        return nullptr;
+    std::unique_ptr<LYChildProcess> guardian = WHLaunchGuardian(*path);
+    if (!guardian || !LYWaitForFolder(LYDataFolder(), [&] { return confirmed(*path, *lease); }) ||
+        !guardian->isRunning())
+        return nullptr;
+    return guardian;
+}
+
 // The owner helper: arms a lease with a real guardian as the take-over does,
 // switches the hot keys off once the guardian confirmed itself, prints the
 // lease's path, and stays until it is killed or its input closes.
@@ -39,13 +51,9 @@ int runHotkeyOwner() {
 
     QString path;
     QVariantMap lease;
-    if (!WHCreateLease(&path, &lease))
-        return 10;
-    const std::unique_ptr<LYChildProcess> guardian = WHLaunchGuardian(path);
+    const std::unique_ptr<LYChildProcess> guardian = armWithGuardian(&path, &lease);
     if (!guardian)
-        return 11;
-    if (!LYWaitForFolder(LYDataFolder(), [&] { return confirmed(path, lease); }) || !guardian->isRunning())
-        return 12;
+        return 10;
     hotKeys.setEnabled(LYSymbolicHotKeyCommandTab, false);
     hotKeys.setEnabled(LYSymbolicHotKeyCommandShiftTab, false);
     std::printf("%s\n", QFile::encodeName(path).constData());
@@ -65,12 +73,13 @@ class HotkeyGuardianProcessTest : public HotkeyLeaseFixture {
         return hostProcesses.spawn(LYProgramPath(), WHGuardianArguments(path, owner));
     }
 
-    bool waitForLease(const std::function<bool()> &condition) {
-        return LYWaitForFolder(LYDataFolder(), condition);
-    }
+    struct ArmedOwner {
+        QString lease;
+        qint32 guardian = 0;
+    };
 
     // Starts the owner helper and waits until it holds a confirmed lease.
-    QString startOwner(QProcess &owner) {
+    ArmedOwner startOwner(QProcess &owner) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(LYTestHelperVariable, "hotkey-owner");
         environment.insert("LANYE_BINARY", LYProgramPath());
@@ -81,21 +90,18 @@ class HotkeyGuardianProcessTest : public HotkeyLeaseFixture {
             line += owner.readAllStandardOutput();
         EXPECT_TRUE(line.endsWith('\n'))
             << "owner ended with " << owner.exitCode() << ": " << owner.readAllStandardError().toStdString();
-        return QFile::decodeName(line.trimmed());
-    }
-
-    static qint32 guardianOf(const QString &path) {
-        return qint32(WHRead(WHReadyPath(path)).value_or(QVariantMap()).value("guardian").toLongLong());
+        const QString path = QFile::decodeName(line.trimmed());
+        const QVariant guardian = WHRead(WHReadyPath(path)).value_or(QVariantMap()).value("guardian");
+        EXPECT_EQ(hotKeyStates(), std::pair(false, false));
+        return {path, qint32(guardian.toLongLong())};
     }
 };
 
 TEST_F(HotkeyGuardianProcessTest, GuardianConfirmsAndServesALivingOwnersRestoreRequest) {
     QString path;
     QVariantMap lease;
-    ASSERT_TRUE(WHCreateLease(&path, &lease));
-    const std::unique_ptr<LYChildProcess> guardian = WHLaunchGuardian(path);
+    const std::unique_ptr<LYChildProcess> guardian = armWithGuardian(&path, &lease);
     ASSERT_TRUE(guardian);
-    ASSERT_TRUE(waitForLease([&] { return confirmed(path, lease); }));
     EXPECT_EQ(WHRead(WHReadyPath(path)), QVariantMap({{"owner", qint64(::getpid())},
                                                       {"guardian", qint64(guardian->processID())},
                                                       {"token", WHToken(lease)}}));
@@ -130,10 +136,8 @@ TEST_F(HotkeyGuardianProcessTest, ReleasedLeaseEndsTheGuardianWithoutTouchingThe
         SCOPED_TRACE(c.name);
         QString path;
         QVariantMap lease;
-        ASSERT_TRUE(WHCreateLease(&path, &lease));
-        const std::unique_ptr<LYChildProcess> guardian = WHLaunchGuardian(path);
+        const std::unique_ptr<LYChildProcess> guardian = armWithGuardian(&path, &lease);
         ASSERT_TRUE(guardian);
-        ASSERT_TRUE(waitForLease([&] { return confirmed(path, lease); }));
         switchBothOff();
 
         c.release(path, lease);
@@ -147,11 +151,8 @@ TEST_F(HotkeyGuardianProcessTest, ReleasedLeaseEndsTheGuardianWithoutTouchingThe
 TEST_F(HotkeyGuardianProcessTest, KilledOwnersHotKeysComeBackAndTheNextStartDeletesItsLease) {
     const LYSubreaperScope adoptsTheGuardian;
     QProcess owner;
-    const QString path = startOwner(owner);
-    ASSERT_FALSE(path.isEmpty());
-    const qint32 guardian = guardianOf(path);
+    const auto [path, guardian] = startOwner(owner);
     ASSERT_GT(guardian, 0);
-    EXPECT_EQ(hotKeyStates(), std::pair(false, false));
 
     ::kill(pid_t(owner.processId()), SIGKILL);
     owner.waitForFinished();
@@ -167,9 +168,7 @@ TEST_F(HotkeyGuardianProcessTest, KilledOwnersHotKeysComeBackAndTheNextStartDele
 TEST_F(HotkeyGuardianProcessTest, StaleArmedLeaseOfAKilledRunIsSweptAtTheNextStart) {
     const LYSubreaperScope adoptsTheGuardian;
     QProcess owner;
-    const QString path = startOwner(owner);
-    ASSERT_FALSE(path.isEmpty());
-    const qint32 guardian = guardianOf(path);
+    const auto [path, guardian] = startOwner(owner);
     ASSERT_GT(guardian, 0);
 
     // Both die, the guardian first, as when the whole session is killed.

@@ -27,6 +27,15 @@ class HotkeyGuardianTest : public HotkeyLeaseFixture {
         switchBothOff();
     }
 
+    // A fresh data folder and fresh scripted processes for the next row of a table, armed.
+    void armAgain(const QVariantMap &original = bothOn()) {
+        QDir(LYDataFolder()).removeRecursively();
+        ASSERT_TRUE(LYEnsureDataFolder(nullptr));
+        processes = FakeProcesses();
+        processes.runawayLease = path;
+        arm(original);
+    }
+
     void rewriteLease(const QString &key, const QVariant &value) {
         std::optional<QVariantMap> current = WHRead(path);
         ASSERT_TRUE(current);
@@ -96,11 +105,7 @@ TEST_F(HotkeyGuardianTest, RefusesALeaseThatIsNotItsParentsOwn) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(LYDataFolder()).removeRecursively();
-        ASSERT_TRUE(LYEnsureDataFolder(nullptr));
-        processes = FakeProcesses();
-        processes.runawayLease = path;
-        arm();
+        armAgain();
         c.arrange();
         EXPECT_EQ(guard(), 3);
         EXPECT_FALSE(ready());
@@ -165,11 +170,7 @@ TEST_F(HotkeyGuardianTest, WatchLoopRestoresForAGoneOwnerOrARequestAndEndsOnRele
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(LYDataFolder()).removeRecursively();
-        ASSERT_TRUE(LYEnsureDataFolder(nullptr));
-        processes = FakeProcesses();
-        processes.runawayLease = path;
-        arm({{"1", true}, {"2", false}});
+        armAgain({{"1", true}, {"2", false}});
         std::optional<QVariantMap> confirmation;
         processes.onWait = [&](int wait) {
             if (wait == 1)
@@ -223,11 +224,7 @@ TEST_F(HotkeyGuardianTest, RestoreTriesStopWhenTheLeaseIsReleasedMeanwhile) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(LYDataFolder()).removeRecursively();
-        ASSERT_TRUE(LYEnsureDataFolder(nullptr));
-        processes = FakeProcesses();
-        processes.runawayLease = path;
-        arm();
+        armAgain();
         processes.onWait = [](int) { return true; };
         processes.onPause = [&](int pause) {
             if (pause == 2 && c.duringSecondPause)
