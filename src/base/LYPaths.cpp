@@ -48,6 +48,10 @@ QString LYPreferencesFolder() {
     return LYConfigFolder() + QStringLiteral("/preferences");
 }
 
+QString LYStateFolder() {
+    return environmentFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/岚页");
+}
+
 bool LYEnsureDataFolder(LYError *error) {
     const QString folder = LYDataFolder();
     const QByteArray path = QFile::encodeName(folder);

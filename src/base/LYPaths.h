@@ -31,5 +31,9 @@ QString LYDefaultsFile();
 // Other applications' preference domains: LYConfigFolder() + "/preferences".
 QString LYPreferencesFolder();
 
+// "岚页" inside $XDG_STATE_HOME (else ~/.local/state): state that outlives a
+// run but is not the user's data, such as the simulated desktop's settings.
+QString LYStateFolder();
+
 // The user's home folder ($HOME).
 QString LYHomeFolder();
