@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -61,17 +62,22 @@ class ManicoCommandLineTest : public ::testing::Test {
         int status = -1;
         QByteArray out;
         QByteArray err;
+        bool crashed = false; // ended by a signal
     };
-    Outcome runImport() const {
+    // childSetup runs in the child before the program starts.
+    Outcome runImport(const std::function<void()> &childSetup = {}) const {
         QProcess process;
         process.setProcessEnvironment(environment.processEnvironment());
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
         process.start(programPath(), {"--import-manico"});
         if (!process.waitForFinished(60'000)) {
             ADD_FAILURE() << "the import did not finish";
             process.kill();
             process.waitForFinished();
         }
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError(),
+                process.exitStatus() == QProcess::CrashExit};
     }
 
     static QString storePath() { return LYDataFile("switcher.json"); }
@@ -141,15 +147,11 @@ TEST_F(ManicoCommandLineTest, BackupCutShortLeavesNoBackupAndTheNextStartClearsI
         return names;
     };
 
-    QProcess process;
-    process.setProcessEnvironment(environment.processEnvironment());
-    process.setChildProcessModifier([] {
+    const Outcome cut = runImport([] {
         const rlimit limit{8192, 8192};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    process.start(programPath(), {"--import-manico"});
-    ASSERT_TRUE(process.waitForFinished(60'000));
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(cut.crashed) << cut.err.toStdString();
     EXPECT_TRUE(backups().isEmpty()) << backups().join(' ').toStdString();
     EXPECT_EQ(remains().size(), 1) << "the cut-short temporary copy";
     EXPECT_EQ(LYReadTestFile(storePath()), before);

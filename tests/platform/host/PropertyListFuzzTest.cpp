@@ -1,6 +1,7 @@
 #include "platform/host/LYPropertyListFile.h"
 
 #include "base/LYPropertyList.h"
+#include "support/LYByteDamage.h"
 #include "support/LYRawPropertyList.h"
 
 #include <cstdlib>
@@ -63,30 +64,6 @@ class PropertyListFuzzTest : public ::testing::Test {
         return bytes;
     }
 
-    // Byte-level damage of the kinds a broken file shows.
-    QByteArray damaged(QByteArray data) {
-        for (int round = 0, rounds = 1 + below(4); round < rounds && !data.isEmpty(); ++round) {
-            const int at = below(int(data.size()));
-            switch (below(5)) {
-            case 0:
-                data[at] = char(data[at] ^ (1 << below(8)));
-                break;
-            case 1:
-                data[at] = char(below(256));
-                break;
-            case 2:
-                data.truncate(at);
-                break;
-            case 3:
-                data.insert(at, data.mid(below(int(data.size())), 1 + below(16)));
-                break;
-            default:
-                data.remove(at, 1 + below(8));
-            }
-        }
-        return data;
-    }
-
     // A binary list whose references point anywhere: at ancestors, at
     // themselves, past the end; some headers claim counts of any size.
     QByteArray rewired() {
@@ -143,7 +120,7 @@ TEST_F(PropertyListFuzzTest, HostileListsGiveADictionaryOrNothing) {
             continue;
         }
         case 1: {
-            const auto result = LYPropertyListDictionary(damaged(sound()));
+            const auto result = LYPropertyListDictionary(LYDamageBytes(sound(), random));
             result ? ++read : ++refused;
             continue;
         }
