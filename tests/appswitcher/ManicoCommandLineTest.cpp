@@ -80,6 +80,16 @@ class ManicoCommandLineTest : public ::testing::Test {
                 process.exitStatus() == QProcess::CrashExit};
     }
 
+    // The import refuses with text and leaves the store as it was, backup-free.
+    void expectRefused(const QByteArray &text) const {
+        const QByteArray before = LYReadTestFile(storePath());
+        const Outcome outcome = runImport();
+        EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": \"" + text + "\"\n}");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(LYReadTestFile(storePath()), before);
+        EXPECT_TRUE(backups().isEmpty());
+    }
+
     static QString storePath() { return LYDataFile("switcher.json"); }
     static QStringList backups() {
         return QDir(LYDataFolder()).entryList({"switcher-before-manico-*.json"}, QDir::Files);
@@ -121,13 +131,7 @@ TEST_F(ManicoCommandLineTest, RefusedConfigurationLeavesTheStoreAlone) {
     TestManicoDatabase::Action script = manicoApplication(1, 3);
     script.type = 1;
     database->addAction(script);
-    const QByteArray before = LYReadTestFile(storePath());
-    const Outcome outcome = runImport();
-    EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": "
-                           "\"Manico 当前配置含有非应用动作，未导入，以免丢失该动作。\"\n}");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(LYReadTestFile(storePath()), before);
-    EXPECT_TRUE(backups().isEmpty());
+    expectRefused("Manico 当前配置含有非应用动作，未导入，以免丢失该动作。");
 }
 
 // The system ends a process that writes beyond its file size limit at once,
@@ -168,13 +172,7 @@ TEST_F(ManicoCommandLineTest, ViewInPlaceOfATableIsRefusedAndTheLockGivenBack) {
     database->execute("DROP TABLE ZCONFIGURATION; CREATE VIEW ZCONFIGURATION AS WITH RECURSIVE"
                       " c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
                       " SELECT x AS Z_PK, 'n' AS ZNAME, 2 AS ZMODE, 'active' AS ZIDENTIFIER FROM c");
-    const QByteArray before = LYReadTestFile(storePath());
-    const Outcome outcome = runImport();
-    EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": "
-                           "\"当前 Manico 数据库结构不支持，未导入。\"\n}");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(LYReadTestFile(storePath()), before);
-    EXPECT_TRUE(backups().isEmpty());
+    expectRefused("当前 Manico 数据库结构不支持，未导入。");
 
     const int lock = ::open(QFile::encodeName(LYDataFile(".instance.lock")).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(lock, 0);
