@@ -61,7 +61,13 @@ class AccessoryPlacement {
 } // namespace
 
 int QYDialogAlerts::runModal(const LYAlert &alert) {
-    std::unique_ptr<QMessageBox> box(QYMakeWindow<QMessageBox>(QYWindowKind::Regular));
+    // A sheet blocks only its window, and that window reports it as attached.
+    QWidget *owner = alert.sheetWindow;
+    if (QWidget *main = mainWindow && !owner ? mainWindow() : nullptr; main && main->isVisible())
+        owner = main;
+    // Made with its owner: a window given a parent once made stays unpainted on X11.
+    std::unique_ptr<QMessageBox> box(QYMakeWindow<QMessageBox>(QYWindowKind::Regular, owner));
+    box->setWindowModality(alert.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     box->setWindowTitle(QGuiApplication::applicationDisplayName());
     box->setIcon(QMessageBox::Warning);
     box->setText(alert.message);
@@ -77,14 +83,6 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
                                   buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     if (!buttons.isEmpty())
         box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
-    // A sheet blocks only its window, and that window reports it as attached.
-    if (alert.sheetWindow) {
-        box->setParent(alert.sheetWindow, box->windowFlags() | Qt::Dialog);
-        box->setWindowModality(Qt::WindowModal);
-    } else if (QWidget *owner = mainWindow ? mainWindow() : nullptr; owner && owner->isVisible()) {
-        box->setParent(owner, box->windowFlags() | Qt::Dialog);
-        box->setWindowModality(Qt::ApplicationModal);
-    }
     const AccessoryPlacement accessory(*box, alert.accessoryView);
     // The process's own trace on standard error, which process tests read.
     qInfo().noquote() << QStringLiteral("提示：") + alert.message;
