@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LYTestHelper.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -57,12 +59,6 @@ class HostTestEnvironment {
     QTemporaryDir root_;
     std::map<QByteArray, QByteArray> saved_;
 };
-
-// The built program: LANYE_BINARY, else "lanye" beside the test binary.
-inline QString LYProgramPath() {
-    const QString path = qEnvironmentVariable("LANYE_BINARY");
-    return path.isEmpty() ? QCoreApplication::applicationDirPath() + "/lanye" : path;
-}
 
 // Serves the main loop until done() or a generous deadline. Real sockets
 // talk to it here, so it waits for their events, never sleeps; the guard
