@@ -2,15 +2,13 @@
 
 #include "base/Dispatch.h"
 
-#include <utility>
-
 QYSignalTermination::~QYSignalTermination() {
     if (wait_)
         wait_->invalidate();
 }
 
 void QYSignalTermination::request() {
-    if (std::exchange(requested_, true))
+    if (wait_ && wait_->isValid())
         return;
     if (!busy_()) {
         quit_();

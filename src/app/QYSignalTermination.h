@@ -21,12 +21,11 @@ class QYSignalTermination {
     QYSignalTermination(const QYSignalTermination &) = delete;
     QYSignalTermination &operator=(const QYSignalTermination &) = delete;
 
-    // A further signal changes nothing.
+    // A further signal while it waits changes nothing.
     void request();
 
   private:
     std::function<bool()> busy_;
     std::function<void()> quit_;
-    bool requested_ = false;
     std::shared_ptr<LYTimer> wait_;
 };

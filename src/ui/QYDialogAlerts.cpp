@@ -81,8 +81,11 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
     for (const QString &title : alert.buttons)
         buttons << box->addButton(title,
                                   buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-    if (!buttons.isEmpty())
+    if (!buttons.isEmpty()) {
         box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+        // Esc, the close button and the application quitting answer the last one.
+        box->setEscapeButton(buttons.last());
+    }
     const AccessoryPlacement accessory(*box, alert.accessoryView);
     // The process's own trace on standard error, which process tests read.
     qInfo().noquote() << QStringLiteral("提示：") + alert.message;

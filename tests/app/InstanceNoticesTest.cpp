@@ -110,7 +110,8 @@ TEST_F(SignalTerminationTest, EndsOnceNoOperationRunsOrTheGraceIsOver) {
                                             quitAt = LYUptime() - start;
                                         });
         termination.request();
-        termination.request(); // a second signal while waiting
+        if (c.busy)
+            termination.request(); // a second signal while it waits
         dispatch().advance(QYSignalTermination::kGraceSeconds + 1);
         EXPECT_EQ(quits, 1);
         ASSERT_TRUE(quitAt);

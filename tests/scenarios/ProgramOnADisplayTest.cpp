@@ -135,7 +135,7 @@ TEST_F(ProgramOnADisplayTest, ClosingTheWorkspaceWindowLeavesTheProgramAndItsLoc
 
 // The README's URLs against the sanitizer build: each confirmation is
 // answered only after the launch that brought it has ended; the program
-// lives on, and leaves cleanly at the session's end.
+// lives on, and leaves cleanly when the session ends, an alert still open.
 TEST_F(ProgramOnADisplayTest, UrlRoadEndToEnd) {
     startInstance();
     EXPECT_EQ(launch({"lanye://restoreall"}), 0);
@@ -146,8 +146,8 @@ TEST_F(ProgramOnADisplayTest, UrlRoadEndToEnd) {
     ASSERT_TRUE(waitForLines("提示：执行外部布局请求？", 2)) << output.toStdString();
     type(kAlertTitle, "Return"); // 继续
     ASSERT_TRUE(waitForLines("提示：找不到布局", 1)) << output.toStdString();
-    type(kAlertTitle, "Return"); // 好
 
+    // The session ends while that alert still waits: the program leaves anyway.
     ASSERT_EQ(::kill(pid_t(instance.processId()), SIGTERM), 0);
     ASSERT_TRUE(instance.waitForFinished(60'000));
     output += instance.readAll();
