@@ -2,7 +2,9 @@
 
 #include "app/QYAppIconView.h"
 #include "app/QYShortVersion.h"
+#include "base/LYJsonFile.h"
 #include "base/LYNotificationCenter.h"
+#include "base/LYOwnFolders.h"
 #include "base/LYPaths.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/OwnWindows.h"
@@ -24,7 +26,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,8 +79,7 @@ QWidget *separatorLine() {
 
 // The program's own preferences, where the window frame is kept.
 QSettings userDefaults() {
-    const QString folder = QFileInfo(LYPreferencesFolder()).path();
-    return QSettings(folder + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
+    return QSettings(LYDefaultsFile(), QSettings::IniFormat);
 }
 
 } // namespace
@@ -432,8 +432,14 @@ void QYWorkspaceWindow::restoreMainWindowFrame() {
 void QYWorkspaceWindow::saveMainWindowFrame() {
     if (!window_ || window_->isFullScreen())
         return;
+    // Made here owner-only: QSettings would create them 0755 and 0644, and
+    // keeps the file's permissions when it rewrites it.
+    QString message;
+    LYCreateFolders(LYConfigFolder(), &message);
     QSettings defaults = userDefaults();
     defaults.setValue(kFrameName, window_->geometry());
+    defaults.sync();
+    LYMakeOwnerOnly(LYDefaultsFile());
 }
 
 void QYWorkspaceWindow::freezeSettings() {

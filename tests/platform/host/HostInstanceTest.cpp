@@ -3,8 +3,10 @@
 #include "base/LYPaths.h"
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "support/LYTestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // These tests start the built program as real processes against a private
@@ -141,6 +144,40 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(QFile::exists(lockFile()), c.takesLock);
     }
+}
+
+// Whatever modes the program's folders and files were left with, a start that
+// takes the lock makes them the user's alone and clears the temporary files
+// an interrupted write left behind. Links are not followed.
+TEST_F(HostInstanceTest, StartMakesTheProgramsFilesPrivate) {
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    const QString outside = environment.root() + "/outside.json";
+    const QString stale = LYDataFile(".layouts.json.tmp-Ab12Cd");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{}");
+    LYWriteTestFile(LYDataFile(".instance.lock"), "");
+    LYWriteTestFile(stale, "{\"schema");
+    LYWriteTestFile(LYDefaultsFile(), "[General]\n");
+    LYWriteTestFile(outside, "{}");
+    ASSERT_TRUE(QFile::link(outside, LYDataFile("linked.json")));
+    const std::pair<QString, mode_t> loose[] = {
+        {LYDataFolder(), 0777},   {LYDataFile("layouts.json"), 0644}, {LYDataFile(".instance.lock"), 0666},
+        {LYConfigFolder(), 0755}, {LYDefaultsFile(), 0644},           {outside, 0644},
+    };
+    for (const auto &[path, looseMode] : loose)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), looseMode), 0);
+
+    EXPECT_EQ(run({"--import-manico"}).status, 1) << "no Manico here; the start is what counts";
+    EXPECT_EQ(mode(LYDataFolder()), 0700u);
+    EXPECT_EQ(mode(LYDataFile("layouts.json")), 0600u);
+    EXPECT_EQ(mode(LYDataFile(".instance.lock")), 0600u);
+    EXPECT_EQ(mode(LYConfigFolder()), 0700u);
+    EXPECT_EQ(mode(LYDefaultsFile()), 0600u);
+    EXPECT_EQ(mode(outside), 0644u) << "a link inside the folder is not followed";
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{}");
 }
 
 // The guardian is started from this executable: it must not inherit the lock,
