@@ -74,9 +74,11 @@ QByteArray prettyValue(const QJsonValue &value) {
 
 } // namespace
 
-LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
+LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message,
+                               LYLinkPolicy links) {
     const QByteArray name = QFile::encodeName(path);
-    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int noFollow = links == LYLinkPolicy::Refuse ? O_NOFOLLOW : 0;
+    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return LYReadStatus::Missing;

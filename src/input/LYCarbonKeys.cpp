@@ -27,6 +27,14 @@ quint32 LYCarbonModifiersForNative(quint64 flags) {
     return carbon;
 }
 
+quint64 LYNativeFlagsForCarbon(quint32 modifiers) {
+    quint64 flags = 0;
+    for (const FlagConversion &conversion : LYFlagConversions)
+        if (modifiers & conversion.carbon)
+            flags |= conversion.flag;
+    return flags;
+}
+
 std::optional<QString> LYReservedCommandForKeyCode(quint32 keyCode, quint32 modifiers) {
     if (modifiers != LYCarbonCommandKey)
         return std::nullopt;

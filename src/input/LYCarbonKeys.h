@@ -10,6 +10,8 @@
 // The Carbon masks of event modifier flags; Caps Lock, Function and device
 // bits are dropped.
 quint32 LYCarbonModifiersForNative(quint64 flags);
+// The event modifier flags of Carbon masks, for LYShortcutTitle.
+quint64 LYNativeFlagsForCarbon(quint32 modifiers);
 
 // The window and application commands no feature may take: ⌘W, ⌘M and ⌘Q
 // with Command alone. Answers their text, or nothing for any other combination.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <tuple>
 
 namespace {
@@ -42,6 +43,8 @@ TEST(KeyTables, KeysModifiersAndReservedCommands) {
     };
     for (const auto &[flags, carbon] : modifiers)
         EXPECT_EQ(LYCarbonModifiersForNative(flags), carbon) << flags;
+    for (const auto &[flags, carbon] : std::span(modifiers).first(6))
+        EXPECT_EQ(LYNativeFlagsForCarbon(carbon), flags) << carbon;
 
     const std::tuple<quint32, quint32, std::optional<QString>> reserved[] = {
         {13, 256, "⌘W 关闭窗口"}, {46, 256, "⌘M 最小化窗口"}, {12, 256, "⌘Q 退出应用"},
