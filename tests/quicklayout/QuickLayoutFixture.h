@@ -21,10 +21,13 @@ class QuickLayoutFixture : public LYTestFixture {
     }
 
     static QString storePath() { return LYDataFile(QStringLiteral("quick-layout.json")); }
-    // The action in flight, and its completion on main.
+    // The action in flight with its completion on main, and the waiting
+    // presses that completion starts, until none is left.
     void runWorker() {
-        dispatch().drain(LYQuickLayout::kQueueLabel);
-        dispatch().runUntilIdle();
+        do {
+            dispatch().drain(LYQuickLayout::kQueueLabel);
+            dispatch().runUntilIdle();
+        } while (dispatch().pendingCount(LYQuickLayout::kQueueLabel) > 0);
     }
     static QJsonObject binding(int keyCode, int modifiers) {
         return QJsonObject{{"keyCode", keyCode}, {"modifiers", modifiers}};
