@@ -19,15 +19,16 @@ enum class LYReadStatus {
     Failed,  // exists but is not a regular file, is larger than the limit, or cannot be read
 };
 
-// Whether a symbolic link at the path itself is followed or refused as Failed.
-enum class LYLinkPolicy { Follow, Refuse };
-
 // Opens the path, checks with fstat that it is a regular file of at most
 // maxBytes, and reads it whole. Failed sets *message to why (never null-safe
-// to skip: pass a QString*). Never follows a read beyond maxBytes, and never
-// waits on a FIFO or device.
-LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message,
-                               LYLinkPolicy links = LYLinkPolicy::Follow);
+// to skip: pass a QString*). Never follows a read beyond maxBytes.
+LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
+
+// Like LYReadBoundedFile, for files another process of this user writes and
+// that must not be redirected: a symbolic link at path, or a file whose owner
+// is not ownerUID, reads as Failed.
+LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
+                                     QByteArray *bytes, QString *message);
 
 // Parses bytes as a JSON document whose top level is an object. On failure
 // answers false with the parser's message (or "顶层不是对象" for a non-object).

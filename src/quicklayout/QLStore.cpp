@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -135,7 +136,8 @@ bool QLValidDB(const QJsonValue &value) {
 QLStore::QLStore(QString path) : path_(std::move(path)), db_(defaultDocument()) {
     QByteArray bytes;
     QString message;
-    switch (LYReadBoundedFile(path_, kMaximumBytes, &bytes, &message, LYLinkPolicy::Refuse)) {
+    // Never through a link, and never a file another user put there.
+    switch (LYReadOwnedFileNoFollow(path_, kMaximumBytes, ::geteuid(), &bytes, &message)) {
     case LYReadStatus::Missing:
         return;
     case LYReadStatus::Failed:
