@@ -14,11 +14,6 @@ constexpr double kPause = 0.008;
 constexpr double kDeadline = 0.12;
 constexpr double kSlowDeadline = 0.45;
 
-bool usable(const QRectF &rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height()) && rect.width() > 0 && rect.height() > 0;
-}
-
 bool accepted(int error) {
     return error == LYAXErrorSuccess || error == LYAXErrorCannotComplete;
 }
@@ -61,7 +56,7 @@ bool write(const QRectF &c, const QRectF &t, const QRectF &source, const QRectF 
 
 bool IGApplyBetween(QRectF *last, const QRectF &current, const QRectF &target, const QRectF &source,
                     const QRectF &destination, const IGCallbacks &cb) {
-    if (!usable(current) || !usable(target) || !usable(destination))
+    if (!QLUsableFrame(current) || !QLUsableFrame(target) || !QLUsableFrame(destination))
         return false;
     const auto report = [last](const QRectF &frame) {
         if (last)
@@ -83,7 +78,7 @@ bool IGApplyBetween(QRectF *last, const QRectF &current, const QRectF &target, c
         report(frame);
         if (QLAgrees(frame, target))
             return true;
-        const bool readable = usable(frame);
+        const bool readable = QLUsableFrame(frame);
         if (readable && QLSizeAgrees(frame, target) && !QLOriginAgrees(frame, target) && !positionRewritten) {
             // The size took but the window moved back: place it once more.
             positionRewritten = true;

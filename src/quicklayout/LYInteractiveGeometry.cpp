@@ -12,7 +12,6 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QVariantMap>
-#include <cmath>
 
 namespace {
 
@@ -22,11 +21,6 @@ const QString kEnhancedUserInterface = QStringLiteral("AXEnhancedUserInterface")
 // Word takes several rounds to settle on a size.
 const QString kSlowApplication = QStringLiteral("com.microsoft.Word");
 constexpr double kApplicationTimeout = 0.12;
-
-bool finitePositive(const QRectF &rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height()) && rect.width() > 0 && rect.height() > 0;
-}
 
 // The bounds of the window-server row of this window and owner.
 std::optional<QRectF> serverFrame(const LYAXElement &window) {
@@ -46,10 +40,11 @@ std::optional<QRectF> serverFrame(const LYAXElement &window) {
             owner.toDouble() != double(pid.value))
             continue;
         const QVariantMap bounds = info.value(LYWindowBoundsKey).toMap();
-        const QRectF frame(bounds.value(LYWindowBoundsXKey).toDouble(), bounds.value(LYWindowBoundsYKey).toDouble(),
+        const QRectF frame(bounds.value(LYWindowBoundsXKey).toDouble(),
+                           bounds.value(LYWindowBoundsYKey).toDouble(),
                            bounds.value(LYWindowBoundsWidthKey).toDouble(),
                            bounds.value(LYWindowBoundsHeightKey).toDouble());
-        if (finitePositive(frame))
+        if (QLUsableFrame(frame))
             return frame;
     }
     return std::nullopt;
@@ -65,7 +60,7 @@ std::optional<QRectF> accessibilityFrame(const LYAXElement &window) {
     if (position.typeId() != QMetaType::QPointF || size.typeId() != QMetaType::QSizeF)
         return std::nullopt;
     const QRectF frame(position.toPointF(), size.toSizeF());
-    if (!finitePositive(frame))
+    if (!QLUsableFrame(frame))
         return std::nullopt;
     return frame;
 }
@@ -87,11 +82,13 @@ IGCallbacks productionCallbacks(const LYAXElement &window, bool slow) {
     Accessibility &ax = LYPlatform().accessibility();
     return IGCallbacks{
         .read = [window] { return LYReadInteractiveWindowFrame(window); },
-        .setPosition = [&ax, window](double x,
-                                     double y) { return ax.setAttributeValue(window, kPosition, QPointF(x, y)); },
-        .setSize = [&ax, window](double width, double height) {
-            return ax.setAttributeValue(window, kSize, QSizeF(width, height));
-        },
+        .setPosition = [&ax,
+                        window](double x,
+                                double y) { return ax.setAttributeValue(window, kPosition, QPointF(x, y)); },
+        .setSize =
+            [&ax, window](double width, double height) {
+                return ax.setAttributeValue(window, kSize, QSizeF(width, height));
+            },
         .now = [] { return LYUptime(); },
         .sleep = [](double seconds) { LYQueueSleep(seconds); },
         .slow = slow,
@@ -115,10 +112,11 @@ QRectF LYReadInteractiveWindowFrame(const LYAXElement &window) {
     return attributeFrame(window);
 }
 
-bool LYApplyInteractiveGeometry(const LYAXElement &window, qint32 pid, QString *message, const QRectF &current,
-                                const QRectF &target, const QRectF &source, const QRectF &destination) {
-    if (window.isNull() || !finitePositive(current) || !finitePositive(target) || !finitePositive(source) ||
-        !finitePositive(destination)) {
+bool LYApplyInteractiveGeometry(const LYAXElement &window, qint32 pid, QString *message,
+                                const QRectF &current, const QRectF &target, const QRectF &source,
+                                const QRectF &destination) {
+    if (window.isNull() || !QLUsableFrame(current) || !QLUsableFrame(target) || !QLUsableFrame(source) ||
+        !QLUsableFrame(destination)) {
         *message = QStringLiteral("窗口位置或尺寸无效。");
         return false;
     }

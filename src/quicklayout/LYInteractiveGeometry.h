@@ -18,5 +18,6 @@ QRectF LYReadInteractiveWindowFrame(const LYAXElement &window);
 // animates frame changes). A frame already within 3 points costs no call. On
 // failure *message gets the Chinese text. Blocks: the quick layout's serial
 // queue only.
-bool LYApplyInteractiveGeometry(const LYAXElement &window, qint32 pid, QString *message, const QRectF &current,
-                                const QRectF &target, const QRectF &source, const QRectF &destination);
+bool LYApplyInteractiveGeometry(const LYAXElement &window, qint32 pid, QString *message,
+                                const QRectF &current, const QRectF &target, const QRectF &source,
+                                const QRectF &destination);

@@ -106,7 +106,8 @@ bool LYQuickLayout::commit(const QJsonObject &document, const std::optional<QJso
         const quint32 keyCode = QLBindingKeyCode(*binding);
         const quint32 modifiers = QLBindingModifiers(*binding);
         const std::optional<QString> reserved = LYReservedCommandForKeyCode(keyCode, modifiers);
-        std::optional<QString> conflict = shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
+        std::optional<QString> conflict =
+            shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
         for (auto it = bindings.begin(); it != bindings.end(); ++it)
             if (it.key() != key && sameCombination(it.value().toObject(), *binding))
                 conflict = QStringLiteral("已分配给“%1”。").arg(label(it.key()));

@@ -58,6 +58,11 @@ double clamped(double origin, double size, double start, double length) {
 
 } // namespace
 
+bool QLUsableFrame(const QRectF &rect) {
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+           std::isfinite(rect.height()) && rect.width() > 0 && rect.height() > 0;
+}
+
 bool QLOriginAgrees(const QRectF &a, const QRectF &b) {
     return near(a.x(), b.x()) && near(a.y(), b.y());
 }

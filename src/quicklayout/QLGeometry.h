@@ -27,6 +27,9 @@ struct QLScreenRecord {
     QRectF wholeFrame() const { return full.value_or(rect); }
 };
 
+// Finite values and a width and height above 0: a frame a window can have.
+bool QLUsableFrame(const QRectF &rect);
+
 // x, y, width and height each within QLTolerance.
 bool QLAgrees(const QRectF &a, const QRectF &b);
 bool QLOriginAgrees(const QRectF &a, const QRectF &b);

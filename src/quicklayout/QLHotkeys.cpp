@@ -8,9 +8,9 @@ bool QLHotkeys::installHandler() {
     if (handler_)
         return true;
     HotKeys::HandlerRef ref = 0;
-    const LYOSStatus status =
-        LYPlatform().hotKeys().installHandler(LYHotKeyTarget::Application, {{LYKeyboardEventClass, LYHotKeyPressedKind}},
-                                              [this](const LYHotKeyEvent &event) { return receive(event); }, &ref);
+    const LYOSStatus status = LYPlatform().hotKeys().installHandler(
+        LYHotKeyTarget::Application, {{LYKeyboardEventClass, LYHotKeyPressedKind}},
+        [this](const LYHotKeyEvent &event) { return receive(event); }, &ref);
     if (status != LYNoErr || !ref)
         return false;
     handler_ = ref;
@@ -24,9 +24,9 @@ QLRegistration QLHotkeys::registerBinding(const QJsonObject &binding, const QStr
     }
     const quint32 id = nextID_++;
     HotKeys::HotKeyRef ref = 0;
-    const LYOSStatus status =
-        LYPlatform().hotKeys().registerHotKey(QLBindingKeyCode(binding), QLBindingModifiers(binding),
-                                              LYHotKeyID{Signature, id}, LYHotKeyTarget::Application, 0, &ref);
+    const LYOSStatus status = LYPlatform().hotKeys().registerHotKey(
+        QLBindingKeyCode(binding), QLBindingModifiers(binding), LYHotKeyID{Signature, id},
+        LYHotKeyTarget::Application, 0, &ref);
     if (status != LYNoErr || !ref) {
         QLFail(error, QStringLiteral("快捷键被系统或其他应用占用（%1），原设置保留。").arg(status));
         return {};

@@ -78,6 +78,7 @@ QLLocalOutcome QLApplyLocalAction(const QString &id, const std::optional<QJsonOb
     QLLocalOutcome outcome;
     if (!QLAgrees(reached, current))
         outcome.movedFrom = current;
-    outcome.status = QLAgrees(reached, target) ? QStringLiteral("已应用：%1").arg(title) : sizeLimited(reached, target);
+    outcome.status =
+        QLAgrees(reached, target) ? QStringLiteral("已应用：%1").arg(title) : sizeLimited(reached, target);
     return outcome;
 }

@@ -23,15 +23,16 @@ QRectF previousFrame(const QList<QLScreenRecord> &screens, const QRectF &remembe
                   clamped(remembered.y(), height, w.y(), w.height()), width, height);
 }
 
-bool regionFrame(const QList<QLScreenRecord> &screens, const QJsonObject &region, const QLScreenRecord *source,
-                 QRectF *target, LYError *error) {
+bool regionFrame(const QList<QLScreenRecord> &screens, const QJsonObject &region,
+                 const QLScreenRecord *source, QRectF *target, LYError *error) {
     if (region.value("placement").toString() != QLatin1String("original")) {
         *target = QLRegionRect(region, source ? *source : QLScreenRecord{});
         return true;
     }
     const QString display = region.value("displayID").toString();
-    const auto found = std::find_if(screens.cbegin(), screens.cend(),
-                                    [&display](const QLScreenRecord &screen) { return screen.id == display; });
+    const auto found =
+        std::find_if(screens.cbegin(), screens.cend(),
+                     [&display](const QLScreenRecord &screen) { return screen.id == display; });
     if (found == screens.cend())
         return QLFail(error, QStringLiteral("模板显示器未连接；可在布局设置中改为当前窗口所在显示器。"));
     *target = QLRegionRect(region, *found);
@@ -49,8 +50,8 @@ QRectF proportional(const QRectF &c, const QRectF &v, const QRectF &d) {
     const double width = std::min(c.width() * d.width() / v.width(), d.width());
     const double height = std::min(c.height() * d.height() / v.height(), d.height());
     return QRectF(clamped((c.x() - v.x()) * d.width() / v.width() + d.x(), width, d.x(), d.width()),
-                  clamped((c.y() - v.y()) * d.height() / v.height() + d.y(), height, d.y(), d.height()), width,
-                  height);
+                  clamped((c.y() - v.y()) * d.height() / v.height() + d.y(), height, d.y(), d.height()),
+                  width, height);
 }
 
 QString cycled(const QRectF &c, const QRectF &v) {
@@ -73,9 +74,10 @@ bool namedFrame(const QString &action, const QList<QLScreenRecord> &screens, con
         if (action == QLatin1String("nextSameResolution")) {
             const QRectF from = source->wholeFrame(), to = destination.wholeFrame();
             if (std::abs(from.width() - to.width()) > 1 || std::abs(from.height() - to.height()) > 1)
-                return QLFail(error, QStringLiteral("此快捷键沿用 BetterSnapTool 的原设置：两块显示器需使用相同分"
-                                                    "辨率；窗口未移动。需要按比例适配时，请设置“移到下一显示器（按比"
-                                                    "例）”。"));
+                return QLFail(error,
+                              QStringLiteral("此快捷键沿用 BetterSnapTool 的原设置：两块显示器需使用相同分"
+                                             "辨率；窗口未移动。需要按比例适配时，请设置“移到下一显示器（按比"
+                                             "例）”。"));
             *target = sameResolution(c, v, d);
             return true;
         }
@@ -92,8 +94,9 @@ bool namedFrame(const QString &action, const QList<QLScreenRecord> &screens, con
 
 } // namespace
 
-bool QLPlan(const QString &action, const QList<QLScreenRecord> &screens, const std::optional<QJsonObject> &region,
-            const std::optional<QRectF> &previous, const QRectF &current, QRectF *target, LYError *error) {
+bool QLPlan(const QString &action, const QList<QLScreenRecord> &screens,
+            const std::optional<QJsonObject> &region, const std::optional<QRectF> &previous,
+            const QRectF &current, QRectF *target, LYError *error) {
     *target = current;
     const QLScreenRecord *source = QLScreenForRect(screens, current);
     QRectF planned = current;

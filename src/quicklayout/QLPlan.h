@@ -20,5 +20,6 @@ inline bool QLFail(LYError *error, const QString &description) {
 // The frame a window now at current should get for an action id, or for the
 // custom region when one is given; previous is the window's remembered frame
 // for "previous". On failure *target is current and *error says why. Pure.
-bool QLPlan(const QString &action, const QList<QLScreenRecord> &screens, const std::optional<QJsonObject> &region,
-            const std::optional<QRectF> &previous, const QRectF &current, QRectF *target, LYError *error);
+bool QLPlan(const QString &action, const QList<QLScreenRecord> &screens,
+            const std::optional<QJsonObject> &region, const std::optional<QRectF> &previous,
+            const QRectF &current, QRectF *target, LYError *error);

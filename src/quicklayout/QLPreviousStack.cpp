@@ -25,13 +25,15 @@ std::vector<std::pair<LYAXElement, QRectF>> QLPreviousStack::framesOf(qint32 pid
 }
 
 void QLPreviousStack::remember(qint32 pid, const LYAXElement &window, const QRectF &before) {
-    std::erase_if(entries_,
-                  [&](const Entry &entry) { return !entry.local && entry.pid == pid && entry.element == window; });
+    std::erase_if(entries_, [&](const Entry &entry) {
+        return !entry.local && entry.pid == pid && entry.element == window;
+    });
     push(Entry{pid, window, false, nullptr, before});
 }
 
 void QLPreviousStack::remember(qint32 pid, QWidget *window, const QRectF &before) {
-    std::erase_if(entries_, [window](const Entry &entry) { return entry.local && entry.localWindow == window; });
+    std::erase_if(entries_,
+                  [window](const Entry &entry) { return entry.local && entry.localWindow == window; });
     push(Entry{pid, LYAXElement(), true, window, before});
 }
 

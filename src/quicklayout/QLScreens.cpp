@@ -29,10 +29,10 @@ QList<QLScreenRecord> QLScreens() {
     for (const LYScreen &screen : screens) {
         const std::optional<quint32> number = displayNumber(screen.number);
         // A display the system gives no UUID has the empty id.
-        records.append(QLScreenRecord{number ? displays.uuid(*number) : QString(),
-                                      screen.localizedName.isEmpty() ? QStringLiteral("显示器")
-                                                                     : screen.localizedName,
-                                      flipped(screen.visibleFrame, top), flipped(screen.frame, top)});
+        records.append(
+            QLScreenRecord{number ? displays.uuid(*number) : QString(),
+                           screen.localizedName.isEmpty() ? QStringLiteral("显示器") : screen.localizedName,
+                           flipped(screen.visibleFrame, top), flipped(screen.frame, top)});
     }
     return records;
 }

@@ -123,9 +123,8 @@ bool QLValidDB(const QJsonValue &value) {
         if (!QLBinding(it.value()) || (!QLAction(it.key()) && !regionIDs.contains(it.key())))
             return false;
         const QJsonObject binding = it.value().toObject();
-        const QString combination = QStringLiteral("%1:%2")
-                                        .arg(QLBindingKeyCode(binding))
-                                        .arg(QLBindingModifiers(binding));
+        const QString combination =
+            QStringLiteral("%1:%2").arg(QLBindingKeyCode(binding)).arg(QLBindingModifiers(binding));
         if (combinations.contains(combination))
             return false;
         combinations.insert(combination);

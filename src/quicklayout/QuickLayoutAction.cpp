@@ -29,8 +29,8 @@ const std::array<QuickLayoutAction, 24> &vocabulary() {
         {QStringLiteral("nextMaximize"), QStringLiteral("在下一显示器最大化"), false, false},
         {QStringLiteral("previous"), QStringLiteral("恢复上一次位置与大小"), false, false},
         {QStringLiteral("fullscreen"), QStringLiteral("切换 macOS 全屏"), false, false},
-        {QStringLiteral("nextSameResolution"), QStringLiteral("移到下一显示器（相同分辨率，保留大小）"), false,
-         true},
+        {QStringLiteral("nextSameResolution"), QStringLiteral("移到下一显示器（相同分辨率，保留大小）"),
+         false, true},
     }};
     return actions;
 }

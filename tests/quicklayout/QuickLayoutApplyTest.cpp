@@ -202,16 +202,13 @@ TEST_F(QuickLayoutApplyTest, AClosedGateOrAModalWindowDropsThePressSilently) {
 // Scope and application of a region say where it was sampled, not which
 // window it applies to.
 TEST_F(QuickLayoutApplyTest, ARegionAppliesToTheFocusedWindowWhereverItWasSampled) {
-    const QJsonObject region{{"id", "sample"},
-                             {"name", "写作区"},
-                             {"scope", "application"},
-                             {"bundleID", "com.example.editor"},
-                             {"title", ""},
-                             {"displayID", "MAIN"},
-                             {"placement", "original"},
-                             {"rect", QJsonObject{{"x", 100}, {"y", 75}, {"width", 1210}, {"height", 756}}},
-                             {"screen", QJsonObject{{"x", 0}, {"y", 25}, {"width", 1920}, {"height", 1055}}},
-                             {"scale", false}};
+    QJsonObject region = sampleRegion();
+    region["scope"] = "application";
+    region["bundleID"] = "com.example.editor";
+    region["displayID"] = "MAIN";
+    region["placement"] = "original";
+    region["rect"] = sampleRect(100, 75, 1210, 756);
+    region["screen"] = sampleRect(0, 25, 1920, 1055);
     LYWriteTestFile(storePath(), QJsonDocument(QJsonObject{{"version", 1},
                                                            {"bindings", QJsonObject()},
                                                            {"regions", QJsonArray{region}}})

@@ -10,29 +10,13 @@ namespace {
 constexpr int ControlOption = 4096 | 2048;
 constexpr int Left = 123, Right = 124, Up = 126;
 
-QJsonObject region() {
-    const auto rect = [](double x, double y, double w, double h) {
-        return QJsonObject{{"x", x}, {"y", y}, {"width", w}, {"height", h}};
-    };
-    return QJsonObject{{"id", "sample"},
-                       {"name", "写作区"},
-                       {"scope", "active"},
-                       {"bundleID", "fixture"},
-                       {"title", ""},
-                       {"displayID", "screen"},
-                       {"placement", "current"},
-                       {"rect", rect(-1600, -650, 800, 600)},
-                       {"screen", rect(-1920, -800, 1920, 1080)},
-                       {"scale", false}};
-}
-
 // Presses reach trigger, which asks the gate first: a closed gate records them.
 class QuickLayoutHotkeysTest : public QuickLayoutFixture {
   protected:
     void writeStore(const QJsonObject &bindings) {
         LYWriteTestFile(storePath(), QJsonDocument(QJsonObject{{"version", 1},
                                                                {"bindings", bindings},
-                                                               {"regions", QJsonArray{region()}}})
+                                                               {"regions", QJsonArray{sampleRegion()}}})
                                          .toJson());
     }
     std::unique_ptr<LYQuickLayout> make() {

@@ -1,5 +1,6 @@
 #include "quicklayout/QLStore.h"
 #include "quicklayout/QuickLayoutAction.h"
+#include "quicklayout/QuickLayoutFixture.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
@@ -10,23 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QJsonObject rect(double x, double y, double width, double height) {
-    return QJsonObject{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
-}
-
-QJsonObject sampleRegion(const QString &id = "sample") {
-    return QJsonObject{{"id", id},
-                       {"name", "写作区"},
-                       {"scope", "active"},
-                       {"bundleID", "fixture"},
-                       {"title", ""},
-                       {"displayID", "screen"},
-                       {"placement", "current"},
-                       {"rect", rect(-1600, -650, 800, 600)},
-                       {"screen", rect(-1920, -800, 1920, 1080)},
-                       {"scale", false}};
-}
 
 QJsonObject document(const QJsonArray &regions = {sampleRegion()}, const QJsonObject &bindings = {}) {
     return QJsonObject{{"version", 1}, {"bindings", bindings}, {"regions", regions}};
@@ -94,11 +78,11 @@ TEST(QuickLayoutDocumentTest, DocumentRules) {
             d["regions"] = QJsonArray{sampleRegion(), sampleRegion()};
         }),
         document(many),
-        withRegion([](QJsonObject &r) { r["rect"] = rect(0, 0, 0, 100); }),
+        withRegion([](QJsonObject &r) { r["rect"] = sampleRect(0, 0, 0, 100); }),
         withRegion([](QJsonObject &r) {
             r["rect"] = QJsonObject{{"x", 0}, {"y", 0}, {"width", "800"}, {"height", 600}};
         }),
-        withRegion([](QJsonObject &r) { r["screen"] = rect(100001, 0, 800, 600); }),
+        withRegion([](QJsonObject &r) { r["screen"] = sampleRect(100001, 0, 800, 600); }),
         withRegion([](QJsonObject &r) {
             r["scope"] = "application";
             r["bundleID"] = "";
