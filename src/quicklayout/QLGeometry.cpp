@@ -51,12 +51,15 @@ Fractions fractionsOf(const QString &action) {
     return {};
 }
 
-// Per axis: at most the usable end minus the size, at least the usable start.
-double clamped(double origin, double size, double start, double length) {
-    return std::max(std::min(origin, start + length - size), start);
-}
-
 } // namespace
+
+QRectF QLClampedInto(const QPointF &origin, const QSizeF &size, const QRectF &area) {
+    const auto axis = [](double at, double length, double start, double room) {
+        return std::max(std::min(at, start + room - length), start);
+    };
+    return QRectF(axis(origin.x(), size.width(), area.x(), area.width()),
+                  axis(origin.y(), size.height(), area.y(), area.height()), size.width(), size.height());
+}
 
 bool QLUsableFrame(const QRectF &rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -138,6 +141,6 @@ QRectF QLRegionRect(const QJsonObject &region, const QLScreenRecord &target) {
     const double fy = scale ? u.height() / s.height() : 1;
     const double width = std::min(t.width() * fx, u.width());
     const double height = std::min(t.height() * fy, u.height());
-    return QRectF(clamped((t.x() - s.x()) * fx + u.x(), width, u.x(), u.width()),
-                  clamped((t.y() - s.y()) * fy + u.y(), height, u.y(), u.height()), width, height);
+    return QLClampedInto(QPointF((t.x() - s.x()) * fx + u.x(), (t.y() - s.y()) * fy + u.y()),
+                         QSizeF(width, height), u);
 }

@@ -35,6 +35,10 @@ bool QLAgrees(const QRectF &a, const QRectF &b);
 bool QLOriginAgrees(const QRectF &a, const QRectF &b);
 bool QLSizeAgrees(const QRectF &a, const QRectF &b);
 
+// A frame of this size at origin, moved per axis so that it ends inside area
+// and, when it is larger than area, starts at area's edge.
+QRectF QLClampedInto(const QPointF &origin, const QSizeF &size, const QRectF &area);
+
 // {"x", "y", "width", "height"} and back; a missing key reads as 0.
 QJsonObject QLRect(const QRectF &rect);
 QRectF QLReadRect(const QJsonObject &rect);

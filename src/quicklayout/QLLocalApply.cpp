@@ -69,10 +69,7 @@ QLLocalOutcome QLApplyLocalAction(const QString &id, const std::optional<QJsonOb
     if (!QLPlan(id, screens, region, previous, current, &target, &error))
         return {error.description, std::nullopt};
     const QSizeF size = keepSize ? current.size() : allowedSize(window, target.size());
-    const QRectF area = QLScreenForRect(screens, target)->rect;
-    const QPointF origin(std::max(std::min(target.x(), area.x() + area.width() - size.width()), area.x()),
-                         std::max(std::min(target.y(), area.y() + area.height() - size.height()), area.y()));
-    setFrame(window, QRectF(origin, size));
+    setFrame(window, QLClampedInto(target.topLeft(), size, QLScreenForRect(screens, target)->rect));
 
     const QRectF reached = window->frameGeometry();
     QLLocalOutcome outcome;

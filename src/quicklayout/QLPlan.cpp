@@ -10,17 +10,12 @@ QRectF usableOf(const QLScreenRecord *screen) {
     return screen ? screen->rect : QRectF();
 }
 
-double clamped(double origin, double size, double start, double length) {
-    return std::max(std::min(origin, start + length - size), start);
-}
-
 // The remembered frame, fitted into the display it belongs to.
 QRectF previousFrame(const QList<QLScreenRecord> &screens, const QRectF &remembered) {
     const QRectF w = usableOf(QLScreenForRect(screens, remembered));
     const double width = std::min(remembered.width(), w.width());
     const double height = std::min(remembered.height(), w.height());
-    return QRectF(clamped(remembered.x(), width, w.x(), w.width()),
-                  clamped(remembered.y(), height, w.y(), w.height()), width, height);
+    return QLClampedInto(remembered.topLeft(), QSizeF(width, height), w);
 }
 
 bool regionFrame(const QList<QLScreenRecord> &screens, const QJsonObject &region,
@@ -41,17 +36,14 @@ bool regionFrame(const QList<QLScreenRecord> &screens, const QJsonObject &region
 
 // Same offset from the usable area's corner, same size, clamped.
 QRectF sameResolution(const QRectF &c, const QRectF &v, const QRectF &d) {
-    return QRectF(clamped(c.x() + d.x() - v.x(), c.width(), d.x(), d.width()),
-                  clamped(c.y() + d.y() - v.y(), c.height(), d.y(), d.height()), c.width(), c.height());
+    return QLClampedInto(c.topLeft() + d.topLeft() - v.topLeft(), c.size(), d);
 }
 
 // Offset and size scaled by the ratio of the usable areas, clamped.
 QRectF proportional(const QRectF &c, const QRectF &v, const QRectF &d) {
-    const double width = std::min(c.width() * d.width() / v.width(), d.width());
-    const double height = std::min(c.height() * d.height() / v.height(), d.height());
-    return QRectF(clamped((c.x() - v.x()) * d.width() / v.width() + d.x(), width, d.x(), d.width()),
-                  clamped((c.y() - v.y()) * d.height() / v.height() + d.y(), height, d.y(), d.height()),
-                  width, height);
+    const double fx = d.width() / v.width(), fy = d.height() / v.height();
+    const QSizeF size(std::min(c.width() * fx, d.width()), std::min(c.height() * fy, d.height()));
+    return QLClampedInto(QPointF((c.x() - v.x()) * fx + d.x(), (c.y() - v.y()) * fy + d.y()), size, d);
 }
 
 QString cycled(const QRectF &c, const QRectF &v) {
