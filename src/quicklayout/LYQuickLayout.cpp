@@ -101,18 +101,8 @@ bool LYQuickLayout::commit(const QJsonObject &document, const std::optional<QJso
         binding && old.isObject() && sameCombination(*binding, old.toObject()) && hotkeys_.isRegistered(key);
     QLRegistration registration;
     if (binding && !unchanged) {
-        if (!QLBinding(*binding))
-            return QLFail(error, QStringLiteral("请使用 Command、Control 或 Option 加按键的组合。"));
-        const quint32 keyCode = QLBindingKeyCode(*binding);
-        const quint32 modifiers = QLBindingModifiers(*binding);
-        const std::optional<QString> reserved = LYReservedCommandForKeyCode(keyCode, modifiers);
-        std::optional<QString> conflict =
-            shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
-        for (auto it = bindings.begin(); it != bindings.end(); ++it)
-            if (it.key() != key && sameCombination(it.value().toObject(), *binding))
-                conflict = QStringLiteral("已分配给“%1”。").arg(label(it.key()));
-        if (conflict || reserved)
-            return QLFail(error, conflict ? *conflict : *reserved);
+        if (const std::optional<QString> refused = refusal(*binding, key))
+            return QLFail(error, *refused);
         registration = hotkeys_.registerBinding(*binding, key, error);
         if (!registration)
             return false;
@@ -126,6 +116,21 @@ bool LYQuickLayout::commit(const QJsonObject &document, const std::optional<QJso
         hotkeys_.adopt(key, registration);
     hotkeys_.errors.remove(key);
     return true;
+}
+
+// Why a new binding may not be committed: not a valid combination, then
+// another binding's or another feature's, then a reserved command.
+std::optional<QString> LYQuickLayout::refusal(const QJsonObject &binding, const QString &key) const {
+    if (!QLBinding(binding))
+        return QStringLiteral("请使用 Command、Control 或 Option 加按键的组合。");
+    const quint32 keyCode = QLBindingKeyCode(binding);
+    const quint32 modifiers = QLBindingModifiers(binding);
+    std::optional<QString> conflict = shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
+    const QJsonObject bindings = store_.db().value("bindings").toObject();
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        if (it.key() != key && sameCombination(it.value().toObject(), binding))
+            conflict = QStringLiteral("已分配给“%1”。").arg(label(it.key()));
+    return conflict ? conflict : LYReservedCommandForKeyCode(keyCode, modifiers);
 }
 
 // ---- apply

@@ -82,6 +82,7 @@ class LYQuickLayout {
 
   private:
     void registerStored(const QString &key, const QJsonObject &binding);
+    std::optional<QString> refusal(const QJsonObject &binding, const QString &key) const;
     void applyLocal(const QString &id, const std::optional<QJsonObject> &region,
                     const QList<QLScreenRecord> &screens);
     void completed(const QString &id, qint32 pid, const QLApplyResult &result);
