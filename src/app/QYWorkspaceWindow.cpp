@@ -340,6 +340,12 @@ void QYWorkspaceWindow::showSection(int n) {
     window_->show();
     window_->raise();
     window_->activateWindow();
+    // An alert waiting for an answer comes forward with the program, in
+    // front of the window it blocks.
+    if (QWidget *alert = QApplication::activeModalWidget(); alert && alert != window_) {
+        alert->raise();
+        alert->activateWindow();
+    }
 
     if (n == Layouts) {
         savedLayouts_.refresh();
@@ -395,6 +401,8 @@ void QYWorkspaceWindow::setMainWindowDockVisible(bool visible) {
 }
 
 void QYWorkspaceWindow::mainWindowClosed() {
+    // The process's own trace on standard error, which process tests read.
+    qInfo("工作空间窗口已关闭");
     saveMainWindowFrame();
     if (!(hooks_.windowSwitcherPickerVisible && hooks_.windowSwitcherPickerVisible()))
         cancelSwitchingOverlays();

@@ -133,6 +133,8 @@ TEST_F(ShellLaunchScenarioTest, SecondLaunchBringsTheSwitcherPageOnTheNextTurn) 
     EXPECT_EQ(calls_, QStringList{"showSection(0)"});
 
     EXPECT_TRUE(channel.post("lanye://show"));
+    EXPECT_EQ(calls_.last(), "showSection(0)") << "handled from the main loop, not inside the read";
+    dispatch().runUntilIdle();
     EXPECT_EQ(calls_.last(), "showSection(1)");
     EXPECT_FALSE(delegate_.applicationShouldHandleReopen());
     EXPECT_EQ(calls_.last(), "showSection(0)");
