@@ -54,5 +54,6 @@ bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
 // spellings of one location compare equal even when the file does not exist.
 QString LYResolvedLocation(const QString &path);
 
-// A fresh UUID string as the original writes them: 36 upper-case characters.
+// A fresh UUID string as the original writes them: 36 upper-case characters
+// (predictable while a test holds an LYScopedUUIDSequence).
 QString LYNewUUIDString();

@@ -16,6 +16,7 @@ class LoginItem;
 class OwnWindows;
 class Pasteboard;
 class Preferences;
+class ScreenCapture;
 class Session;
 class Updates;
 class WindowServer;
@@ -34,6 +35,7 @@ struct LYPlatformServices {
     OwnWindows *ownWindows = nullptr;
     Pasteboard *pasteboard = nullptr;
     Preferences *preferences = nullptr;
+    ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
     Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
@@ -56,6 +58,7 @@ class LYPlatformRegistry {
     OwnWindows &ownWindows() const;
     Pasteboard &pasteboard() const;
     Preferences &preferences() const;
+    ScreenCapture &screenCapture() const;
     Session &session() const;
     Updates &updates() const;
     WindowServer &windowServer() const;

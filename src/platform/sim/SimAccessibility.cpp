@@ -203,14 +203,17 @@ LYAXElementResult SimAccessibility::elementAtPosition(const LYAXElement &element
         return {LYAXErrorIllegalArgument, {}};
     for (quint32 number : desktop_.order_) {
         SimWindow *window = desktop_.windowLocked(number);
-        const SimApplication *app = desktop_.runningLocked(window->pid_);
-        if (!window->accessible_ || window->minimized_ || !app || app->hidden_)
+        // Click-through windows and windows out of view are not hit.
+        if (window->ignoresMouseEvents_ || !desktop_.onScreenLocked(*window))
             continue;
         if (!anyApplication && window->pid_ != element.pid())
             continue;
         window->settleLocked();
-        if (window->frame_.contains(QPointF(x, y)))
-            return {LYAXErrorSuccess, contentElementFor(window->pid_, number)};
+        if (!window->frame_.contains(QPointF(x, y)))
+            continue;
+        // A window without Accessibility (a panel) answers for its application.
+        return {LYAXErrorSuccess, window->accessible_ ? contentElementFor(window->pid_, number)
+                                                      : applicationElementFor(window->pid_)};
     }
     return {LYAXErrorNoValue, {}};
 }

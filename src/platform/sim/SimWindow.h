@@ -22,7 +22,10 @@ struct SimWindowSpec {
     QString identifier{};
     int layer = 0;
     double alpha = 1;
-    bool accessible = true; // listed among the application's Accessibility windows
+    bool accessible = true;          // listed among the application's Accessibility windows
+    int sharingState = 1;            // 0: the window may not be captured
+    bool everySpace = false;         // shown in every Space rather than in one
+    bool ignoresMouseEvents = false; // click-through: hit tests pass to the windows below
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -44,8 +47,13 @@ class SimWindow {
     bool isMinimized() const;
     bool isFullScreen() const;
     bool isClosed() const;
-    void raise(); // to the front of the window order, as the application's main window
+    void raise(); // to the front of its level in the window order, as the application's main window
     void close(); // gone from the lists; its elements answer -25202
+    int level() const;
+    void setLevel(int level); // to the front of the new level's band
+    void setAlpha(double alpha);
+    void setSharingState(int state);
+    void setIgnoresMouseEvents(bool ignores);
 
     // Behaviour of the application towards Accessibility writes.
     void setMinimumSize(const QSizeF &size); // a size write gets at least this
@@ -61,6 +69,7 @@ class SimWindow {
   private:
     friend class SimDesktop;
     friend class SimAccessibility;
+    friend class SimSpaces;
     friend class SimWindowServer;
 
     struct PendingWrite {
@@ -82,6 +91,10 @@ class SimWindow {
     int layer_;
     double alpha_;
     bool accessible_;
+    int sharingState_;
+    bool ignoresMouseEvents_;
+    mutable quint64 space_ = 0; // follows the frame to another display (SimSpaces)
+    quint64 spaceBeforeFullScreen_ = 0;
     bool minimized_ = false;
     bool fullScreen_ = false;
     bool fullScreenSettable_ = true;
