@@ -96,7 +96,7 @@ void LYWindowScan::listOwnWindows() {
         if (!LYIsSwitchableLocalWindow(window) || number == 0 ||
             !(window->isVisible() || window->isMinimized()))
             continue;
-        auto record = std::make_shared<LYWindowItem>();
+        auto record = std::make_shared<LYWindowItem>(LYLocalWindowKey(ownPID_, launchTime, number));
         record->localWindow = window;
         record->pid = ownPID_;
         record->bundleID = bundleID;
@@ -109,7 +109,6 @@ void LYWindowScan::listOwnWindows() {
         record->fullscreen = window->isFullScreen();
         record->axWindowID = number;
         record->frame = window->frameGeometry();
-        record->key = LYLocalWindowKey(ownPID_, launchTime, number);
         records_.append(record);
         newBuckets_[record->key].append(record);
     }
@@ -262,7 +261,9 @@ std::optional<LYWindowScan::AttributeValues> LYWindowScan::readAttributes(const 
 
 LYWindowItemRef LYWindowScan::windowRecord(const LYRunningApplication &app, const LYAXElement &window,
                                            const AttributeValues &values, const LYCatalogState &state) {
-    auto record = std::make_shared<LYWindowItem>();
+    // A window seen before keeps its key; a new one gets a fresh UUID.
+    const std::optional<QString> remembered = LYRememberedKey(state.identityBuckets, app.pid, window);
+    auto record = remembered ? std::make_shared<LYWindowItem>(*remembered) : std::make_shared<LYWindowItem>();
     record->pid = app.pid;
     record->bundleID = app.bundleIdentifier;
     record->appName = app.localizedName.isEmpty() ? app.bundleIdentifier : app.localizedName;
@@ -274,9 +275,6 @@ LYWindowItemRef LYWindowScan::windowRecord(const LYRunningApplication &app, cons
     record->frame = LYAXFrameFromValues(values[3], values[4]);
     record->minimized = QLTrue(values[5]);
     record->fullscreen = QLTrue(values[6]);
-    // A window seen before keeps its key; a new one keeps the fresh UUID it was made with.
-    if (const std::optional<QString> remembered = LYRememberedKey(state.identityBuckets, app.pid, window))
-        record->key = *remembered;
     return record;
 }
 
