@@ -25,6 +25,7 @@ const QStringList &windowAttributes() {
                                         "AXSize", "AXMinimized", "AXFullScreen"};
     return attributes;
 }
+enum WindowAttribute { Role, Subrole, Title, Position, Size, Minimized, FullScreen };
 
 bool missing(const QVariant &value) {
     return !value.isValid() || value.typeId() == qMetaTypeId<LYAXErrorValue>();
@@ -59,11 +60,6 @@ std::optional<LYRunningApplication> ownApplication(const QList<LYRunningApplicat
 }
 
 } // namespace
-
-struct LYWindowScan::AttributeValues {
-    QVariantList values; // in the order of windowAttributes(); missing ones invalid
-    const QVariant &operator[](int i) const { return values[i]; }
-};
 
 bool LYIsSkippedBundleIdentifier(const QString &bundleID) {
     static const QSet<QString> skipped{"com.apple.loginwindow",    "com.apple.SecurityAgent",
@@ -134,11 +130,10 @@ std::optional<LYWindowScanResult> LYWindowScan::run(LYCatalogState &state) {
     if (superseded(state))
         return std::nullopt;
     matchRows(state);
-    const LYWindowItems kept = selected(state);
+    LYWindowItems kept = selected(state);
     if (!assignIcons(kept, state))
         return std::nullopt;
-    LYWindowItems sorted = kept;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const LYWindowItemRef &a, const LYWindowItemRef &b) {
+    std::stable_sort(kept.begin(), kept.end(), [](const LYWindowItemRef &a, const LYWindowItemRef &b) {
         if (a->frontOrder != b->frontOrder)
             return a->frontOrder < b->frontOrder;
         if (const int names = LYLocalizedStandardCompare(a->appName, b->appName))
@@ -146,7 +141,7 @@ std::optional<LYWindowScanResult> LYWindowScan::run(LYCatalogState &state) {
         return LYLocalizedStandardCompare(a->title, b->title) < 0;
     });
     merge(state);
-    return LYWindowScanResult{sorted, resultError()};
+    return LYWindowScanResult{kept, resultError()};
 }
 
 bool LYWindowScan::superseded(const LYCatalogState &state) const {
@@ -219,12 +214,12 @@ bool LYWindowScan::readApplication(const LYRunningApplication &app, const LYCata
         const LYAXElement window = value.value<LYAXElement>();
         ax.setMessagingTimeout(window, ElementTimeout);
         bool cannotComplete = false;
-        const std::optional<AttributeValues> values = readAttributes(window, &cannotComplete);
+        const std::optional<QVariantList> values = readAttributes(window, &cannotComplete);
         if (cannotComplete) {
             incomplete_ = true;
             processed = false;
         }
-        if (!values || !acceptedWindow((*values)[0], (*values)[1]))
+        if (!values || !acceptedWindow(values->at(Role), values->at(Subrole)))
             continue;
         const LYWindowItemRef record = windowRecord(app, window, *values, state);
         newBuckets_[LYIdentityBucketKey(app.pid, window)].append(record);
@@ -237,16 +232,15 @@ bool LYWindowScan::readApplication(const LYRunningApplication &app, const LYCata
 
 // One call for all seven; one by one only where the application does not
 // implement the multiple read.
-std::optional<LYWindowScan::AttributeValues> LYWindowScan::readAttributes(const LYAXElement &window,
-                                                                          bool *cannotComplete) {
+std::optional<QVariantList> LYWindowScan::readAttributes(const LYAXElement &window, bool *cannotComplete) {
     Accessibility &ax = LYPlatform().accessibility();
     const LYAXValuesResult multiple = ax.copyMultipleAttributeValues(window, windowAttributes(), false);
-    AttributeValues values;
+    QVariantList values;
     if (multiple.error == LYAXErrorNotImplemented) {
         for (const QString &attribute : windowAttributes()) {
             const LYAXValueResult read = LYUptime() > deadline_ ? LYAXValueResult{LYAXErrorCannotComplete, {}}
                                                                 : ax.copyAttributeValue(window, attribute);
-            values.values.append(read.error == LYAXErrorSuccess ? read.value : QVariant());
+            values.append(read.error == LYAXErrorSuccess ? read.value : QVariant());
         }
         return values;
     }
@@ -255,12 +249,12 @@ std::optional<LYWindowScan::AttributeValues> LYWindowScan::readAttributes(const 
     if (multiple.error != LYAXErrorSuccess || multiple.values.size() != windowAttributes().size())
         return std::nullopt;
     for (const QVariant &value : multiple.values)
-        values.values.append(missing(value) ? QVariant() : value);
+        values.append(missing(value) ? QVariant() : value);
     return values;
 }
 
 LYWindowItemRef LYWindowScan::windowRecord(const LYRunningApplication &app, const LYAXElement &window,
-                                           const AttributeValues &values, const LYCatalogState &state) {
+                                           const QVariantList &values, const LYCatalogState &state) {
     // A window seen before keeps its key; a new one gets a fresh UUID.
     const std::optional<QString> remembered = LYRememberedKey(state.identityBuckets, app.pid, window);
     auto record = remembered ? std::make_shared<LYWindowItem>(*remembered) : std::make_shared<LYWindowItem>();
@@ -271,10 +265,10 @@ LYWindowItemRef LYWindowScan::windowRecord(const LYRunningApplication &app, cons
     record->launchTime = app.launchDate.value_or(0);
     record->axElement = window;
     record->axWindowID = exactWindowNumber(window);
-    record->title = isText(values[2]) ? values[2].toString() : QString();
-    record->frame = LYAXFrameFromValues(values[3], values[4]);
-    record->minimized = QLTrue(values[5]);
-    record->fullscreen = QLTrue(values[6]);
+    record->title = isText(values[Title]) ? values[Title].toString() : QString();
+    record->frame = LYAXFrameFromValues(values[Position], values[Size]);
+    record->minimized = QLTrue(values[Minimized]);
+    record->fullscreen = QLTrue(values[FullScreen]);
     return record;
 }
 
