@@ -11,18 +11,6 @@ namespace {
 
 constexpr double LYRetryInterval = 5.0;
 
-struct FlagConversion {
-    quint64 flag;
-    quint32 carbon;
-};
-
-constexpr FlagConversion LYFlagConversions[] = {
-    {0x40000, LYCarbonControlKey},
-    {0x80000, LYCarbonOptionKey},
-    {0x20000, LYCarbonShiftKey},
-    {0x100000, LYCarbonCommandKey},
-};
-
 } // namespace
 
 LYDirectShortcuts::LYDirectShortcuts(Activation activation) : activation_(std::move(activation)) {}
@@ -38,11 +26,7 @@ std::optional<quint32> LYDirectShortcuts::keyCodeForKey(const QString &key) {
 }
 
 quint32 LYDirectShortcuts::carbonModifiersForNative(quint64 flags) {
-    quint32 carbon = 0;
-    for (const FlagConversion &conversion : LYFlagConversions)
-        if (flags & conversion.flag)
-            carbon |= conversion.carbon;
-    return carbon;
+    return LYCarbonModifiersForEventFlags(flags);
 }
 
 std::optional<QString> LYDirectShortcuts::reservedCommandForKeyCode(quint32 keyCode, quint32 modifiers) {
