@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LYActivationNotices.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,8 +43,7 @@ class QYWorkspaceWindow : public QObject {
     static int sidebarPosition(int index);
 
     static inline const QString kFrameName = QStringLiteral("WorkspaceWindow");
-    static inline const QString kWillActivateNotification =
-        QStringLiteral("local.lanye.window-will-activate");
+    static inline const QString kWillActivateNotification = LYWindowWillActivateNotification;
 
     // The features' pages, asked once while the shell is built, always with
     // the workspace window as host. A page without a provider, or whose

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
@@ -194,6 +195,15 @@ void QYSetIgnoresMouseEvents(QWidget *window, bool ignores) {
         window->setWindowFlag(Qt::WindowTransparentForInput, ignores);
     if (QYWindowMirror *mirror = mirrorOf(window))
         mirror->setIgnoresMouseEvents(ignores);
+}
+
+void QYSetWindowFrame(QWidget *window, const QRectF &frame) {
+    const QSize margins = window->frameGeometry().size() - window->geometry().size();
+    window->move(frame.topLeft().toPoint());
+    window->resize(frame.size().toSize() - margins);
+    // Laid out at once, not on a later turn.
+    if (QLayout *layout = window->layout())
+        layout->activate();
 }
 
 quint32 QYOwnWindowNumber(const QWidget *window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QWidget>
 #include <utility>
 
@@ -33,6 +34,10 @@ void QYSetCollectionBehavior(QWidget *window, quint64 behavior);
 quint64 QYCollectionBehavior(const QWidget *window);
 // Click-through: the pointer's clicks pass to the windows below.
 void QYSetIgnoresMouseEvents(QWidget *window, bool ignores);
+
+// Moves and resizes the window so that its frame (with the title bar the
+// window system draws) is `frame`, and lays it out at once. Main thread only.
+void QYSetWindowFrame(QWidget *window, const QRectF &frame);
 
 // The window's number in the registry while it is shown, else 0.
 quint32 QYOwnWindowNumber(const QWidget *window);
