@@ -42,15 +42,16 @@ double lanczos(double x) {
     return LanczosLobes * std::sin(px) * std::sin(px / LanczosLobes) / (px * px);
 }
 
-// One output sample: where its source run starts and the run's weights.
+// One output sample: the source samples it reads (edges repeat their last
+// sample) and their weights, which sum to 1.
 struct Taps {
-    int first = 0;
+    std::vector<int> indices;
     std::vector<float> weights;
 };
 
 // The taps of every output sample when `source` samples shrink to `target`:
 // the kernel is stretched by the shrink factor so that it filters as it
-// resamples; edges repeat their last sample; weights sum to 1.
+// resamples.
 std::vector<Taps> lanczosTaps(int source, int target) {
     const double scale = double(source) / target;
     const double stretch = std::max(1.0, scale);
@@ -58,13 +59,11 @@ std::vector<Taps> lanczosTaps(int source, int target) {
     std::vector<Taps> all(target);
     for (int i = 0; i < target; ++i) {
         const double center = (i + 0.5) * scale - 0.5;
-        const int first = int(std::ceil(center - support));
-        const int last = int(std::floor(center + support));
         Taps &taps = all[i];
-        taps.first = first;
         double sum = 0;
-        for (int j = first; j <= last; ++j) {
+        for (int j = int(std::ceil(center - support)); j <= int(std::floor(center + support)); ++j) {
             const double weight = lanczos((j - center) / stretch);
+            taps.indices.push_back(std::clamp(j, 0, source - 1));
             taps.weights.push_back(float(weight));
             sum += weight;
         }
@@ -79,46 +78,51 @@ quint8 clampChannel(float value, float ceiling) {
 }
 
 // Premultiplied ARGB32 in, premultiplied ARGB32 out: rows first into a
-// floating buffer, then columns; a colour never exceeds its alpha.
+// floating buffer of four channels per sample, then columns; a colour never
+// exceeds its alpha (the kernel's negative lobes overshoot at hard edges).
 QImage lanczosScale(const QImage &source, const QSize &target) {
     QImage result(target, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return {};
-    const int sourceWidth = source.width(), sourceHeight = source.height();
-    const std::vector<Taps> columns = lanczosTaps(sourceWidth, target.width());
-    const std::vector<Taps> rows = lanczosTaps(sourceHeight, target.height());
-    std::vector<float> across(size_t(sourceHeight) * target.width() * 4);
-    for (int y = 0; y < sourceHeight; ++y) {
+    const int width = target.width();
+    const std::vector<Taps> columns = lanczosTaps(source.width(), width);
+    const std::vector<Taps> rows = lanczosTaps(source.height(), target.height());
+    std::vector<float> across(size_t(source.height()) * width * 4);
+    for (int y = 0; y < source.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        float *out = &across[size_t(y) * target.width() * 4];
-        for (int x = 0; x < target.width(); ++x) {
-            float channels[4] = {0, 0, 0, 0};
-            const Taps &taps = columns[x];
-            for (size_t k = 0; k < taps.weights.size(); ++k) {
-                const QRgb pixel = line[std::clamp(taps.first + int(k), 0, sourceWidth - 1)];
+        float *out = &across[size_t(y) * width * 4];
+        for (const Taps &taps : columns) {
+            float a = 0, r = 0, g = 0, b = 0;
+            for (size_t k = 0; k < taps.indices.size(); ++k) {
+                const QRgb pixel = line[taps.indices[k]];
                 const float w = taps.weights[k];
-                channels[0] += w * qAlpha(pixel);
-                channels[1] += w * qRed(pixel);
-                channels[2] += w * qGreen(pixel);
-                channels[3] += w * qBlue(pixel);
+                a += w * float(qAlpha(pixel));
+                r += w * float(qRed(pixel));
+                g += w * float(qGreen(pixel));
+                b += w * float(qBlue(pixel));
             }
-            std::copy(channels, channels + 4, out + x * 4);
+            *out++ = a;
+            *out++ = r;
+            *out++ = g;
+            *out++ = b;
         }
     }
+    std::vector<float> sums(size_t(width) * 4);
     for (int y = 0; y < target.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        std::fill(sums.begin(), sums.end(), 0.0f);
         const Taps &taps = rows[y];
-        for (int x = 0; x < target.width(); ++x) {
-            float channels[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < taps.weights.size(); ++k) {
-                const int row = std::clamp(taps.first + int(k), 0, sourceHeight - 1);
-                const float *in = &across[(size_t(row) * target.width() + x) * 4];
-                for (int c = 0; c < 4; ++c)
-                    channels[c] += taps.weights[k] * in[c];
-            }
-            const quint8 alpha = clampChannel(channels[0], 255);
-            line[x] = qRgba(clampChannel(channels[1], alpha), clampChannel(channels[2], alpha),
-                            clampChannel(channels[3], alpha), alpha);
+        for (size_t k = 0; k < taps.indices.size(); ++k) {
+            const float *in = &across[size_t(taps.indices[k]) * width * 4];
+            const float w = taps.weights[k];
+            for (size_t c = 0; c < sums.size(); ++c)
+                sums[c] += w * in[c];
+        }
+        QRgb *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float *pixel = &sums[size_t(x) * 4];
+            const quint8 alpha = clampChannel(pixel[0], 255);
+            line[x] = qRgba(clampChannel(pixel[1], alpha), clampChannel(pixel[2], alpha),
+                            clampChannel(pixel[3], alpha), alpha);
         }
     }
     return result;
