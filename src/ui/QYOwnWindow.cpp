@@ -1,5 +1,6 @@
 #include "ui/QYOwnWindow.h"
 
+#include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 
@@ -17,6 +18,12 @@ constexpr int kPanelLevel = 3;
 
 OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
+}
+
+// The regular window that became key last; main thread only.
+QPointer<QWidget> &lastMainWindow() {
+    static QPointer<QWidget> window;
+    return window;
 }
 
 // Every registered window in registration order; main thread only.
@@ -74,6 +81,11 @@ class QYWindowMirror : public QObject {
             break;
         case QEvent::WindowTitleChange:
             changed();
+            break;
+        case QEvent::WindowActivate:
+            if (!panel_)
+                lastMainWindow() = window_;
+            LYNotificationCenter::defaultCenter().post(QYWindowDidBecomeKeyNotification, window_);
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -204,6 +216,11 @@ void QYSetWindowFrame(QWidget *window, const QRectF &frame) {
     // Laid out at once, not on a later turn.
     if (QLayout *layout = window->layout())
         layout->activate();
+}
+
+QWidget *QYMainWindow() {
+    QWidget *window = lastMainWindow().data();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 quint32 QYOwnWindowNumber(const QWidget *window) {
