@@ -1,10 +1,13 @@
 #include "quicklayout/LYQuickLayout.h"
 
+#include "base/LYJsonFile.h"
 #include "input/LYCarbonKeys.h"
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "quicklayout/LYInteractiveGeometry.h"
+#include "quicklayout/LYRegionTemplatePicker.h"
 #include "quicklayout/QLApplyWorker.h"
 #include "quicklayout/QLLocalApply.h"
 #include "quicklayout/QLPageView.h"
@@ -97,6 +100,8 @@ void LYQuickLayout::stop() {
     requests_.clear();
     hotkeys_.stop();
     started_ = false;
+    if (capturePicker_)
+        cancelEditor();
 }
 
 std::optional<QString> LYQuickLayout::conflictForKeyCode(quint32 keyCode, quint32 modifiers) const {
@@ -238,6 +243,7 @@ QWidget *LYQuickLayout::viewForRegions(bool regions, QWidget *host) {
     auto *page = new QLPageView(regions);
     page->onEdit = [this](const QString &id) { edit(id); };
     page->onRemove = [this](const QString &id) { remove(id); };
+    page->onCapture = [this] { capture(); };
     (regions ? regions_ : presets_) = page;
     reloadRows();
     return page;
@@ -324,6 +330,48 @@ QLRegionEditor *LYQuickLayout::regionEditor() const {
     return qobject_cast<QLRegionEditor *>(editor_.data());
 }
 
+void LYQuickLayout::capture() {
+    if (editorVisible())
+        return;
+    if (!LYPlatform().accessibility().isProcessTrusted()) {
+        alert(QStringLiteral("需要辅助功能权限才能读取窗口位置，请在系统设置中授权岚页。"));
+        return;
+    }
+    closedPicker_.reset();
+    capturePicker_ = std::make_unique<LYRegionTemplatePicker>();
+    capturePicker_->onChoose = [this](const LYWindowItemRef &item) { useCaptureItem(item); };
+    capturePicker_->onCancel = [this] { cancelEditor(); };
+    capturePicker_->presentForWindow(host_);
+    editor_ = capturePicker_->panel();
+    log(QStringLiteral("选中窗口后查看屏幕示意；只保存位置和大小，供当前活动窗口使用。"));
+}
+
+void LYQuickLayout::useCaptureItem(const LYWindowItemRef &item) {
+    if (!item)
+        return;
+    if (!item->axElement.isNull()) {
+        const QRectF frame = LYReadInteractiveWindowFrame(item->axElement);
+        const LYAXValueResult subrole =
+            LYPlatform().accessibility().copyAttributeValue(item->axElement, QStringLiteral("AXSubrole"));
+        if (!QLValidRect(QLRect(frame)) || subrole.error != LYAXErrorSuccess ||
+            subrole.value.toString() != QLatin1String("AXStandardWindow")) {
+            alert(QStringLiteral("模板窗口已关闭或不是普通窗口，请刷新后重新选择。"));
+            return;
+        }
+        item->frame = frame;
+    }
+    const QList<QLScreenRecord> screens = QLScreens();
+    const QLScreenRecord *screen = QLScreenForRect(screens, item->frame);
+    if (!screen)
+        return;
+    const int number = int(store_.db().value("regions").toArray().size()) + 1;
+    draft_ = QLSampledRegion(LYNewUUIDString(), number,
+                             {item->bundleID, item->appName, item->title, item->frame}, *screen);
+    closeEditor(false);
+    editingID_ = draft_->value("id").toString();
+    openEditor(true);
+}
+
 void LYQuickLayout::edit(const QString &id) {
     if (editorVisible())
         return;
@@ -344,13 +392,22 @@ void LYQuickLayout::openEditor(bool full) {
 }
 
 void LYQuickLayout::cancelEditor() {
-    if (QLPanel *panel = editor_) {
+    closeEditor(true);
+}
+
+void LYQuickLayout::closeEditor(bool dropDraft) {
+    if (capturePicker_) {
+        capturePicker_->cancel();
+        // It may be closing from inside one of its own callbacks.
+        closedPicker_ = std::move(capturePicker_);
+    } else if (QLPanel *panel = editor_) {
         panel->hide();
         // Not inside the click of one of its own buttons.
         LYMainAsync([closed = QPointer<QLPanel>(panel)] { delete closed.data(); });
     }
     editor_ = nullptr;
-    draft_.reset();
+    if (dropDraft)
+        draft_.reset();
 }
 
 void LYQuickLayout::saveEditor() {

@@ -2,6 +2,7 @@
 
 #include "base/Dispatch.h"
 #include "base/LYError.h"
+#include "catalog/LYWindowItem.h"
 #include "platform/LYAXElement.h"
 #include "quicklayout/QLGeometry.h"
 #include "quicklayout/QLHotkeys.h"
@@ -17,6 +18,7 @@
 #include <optional>
 
 struct QLApplyResult;
+class LYRegionTemplatePicker;
 class QLPageView;
 class QLPanel;
 class QLRegionEditor;
@@ -106,10 +108,16 @@ class LYQuickLayout {
     void remove(const QString &id);
 
     // --- region editor
+    // "从现有窗口新建布局…": the template picker on the host, after the
+    // Accessibility check. Nothing while an editor or the picker is open.
+    void capture();
+    // The picked window, read again, becomes a new region in the full
+    // editor; a window gone or no longer standard leaves the picker open.
+    void useCaptureItem(const LYWindowItemRef &item);
     // A row's key button: the region editor for a region, the hot-key editor
     // for a named place. Nothing while an editor or the picker is open.
     void edit(const QString &id);
-    // Closes the editor and drops its draft.
+    // Closes the picker or the editor and drops the draft.
     void cancelEditor();
     // Validates the editor's input and commits it with its hot key.
     void saveEditor();
@@ -119,6 +127,7 @@ class LYQuickLayout {
     QLRegionEditor *regionEditor() const;
     const QString &editingID() const { return editingID_; }
     const std::optional<QJsonObject> &draft() const { return draft_; }
+    LYRegionTemplatePicker *capturePicker() const { return capturePicker_.get(); }
 
   private:
     void registerStored(const QString &key, const QJsonObject &binding);
@@ -129,6 +138,7 @@ class LYQuickLayout {
     void drainRequests(const LYAXElement &window);
     void geometryChanged();
     void openEditor(bool full);
+    void closeEditor(bool dropDraft);
     bool editRegion(QJsonObject &document);
 
     QLStore store_;
@@ -143,6 +153,10 @@ class LYQuickLayout {
     QPointer<QLPanel> editor_;
     QString editingID_;
     std::optional<QJsonObject> draft_;
+    std::unique_ptr<LYRegionTemplatePicker> capturePicker_;
+    // The last picker closed, kept until the next opens: it may be closing
+    // from inside one of its own callbacks.
+    std::unique_ptr<LYRegionTemplatePicker> closedPicker_;
     bool started_ = false;
     bool applying_ = false;
     // Completions that land after the controller went are dropped.
