@@ -1,5 +1,4 @@
 #include "app/LYCommandLine.h"
-#include "app/LYHotkeyGuardian.h"
 #include "app/QYAppDelegate.h"
 #include "app/QYEngineRestore.h"
 #include "appswitcher/LYAppSwitcher.h"
@@ -14,9 +13,13 @@
 #include "platform/host/LYHostInstanceChannel.h"
 #include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
+#include "platform/host/LYHostProcesses.h"
+#include "platform/host/LYHostPropertyLists.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimSymbolicHotKeys.h"
 #include "ui/QYDialogAlerts.h"
+#include "windowswitcher/LYHotkeyGuardian.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -70,6 +73,23 @@ int runImport() {
     return imported ? 0 : 1;
 }
 
+// The guardian needs only its two files, the process services and the
+// symbolic hot keys, which the simulated desktop keeps in a file shared with
+// the program that started it.
+int runGuardian(const LYLaunch &launch) {
+    LYHostProcesses processes;
+    LYHostPropertyLists propertyLists;
+    SimSymbolicHotKeys symbolicHotKeys;
+    LYPlatformServices services;
+    services.processes = &processes;
+    services.propertyLists = &propertyLists;
+    services.symbolicHotKeys = &symbolicHotKeys;
+    LYInstallPlatform(services);
+    const int status = LYHotkeyGuardian(launch.leasePath, launch.ownerPID);
+    LYInstallPlatform({});
+    return status;
+}
+
 // A "lanye:" URL as the first argument stands in for the system's get-URL
 // event; a line break would split it on the instance channel.
 QString commandURL(int argc, char **argv) {
@@ -114,6 +134,9 @@ int runApplication(int argc, char **argv) {
     LYHostPasteboard pasteboard;
     LYHostUpdates updates;
     HostPreferences preferences;
+    LYHostProcesses processes;
+    LYHostPropertyLists propertyLists;
+    SimSymbolicHotKeys symbolicHotKeys;
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
@@ -123,6 +146,9 @@ int runApplication(int argc, char **argv) {
     services.pasteboard = &pasteboard;
     services.updates = &updates;
     services.preferences = &preferences;
+    services.processes = &processes;
+    services.propertyLists = &propertyLists;
+    services.symbolicHotKeys = &symbolicHotKeys;
     services.alerts = &alerts;
     LYInstallPlatform(services);
 
@@ -145,7 +171,7 @@ int main(int argc, char **argv) {
     const LYLaunch launch = LYReadCommandLine(argc, argv);
     switch (launch.mode) {
     case LYLaunchMode::Guardian:
-        return LYHotkeyGuardian(launch.leasePath, launch.ownerPID);
+        return runGuardian(launch);
     case LYLaunchMode::Import:
         return runImport();
     case LYLaunchMode::Refusal:

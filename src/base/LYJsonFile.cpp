@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,22 +77,23 @@ QByteArray prettyValue(const QJsonValue &value) {
 
 } // namespace
 
-LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
-    const QByteArray name = QFile::encodeName(path);
-    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return LYReadStatus::Missing;
-        *message = systemText(errno);
-        return LYReadStatus::Failed;
-    }
+namespace {
+
+// Reads an opened file whole after checking it is a regular file of at most
+// maxBytes (and, when given, that it belongs to owner).
+LYReadStatus readOpenedFile(int fd, qint64 maxBytes, std::optional<quint32> owner, QByteArray *bytes,
+                            QString *message) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         *message = systemText(errno);
         return LYReadStatus::Failed;
     }
     if (!S_ISREG(info.st_mode)) {
         *message = QStringLiteral("不是普通文件");
+        return LYReadStatus::Failed;
+    }
+    if (owner && info.st_uid != *owner) {
+        *message = systemText(EPERM);
         return LYReadStatus::Failed;
     }
     if (info.st_size > maxBytes) {
@@ -104,7 +106,7 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
     // Read at most the limit plus one byte, so a file that grew meanwhile is caught.
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -125,6 +127,31 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
     data.resize(total);
     *bytes = data;
     return LYReadStatus::Read;
+}
+
+LYReadStatus readFile(const QString &path, int extraFlags, qint64 maxBytes, std::optional<quint32> owner,
+                      QByteArray *bytes, QString *message) {
+    const QByteArray name = QFile::encodeName(path);
+    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return LYReadStatus::Missing;
+        *message = systemText(errno);
+        return LYReadStatus::Failed;
+    }
+    return readOpenedFile(fd.get(), maxBytes, owner, bytes, message);
+}
+
+} // namespace
+
+LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
+    return readFile(path, 0, maxBytes, std::nullopt, bytes, message);
+}
+
+LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
+                                     QByteArray *bytes, QString *message) {
+    // O_NOFOLLOW refuses a link in the last component with ELOOP.
+    return readFile(path, O_NOFOLLOW, maxBytes, ownerUID, bytes, message);
 }
 
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message) {

@@ -24,6 +24,12 @@ enum class LYReadStatus {
 // to skip: pass a QString*). Never follows a read beyond maxBytes.
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
 
+// Like LYReadBoundedFile, for files another process of this user writes and
+// that must not be redirected: a symbolic link at path, or a file whose owner
+// is not ownerUID, reads as Failed.
+LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
+                                     QByteArray *bytes, QString *message);
+
 // Parses bytes as a JSON document whose top level is an object. On failure
 // answers false with the parser's message (or "顶层不是对象" for a non-object).
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message);

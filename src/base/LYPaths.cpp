@@ -41,6 +41,10 @@ QString LYPreferencesFolder() {
     return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页/preferences");
 }
 
+QString LYStateFolder() {
+    return environmentFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/岚页");
+}
+
 bool LYEnsureDataFolder(LYError *error) {
     const QString folder = LYDataFolder();
     const QByteArray path = QFile::encodeName(folder);

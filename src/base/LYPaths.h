@@ -24,5 +24,9 @@ bool LYEnsureDataFolder(LYError *error);
 // (XDG_CONFIG_HOME defaults to ~/.config).
 QString LYPreferencesFolder();
 
+// "岚页" inside $XDG_STATE_HOME (else ~/.local/state): state that outlives a
+// run but is not the user's data, such as the simulated desktop's settings.
+QString LYStateFolder();
+
 // The user's home folder ($HOME).
 QString LYHomeFolder();

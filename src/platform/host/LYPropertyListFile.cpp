@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <plist/plist.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +85,73 @@ QVariant toVariant(plist_t node) {
     }
 }
 
+using PlistOwner = std::unique_ptr<void, void (*)(plist_t)>;
+
+std::optional<QVariantMap> dictionaryFromBytes(const QByteArray &bytes) {
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    const std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
+    if (!root || plist_get_node_type(root) != PLIST_DICT)
+        return std::nullopt;
+    return toMap(root);
+}
+
+plist_t toNode(const QVariant &value);
+
+plist_t toDictionaryNode(const QVariantMap &map) {
+    PlistOwner dictionary(plist_new_dict(), plist_free);
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        plist_t item = toNode(it.value());
+        if (!item)
+            return nullptr;
+        plist_dict_set_item(dictionary.get(), it.key().toUtf8().constData(), item);
+    }
+    return dictionary.release();
+}
+
+plist_t toNode(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        // This version of the library keeps integers unsigned; the reader turns them back.
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        return plist_new_data(data.constData(), uint64_t(data.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 milliseconds = value.toDateTime().toMSecsSinceEpoch() - LYReferenceDateOffset * 1000;
+        const qint64 seconds = milliseconds >= 0 ? milliseconds / 1000 : -((-milliseconds + 999) / 1000);
+        return plist_new_date(int32_t(seconds), int32_t((milliseconds - seconds * 1000) * 1000));
+    }
+    case QMetaType::QVariantList: {
+        PlistOwner array(plist_new_array(), plist_free);
+        for (const QVariant &element : value.toList()) {
+            plist_t item = toNode(element);
+            if (!item)
+                return nullptr;
+            plist_array_append_item(array.get(), item);
+        }
+        return array.release();
+    }
+    case QMetaType::QVariantMap:
+        return toDictionaryNode(value.toMap());
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::optional<QVariantMap> LYReadPropertyListDictionary(const QString &path, qint64 maxBytes) {
@@ -91,10 +159,31 @@ std::optional<QVariantMap> LYReadPropertyListDictionary(const QString &path, qin
     QString message;
     if (LYReadBoundedFile(path, maxBytes, &bytes, &message) != LYReadStatus::Read)
         return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
-    const std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
-    if (!root || plist_get_node_type(root) != PLIST_DICT)
+    return dictionaryFromBytes(bytes);
+}
+
+std::optional<QVariantMap> LYReadOwnPropertyListDictionary(const QString &path, qint64 maxBytes) {
+    QByteArray bytes;
+    QString message;
+    if (LYReadOwnedFileNoFollow(path, maxBytes, ::geteuid(), &bytes, &message) != LYReadStatus::Read)
         return std::nullopt;
-    return toMap(root);
+    return dictionaryFromBytes(bytes);
+}
+
+bool LYWriteBinaryPropertyList(const QString &path, const QVariantMap &dictionary, QString *message) {
+    const PlistOwner root(toDictionaryNode(dictionary), plist_free);
+    if (!root) {
+        *message = QStringLiteral("无法写成属性列表的值");
+        return false;
+    }
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root.get(), &bytes, &length);
+    if (!bytes) {
+        *message = QStringLiteral("无法写成属性列表的值");
+        return false;
+    }
+    const QByteArray data(bytes, qsizetype(length));
+    plist_to_bin_free(bytes);
+    return LYWriteFileAtomically(path, data, message);
 }

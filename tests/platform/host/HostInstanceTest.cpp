@@ -123,8 +123,8 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
         {{"--window-hotkey-guardian"}, 64, "", kRefusal, false},
         {{"--window-hotkey-guardian", "lease"}, 64, "", kRefusal, false},
         {{"--window-hotkey-guardian", "lease", "12", "more"}, 64, "", kRefusal, false},
-        // The guardian runs before the lock and touches no data folder.
-        {{"--window-hotkey-guardian", "lease", "12"}, 4, "", "窗口热键守护进程无法监视其所有者。\n", false},
+        // The guardian runs before the lock and refuses a lease outside the data folder.
+        {{"--window-hotkey-guardian", "lease", "12"}, 2, "", "", false},
         {{"--import-manico", "--more"},
          1,
          "{\n    \"imported\": false,\n    \"error\": \"没有找到 Manico 当前启用的配置。\"\n}",

@@ -21,6 +21,7 @@ class HostTestEnvironment {
         set("HOME", root_.path() + "/home");
         set("XDG_DATA_HOME", root_.path() + "/data");
         set("XDG_CONFIG_HOME", root_.path() + "/config");
+        set("XDG_STATE_HOME", root_.path() + "/state");
         set("XDG_RUNTIME_DIR", runtime());
     }
     ~HostTestEnvironment() {
