@@ -99,6 +99,10 @@ int SimAccessibility::roundTrip(const LYAXElement &element) {
             return LYAXErrorIllegalArgument;
         if (const SimApplication *app = desktop_.runningLocked(element.pid()))
             latency = app->latency_;
+        const bool isWindow =
+            element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
+        if (const SimWindow *window = isWindow ? desktop_.windowLocked(quint32(element.object())) : nullptr)
+            latency += window->latency_;
         timeout =
             element.messagingTimeout() > 0 ? element.messagingTimeout() : desktop_.defaultMessagingTimeout_;
     }

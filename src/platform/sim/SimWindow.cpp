@@ -126,6 +126,11 @@ void SimWindow::setIgnoresWrites(bool ignores) {
     ignoresWrites_ = ignores;
 }
 
+void SimWindow::setLatency(double seconds) {
+    auto guard = desktop_.lock();
+    latency_ = seconds;
+}
+
 void SimWindow::setWriteDelay(double seconds) {
     auto guard = desktop_.lock();
     writeDelay_ = seconds;

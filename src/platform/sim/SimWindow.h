@@ -59,6 +59,7 @@ class SimWindow {
     void setMinimumSize(const QSizeF &size); // a size write gets at least this
     void setMaximumSize(const QSizeF &size); // and at most this
     void setIgnoresWrites(bool ignores);     // writes succeed but change nothing
+    void setLatency(double seconds);         // added to the application's for calls on this window
     void setWriteDelay(double seconds);      // frame writes take effect this much uptime later
     void setAttributeError(const QString &attribute, int error); // reads and writes fail; 0 clears
     void setFullScreenSettable(bool settable);
@@ -103,6 +104,7 @@ class SimWindow {
     QSizeF minimumSize_{0, 0};
     QSizeF maximumSize_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     bool ignoresWrites_ = false;
+    double latency_ = 0;
     double writeDelay_ = 0;
     mutable std::vector<PendingWrite> pending_;
     QMap<QString, int> attributeErrors_;
