@@ -5,6 +5,7 @@
 #include "platform/host/HostPreferences.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimPreferences.h"
+#include "support/LYDocumentCases.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
@@ -18,12 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-using Change = std::function<void(QJsonObject &)>;
-
-Change set(const char *key, const QJsonValue &value) {
-    return [key, value](QJsonObject &d) { d[key] = value; };
-}
 
 QJsonArray repeated(int count, const std::function<QString(int)> &make) {
     QJsonArray list;
@@ -47,52 +42,46 @@ const QString blockedWarning = "专注设置文件无法读取，已停止遮罩
 } // namespace
 
 TEST(FocusSettings, ValidAcceptsExactlyTheNineKeys) {
-    const struct {
-        const char *name;
-        Change change;
-        bool valid;
-    } cases[] = {
-        {"defaults", [](QJsonObject &) {}, true},
-        {"without cornerRadius", [](QJsonObject &d) { d.remove("cornerRadius"); }, true},
-        {"without multiFocus", [](QJsonObject &d) { d.remove("multiFocus"); }, false},
-        {"an extra key", set("extra", 1), false},
-        {"enabled as 1", set("enabled", 1), false},
-        {"independentScreens as 1", set("independentScreens", 1), false},
-        {"multiFocus as 0", set("multiFocus", 0), false},
-        {"intensity 0.9", set("intensity", 0.9), true},
-        {"intensity 0.91", set("intensity", 0.91), false},
-        {"intensity true", set("intensity", true), false},
-        {"animation 1", set("animation", 1), true},
-        {"animation 1.01", set("animation", 1.01), false},
-        {"cornerRadius 24", set("cornerRadius", 24), true},
-        {"cornerRadius 25", set("cornerRadius", 25), false},
-        {"cornerRadius -0.5", set("cornerRadius", -0.5), false},
-        {"schemaVersion 2", set("schemaVersion", 2), false},
-        {"color of two", set("color", QJsonArray{0, 0}), false},
-        {"color with text", set("color", QJsonArray{0, "0", 0}), false},
-        {"color above 1", set("color", QJsonArray{0, 1.01, 0}), false},
-        {"color of three", set("color", QJsonArray{1, 0.5, 0}), true},
-        {"200 applications",
-         set("excludedApplications", repeated(200, [](int i) { return QString("com.a%1").arg(i); })), true},
-        {"201 applications",
-         set("excludedApplications", repeated(201, [](int i) { return QString("com.a%1").arg(i); })), false},
-        {"a duplicated application", set("excludedApplications", QJsonArray{"com.a", "com.b", "com.a"}),
-         false},
-        {"an empty application", set("excludedApplications", QJsonArray{""}), false},
-        {"512 characters", set("excludedApplications", QJsonArray{QString(512, 'a')}), true},
-        {"513 characters", set("excludedApplications", QJsonArray{QString(513, 'a')}), false},
-        {"with a space", set("excludedApplications", QJsonArray{"com.a b"}), false},
-        {"with a line break", set("excludedApplications", QJsonArray{"com.a\nb"}), false},
-        {"with a no-break space", set("excludedApplications", QJsonArray{QString("com.a") + QChar(0x00A0)}),
-         false},
-        {"with a slash", set("excludedApplications", QJsonArray{"com/a"}), false},
-        {"a numeric application", set("excludedApplications", QJsonArray{1}), false},
-    };
-    for (const auto &c : cases) {
-        QJsonObject document = FDDefaultSettings();
-        c.change(document);
-        EXPECT_EQ(FDValid(document), c.valid) << c.name;
-    }
+    LYExpectValidity(
+        FDDefaultSettings(), FDValid,
+        {
+            {"without cornerRadius", LYSetKey("cornerRadius", QJsonValue::Undefined), true},
+            {"without multiFocus", LYSetKey("multiFocus", QJsonValue::Undefined), false},
+            {"an extra key", LYSetKey("extra", 1), false},
+            {"enabled as 1", LYSetKey("enabled", 1), false},
+            {"independentScreens as 1", LYSetKey("independentScreens", 1), false},
+            {"multiFocus as 0", LYSetKey("multiFocus", 0), false},
+            {"intensity 0.9", LYSetKey("intensity", 0.9), true},
+            {"intensity 0.91", LYSetKey("intensity", 0.91), false},
+            {"intensity true", LYSetKey("intensity", true), false},
+            {"animation 1", LYSetKey("animation", 1), true},
+            {"animation 1.01", LYSetKey("animation", 1.01), false},
+            {"cornerRadius 24", LYSetKey("cornerRadius", 24), true},
+            {"cornerRadius 25", LYSetKey("cornerRadius", 25), false},
+            {"cornerRadius -0.5", LYSetKey("cornerRadius", -0.5), false},
+            {"schemaVersion 2", LYSetKey("schemaVersion", 2), false},
+            {"color of two", LYSetKey("color", QJsonArray{0, 0}), false},
+            {"color with text", LYSetKey("color", QJsonArray{0, "0", 0}), false},
+            {"color above 1", LYSetKey("color", QJsonArray{0, 1.01, 0}), false},
+            {"color of three", LYSetKey("color", QJsonArray{1, 0.5, 0}), true},
+            {"200 applications",
+             LYSetKey("excludedApplications", repeated(200, [](int i) { return QString("com.a%1").arg(i); })),
+             true},
+            {"201 applications",
+             LYSetKey("excludedApplications", repeated(201, [](int i) { return QString("com.a%1").arg(i); })),
+             false},
+            {"a duplicated application",
+             LYSetKey("excludedApplications", QJsonArray{"com.a", "com.b", "com.a"}), false},
+            {"an empty application", LYSetKey("excludedApplications", QJsonArray{""}), false},
+            {"512 characters", LYSetKey("excludedApplications", QJsonArray{QString(512, 'a')}), true},
+            {"513 characters", LYSetKey("excludedApplications", QJsonArray{QString(513, 'a')}), false},
+            {"with a space", LYSetKey("excludedApplications", QJsonArray{"com.a b"}), false},
+            {"with a line break", LYSetKey("excludedApplications", QJsonArray{"com.a\nb"}), false},
+            {"with a no-break space",
+             LYSetKey("excludedApplications", QJsonArray{QString("com.a") + QChar(0x00A0)}), false},
+            {"with a slash", LYSetKey("excludedApplications", QJsonArray{"com/a"}), false},
+            {"a numeric application", LYSetKey("excludedApplications", QJsonArray{1}), false},
+        });
     EXPECT_FALSE(FDDefaultSettings().value("enabled").toBool());
     EXPECT_FALSE(FDValid(QJsonArray()));
 }
