@@ -31,10 +31,10 @@ LYStoreFile::Write LYStoreFile::write(const QJsonObject &document, QString *mess
     if (!valid_(document))
         return Write::Invalid;
     const QByteArray bytes = LYPrettyJson(document);
-    if (bytes.size() > rules_.maxBytes) {
-        *message = QStringLiteral("设置超过 %1 字节的读取上限，保存后将无法读回，未保存。")
-                       .arg(QString::number(rules_.maxBytes));
-        return Write::TooLarge;
+    QString reason;
+    if (!LYReadableJsonFile(bytes, rules_.maxBytes, &reason)) {
+        *message = QStringLiteral("设置文件“%1”保存后将无法读回（%2），未保存。").arg(path_, reason);
+        return Write::Unreadable;
     }
     if (!LYCreateFolders(QFileInfo(path_).absolutePath(), message) ||
         !LYWriteFileAtomically(path_, bytes, message))

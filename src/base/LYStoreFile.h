@@ -9,8 +9,9 @@
 // life: its owner runs on defaults, and every write is refused, so the file
 // keeps its bytes until the user repairs or removes it. A missing file is no
 // error. Writes are pretty-printed JSON with sorted keys, replaced atomically
-// (0600, folders 0700), and never larger than the store's own read limit, so
-// no save can leave a file that the next launch would refuse. Main thread only.
+// (0600, folders 0700), and never what the store's own read would refuse (more
+// than its limit), so no save can leave a file that blocks the next launch.
+// Main thread only.
 class LYStoreFile {
   public:
     using Validator = bool (*)(const QJsonValue &document);
@@ -23,7 +24,7 @@ class LYStoreFile {
     };
 
     enum class Load { Missing, Loaded, Blocked };
-    enum class Write { Written, Blocked, Invalid, TooLarge, Failed };
+    enum class Write { Written, Blocked, Invalid, Unreadable, Failed };
 
     LYStoreFile(QString path, Rules rules, Validator valid);
 
@@ -37,9 +38,10 @@ class LYStoreFile {
     // Refuses every later write (a store whose first write failed).
     void block() { blocked_ = true; }
 
-    // Blocked, Invalid and TooLarge (more bytes than the store reads back) are
-    // refused before anything is touched; Failed leaves the old file as it
-    // was. TooLarge and Failed put the reason in *message.
+    // Blocked, Invalid and Unreadable (bytes the store's own read would
+    // refuse, such as more than its limit) are refused before anything is
+    // touched; Failed leaves the old file as it was. Unreadable and Failed put
+    // the reason in *message.
     Write write(const QJsonObject &document, QString *message) const;
 
   private:

@@ -104,7 +104,7 @@ bool FDWrite(const QJsonObject &settings, const LYStoreFile &file, LYError *erro
                       QStringLiteral("专注设置文件无法读取，已停止保存并保留原文件。请先备份并修复该文件。"));
     case LYStoreFile::Write::Invalid:
         return LYFail(error, LYFocusErrorDomain, 1, QStringLiteral("专注设置格式无效，未保存。"));
-    case LYStoreFile::Write::TooLarge:
+    case LYStoreFile::Write::Unreadable:
         return LYFail(error, LYFocusErrorDomain, 1, message);
     case LYStoreFile::Write::Failed:
         break;

@@ -17,7 +17,7 @@ bool LYPreviewSettingsStore::save(const QJsonObject &document) {
     case LYStoreFile::Write::Invalid:
         alert(QStringLiteral("设置格式无效，未更改原文件。"));
         return false;
-    case LYStoreFile::Write::TooLarge:
+    case LYStoreFile::Write::Unreadable:
     case LYStoreFile::Write::Failed:
         alert(message.isEmpty() ? texts_.saveFailed : message);
         return false;
