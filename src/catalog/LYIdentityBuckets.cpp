@@ -26,14 +26,14 @@ LYIdentityBuckets LYMergeIdentityBuckets(const LYIdentityBuckets &old, const LYI
                                          const QSet<qint32> &processed, const QSet<qint32> &running,
                                          bool full) {
     LYIdentityBuckets merged;
-    QSet<QString> taken;
+    QSet<std::pair<qint32, QString>> taken; // process and key
     int count = 0;
     const auto take = [&](const LYIdentityBuckets &source, bool remembered) {
         for (const auto &[bucketKey, records] : source) {
             for (const LYWindowItemRef &record : records) {
                 if (!running.contains(record->pid) || (remembered && processed.contains(record->pid)))
                     continue;
-                const QString identity = QString::number(record->pid) + QLatin1Char(':') + record->key;
+                const std::pair<qint32, QString> identity{record->pid, record->key};
                 if (taken.contains(identity))
                     continue;
                 if (count == LYIdentityLimit)

@@ -2,7 +2,9 @@
 
 #include "base/LYJsonFile.h"
 
-LYWindowItem::LYWindowItem() : key(LYNewUUIDString()) {}
+LYWindowItem::LYWindowItem() : LYWindowItem(LYNewUUIDString()) {}
+
+LYWindowItem::LYWindowItem(QString key) : key(std::move(key)) {}
 
 std::shared_ptr<LYWindowItem> LYWindowItem::presentationCopy() const {
     auto copy = std::make_shared<LYWindowItem>(*this);

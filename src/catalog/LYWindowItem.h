@@ -28,6 +28,8 @@ struct LYWindowItem {
     // flags off, references empty, the frame is zero, and frontOrder is
     // UnmatchedFrontOrder.
     LYWindowItem();
+    // The same with a key known already (a remembered or an own window's key).
+    explicit LYWindowItem(QString key);
 
     // A new record with everything of this one (the same key, icon,
     // Accessibility element and own window) except the thumbnail, which stays

@@ -25,6 +25,7 @@ const QStringList &windowAttributes() {
                                         "AXSize", "AXMinimized", "AXFullScreen"};
     return attributes;
 }
+enum WindowAttribute { Role, Subrole, Title, Position, Size, Minimized, FullScreen };
 
 bool missing(const QVariant &value) {
     return !value.isValid() || value.typeId() == qMetaTypeId<LYAXErrorValue>();
@@ -60,11 +61,6 @@ std::optional<LYRunningApplication> ownApplication(const QList<LYRunningApplicat
 
 } // namespace
 
-struct LYWindowScan::AttributeValues {
-    QVariantList values; // in the order of windowAttributes(); missing ones invalid
-    const QVariant &operator[](int i) const { return values[i]; }
-};
-
 bool LYIsSkippedBundleIdentifier(const QString &bundleID) {
     static const QSet<QString> skipped{"com.apple.loginwindow",    "com.apple.SecurityAgent",
                                        "com.apple.systemuiserver", "com.apple.WindowManager",
@@ -96,7 +92,7 @@ void LYWindowScan::listOwnWindows() {
         if (!LYIsSwitchableLocalWindow(window) || number == 0 ||
             !(window->isVisible() || window->isMinimized()))
             continue;
-        auto record = std::make_shared<LYWindowItem>();
+        auto record = std::make_shared<LYWindowItem>(LYLocalWindowKey(ownPID_, launchTime, number));
         record->localWindow = window;
         record->pid = ownPID_;
         record->bundleID = bundleID;
@@ -109,7 +105,6 @@ void LYWindowScan::listOwnWindows() {
         record->fullscreen = window->isFullScreen();
         record->axWindowID = number;
         record->frame = window->frameGeometry();
-        record->key = LYLocalWindowKey(ownPID_, launchTime, number);
         records_.append(record);
         newBuckets_[record->key].append(record);
     }
@@ -135,11 +130,10 @@ std::optional<LYWindowScanResult> LYWindowScan::run(LYCatalogState &state) {
     if (superseded(state))
         return std::nullopt;
     matchRows(state);
-    const LYWindowItems kept = selected(state);
+    LYWindowItems kept = selected(state);
     if (!assignIcons(kept, state))
         return std::nullopt;
-    LYWindowItems sorted = kept;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const LYWindowItemRef &a, const LYWindowItemRef &b) {
+    std::stable_sort(kept.begin(), kept.end(), [](const LYWindowItemRef &a, const LYWindowItemRef &b) {
         if (a->frontOrder != b->frontOrder)
             return a->frontOrder < b->frontOrder;
         if (const int names = LYLocalizedStandardCompare(a->appName, b->appName))
@@ -147,7 +141,7 @@ std::optional<LYWindowScanResult> LYWindowScan::run(LYCatalogState &state) {
         return LYLocalizedStandardCompare(a->title, b->title) < 0;
     });
     merge(state);
-    return LYWindowScanResult{sorted, resultError()};
+    return LYWindowScanResult{kept, resultError()};
 }
 
 bool LYWindowScan::superseded(const LYCatalogState &state) const {
@@ -220,12 +214,12 @@ bool LYWindowScan::readApplication(const LYRunningApplication &app, const LYCata
         const LYAXElement window = value.value<LYAXElement>();
         ax.setMessagingTimeout(window, ElementTimeout);
         bool cannotComplete = false;
-        const std::optional<AttributeValues> values = readAttributes(window, &cannotComplete);
+        const std::optional<QVariantList> values = readAttributes(window, &cannotComplete);
         if (cannotComplete) {
             incomplete_ = true;
             processed = false;
         }
-        if (!values || !acceptedWindow((*values)[0], (*values)[1]))
+        if (!values || !acceptedWindow(values->at(Role), values->at(Subrole)))
             continue;
         const LYWindowItemRef record = windowRecord(app, window, *values, state);
         newBuckets_[LYIdentityBucketKey(app.pid, window)].append(record);
@@ -238,16 +232,15 @@ bool LYWindowScan::readApplication(const LYRunningApplication &app, const LYCata
 
 // One call for all seven; one by one only where the application does not
 // implement the multiple read.
-std::optional<LYWindowScan::AttributeValues> LYWindowScan::readAttributes(const LYAXElement &window,
-                                                                          bool *cannotComplete) {
+std::optional<QVariantList> LYWindowScan::readAttributes(const LYAXElement &window, bool *cannotComplete) {
     Accessibility &ax = LYPlatform().accessibility();
     const LYAXValuesResult multiple = ax.copyMultipleAttributeValues(window, windowAttributes(), false);
-    AttributeValues values;
+    QVariantList values;
     if (multiple.error == LYAXErrorNotImplemented) {
         for (const QString &attribute : windowAttributes()) {
             const LYAXValueResult read = LYUptime() > deadline_ ? LYAXValueResult{LYAXErrorCannotComplete, {}}
                                                                 : ax.copyAttributeValue(window, attribute);
-            values.values.append(read.error == LYAXErrorSuccess ? read.value : QVariant());
+            values.append(read.error == LYAXErrorSuccess ? read.value : QVariant());
         }
         return values;
     }
@@ -256,13 +249,15 @@ std::optional<LYWindowScan::AttributeValues> LYWindowScan::readAttributes(const 
     if (multiple.error != LYAXErrorSuccess || multiple.values.size() != windowAttributes().size())
         return std::nullopt;
     for (const QVariant &value : multiple.values)
-        values.values.append(missing(value) ? QVariant() : value);
+        values.append(missing(value) ? QVariant() : value);
     return values;
 }
 
 LYWindowItemRef LYWindowScan::windowRecord(const LYRunningApplication &app, const LYAXElement &window,
-                                           const AttributeValues &values, const LYCatalogState &state) {
-    auto record = std::make_shared<LYWindowItem>();
+                                           const QVariantList &values, const LYCatalogState &state) {
+    // A window seen before keeps its key; a new one gets a fresh UUID.
+    const std::optional<QString> remembered = LYRememberedKey(state.identityBuckets, app.pid, window);
+    auto record = remembered ? std::make_shared<LYWindowItem>(*remembered) : std::make_shared<LYWindowItem>();
     record->pid = app.pid;
     record->bundleID = app.bundleIdentifier;
     record->appName = app.localizedName.isEmpty() ? app.bundleIdentifier : app.localizedName;
@@ -270,13 +265,10 @@ LYWindowItemRef LYWindowScan::windowRecord(const LYRunningApplication &app, cons
     record->launchTime = app.launchDate.value_or(0);
     record->axElement = window;
     record->axWindowID = exactWindowNumber(window);
-    record->title = isText(values[2]) ? values[2].toString() : QString();
-    record->frame = LYAXFrameFromValues(values[3], values[4]);
-    record->minimized = QLTrue(values[5]);
-    record->fullscreen = QLTrue(values[6]);
-    // A window seen before keeps its key; a new one keeps the fresh UUID it was made with.
-    if (const std::optional<QString> remembered = LYRememberedKey(state.identityBuckets, app.pid, window))
-        record->key = *remembered;
+    record->title = isText(values[Title]) ? values[Title].toString() : QString();
+    record->frame = LYAXFrameFromValues(values[Position], values[Size]);
+    record->minimized = QLTrue(values[Minimized]);
+    record->fullscreen = QLTrue(values[FullScreen]);
     return record;
 }
 

@@ -49,8 +49,6 @@ class LYWindowScan {
     std::optional<LYWindowScanResult> run(LYCatalogState &state);
 
   private:
-    struct AttributeValues; // one window's seven attributes
-
     void listOwnWindows();
     bool superseded(const LYCatalogState &state) const;
     bool limitReached() const;
@@ -58,9 +56,10 @@ class LYWindowScan {
     QSet<qint32> currentSpaceCandidates(const LYCatalogState &state) const;
     // False when the scan was superseded meanwhile.
     bool readApplication(const LYRunningApplication &app, const LYCatalogState &state);
-    std::optional<AttributeValues> readAttributes(const LYAXElement &window, bool *cannotComplete);
+    // The window's seven attributes, missing ones invalid; nothing when they cannot be read.
+    std::optional<QVariantList> readAttributes(const LYAXElement &window, bool *cannotComplete);
     LYWindowItemRef windowRecord(const LYRunningApplication &app, const LYAXElement &window,
-                                 const AttributeValues &values, const LYCatalogState &state);
+                                 const QVariantList &values, const LYCatalogState &state);
     void matchRows(LYCatalogState &state);
     LYWindowItems selected(const LYCatalogState &state);
     bool assignIcons(const LYWindowItems &kept, const LYCatalogState &state);

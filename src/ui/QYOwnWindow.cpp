@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -46,7 +47,16 @@ class QYWindowMirror : public QObject {
         collectionBehavior_ = behavior;
         changed();
     }
-    // Passes the title, level, alpha and collection behaviour on.
+    // Exactly as asked: the toolkit keeps opacity in 8 bits.
+    void setAlpha(double alpha) {
+        alpha_ = alpha;
+        changed();
+    }
+    void setIgnoresMouseEvents(bool ignores) {
+        ignoresMouseEvents_ = ignores;
+        changed();
+    }
+    // Passes the title, level, alpha, collection behaviour and click-through on.
     void changed() {
         if (number_ && registry())
             registry()->windowChanged(number_, record());
@@ -100,11 +110,12 @@ class QYWindowMirror : public QObject {
         window.title = window_->windowTitle();
         window.frame = window_->frameGeometry();
         window.level = level_;
-        window.alpha = window_->windowOpacity();
+        window.alpha = alpha_;
         window.panel = panel_;
         window.titleBar = QYHasTitleBar(window_);
         window.minimized = window_->isMinimized();
         window.collectionBehavior = collectionBehavior_;
+        window.ignoresMouseEvents = ignoresMouseEvents_;
         return window;
     }
     void hidden() {
@@ -118,7 +129,9 @@ class QYWindowMirror : public QObject {
     QWidget *window_;
     bool panel_;
     int level_;
+    double alpha_ = 1;
     quint64 collectionBehavior_ = 0;
+    bool ignoresMouseEvents_ = false;
     quint32 number_ = 0;
     bool minimized_ = false;
 };
@@ -138,6 +151,7 @@ void QYRegisterWindow(QWidget *window, QYWindowKind kind) {
     if (mirrorOf(window))
         return;
     new QYWindowMirror(window, kind);
+    registeredWindows().removeIf([](const QPointer<QWidget> &gone) { return gone.isNull(); });
     registeredWindows().append(window);
 }
 
@@ -158,7 +172,7 @@ void QYSetWindowLevel(QWidget *window, int level) {
 void QYSetWindowAlpha(QWidget *window, double alpha) {
     window->setWindowOpacity(alpha);
     if (QYWindowMirror *mirror = mirrorOf(window))
-        mirror->changed();
+        mirror->setAlpha(alpha);
 }
 
 void QYSetCollectionBehavior(QWidget *window, quint64 behavior) {
@@ -169,6 +183,17 @@ void QYSetCollectionBehavior(QWidget *window, quint64 behavior) {
 quint64 QYCollectionBehavior(const QWidget *window) {
     const QYWindowMirror *mirror = mirrorOf(window);
     return mirror ? mirror->collectionBehavior() : 0;
+}
+
+// Changing a shown widget's flags would hide it, so a shown window changes
+// its native window's flag instead.
+void QYSetIgnoresMouseEvents(QWidget *window, bool ignores) {
+    if (QWindow *native = window->windowHandle())
+        native->setFlag(Qt::WindowTransparentForInput, ignores);
+    else
+        window->setWindowFlag(Qt::WindowTransparentForInput, ignores);
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setIgnoresMouseEvents(ignores);
 }
 
 quint32 QYOwnWindowNumber(const QWidget *window) {

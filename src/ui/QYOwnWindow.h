@@ -24,12 +24,15 @@ QList<QWidget *> QYRegisteredWindows();
 // the app bar, for instance); panels start at 3, regular windows at 0. A
 // shown window moves to the front of its new level at once.
 void QYSetWindowLevel(QWidget *window, int level);
-// The window's opacity, on screen and in the window lists.
+// The window's opacity, on screen and exactly so in the window lists; the
+// one way to set it.
 void QYSetWindowAlpha(QWidget *window, double alpha);
 // Collection behaviour bits (OwnWindows.h): every Space, ignoring the window
 // cycle, ...
 void QYSetCollectionBehavior(QWidget *window, quint64 behavior);
 quint64 QYCollectionBehavior(const QWidget *window);
+// Click-through: the pointer's clicks pass to the windows below.
+void QYSetIgnoresMouseEvents(QWidget *window, bool ignores);
 
 // The window's number in the registry while it is shown, else 0.
 quint32 QYOwnWindowNumber(const QWidget *window);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class SimAccessibility;
@@ -164,9 +165,9 @@ class SimDesktop {
     int displayListError_ = 0;
     int completedConfigurations_ = 0;
 
-    std::vector<std::unique_ptr<SimApplication>> applications_; // launch order, quit ones too
-    std::map<quint32, std::unique_ptr<SimWindow>> windows_;
-    std::vector<quint32> order_; // front to back, open windows only
+    std::vector<std::unique_ptr<SimApplication>> applications_;       // launch order, quit ones too
+    std::unordered_map<quint32, std::unique_ptr<SimWindow>> windows_; // closed ones too
+    std::vector<quint32> order_;                                      // front to back, open windows only
     qint32 ownPID_ = 0;
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;
