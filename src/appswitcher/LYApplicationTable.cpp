@@ -1,8 +1,8 @@
 #include "appswitcher/LYApplicationTable.h"
 
 #include "appswitcher/LYKeyAssignment.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYPhysicalKeys.h"
 #include "input/LYShortcutTitle.h"
 #include "ui/LYApplicationIcon.h"
 #include "ui/QYFont.h"
