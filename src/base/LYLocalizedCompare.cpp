@@ -4,6 +4,7 @@
 #include <memory>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -45,4 +46,17 @@ int LYLocalizedStandardCompare(const QString &a, const QString &b) {
     if (U_FAILURE(status))
         return a.compare(b, Qt::CaseInsensitive);
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+namespace {
+
+icu::UnicodeString localeLowered(const QString &text) {
+    icu::UnicodeString lowered(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    return lowered.toLower(icu::Locale::getDefault());
+}
+
+} // namespace
+
+bool LYLocalizedCaseInsensitiveContains(const QString &text, const QString &part) {
+    return localeLowered(text).indexOf(localeLowered(part)) >= 0;
 }
