@@ -1,3 +1,4 @@
+#include "catalog/CatalogFixture.h"
 #include "platform/Displays.h"
 #include "platform/sim/SimSpaces.h"
 #include "quicklayout/LYRegionMapView.h"
@@ -75,12 +76,6 @@ class RegionTemplatePickerTest : public QuickLayoutPageFixture {
         auto picker = std::make_unique<LYRegionTemplatePicker>();
         picker->presentForWindow(&host);
         return picker;
-    }
-    static QStringList titles(const LYWindowItems &items) {
-        QStringList all;
-        for (const LYWindowItemRef &item : items)
-            all << item->title;
-        return all;
     }
 
     quint32 builtIn = 0;
