@@ -30,8 +30,6 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
       activation_(std::make_unique<LYApplicationActivation>()),
       hub_(std::make_unique<LYEventHub>(callbacks, *this, healthLogPath)) {
     LYAppBar::Host host;
-    host.settings = [this] { return settings(); };
-    host.cachedCandidates = [this] { return cachedCandidates_; };
     host.rebuildCandidates = [this] { refreshCandidates(); };
     host.activateEntry = [this](const QJsonObject &entry) { activateEntry(entry, false); };
     host.dropPendingActivations = [this] { dropPendingActivations(); };
@@ -45,6 +43,7 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
     activation_->hideFrontmost = [this] { return LYSwitcherFlag(settings(), "hideFrontmost"); };
     activation_->onWillActivateApplication = [this] { LYNotify(onWillActivateApplication); };
     activation_->alert = [this](const QString &text) { alert(text); };
+    appBar_->applySettings(settings());
     cacheCustomCandidates();
 }
 
@@ -98,6 +97,7 @@ bool LYAppSwitcher::commit(const QJsonObject &document) {
         syncControls();
         return false;
     }
+    appBar_->applySettings(settings());
     configureDirectShortcuts();
     cacheCustomCandidates();
     appBar_->dismiss();
@@ -125,8 +125,9 @@ bool LYAppSwitcher::importManico(LYError *error) {
     };
     if (!LYManicoImporter::merge(*store_, conflict, error))
         return false;
+    appBar_->applySettings(settings());
     appBar_->dismiss();
-    cachedCandidates_ = settings().value("applications").toArray();
+    setCachedCandidates(settings().value("applications").toArray());
     if (directShortcuts_)
         directShortcuts_->configureApplications(cachedCandidates_, true);
     syncControls();
@@ -183,7 +184,12 @@ QJsonArray LYAppSwitcher::buildCandidates() const {
 // never rebuilt.
 void LYAppSwitcher::cacheCustomCandidates() {
     if (mode() == LYModeCustom)
-        cachedCandidates_ = settings().value("applications").toArray();
+        setCachedCandidates(settings().value("applications").toArray());
+}
+
+void LYAppSwitcher::setCachedCandidates(const QJsonArray &candidates) {
+    cachedCandidates_ = candidates;
+    appBar_->setCachedCandidates(candidates);
 }
 
 void LYAppSwitcher::refreshCandidates() {
@@ -192,7 +198,7 @@ void LYAppSwitcher::refreshCandidates() {
     const QJsonArray built = buildCandidates();
     if (built == cachedCandidates_)
         return;
-    cachedCandidates_ = built;
+    setCachedCandidates(built);
     if (page_)
         page_->reloadTable();
 }

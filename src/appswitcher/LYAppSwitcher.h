@@ -125,6 +125,8 @@ class LYAppSwitcher : public LYEventHubClient {
   private:
     LYAppSwitcherPage &ensurePage();
     void cacheCustomCandidates();
+    // The app bar derives its key tables from every list cached.
+    void setCachedCandidates(const QJsonArray &candidates);
     void configureDirectShortcuts();
     void moveToFront(const QString &bundleID);
     int mode() const;

@@ -58,13 +58,3 @@ QString LYKeyForEntry(const QJsonObject &entry, qsizetype index, int mode) {
         return entry.value("assignedKey").toString();
     return index >= 0 && index < LYKeyOrder().size() ? LYKeyOrder().at(index) : QString();
 }
-
-std::optional<qsizetype> LYEntryIndexForKeyCode(const QJsonArray &pageEntries, quint16 keyCode, int mode) {
-    const QString name = LYPhysicalKeys().value(keyCode);
-    if (name.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 0; i < pageEntries.size(); ++i)
-        if (LYKeyForEntry(pageEntries[i].toObject(), i, mode) == name)
-            return i;
-    return std::nullopt;
-}

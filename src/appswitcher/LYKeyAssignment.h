@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-#include <optional>
 
 // Keys of the app bar's entries, handed out page by page. Entries are
 // AppBarEntry objects {"bundleID", "name", "path", "key"}; modes 0 and 1 add
@@ -26,7 +25,3 @@ qint64 LYPageCount(qsizetype count);
 // The key shown for entry at index within its page: the stored "key" in the
 // custom mode, else "assignedKey", else the key of LYKeyOrder at index.
 QString LYKeyForEntry(const QJsonObject &entry, qsizetype index, int mode);
-
-// The first entry of pageEntries whose key belongs to keyCode; none for a key
-// code without a name or a name no entry carries.
-std::optional<qsizetype> LYEntryIndexForKeyCode(const QJsonArray &pageEntries, quint16 keyCode, int mode);

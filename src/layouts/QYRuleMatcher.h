@@ -4,6 +4,7 @@
 #include "layouts/LiveWindowRecord.h"
 #include "layouts/QYRegex.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -52,5 +53,7 @@ class QYRuleMatcher {
 
   private:
     std::vector<Rule> rules_;
+    // The indexes of the rules with a bundle identifier, by it, in list order.
+    QHash<QString, std::vector<size_t>> byBundle_;
     QJsonArray records_;
 };
