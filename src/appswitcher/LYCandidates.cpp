@@ -10,6 +10,7 @@
 #include "platform/Workspace.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 #include <QVariantList>
@@ -33,6 +34,22 @@ QString dockTilePath(const QVariant &tile) {
     return parsed.isLocalFile() ? QDir::cleanPath(parsed.toLocalFile()) : QString();
 }
 
+// The entry, given the program's own bundle identifier, which a list looks
+// up once rather than for every application.
+std::optional<QJsonObject> entryAt(const QString &path, const QString &key, const QString &own) {
+    if (!LYIsAppBundlePath(path))
+        return std::nullopt;
+    const QString bundleID = LYPlatform().bundles().bundleIdentifier(path);
+    if (bundleID.isEmpty() || bundleID == own)
+        return std::nullopt;
+    QString name = LYLastPathComponent(path);
+    if (LYPathExtension(name).compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
+        name.chop(4);
+    if (name.isEmpty())
+        name = bundleID;
+    return QJsonObject{{"bundleID", bundleID}, {"name", name}, {"path", path}, {"key", key}};
+}
+
 QJsonArray dockEntries(const QStringList &recent) {
     QJsonArray entries;
     QSet<QString> listed;
@@ -45,9 +62,10 @@ QJsonArray dockEntries(const QStringList &recent) {
     };
     const auto dock = LYPlatform().preferences().domain("com.apple.dock");
     const QVariant kept = dock ? dock->value("persistent-apps") : QVariant();
+    const QString own = ownBundleIdentifier();
     if (kept.typeId() == QMetaType::QVariantList)
         for (const QVariant &tile : kept.toList())
-            if (const auto entry = LYApplicationEntry(dockTilePath(tile), QString()))
+            if (const auto entry = entryAt(dockTilePath(tile), QString(), own))
                 add(*entry);
     for (const QJsonValue &running : LYRunningEntries(recent))
         add(running.toObject());
@@ -57,40 +75,40 @@ QJsonArray dockEntries(const QStringList &recent) {
 } // namespace
 
 std::optional<QJsonObject> LYApplicationEntry(const QString &path, const QString &key) {
-    if (!LYIsAppBundlePath(path))
-        return std::nullopt;
-    const QString bundleID = LYPlatform().bundles().bundleIdentifier(path);
-    if (bundleID.isEmpty() || bundleID == ownBundleIdentifier())
-        return std::nullopt;
-    QString name = LYLastPathComponent(path);
-    if (LYPathExtension(name).compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
-        name.chop(4);
-    if (name.isEmpty())
-        name = bundleID;
-    return QJsonObject{{"bundleID", bundleID}, {"name", name}, {"path", path}, {"key", key}};
+    return entryAt(path, key, ownBundleIdentifier());
 }
 
 QJsonArray LYRunningEntries(const QStringList &recent) {
-    std::vector<QJsonObject> entries;
+    // Each entry's place in recent and its collation key are computed once,
+    // not in every comparison of the sort.
+    QHash<QString, qsizetype> places;
+    places.reserve(recent.size());
+    for (qsizetype i = 0; i < recent.size(); ++i)
+        if (!places.contains(recent[i]))
+            places.insert(recent[i], i);
+    struct Ranked {
+        qsizetype place;
+        LYStandardSortKey name;
+        QJsonObject entry;
+    };
+    std::vector<Ranked> entries;
+    const QString own = ownBundleIdentifier();
     for (const LYRunningApplication &app : LYPlatform().workspace().runningApplications()) {
         if (app.activationPolicy != LYActivationPolicy::Regular || app.terminated)
             continue;
-        if (const auto entry = LYApplicationEntry(app.bundlePath, QString()))
-            entries.push_back(*entry);
+        if (auto entry = entryAt(app.bundlePath, QString(), own)) {
+            const qsizetype place = places.value(entry->value("bundleID").toString(), recent.size());
+            entries.push_back({place, LYStandardSortKey(entry->value("name").toString()), std::move(*entry)});
+        }
     }
-    const auto rank = [&recent](const QJsonObject &entry) {
-        const qsizetype index = recent.indexOf(entry.value("bundleID").toString());
-        return index < 0 ? recent.size() : index;
-    };
-    std::stable_sort(entries.begin(), entries.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-        const qsizetype rankA = rank(a), rankB = rank(b);
-        if (rankA != rankB)
-            return rankA < rankB;
-        return LYLocalizedStandardCompare(a.value("name").toString(), b.value("name").toString()) < 0;
+    std::stable_sort(entries.begin(), entries.end(), [](const Ranked &a, const Ranked &b) {
+        if (a.place != b.place)
+            return a.place < b.place;
+        return a.name.compare(b.name) < 0;
     });
     QJsonArray list;
-    for (const QJsonObject &entry : entries)
-        list.append(entry);
+    for (const Ranked &ranked : entries)
+        list.append(ranked.entry);
     return list;
 }
 

@@ -2,6 +2,10 @@
 
 #include "appswitcher/LYCandidates.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/LYLocalizedCompare.h"
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -59,6 +63,45 @@ TEST_F(CandidatesTest, RunningApplicationsFollowRecentUseThenName) {
     EXPECT_EQ(field(running, "bundleID"), QStringList({"app.a", "app.b", "app.c", "app.c"}))
         << field(running, "bundleID").join(",").toStdString();
     EXPECT_EQ(field(running, "assignedKey"), QStringList({"1", "2", "3", "4"}));
+}
+
+// The running entries come in the order that ranking and comparing the
+// names afresh in every comparison gives, over a fixed-seed desktop: names
+// equal but for case, numbered names, second instances, applications used
+// recently (some listed twice) and others never used.
+TEST_F(CandidatesTest, RunningEntriesOrderAsComparingEveryPairAfresh) {
+    std::mt19937 random(5);
+    const QStringList stems{"Notes", "notes", "Mail", "微信", "App", "app", "Zoom"};
+    QStringList recent;
+    for (int i = 0; i < 120; ++i) {
+        const QString bundleID = QStringLiteral("app.%1").arg(random() % 90);
+        const QString name = stems[qsizetype(random() % unsigned(stems.size()))] +
+                             (random() % 3 ? QStringLiteral(" %1").arg(random() % 12) : QString());
+        desktop().launchApplication(
+            {bundleID, name, QStringLiteral("/Applications/%1-%2.app").arg(name).arg(i)});
+        if (random() % 3 == 0)
+            recent << bundleID;
+    }
+
+    std::vector<QJsonObject> expected;
+    for (const LYRunningApplication &app : LYPlatform().workspace().runningApplications())
+        if (app.activationPolicy == LYActivationPolicy::Regular && !app.terminated)
+            if (const auto entry = LYApplicationEntry(app.bundlePath, QString()))
+                expected.push_back(*entry);
+    const auto rank = [&recent](const QJsonObject &entry) {
+        const qsizetype index = recent.indexOf(entry.value("bundleID").toString());
+        return index < 0 ? recent.size() : index;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        return LYLocalizedStandardCompare(a.value("name").toString(), b.value("name").toString()) < 0;
+    });
+
+    const QJsonArray entries = LYRunningEntries(recent);
+    ASSERT_EQ(entries.size(), qsizetype(expected.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].toObject(), expected[size_t(i)]) << i;
 }
 
 TEST_F(CandidatesTest, DockModeListsKeptApplicationsOnceThenTheRunningOnes) {
