@@ -1,8 +1,9 @@
 // Building the app bar's candidates from the running applications, as the
 // event hub does on every launch, termination and activation and every fifth
-// health check, at several numbers of applications.
+// health check, at several numbers of applications. The builder is kept from
+// one build to the next, as the app switcher keeps it.
 #include "LYBenchmark.h"
-#include "appswitcher/LYCandidates.h"
+#include "appswitcher/LYCandidateBuilder.h"
 #include "base/LYManualDispatch.h"
 #include "platform/sim/SimDesktop.h"
 
@@ -36,15 +37,39 @@ struct World {
     QStringList recent;
 };
 
-void RunningApplications(benchmark::State &state) {
+const QJsonObject settings{{"mode", 0}, {"keyOverrides", QJsonObject{{"com.example.app7", "A"}}}};
+
+// Rebuilt with nothing changed, as every fifth health check does.
+void Rebuild(benchmark::State &state) {
     World world(int(state.range(0)));
-    const QJsonObject settings{{"mode", 0}, {"keyOverrides", QJsonObject{{"com.example.app7", "A"}}}};
+    LYCandidateBuilder builder;
     for (auto _ : state)
-        LYMeasured([&] { benchmark::DoNotOptimize(LYBuildCandidates(settings, world.recent)); });
+        LYMeasured([&] { benchmark::DoNotOptimize(builder.build(settings, world.recent)); });
+}
+
+// Rebuilt after an activation: each time another application comes to the
+// front of the recently used list, which moves the others' places and keys.
+void AfterActivation(benchmark::State &state) {
+    const int count = int(state.range(0));
+    World world(count);
+    LYCandidateBuilder builder;
+    int next = 0;
+    for (auto _ : state) {
+        const QString activated = QStringLiteral("com.example.app%1").arg(next);
+        next = (next + 37) % count;
+        LYMeasured([&] {
+            world.recent.removeAll(activated);
+            world.recent.prepend(activated);
+            while (world.recent.size() > 200)
+                world.recent.removeLast();
+            benchmark::DoNotOptimize(builder.build(settings, world.recent));
+        });
+    }
 }
 
 [[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
-    LYBenchmark("Candidates/RunningApplications", RunningApplications)
+    LYBenchmark("Candidates/Rebuild", Rebuild)->Arg(20)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond),
+    LYBenchmark("Candidates/AfterActivation", AfterActivation)
         ->Arg(20)
         ->Arg(100)
         ->Arg(1000)

@@ -3,6 +3,7 @@
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYAppSwitcherPage.h"
 #include "appswitcher/LYApplicationActivation.h"
+#include "appswitcher/LYCandidateBuilder.h"
 #include "appswitcher/LYCandidates.h"
 #include "appswitcher/LYDirectShortcuts.h"
 #include "appswitcher/LYManicoImporter.h"
@@ -28,6 +29,7 @@ LYAppSwitcher::LYAppSwitcher()
 LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPath)
     : store_(std::make_unique<LYSwitcherStore>(dataPath)),
       activation_(std::make_unique<LYApplicationActivation>()),
+      candidateBuilder_(std::make_unique<LYCandidateBuilder>()),
       hub_(std::make_unique<LYEventHub>(callbacks, *this, healthLogPath)) {
     LYAppBar::Host host;
     host.rebuildCandidates = [this] { refreshCandidates(); };
@@ -176,8 +178,8 @@ QJsonArray LYAppSwitcher::runningEntries() const {
     return LYRunningEntries(recent_);
 }
 
-QJsonArray LYAppSwitcher::buildCandidates() const {
-    return LYBuildCandidates(settings(), recent_);
+QJsonArray LYAppSwitcher::buildCandidates() {
+    return candidateBuilder_->build(settings(), recent_);
 }
 
 // The custom list is copied when the settings are loaded or committed and

@@ -27,20 +27,28 @@ double number(const QJsonValue &value) {
     return QLNumber(value) ? value.toDouble() : 0;
 }
 
-// Without compiling its pattern.
+// Without compiling its pattern. The keys are Latin-1, as the document
+// stores them, which is the quickest lookup: a layout may hold thousands of
+// rules.
 Rule parsed(const QJsonObject &record) {
+    constexpr QLatin1StringView bundleID("bundleID"), matchScope("matchScope"), role("role"),
+        subrole("subrole"), pattern("pattern"), exclusive("exclusive"), document("document"),
+        identifier("identifier"), title("title"), width("width"), height("height");
     Rule rule;
-    rule.bundleID = QYString(record.value("bundleID"));
-    rule.applicationScope = QYString(record.value("matchScope")) == QLatin1String("application");
-    rule.role = QYString(record.value("role"));
-    rule.subrole = QYString(record.value("subrole"));
-    rule.pattern = QYString(record.value("pattern"));
-    rule.exclusive = QYFlagIsSet(record.value("exclusive"));
-    rule.document = QYString(record.value("document"));
-    rule.identifier = QYString(record.value("identifier"));
-    rule.title = QYString(record.value("title"));
-    rule.width = number(record.value("width"));
-    rule.height = number(record.value("height"));
+    rule.bundleID = QYString(record.value(bundleID));
+    rule.applicationScope = QYString(record.value(matchScope)) == QLatin1String("application");
+    // An application rule is scored by its bundle identifier alone.
+    if (rule.applicationScope)
+        return rule;
+    rule.role = QYString(record.value(role));
+    rule.subrole = QYString(record.value(subrole));
+    rule.pattern = QYString(record.value(pattern));
+    rule.exclusive = QYFlagIsSet(record.value(exclusive));
+    rule.document = QYString(record.value(document));
+    rule.identifier = QYString(record.value(identifier));
+    rule.title = QYString(record.value(title));
+    rule.width = number(record.value(width));
+    rule.height = number(record.value(height));
     return rule;
 }
 

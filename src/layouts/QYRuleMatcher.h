@@ -42,7 +42,8 @@ class QYRuleMatcher {
     // units answer the longer length without computing.
     static int editDistance(const QString &a, const QString &b);
 
-    // A rule's keys as matching reads them, taken out of the document once.
+    // A rule's keys as matching reads them, taken out of the document once;
+    // an application rule keeps only its bundle identifier and scope.
     struct Rule {
         QString bundleID, role, subrole, pattern, document, identifier, title;
         bool applicationScope = false;

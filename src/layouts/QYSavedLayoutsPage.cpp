@@ -91,8 +91,8 @@ void QYSavedLayoutsPage::buildSidebarPieces() {
     layoutCountLabel_->hide();
     permissionLabel_ = QYText(QString(), QYColorRole::SecondaryLabel, 11, QFont::Medium);
     permissionLabel_->hide();
-    permissionIcon_ =
-        new QYSymbolView(QStringLiteral("exclamationmark.shield"), QStringLiteral("未授权"), 14, QFont::Normal);
+    permissionIcon_ = new QYSymbolView(QStringLiteral("exclamationmark.shield"), QStringLiteral("未授权"), 14,
+                                       QFont::Normal);
     permissionIcon_->hide();
     unplaced_ = {profileTable_, layoutCountLabel_, permissionLabel_, permissionIcon_};
 }

@@ -145,7 +145,7 @@ class QYSavedLayoutsPage : public QObject {
     bool reloading_ = false;
     std::optional<Detail> detail_;
     std::optional<QString> status_; // the latest run-log text
-    bool selectionShown_ = false;    // the buttons follow the rule selection
+    bool selectionShown_ = false;   // the buttons follow the rule selection
 
     // Taken over by the workspace window, which may go first.
     QPointer<QWidget> content_;
