@@ -85,12 +85,11 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     auto &suppressed = hub_.heldInput().suppressedKeys;
     const quint16 key = event->keyCode;
     const quint64 masked = event->flags & LYEventModifierMask;
-    const quint64 combination = combination_;
 
     if (type == LYEventKeyUp) {
         const bool wasSuppressed = suppressed.erase(key) > 0;
         // A key-up without a modifier change before it still ends the chord.
-        if (chordHeld_ && masked != combination)
+        if (chordHeld_ && masked != combination_)
             dismiss();
         if (wasSuppressed)
             return nullptr;
@@ -107,13 +106,13 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     }
 
     if (type == LYEventFlagsChanged) {
-        if (masked == combination)
+        if (masked == combination_)
             beginChord();
         else if (chordHeld_)
             dismiss();
         return event;
     }
-    if (type != LYEventKeyDown || masked != combination)
+    if (type != LYEventKeyDown || masked != combination_)
         return event;
 
     if (!chordHeld_ && event->autorepeat == 0)

@@ -32,7 +32,6 @@ class LYKeyCodeSet {
         return 1;
     }
     bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
     void clear() {
         if (size_ > 0)
             bits_.reset();
