@@ -25,8 +25,6 @@ namespace {
 constexpr int kSwitcherSection = 0;
 constexpr int kLayoutsSection = 1;
 
-const QString kReopenNotice = QStringLiteral("local.lanye.reopen");
-
 void call(const std::function<void()> &fn) {
     if (fn)
         fn();
@@ -141,7 +139,7 @@ void QYAppDelegate::createAppSwitcher() {
 
 void QYAppDelegate::listenForOtherInstances() {
     InstanceChannel &channel = LYPlatform().instanceChannel();
-    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
+    channel.onNotification = [this](const QString &notice) { notices_.push(notice); };
     // Without the channel a second launch cannot bring this one forward; the
     // program itself still works.
     QString message;
@@ -185,7 +183,7 @@ void QYAppDelegate::makeUserInterface() {
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
         .performAction = [this](const QString &action) { performAction(action); },
-        .shouldTerminate = [this] { return applicationShouldTerminate(); },
+        .terminate = [this] { terminate(); },
         .refreshPermission = [this] { refreshPermission(); },
     });
 }
@@ -215,19 +213,10 @@ void QYAppDelegate::observe() {
        [this](const LYNotification &) { restore_->screensChanged(); });
 }
 
-void QYAppDelegate::instanceNotice(const QString &notice) {
-    if (notice == kReopenNotice)
-        reopenFromOtherInstance();
-    else
-        handleURL(notice);
-}
-
+// Runs a main-queue turn after the notice arrived.
 void QYAppDelegate::reopenFromOtherInstance() {
     qInfo("收到 local.lanye.reopen");
-    LYMainAsync([this, alive = std::weak_ptr<int>(alive_)] {
-        if (!alive.expired())
-            showSection(kSwitcherSection);
-    });
+    showSection(kSwitcherSection);
 }
 
 bool QYAppDelegate::applicationShouldHandleReopen() {
@@ -259,6 +248,11 @@ bool QYAppDelegate::applicationShouldTerminate() {
         return true;
     alerts_.message(QStringLiteral("操作尚未完成"), QStringLiteral("请等待本次保存或恢复结束后再退出。"));
     return false;
+}
+
+void QYAppDelegate::terminate() {
+    if (applicationShouldTerminate())
+        call(quitApplication);
 }
 
 void QYAppDelegate::applicationWillTerminate() {

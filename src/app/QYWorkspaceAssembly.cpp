@@ -32,7 +32,6 @@
 #include "ui/QYSymbolView.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -135,7 +134,7 @@ void QYWorkspaceAssembly::fillCommands() {
     commands_.toggleDockPreview = toggle(features.dockPreview);
     commands_.toggleFocus = toggle(features.focusDimmer);
     commands_.hide = [this] { hideApplication(); };
-    commands_.terminate = [this] { terminate(); };
+    commands_.terminate = context_.terminate;
 }
 
 void QYWorkspaceAssembly::buildPage() {
@@ -297,7 +296,7 @@ void QYWorkspaceAssembly::fillHooks() {
     hooks.showPermission = [this](const QYPermissionStatus &status) { showPermission(status); };
     hooks.logAppended = [this](const QString &text) { logAppended(text); };
     hooks.storeAll = [this] { storing_->storeAll(); };
-    hooks.showMenu = [this] { statusItem_->menu().popup(QCursor::pos()); };
+    hooks.showMenu = [this] { statusItem_->popUp(); };
     hooks.activateProfileAtRow = [this](int row) {
         page_->refresh();
         page_->profileTable()->selectRow(row);
@@ -380,11 +379,6 @@ void QYWorkspaceAssembly::hideApplication() {
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window->isVisible())
             window->hide();
-}
-
-void QYWorkspaceAssembly::terminate() {
-    if (!context_.shouldTerminate || context_.shouldTerminate())
-        QCoreApplication::quit();
 }
 
 void QYWorkspaceAssembly::refreshUpdateControls() {

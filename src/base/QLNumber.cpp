@@ -29,15 +29,30 @@ bool QLTrue(const QVariant &value) {
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-std::optional<bool> QLFlag(const QJsonValue &value) {
-    if (value.isBool())
-        return value.toBool();
-    if (!QLNumber(value))
-        return std::nullopt;
-    const double number = value.toDouble();
+namespace {
+
+std::optional<bool> flagOfNumber(double number) {
     if (number == 1)
         return true;
     if (number == 0)
         return false;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<bool> QLFlag(const QJsonValue &value) {
+    if (value.isBool())
+        return value.toBool();
+    if (!QLNumber(value))
+        return std::nullopt;
+    return flagOfNumber(value.toDouble());
+}
+
+std::optional<bool> QLFlag(const QVariant &value) {
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (!QLNumber(value))
+        return std::nullopt;
+    return flagOfNumber(value.toDouble());
 }

@@ -16,3 +16,4 @@ bool QLTrue(const QVariant &value);
 // Booleans stored as numbers: true/false, or a number equal to exactly 1 or 0.
 // Answers nullopt for anything else (2, 0.5, "1", null).
 std::optional<bool> QLFlag(const QJsonValue &value);
+std::optional<bool> QLFlag(const QVariant &value);

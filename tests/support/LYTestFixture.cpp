@@ -7,10 +7,13 @@
 LYTestFixture::LYTestFixture() {
     const QString data = home_.path() + "/.local/share";
     const QString config = home_.path() + "/.config";
+    const QString state = home_.path() + "/.local/state";
     QDir().mkpath(data);
     QDir().mkpath(config);
-    for (const auto &[name, value] :
-         {std::pair{"HOME", home_.path()}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}}) {
+    for (const auto &[name, value] : {std::pair{"HOME", home_.path()},
+                                      {"XDG_DATA_HOME", data},
+                                      {"XDG_CONFIG_HOME", config},
+                                      {"XDG_STATE_HOME", state}}) {
         saved_.push_back(
             {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
         qputenv(name, value.toUtf8());

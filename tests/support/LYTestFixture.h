@@ -11,7 +11,7 @@
 #include <vector>
 
 // The base of tests that run features: each test gets a temporary home with
-// its own XDG data and config folders (the environment is restored afterwards),
+// its own XDG data, config and state folders (the environment is restored afterwards),
 // a fresh manual dispatch engine with virtual time, an empty default
 // notification centre, and a fresh simulated desktop installed as the platform.
 class LYTestFixture : public ::testing::Test {

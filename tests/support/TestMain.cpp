@@ -1,3 +1,5 @@
+#include "support/LYTestHelper.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -5,7 +7,10 @@
 
 // Every test runs under a QApplication on the offscreen platform, with a
 // private runtime folder so that instance channels never meet a real program.
+// Started as a helper process, the binary runs that helper instead.
 int main(int argc, char **argv) {
+    if (const std::optional<int> status = LYRunTestHelper())
+        return *status;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime(QDir::tempPath() + "/lanye-tests-runtime-XXXXXX");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
