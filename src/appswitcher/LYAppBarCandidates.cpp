@@ -1,7 +1,7 @@
 #include "appswitcher/LYAppBarCandidates.h"
 
 #include "appswitcher/LYKeyAssignment.h"
-#include "appswitcher/LYPhysicalKeys.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <algorithm>
 
