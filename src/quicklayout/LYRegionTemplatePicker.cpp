@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -116,7 +117,12 @@ void LYRegionTemplatePicker::buildPanel(QWidget *window) {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setShowGrid(false);
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { updateSelection(); });
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+        // A listed window stays selected: a click cannot empty the selection.
+        if (!filtered_.isEmpty() && table_->selectionModel()->selectedRows().isEmpty())
+            return table_->selectRow(std::max(table_->currentRow(), 0));
+        updateSelection();
+    });
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { useSelection(); });
     QYPlace(table_, panel, 24, 138, 266, 390);
 

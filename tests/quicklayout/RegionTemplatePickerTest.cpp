@@ -120,6 +120,9 @@ TEST_F(RegionTemplatePickerTest, ASheetListsTheQualifyingWindowsAndDescribesTheF
     EXPECT_EQ(picker->ratioLabel()->text(), "占屏宽 46% · 占屏高 56%　蓝色为保存范围");
     picker->table()->selectRow(1);
     EXPECT_EQ(picker->titleLabel()->text(), "Editor · 无标题窗口");
+    picker->table()->clearSelection();
+    EXPECT_EQ(picker->selected(), picker->items()[1])
+        << "the selection never empties while windows are listed";
 }
 
 TEST_F(RegionTemplatePickerTest, TheSearchKeepsTheSelectedWindowWhileItIsListed) {
