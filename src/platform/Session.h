@@ -8,6 +8,8 @@
 // value of another type: readers check.
 inline const QString LYSessionOnConsoleKey = QStringLiteral("kCGSSessionOnConsoleKey");       // bool
 inline const QString LYSessionScreenIsLockedKey = QStringLiteral("CGSSessionScreenIsLocked"); // bool
+// The lock under its other spelling, which some systems write instead.
+inline const QString LYSessionScreenLockedKey = QStringLiteral("CGSessionScreenIsLocked"); // bool
 inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");        // bool
 inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");             // number
 
@@ -19,7 +21,7 @@ bool LYSessionUsable(const std::optional<QVariantMap> &session, quint32 effectiv
 
 // The login session this process runs in, and secure keyboard input. Polled,
 // never observed: the workspace posts the sleep, wake and session notices.
-// Answers on the main thread.
+// Answers on any thread.
 class Session {
   public:
     virtual ~Session() = default;
@@ -28,6 +30,8 @@ class Session {
     virtual std::optional<QVariantMap> currentDictionary() = 0;
     // The process's effective user id.
     virtual quint32 effectiveUserID() = 0;
+    // The process's real user id (the user who started it).
+    virtual quint32 realUserID() = 0;
     // Whether some application turned on secure event input (a password field).
     virtual bool secureEventInputEnabled() = 0;
 };

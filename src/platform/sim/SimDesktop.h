@@ -18,10 +18,13 @@
 
 class SimAccessibility;
 class SimAlerts;
+class SimAutomation;
 class SimBundles;
 class SimDisplays;
 class SimEventTap;
+class SimHttpClient;
 class SimLoginItem;
+class SimMediaRemote;
 class SimOwnWindows;
 class SimSession;
 class SimWindowServer;
@@ -53,6 +56,9 @@ class SimDesktop {
     SimBundles &bundles();   // application bundles on disk
     SimEventTap &eventTap(); // the session's event stream, the pointer and the held modifiers
     SimSession &session();   // the login session and secure input
+    SimMediaRemote &mediaRemote(); // what plays now
+    SimAutomation &automation();   // scripts to the Music and Spotify players
+    SimHttpClient &http();         // the network, only what tests serve
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -163,10 +169,13 @@ class SimDesktop {
     LYNotificationCenter workspaceCenter_;
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimAutomation> automation_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimEventTap> eventTap_;
+    std::unique_ptr<SimHttpClient> http_;
     std::unique_ptr<SimLoginItem> loginItem_;
+    std::unique_ptr<SimMediaRemote> mediaRemote_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimSession> session_;
     std::unique_ptr<SimWindowServer> windowServer_;
