@@ -7,11 +7,11 @@
 // How the simulated network answers one address.
 struct SimHttpResponse {
     int status = 200;
-    QByteArray body;
+    QByteArray body{};
     // The announced length: the body's size when nullopt, -1 for none.
-    std::optional<qint64> announcedLength;
+    std::optional<qint64> announcedLength{};
     qsizetype chunkSize = 65536; // the body arrives in pieces of this size
-    QString redirectTo;          // non-empty: a 302 to this address instead
+    QString redirectTo{};        // non-empty: a 302 to this address instead
     double delay = 0;            // seconds before the response arrives
     bool stalls = false;         // the response never arrives
 };

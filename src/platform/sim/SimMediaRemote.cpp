@@ -123,6 +123,23 @@ std::optional<QString> SimMediaRemote::keyName(const QString &constantName) {
     return loaded_ ? std::optional(constantName) : std::nullopt;
 }
 
+void SimMediaRemote::reset() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        nowPlaying_ = {};
+        loaded_ = true;
+        acceptsCommands_ = true;
+        missing_.clear();
+        modes_.clear();
+        calls_.clear();
+        dropped.swap(waiting_);
+        callObserver_ = nullptr;
+        commands_.clear();
+        elapsedTimesSet_.clear();
+    }
+}
+
 void SimMediaRemote::setNowPlaying(const SimNowPlaying &nowPlaying) {
     std::lock_guard lock(mutex_);
     nowPlaying_ = nowPlaying;

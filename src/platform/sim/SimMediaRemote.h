@@ -46,6 +46,9 @@ class SimMediaRemote : public MediaRemote {
     std::optional<QString> keyName(const QString &constantName) override;
 
     // --- steering ---
+    // Back to the start: nothing plays, every function is there and answers at
+    // once, no observer, nothing counted; answers held back are dropped.
+    void reset();
     void setNowPlaying(const SimNowPlaying &nowPlaying);
     void clearNowPlaying() { setNowPlaying({}); }
     // How every get function answers from now on; Late answers after `delay`.
