@@ -1,7 +1,13 @@
+#include "base/LYQtDispatch.h"
 #include "dockpreview/MediaFixture.h"
 #include "platform/Session.h"
+#include "support/LYSimFixture.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -229,3 +235,43 @@ TEST_F(DockMediaTest, PlayerFallbackOnlyForRunningMusicAndSpotify) {
 }
 
 } // namespace
+
+// The read on real threads: the queue's worker waits while the answers come
+// from the global pool, late.
+class DockMediaThreadsTest : public ::testing::Test {
+  protected:
+    DockMediaThreadsTest() { LYDispatchEngine::install(&engine); }
+    ~DockMediaThreadsTest() override { LYDispatchEngine::install(nullptr); }
+
+    LYSimFixture sim;
+    // Destroyed first: it waits for the answers still on the pool while the
+    // platform is installed.
+    LYQtDispatch engine;
+};
+
+TEST_F(DockMediaThreadsTest, AnswersFromOtherThreadsArePublishedOnMain) {
+    SimApplication &browser = sim.desktop.launchApplication({"com.example.browser", "浏览器"});
+    sim.desktop.mediaRemote().setNowPlaying(
+        {SimNowPlayingInfo("新闻", "", "", 100, 0), browser.pid(), true, SimNowPlayingClient(browser.bundleID())});
+    sim.desktop.mediaRemote().setAnswer(SimMediaRemote::Answer::Late, 0.01);
+    std::optional<MediaSnapshot> published;
+    bool onMain = true;
+    {
+        LYDockMedia media;
+        media.onChange = [&] {
+            onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (media.snapshot().value(LYMediaAvailableKey).toBool())
+                published = media.snapshot();
+        };
+        media.startForBundleID("com.example.browser");
+        QEventLoop loop;
+        QTimer hang;
+        hang.start(10000);
+        while (!published && hang.isActive())
+            loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        media.stop();
+    }
+    ASSERT_TRUE(published);
+    EXPECT_EQ(published->value(LYMediaTitleKey), "新闻");
+    EXPECT_TRUE(onMain);
+}

@@ -22,7 +22,7 @@ class Transfer : public QObject {
   public:
     Transfer(const QUrl &url, const LYHttpOptions &options, std::shared_ptr<LYHttpDelegate> delegate,
              QObject *parent)
-        : QObject(parent), delegate_(std::move(delegate)) {
+        : QObject(parent), delegate_(std::move(delegate)), url_(url) {
         auto *manager = new QNetworkAccessManager(this);
         manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
         QNetworkRequest request(url);
@@ -52,8 +52,9 @@ class Transfer : public QObject {
     }
 
     void metaDataChanged() {
-        // A redirect is answered through redirected() before any response.
-        if (reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        // A redirect is answered through redirected(), which follows.
+        const int code = status().value_or(0);
+        if (code >= 300 && code < 400 && reply_->hasRawHeader("Location"))
             return;
         respond();
     }
@@ -63,7 +64,7 @@ class Transfer : public QObject {
             return;
         responded_ = true;
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (!delegate_->didReceiveResponse(reply_->url(), status(), length.isValid() ? length.toLongLong() : -1))
+        if (!delegate_->didReceiveResponse(url_, status(), length.isValid() ? length.toLongLong() : -1))
             reply_->abort();
     }
 
@@ -71,6 +72,7 @@ class Transfer : public QObject {
         if (!delegate_)
             return;
         if (delegate_->willRedirect(to)) {
+            url_ = to;
             emit reply_->redirectAllowed();
             return;
         }
@@ -99,6 +101,7 @@ class Transfer : public QObject {
     }
 
     std::shared_ptr<LYHttpDelegate> delegate_;
+    QUrl url_; // of the hop under way: the reply names a refused redirect's target
     QNetworkReply *reply_;
     bool responded_ = false;
 };
