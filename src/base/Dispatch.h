@@ -163,8 +163,8 @@ class LYDispatchEngine {
     // Blocks off main until ready() holds or `seconds` have passed; answers
     // ready(). lock holds the mutex ready() reads and `changed` is notified
     // under it; the engine may release it meanwhile.
-    virtual bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed, double seconds,
-                           const std::function<bool()> &ready) = 0;
+    virtual bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed,
+                           double seconds, const std::function<bool()> &ready) = 0;
     virtual void shutdown() = 0;
     virtual std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                                    double tolerance) = 0;

@@ -139,8 +139,8 @@ void LYDockMedia::refresh() {
         return;
     reading_ = true;
     const quint64 generation = readingGeneration_ = *generation_;
-    queue_->async([self = QPointer(this), target = bundleID_, pids = LYMediaRunningPIDs(bundleID_), generation,
-                   current = currentFor(generation), cache = artworkCache_] {
+    queue_->async([self = QPointer(this), target = bundleID_, pids = LYMediaRunningPIDs(bundleID_),
+                   generation, current = currentFor(generation), cache = artworkCache_] {
         const std::optional<MediaSnapshot> result = readMedia(target, pids, current, *cache);
         LYMainAsync([self, generation, target, result] {
             if (!self)
@@ -189,8 +189,8 @@ void LYDockMedia::performCommand(const QString &command, double value, CommandCo
     if (commanding_)
         return completion(LYMediaError(10, QStringLiteral("上一项媒体操作仍在处理中。")));
     if (!LYMediaSessionAllowed())
-        return completion(
-            LYMediaError(LYMediaSessionChangedCode, QStringLiteral("会话锁定或安全输入期间不发送媒体命令。")));
+        return completion(LYMediaError(LYMediaSessionChangedCode,
+                                       QStringLiteral("会话锁定或安全输入期间不发送媒体命令。")));
     if (!snapshot_.value(LYMediaAvailableKey).toBool() || snapshot_.value(LYMediaBundleIDKey) != bundleID_ ||
         !capabilitiesOf(snapshot_).contains(command))
         return completion(LYMediaError(1, QStringLiteral("当前播放器没有提供该操作能力。")));
@@ -243,28 +243,31 @@ void LYDockMedia::requestAutomationForBundleID(const QString &bundleID, Automati
     if (requestingAutomation_)
         return completion(false, LYMediaError(11, QStringLiteral("播放器授权仍在处理中。")));
     if (!LYMediaSessionAllowed())
-        return completion(false, LYMediaError(LYMediaSessionChangedCode,
-                                              QStringLiteral("请在当前用户会话解锁且未处于安全输入时申请授权。")));
+        return completion(false,
+                          LYMediaError(LYMediaSessionChangedCode,
+                                       QStringLiteral("请在当前用户会话解锁且未处于安全输入时申请授权。")));
     if (!LYMediaIsPlayer(bundleID))
         return completion(false, LYMediaError(9, QStringLiteral("可选自动化后备仅支持 Music 和 Spotify。")));
     requestingAutomation_ = true;
     const quint64 generation = *generation_;
-    queue_->async([self = QPointer(this), bundleID, generation, current = currentFor(generation), completion] {
-        // Asking may show the system's prompt: the queue waits for the user.
-        const std::optional<int> status = current() && LYMediaSessionAllowed()
-                                              ? std::optional(LYMediaAutomationStatus(bundleID, true))
-                                              : std::nullopt;
-        LYMainAsync([self, generation, bundleID, status, completion] {
-            if (!self)
-                return;
-            if (status) {
-                self->finishAutomation(generation, bundleID, *status, completion);
-                return;
-            }
-            self->requestingAutomation_ = false;
-            completion(false, LYMediaError(LYMediaSessionChangedCode, QStringLiteral("授权前会话已变化，本次未申请。")));
+    queue_->async(
+        [self = QPointer(this), bundleID, generation, current = currentFor(generation), completion] {
+            // Asking may show the system's prompt: the queue waits for the user.
+            const std::optional<int> status = current() && LYMediaSessionAllowed()
+                                                  ? std::optional(LYMediaAutomationStatus(bundleID, true))
+                                                  : std::nullopt;
+            LYMainAsync([self, generation, bundleID, status, completion] {
+                if (!self)
+                    return;
+                if (status) {
+                    self->finishAutomation(generation, bundleID, *status, completion);
+                    return;
+                }
+                self->requestingAutomation_ = false;
+                completion(false, LYMediaError(LYMediaSessionChangedCode,
+                                               QStringLiteral("授权前会话已变化，本次未申请。")));
+            });
         });
-    });
 }
 
 void LYDockMedia::finishAutomation(quint64 generation, const QString &bundleID, int status,

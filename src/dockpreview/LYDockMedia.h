@@ -14,7 +14,6 @@
 class LYMediaArtworkCache;
 class LYSerialQueue;
 class LYTimer;
-struct LYMediaCommandRequest;
 
 // What the hovered application plays. Started for an application's bundle
 // identifier, it reads the system's now-playing session (or, for Music and
@@ -67,7 +66,8 @@ class LYDockMedia : public QObject {
     bool isCurrent(quint64 generation) const { return *generation_ == generation; }
     void publish(quint64 generation, const QString &target, const MediaSnapshot &result);
     void finishRead(quint64 generation);
-    void finishCommand(quint64 generation, std::optional<LYError> outcome, const CommandCompletion &completion);
+    void finishCommand(quint64 generation, std::optional<LYError> outcome,
+                       const CommandCompletion &completion);
     void finishAutomation(quint64 generation, const QString &bundleID, int status,
                           const AutomationCompletion &completion);
     void changed();

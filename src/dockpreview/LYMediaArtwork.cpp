@@ -50,8 +50,9 @@ std::optional<QImage> LYMediaDecodeArtwork(const QVariant &data) {
         qint64(declared.width()) * declared.height() > LYMediaArtworkMaximumPixels)
         return std::nullopt;
     if (std::max(declared.width(), declared.height()) > LYMediaArtworkPixelSize)
-        reader.setScaledSize(declared.scaled(LYMediaArtworkPixelSize, LYMediaArtworkPixelSize, Qt::KeepAspectRatio)
-                                 .expandedTo(QSize(1, 1)));
+        reader.setScaledSize(
+            declared.scaled(LYMediaArtworkPixelSize, LYMediaArtworkPixelSize, Qt::KeepAspectRatio)
+                .expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
@@ -78,8 +79,8 @@ bool LYMediaArtworkURL(const QUrl &url, const QString &artworkHost) {
 
 QString LYMediaArtworkCacheKey(const QString &target, const MediaSnapshot &snapshot) {
     return QStringLiteral("%1:%2:%3:%4")
-        .arg(target, LYMediaString(snapshot.value(LYMediaTitleKey)), LYMediaString(snapshot.value(LYMediaArtistKey)),
-             LYMediaString(snapshot.value(LYMediaAlbumKey)));
+        .arg(target, LYMediaString(snapshot.value(LYMediaTitleKey)),
+             LYMediaString(snapshot.value(LYMediaArtistKey)), LYMediaString(snapshot.value(LYMediaAlbumKey)));
 }
 
 void LYMediaCompleteArtwork(MediaSnapshot &result, const QString &target, const LYMediaCurrent &current,

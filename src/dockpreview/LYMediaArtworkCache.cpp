@@ -4,7 +4,8 @@
 
 std::optional<QImage> LYMediaArtworkCache::object(const QString &key) {
     std::lock_guard lock(mutex_);
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto &entry) { return entry.first == key; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const auto &entry) { return entry.first == key; });
     if (it == entries_.end())
         return std::nullopt;
     entries_.splice(entries_.begin(), entries_, it);

@@ -16,7 +16,8 @@ bool LYMediaArtworkDownload::allowed() const {
     return LYMediaSessionAllowed() && (!current_ || current_());
 }
 
-bool LYMediaArtworkDownload::didReceiveResponse(const QUrl &url, std::optional<int> status, qint64 expectedLength) {
+bool LYMediaArtworkDownload::didReceiveResponse(const QUrl &url, std::optional<int> status,
+                                                qint64 expectedLength) {
     valid_ = allowed() && LYMediaArtworkURL(url) && (!status || *status == 200) &&
              expectedLength <= LYMediaArtworkMaximumBytes;
     return valid_;

@@ -19,12 +19,14 @@ bool usable(double value) {
 
 std::optional<QVariant> LYMediaScript(const QString &source, LYError *error, const LYMediaCurrent &current) {
     if (!LYMediaSessionAllowed() || !current()) {
-        LYFail(error, LYMediaErrorDomain, LYMediaSessionChangedCode, QStringLiteral("会话锁定或安全输入期间暂停媒体访问。"));
+        LYFail(error, LYMediaErrorDomain, LYMediaSessionChangedCode,
+               QStringLiteral("会话锁定或安全输入期间暂停媒体访问。"));
         return std::nullopt;
     }
     const LYScriptResult run = LYPlatform().automation().runAppleScript(source);
     if (!LYMediaSessionAllowed() || !current()) {
-        LYFail(error, LYMediaErrorDomain, LYMediaSessionChangedCode, QStringLiteral("会话已变化，忽略媒体返回结果。"));
+        LYFail(error, LYMediaErrorDomain, LYMediaSessionChangedCode,
+               QStringLiteral("会话已变化，忽略媒体返回结果。"));
         return std::nullopt;
     }
     if (!run.result) {
@@ -67,16 +69,17 @@ std::optional<MediaSnapshot> LYMediaReadPlayer(const QString &bundleID, const LY
     QStringList capabilities{LYMediaPlayPause, LYMediaPrevious, LYMediaNext};
     if (duration > 0)
         capabilities << LYMediaSeek;
-    MediaSnapshot result{{LYMediaAvailableKey, true},
-                         {LYMediaBundleIDKey, bundleID},
-                         {LYMediaTitleKey, title},
-                         {LYMediaArtistKey, LYMediaString(items.at(1))},
-                         {LYMediaAlbumKey, LYMediaString(items.at(2))},
-                         {LYMediaDurationKey, duration},
-                         {LYMediaElapsedKey, position},
-                         {LYMediaPlayingKey, LYMediaString(items.at(5)).toLower() == QStringLiteral("playing")},
-                         {LYMediaCapabilitiesKey, capabilities},
-                         {LYMediaBackendKey, LYMediaBackendAutomation}};
+    MediaSnapshot result{
+        {LYMediaAvailableKey, true},
+        {LYMediaBundleIDKey, bundleID},
+        {LYMediaTitleKey, title},
+        {LYMediaArtistKey, LYMediaString(items.at(1))},
+        {LYMediaAlbumKey, LYMediaString(items.at(2))},
+        {LYMediaDurationKey, duration},
+        {LYMediaElapsedKey, position},
+        {LYMediaPlayingKey, LYMediaString(items.at(5)).toLower() == QStringLiteral("playing")},
+        {LYMediaCapabilitiesKey, capabilities},
+        {LYMediaBackendKey, LYMediaBackendAutomation}};
     if (items.size() >= 7 && !LYMediaString(items.at(6)).isEmpty())
         result.insert(LYMediaArtworkURLKey, LYMediaString(items.at(6)));
     return result;

@@ -29,8 +29,8 @@ bool usableDuration(double duration) {
 
 QLabel *cover(const MediaSnapshot &snapshot, const LYMediaCardTarget &target) {
     const QVariant artwork = snapshot.value(LYMediaArtworkKey);
-    QPixmap picture = artwork.typeId() == QMetaType::QImage ? QPixmap::fromImage(artwork.value<QImage>())
-                                                            : target.icon;
+    QPixmap picture =
+        artwork.typeId() == QMetaType::QImage ? QPixmap::fromImage(artwork.value<QImage>()) : target.icon;
     auto *view = new QLabel;
     view->setObjectName(QStringLiteral("mediaCover"));
     view->setAlignment(Qt::AlignCenter);
@@ -65,7 +65,8 @@ void addButtons(QWidget *root, const MediaSnapshot &snapshot, const LYMediaCardC
     }
 }
 
-void addProgress(QWidget *root, const MediaSnapshot &snapshot, double duration, const LYMediaCardCommand &onCommand) {
+void addProgress(QWidget *root, const MediaSnapshot &snapshot, double duration,
+                 const LYMediaCardCommand &onCommand) {
     const double elapsed = snapshot.value(LYMediaElapsedKey).toDouble();
     auto *slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("mediaProgress"));
@@ -82,8 +83,9 @@ void addProgress(QWidget *root, const MediaSnapshot &snapshot, double duration, 
     place(slider, root, 22, 34, std::max(root->width() - 44, 180), 22);
 
     const QString remaining = LYMediaTimeText(std::max(duration - elapsed, 0.0));
-    QYLabel *times = QYText(LYMediaTimeText(elapsed) + QString(38, QLatin1Char(' ')) + QChar(0x2212) + remaining,
-                            QYColorRole::SecondaryLabel, 10, QFont::Normal);
+    QYLabel *times =
+        QYText(LYMediaTimeText(elapsed) + QString(38, QLatin1Char(' ')) + QChar(0x2212) + remaining,
+               QYColorRole::SecondaryLabel, 10, QFont::Normal);
     times->setObjectName(QStringLiteral("mediaTime"));
     place(times, root, 24, 8, root->width() - 48, 20);
 }
@@ -122,7 +124,8 @@ void LYBuildMediaCard(QWidget *root, const MediaSnapshot &snapshot, const LYMedi
         addProgress(root, snapshot, duration, onCommand);
         return;
     }
-    QYLabel *missing = QYText(QStringLiteral("播放器未提供有效时长"), QYColorRole::SecondaryLabel, 11, QFont::Normal);
+    QYLabel *missing =
+        QYText(QStringLiteral("播放器未提供有效时长"), QYColorRole::SecondaryLabel, 11, QFont::Normal);
     missing->setObjectName(QStringLiteral("mediaNoDuration"));
     place(missing, root, 24, 20, root->width() - 48, 22);
 }

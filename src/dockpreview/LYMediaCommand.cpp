@@ -59,7 +59,8 @@ std::optional<int> LYMediaCommandNumber(const QString &command) {
     return std::nullopt;
 }
 
-std::optional<LYError> LYMediaSendCommand(const LYMediaCommandRequest &request, const LYMediaCurrent &current) {
+std::optional<LYError> LYMediaSendCommand(const LYMediaCommandRequest &request,
+                                          const LYMediaCurrent &current) {
     if (!current() || !LYMediaSessionAllowed())
         return LYMediaError(LYMediaSessionChangedCode, QStringLiteral("媒体目标已变化，本次操作未发送。"));
     if (request.backend == LYMediaBackendSystem)

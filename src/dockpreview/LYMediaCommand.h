@@ -13,16 +13,17 @@ std::optional<int> LYMediaCommandNumber(const QString &command);
 
 // One command as the main thread hands it to the read queue.
 struct LYMediaCommandRequest {
-    QString backend;       // of the snapshot the command was given for
-    QString target;        // the hovered application
-    QSet<qint32> pids;     // its running processes
+    QString backend;   // of the snapshot the command was given for
+    QString target;    // the hovered application
+    QSet<qint32> pids; // its running processes
     QString command;
-    double value = 0;      // the position asked for ("seek")
-    double position = 0;   // value limited to the snapshot's duration ("seek")
+    double value = 0;    // the position asked for ("seek")
+    double position = 0; // value limited to the snapshot's duration ("seek")
 };
 
 // Sends the command on the read queue: for the system backend only after a
 // fresh read still finds the target's media (so nothing reaches another
 // player), for the automation backend only with the player's permission.
 // Answers the error, or nothing on success.
-std::optional<LYError> LYMediaSendCommand(const LYMediaCommandRequest &request, const LYMediaCurrent &current);
+std::optional<LYError> LYMediaSendCommand(const LYMediaCommandRequest &request,
+                                          const LYMediaCurrent &current);

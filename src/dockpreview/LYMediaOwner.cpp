@@ -9,7 +9,8 @@ bool LYMediaOwnerMatches(const QString &target, const QString &owner, const QStr
     return pid && *pid > 0 && targetPIDs.contains(*pid);
 }
 
-bool LYMediaOwnerMatches(const QString &target, const MediaOwnerRecord &record, const QSet<qint32> &targetPIDs) {
+bool LYMediaOwnerMatches(const QString &target, const MediaOwnerRecord &record,
+                         const QSet<qint32> &targetPIDs) {
     return LYMediaOwnerMatches(target, record.owner, record.parent, record.pid, targetPIDs);
 }
 

@@ -19,7 +19,8 @@ struct MediaOwnerRecord {
 // must be one of the target's. An empty target never matches.
 bool LYMediaOwnerMatches(const QString &target, const QString &owner, const QString &parent,
                          std::optional<qint32> pid, const QSet<qint32> &targetPIDs);
-bool LYMediaOwnerMatches(const QString &target, const MediaOwnerRecord &record, const QSet<qint32> &targetPIDs);
+bool LYMediaOwnerMatches(const QString &target, const MediaOwnerRecord &record,
+                         const QSet<qint32> &targetPIDs);
 
 // Whether two reads saw the same owner: the same positive process id, or,
 // when neither has one, the same non-empty owner or the same non-empty

@@ -38,15 +38,17 @@ QString seekBody(const QString &bundleID, double position) {
 QString LYMediaPlayerReadScript(const QString &bundleID) {
     const QString artwork =
         bundleID == LYMediaSpotify ? QStringLiteral("artwork url of t as text") : QStringLiteral("\"\"");
-    return lines({QStringLiteral("with timeout of 1 seconds"),
-                  QStringLiteral("if not application id \"") + bundleID + QStringLiteral("\" is running then return {}"),
-                  QStringLiteral("tell application id \"") + bundleID + QStringLiteral("\""),
-                  QStringLiteral("if player state is stopped then return {}"),
-                  QStringLiteral("set t to current track"),
-                  QStringLiteral("return {name of t as text, artist of t as text, album of t as text, duration of t "
-                                 "as real, player position as real, player state as text, ") +
-                      artwork + QStringLiteral("}"),
-                  QStringLiteral("end tell"), QStringLiteral("end timeout")});
+    return lines(
+        {QStringLiteral("with timeout of 1 seconds"),
+         QStringLiteral("if not application id \"") + bundleID +
+             QStringLiteral("\" is running then return {}"),
+         QStringLiteral("tell application id \"") + bundleID + QStringLiteral("\""),
+         QStringLiteral("if player state is stopped then return {}"),
+         QStringLiteral("set t to current track"),
+         QStringLiteral("return {name of t as text, artist of t as text, album of t as text, duration of t "
+                        "as real, player position as real, player state as text, ") +
+             artwork + QStringLiteral("}"),
+         QStringLiteral("end tell"), QStringLiteral("end timeout")});
 }
 
 QString LYMediaScriptLiteral(const QString &text) {
@@ -57,20 +59,22 @@ QString LYMediaScriptLiteral(const QString &text) {
 }
 
 QString LYMediaCoverScript(const QString &title, const QString &artist) {
-    return lines({QStringLiteral("with timeout of 1 seconds"),
-                  QStringLiteral("if not application id \"com.apple.Music\" is running then return missing value"),
-                  QStringLiteral("tell application id \"com.apple.Music\""), QStringLiteral("try"),
-                  QStringLiteral("set t to current track"),
-                  QStringLiteral("if name of t as text is not \"") + LYMediaScriptLiteral(title) +
-                      QStringLiteral("\" then return missing value"),
-                  QStringLiteral("if artist of t as text is not \"") + LYMediaScriptLiteral(artist) +
-                      QStringLiteral("\" then return missing value"),
-                  QStringLiteral("return raw data of artwork 1 of t"), QStringLiteral("on error"),
-                  QStringLiteral("return missing value"), QStringLiteral("end try"), QStringLiteral("end tell"),
-                  QStringLiteral("end timeout")});
+    return lines(
+        {QStringLiteral("with timeout of 1 seconds"),
+         QStringLiteral("if not application id \"com.apple.Music\" is running then return missing value"),
+         QStringLiteral("tell application id \"com.apple.Music\""), QStringLiteral("try"),
+         QStringLiteral("set t to current track"),
+         QStringLiteral("if name of t as text is not \"") + LYMediaScriptLiteral(title) +
+             QStringLiteral("\" then return missing value"),
+         QStringLiteral("if artist of t as text is not \"") + LYMediaScriptLiteral(artist) +
+             QStringLiteral("\" then return missing value"),
+         QStringLiteral("return raw data of artwork 1 of t"), QStringLiteral("on error"),
+         QStringLiteral("return missing value"), QStringLiteral("end try"), QStringLiteral("end tell"),
+         QStringLiteral("end timeout")});
 }
 
-std::optional<QString> LYMediaCommandScript(const QString &bundleID, const QString &command, double position) {
+std::optional<QString> LYMediaCommandScript(const QString &bundleID, const QString &command,
+                                            double position) {
     if (!LYMediaIsPlayer(bundleID))
         return std::nullopt;
     QString body;

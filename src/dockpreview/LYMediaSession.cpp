@@ -12,7 +12,8 @@ bool LYMediaSessionOpen(bool secureInput, const std::optional<QVariantMap> &sess
     const QVariant user = session->value(LYSessionUserIDKey);
     if (!QLNumber(user) || user.toDouble() != double(realUserID))
         return false;
-    return !QLTrue(session->value(LYSessionScreenIsLockedKey)) && !QLTrue(session->value(LYSessionScreenLockedKey));
+    return !QLTrue(session->value(LYSessionScreenIsLockedKey)) &&
+           !QLTrue(session->value(LYSessionScreenLockedKey));
 }
 
 bool LYMediaSessionAllowed() {

@@ -71,7 +71,8 @@ bool permitted(const LYMediaCurrent &current) {
 // Makes one call through make when its function exists, the gate is open,
 // the read is current and a slot is free.
 template <typename Make>
-Issue issue(Function function, const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current, Make make) {
+Issue issue(Function function, const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current,
+            Make make) {
     if (!LYPlatform().mediaRemote().has(function) || !permitted(current))
         return Issue::Skipped;
     std::shared_ptr<Slot> slot = Slot::take();
@@ -91,7 +92,8 @@ void callPID(const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current,
 
 void callClient(const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current, Issue &result) {
     result = issue(Function::GetNowPlayingClient, batch, current, [&current](const Call &call) {
-        LYPlatform().mediaRemote().getNowPlayingClient([call, current](const std::optional<QVariantMap> &client) {
+        LYPlatform().mediaRemote().getNowPlayingClient([call,
+                                                        current](const std::optional<QVariantMap> &client) {
             const bool allowed = permitted(current);
             const QString owner =
                 allowed ? LYMediaClientString(client, LYMediaRemoteClientBundleIdentifier) : QString();
@@ -124,9 +126,13 @@ QStringList capabilities(const QVariantMap &info, double duration) {
     return list;
 }
 
-MediaSnapshot snapshotOf(const QString &target, const QVariantMap &info, std::optional<bool> answeredPlaying) {
-    const auto value = [&info](const char *name) { return info.value(LYMediaKey(QString::fromLatin1(name))); };
-    const double duration = std::max(LYMediaNumber(value("kMRMediaRemoteNowPlayingInfoDuration")).value_or(0), 0.0);
+MediaSnapshot snapshotOf(const QString &target, const QVariantMap &info,
+                         std::optional<bool> answeredPlaying) {
+    const auto value = [&info](const char *name) {
+        return info.value(LYMediaKey(QString::fromLatin1(name)));
+    };
+    const double duration =
+        std::max(LYMediaNumber(value("kMRMediaRemoteNowPlayingInfoDuration")).value_or(0), 0.0);
     const double rawElapsed = LYMediaNumber(value("kMRMediaRemoteNowPlayingInfoElapsedTime")).value_or(0);
     const double rate = LYMediaNumber(value("kMRMediaRemoteNowPlayingInfoPlaybackRate")).value_or(1);
     const bool playing = answeredPlaying.value_or(rate > 0);
@@ -244,7 +250,8 @@ std::optional<MediaSnapshot> LYMediaReadSystem(const QString &target, const QSet
     const std::optional<MediaOwnerRecord> second = LYMediaReadOwner(current);
     if (!second || !LYMediaSameOwner(*first, *second) || !LYMediaOwnerMatches(target, *second, targetPIDs))
         return std::nullopt;
-    if (LYMediaString(readInfo->value(LYMediaKey(QStringLiteral("kMRMediaRemoteNowPlayingInfoTitle")))).isEmpty())
+    if (LYMediaString(readInfo->value(LYMediaKey(QStringLiteral("kMRMediaRemoteNowPlayingInfoTitle"))))
+            .isEmpty())
         return std::nullopt;
     return snapshotOf(target, *readInfo, playing);
 }

@@ -10,8 +10,8 @@ inline const QString LYSessionOnConsoleKey = QStringLiteral("kCGSSessionOnConsol
 inline const QString LYSessionScreenIsLockedKey = QStringLiteral("CGSSessionScreenIsLocked"); // bool
 // The lock under its other spelling, which some systems write instead.
 inline const QString LYSessionScreenLockedKey = QStringLiteral("CGSessionScreenIsLocked"); // bool
-inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");        // bool
-inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");             // number
+inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");     // bool
+inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");          // number
 
 // Whether the login session is the user's own, unlocked and at the console:
 // the dictionary can be read, the session owns the console, the screen is not

@@ -252,7 +252,8 @@ TEST_F(DispatchTest, WaitsEndWhenGlobalWorkSignalsInTimeAndTimeOutOtherwise) {
         log << QString("empty group %1 @%2").arg(group.wait(1.2)).arg(at());
     });
     dispatch().drain("local.lanye.test");
-    EXPECT_EQ(log, (QStringList{"signalled in time 1 @0.8", "late 0 @2", "group 1 @2.3", "empty group 1 @2.3"}));
+    EXPECT_EQ(log,
+              (QStringList{"signalled in time 1 @0.8", "late 0 @2", "group 1 @2.3", "empty group 1 @2.3"}));
 
     // The late signal still counts once it comes.
     dispatch().advance(5);

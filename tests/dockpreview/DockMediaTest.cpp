@@ -67,7 +67,8 @@ TEST_F(DockMediaTest, LateReadsAreNotPublished) {
         MediaSnapshot expected;
     } cases[] = {
         {"stop", [&] { media.stop(); }, LYMediaEmpty()},
-        {"another target", [&] { media.startForBundleID("com.example.mail"); }, LYMediaEmpty("com.example.mail")},
+        {"another target", [&] { media.startForBundleID("com.example.mail"); },
+         LYMediaEmpty("com.example.mail")},
         {"screen locked", [&] { session.lockScreen(); }, LYMediaEmpty(Browser)},
         {"secure input", [&] { session.setSecureInput(true); }, LYMediaEmpty(Browser)},
     };
@@ -155,7 +156,8 @@ TEST_F(DockMediaTest, SessionPassingToAnotherPlayerDuringTheReadGivesNothing) {
     playThroughSystem(browser, SimNowPlayingInfo("新闻", "", "", 100, 0));
     remote.setCallObserver([&](LYMediaRemoteFunction function) {
         if (function == LYMediaRemoteFunction::GetNowPlayingInfo)
-            remote.setNowPlaying({SimNowPlayingInfo("新闻", "", "", 100, 0), radio.pid(), true, std::nullopt});
+            remote.setNowPlaying(
+                {SimNowPlayingInfo("新闻", "", "", 100, 0), radio.pid(), true, std::nullopt});
     });
     media.startForBundleID(Browser);
     settle();
@@ -251,8 +253,8 @@ class DockMediaThreadsTest : public ::testing::Test {
 
 TEST_F(DockMediaThreadsTest, AnswersFromOtherThreadsArePublishedOnMain) {
     SimApplication &browser = sim.desktop.launchApplication({"com.example.browser", "浏览器"});
-    sim.desktop.mediaRemote().setNowPlaying(
-        {SimNowPlayingInfo("新闻", "", "", 100, 0), browser.pid(), true, SimNowPlayingClient(browser.bundleID())});
+    sim.desktop.mediaRemote().setNowPlaying({SimNowPlayingInfo("新闻", "", "", 100, 0), browser.pid(), true,
+                                             SimNowPlayingClient(browser.bundleID())});
     sim.desktop.mediaRemote().setAnswer(SimMediaRemote::Answer::Late, 0.01);
     std::optional<MediaSnapshot> published;
     bool onMain = true;

@@ -86,7 +86,8 @@ TEST_F(MediaArtworkTest, AddressRule) {
         {"https://anything.com/cover.png", "example.com", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LYMediaArtworkURL(QUrl(c.url), c.host), c.allowed) << c.url << " with " << c.host.toStdString();
+        EXPECT_EQ(LYMediaArtworkURL(QUrl(c.url), c.host), c.allowed)
+            << c.url << " with " << c.host.toStdString();
     EXPECT_EQ(LYMediaArtworkHost(), "i.scdn.co");
 }
 
@@ -100,7 +101,8 @@ TEST_F(MediaArtworkTest, CacheKeepsTheEightMostRecentlyUsed) {
     EXPECT_EQ(cache.count(), 8);
     EXPECT_TRUE(cache.object("0"));
     EXPECT_FALSE(cache.object("1"));
-    EXPECT_EQ(LYMediaArtworkCacheKey("a", {{LYMediaTitleKey, "%2"}, {LYMediaArtistKey, "b"}, {LYMediaAlbumKey, "c"}}),
+    EXPECT_EQ(LYMediaArtworkCacheKey(
+                  "a", {{LYMediaTitleKey, "%2"}, {LYMediaArtistKey, "b"}, {LYMediaAlbumKey, "c"}}),
               "a:%2:b:c");
 }
 
@@ -131,10 +133,19 @@ TEST_F(MediaDownloadTest, OnlyA200FromTheArtworkDomainWithinTwoMebibytesGivesAPi
     } cases[] = {
         {"200", {.body = picture}, true, int(picture.size())},
         {"404", {.status = 404, .body = picture}, false, 0},
-        {"announces 3 MiB: cancelled at once", {.body = picture, .announcedLength = 3 * 1024 * 1024}, false, 0},
-        {"announces nothing and sends too much", {.body = large, .announcedLength = -1}, false, int(large.size())},
+        {"announces 3 MiB: cancelled at once",
+         {.body = picture, .announcedLength = 3 * 1024 * 1024},
+         false,
+         0},
+        {"announces nothing and sends too much",
+         {.body = large, .announcedLength = -1},
+         false,
+         int(large.size())},
         {"not a picture", {.body = "<html>"}, false, 6},
-        {"redirect inside the domain", {.redirectTo = "https://mosaic.scdn.co/cover"}, true, int(picture.size())},
+        {"redirect inside the domain",
+         {.redirectTo = "https://mosaic.scdn.co/cover"},
+         true,
+         int(picture.size())},
         {"redirect to plain HTTP", {.redirectTo = "http://mosaic.scdn.co/cover"}, false, 0},
         {"redirect outside the domain", {.redirectTo = "https://tracker.example/cover"}, false, 0},
     };

@@ -122,7 +122,8 @@ TEST_F(MediaCardTest, ButtonsSendTheirCommandAndTheSliderSendsOneSeekWhenLetGo) 
     EXPECT_EQ(sent.size(), 3);
     slider->setSliderDown(false);
     ASSERT_EQ(sent.size(), 4);
-    EXPECT_EQ(sent.mid(0, 3), (QList<std::pair<QString, double>>{{"previous", 0}, {"playPause", 0}, {"next", 0}}));
+    EXPECT_EQ(sent.mid(0, 3),
+              (QList<std::pair<QString, double>>{{"previous", 0}, {"playPause", 0}, {"next", 0}}));
     EXPECT_EQ(sent[3].first, "seek");
     EXPECT_NEAR(sent[3].second, 150, 0.001);
 }

@@ -69,29 +69,58 @@ TEST_F(MediaCommandTest, SystemCommandsAreRefusedWithTheirErrors) {
         double value;
         Outcome expected;
     } cases[] = {
-        {"nothing plays", [&] {
+        {"nothing plays",
+         [&] {
              remote.clearNowPlaying();
              tick();
-         }, "playPause", 0,
+         },
+         "playPause",
+         0,
          {1, "当前播放器没有提供该操作能力。"}},
-        {"a command the media does not offer", [&] {
+        {"a command the media does not offer",
+         [&] {
              remote.removeFunction(LYMediaRemoteFunction::SetElapsedTime);
              tick();
-         }, "seek", 10, {1, "当前播放器没有提供该操作能力。"}},
+         },
+         "seek",
+         10,
+         {1, "当前播放器没有提供该操作能力。"}},
         {"quit", [] {}, "quit", 0, {1, "当前播放器没有提供该操作能力。"}},
-        {"a position that is not a number", [] {}, "seek", qQNaN(), {2, "只有提供有效时长的媒体才支持进度跳转。"}},
-        {"locked", [&] { session.lockScreen(); }, "playPause", 0, {3072, "会话锁定或安全输入期间不发送媒体命令。"}},
-        {"the media passed to another application", [&] {
+        {"a position that is not a number",
+         [] {},
+         "seek",
+         qQNaN(),
+         {2, "只有提供有效时长的媒体才支持进度跳转。"}},
+        {"locked",
+         [&] { session.lockScreen(); },
+         "playPause",
+         0,
+         {3072, "会话锁定或安全输入期间不发送媒体命令。"}},
+        {"the media passed to another application",
+         [&] {
              remote.setNowPlaying({SimNowPlayingInfo("歌", "", "", 100, 0), radioPID, true,
                                    SimNowPlayingClient("com.example.radio")});
-         }, "next", 0, {4, "当前媒体已不属于该应用，未向其它播放器发送操作。"}},
-        {"the duration is gone", [&] {
-             remote.setNowPlaying({SimNowPlayingInfo("新闻", "", "", 0, 0), browserPID, true,
-                                   SimNowPlayingClient(Browser)});
-         }, "seek", 10, {2, "当前媒体已没有有效时长，本次跳转未发送。"}},
-        {"no seek interface any more", [&] { remote.removeFunction(LYMediaRemoteFunction::SetElapsedTime); },
-         "seek", 10, {5, "系统未提供进度跳转接口。"}},
-        {"the system declines", [&] { remote.setAcceptsCommands(false); }, "playPause", 0,
+         },
+         "next",
+         0,
+         {4, "当前媒体已不属于该应用，未向其它播放器发送操作。"}},
+        {"the duration is gone",
+         [&] {
+             remote.setNowPlaying(
+                 {SimNowPlayingInfo("新闻", "", "", 0, 0), browserPID, true, SimNowPlayingClient(Browser)});
+         },
+         "seek",
+         10,
+         {2, "当前媒体已没有有效时长，本次跳转未发送。"}},
+        {"no seek interface any more",
+         [&] { remote.removeFunction(LYMediaRemoteFunction::SetElapsedTime); },
+         "seek",
+         10,
+         {5, "系统未提供进度跳转接口。"}},
+        {"the system declines",
+         [&] { remote.setAcceptsCommands(false); },
+         "playPause",
+         0,
          {6, "系统未接受该媒体控制请求。"}},
     };
     for (const auto &c : cases) {
@@ -146,9 +175,15 @@ TEST_F(MediaCommandTest, PlayerCommandsAreRefusedWithTheirErrors) {
         QString command;
         Outcome expected;
     } cases[] = {
-        {"permission withdrawn", [&] { players.setPermission(Music, LYAutomationNotPermitted); }, "next",
+        {"permission withdrawn",
+         [&] { players.setPermission(Music, LYAutomationNotPermitted); },
+         "next",
          {7, "播放器自动化权限不可用，本次操作未发送。"}},
-        {"the script fails", [&] { players.setPlaylist(Music, {{"Clocks", "Coldplay", "", 0, {}, {}}}); }, "seek",
+        {"the script fails",
+         [&] {
+             players.setPlaylist(Music, {{"Clocks", "Coldplay", "", 0, {}, {}}});
+         },
+         "seek",
          {-2700, "当前媒体没有有效时长"}},
     };
     for (const auto &c : cases) {

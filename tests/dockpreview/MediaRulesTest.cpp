@@ -24,7 +24,8 @@ TEST(MediaOwnerTest, MatchesOnlyTheTargetsOwnMedia) {
         bool matches;
     } cases[] = {
         {"owned by the target", Browser, Browser, "", 999, true},
-        {"another bundle whose parent is the target", Browser, "com.example.browser.helper", Browser, 999, true},
+        {"another bundle whose parent is the target", Browser, "com.example.browser.helper", Browser, 999,
+         true},
         {"no owner, the target's process", Browser, "", "", 411, true},
         {"another application's media on the target's process", Browser, Music, "", 410, false},
         {"another application as parent", Browser, "", Music, 410, false},
@@ -92,7 +93,8 @@ TEST_F(MediaElapsedTest, AdvancesOnlyWhilePlayingWithinTenDaysAndStopsAtTheEnd) 
 }
 
 TEST(MediaSessionTest, GateNeedsAnUnlockedConsoleSessionOfTheRealUser) {
-    const QVariantMap open{{LYSessionOnConsoleKey, true}, {LYSessionLoginDoneKey, true}, {LYSessionUserIDKey, 501}};
+    const QVariantMap open{
+        {LYSessionOnConsoleKey, true}, {LYSessionLoginDoneKey, true}, {LYSessionUserIDKey, 501}};
     const auto with = [&](const QString &key, const QVariant &value) {
         QVariantMap map = open;
         map.insert(key, value);
@@ -131,8 +133,8 @@ TEST(MediaSessionTest, GateNeedsAnUnlockedConsoleSessionOfTheRealUser) {
 
 TEST(MediaSnapshotTest, EmptySnapshotHasNineKeysAndNoCapabilities) {
     const MediaSnapshot empty = LYMediaEmpty(Music);
-    EXPECT_EQ(empty.keys(), (QStringList{"album", "artist", "available", "bundleID", "capabilities", "duration",
-                                         "elapsed", "playing", "title"}));
+    EXPECT_EQ(empty.keys(), (QStringList{"album", "artist", "available", "bundleID", "capabilities",
+                                         "duration", "elapsed", "playing", "title"}));
     EXPECT_EQ(empty.value(LYMediaBundleIDKey), Music);
     EXPECT_EQ(empty.value(LYMediaAvailableKey), false);
     EXPECT_TRUE(empty.value(LYMediaCapabilitiesKey).toStringList().isEmpty());
@@ -144,9 +146,17 @@ TEST(MediaTimeTextTest, MinutesThenHoursAndADashForNonsense) {
         double seconds;
         const char *text;
     } cases[] = {
-        {0, "0:00"},          {125, "2:05"},           {125.99, "2:05"},       {3599, "59:59"},
-        {3600, "1:00:00"},    {86399, "23:59:59"},     {31622400, "8784:00:00"}, {31622401, "—"},
-        {-1, "—"},            {qQNaN(), "—"},          {qInf(), "—"},
+        {0, "0:00"},
+        {125, "2:05"},
+        {125.99, "2:05"},
+        {3599, "59:59"},
+        {3600, "1:00:00"},
+        {86399, "23:59:59"},
+        {31622400, "8784:00:00"},
+        {31622401, "—"},
+        {-1, "—"},
+        {qQNaN(), "—"},
+        {qInf(), "—"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LYMediaTimeText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;

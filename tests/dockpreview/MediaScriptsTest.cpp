@@ -46,7 +46,8 @@ TEST(MediaScriptsTest, CoverScriptEscapesTheTitleAndArtistInsideTheirLiterals) {
                 "tell application id \"com.apple.Music\"\n"
                 "try\n"
                 "set t to current track\n"
-                "if name of t as text is not \"Back\\\\slash \\\"Live\\\"\nTake “Two” ‘B’\" then return missing value\n"
+                "if name of t as text is not \"Back\\\\slash \\\"Live\\\"\nTake “Two” ‘B’\" then return "
+                "missing value\n"
                 "if artist of t as text is not \"A \\\"Band\\\"\" then return missing value\n"
                 "return raw data of artwork 1 of t\n"
                 "on error\n"
@@ -68,24 +69,27 @@ TEST(MediaScriptsTest, CommandScriptsForBothPlayers) {
     };
     for (const QString &player : {Music, Spotify}) {
         SCOPED_TRACE(player.toStdString());
-        for (const auto &[command, word] : {std::pair{"playPause", "playpause"},
-                                            {"next", "next track"},
-                                            {"previous", "previous track"}})
+        for (const auto &[command, word] :
+             {std::pair{"playPause", "playpause"}, {"next", "next track"}, {"previous", "previous track"}})
             expectBytes(LYMediaCommandScript(player, command, 99), expected(player, word).c_str());
     }
-    expectBytes(LYMediaCommandScript(Music, "seek", 12.5), expected(Music, "set lyDuration to duration of current track as real\n"
-                                                                           "if lyDuration is less than or equal to 0 then error \"当前媒体没有有效时长\"\n"
-                                                                           "set lyPosition to 12.500\n"
-                                                                           "if lyPosition is greater than lyDuration then set lyPosition to lyDuration\n"
-                                                                           "set player position to lyPosition")
-                                                                  .c_str());
-    expectBytes(LYMediaCommandScript(Spotify, "seek", 0), expected(Spotify, "set lyDuration to duration of current track as real\n"
-                                                                            "set lyDuration to lyDuration / 1000\n"
-                                                                            "if lyDuration is less than or equal to 0 then error \"当前媒体没有有效时长\"\n"
-                                                                            "set lyPosition to 0.000\n"
-                                                                            "if lyPosition is greater than lyDuration then set lyPosition to lyDuration\n"
-                                                                            "set player position to lyPosition")
-                                                                   .c_str());
+    expectBytes(LYMediaCommandScript(Music, "seek", 12.5),
+                expected(Music,
+                         "set lyDuration to duration of current track as real\n"
+                         "if lyDuration is less than or equal to 0 then error \"当前媒体没有有效时长\"\n"
+                         "set lyPosition to 12.500\n"
+                         "if lyPosition is greater than lyDuration then set lyPosition to lyDuration\n"
+                         "set player position to lyPosition")
+                    .c_str());
+    expectBytes(LYMediaCommandScript(Spotify, "seek", 0),
+                expected(Spotify,
+                         "set lyDuration to duration of current track as real\n"
+                         "set lyDuration to lyDuration / 1000\n"
+                         "if lyDuration is less than or equal to 0 then error \"当前媒体没有有效时长\"\n"
+                         "set lyPosition to 0.000\n"
+                         "if lyPosition is greater than lyDuration then set lyPosition to lyDuration\n"
+                         "set player position to lyPosition")
+                    .c_str());
 }
 
 TEST(MediaScriptsTest, SeekPositionIsWrittenWithoutTheLocale) {

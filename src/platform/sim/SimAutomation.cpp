@@ -99,7 +99,8 @@ std::optional<QString> numberLiteral(const QString &source, qsizetype &position)
     const qsizetype start = position;
     const auto digits = [&] {
         const qsizetype from = position;
-        while (position < source.size() && source.at(position).isDigit() && source.at(position).unicode() < 128)
+        while (position < source.size() && source.at(position).isDigit() &&
+               source.at(position).unicode() < 128)
             ++position;
         return position > from;
     };
@@ -121,7 +122,9 @@ std::optional<QStringList> match(const QString &source, const QString &pattern) 
     qsizetype at = 0, from = 0;
     for (;;) {
         const qsizetype textSlot = pattern.indexOf(text, from), numberSlot = pattern.indexOf(number, from);
-        const qsizetype slot = textSlot < 0 ? numberSlot : numberSlot < 0 ? textSlot : std::min(textSlot, numberSlot);
+        const qsizetype slot = textSlot < 0     ? numberSlot
+                               : numberSlot < 0 ? textSlot
+                                                : std::min(textSlot, numberSlot);
         const QStringView fixed = QStringView(pattern).mid(from, slot < 0 ? -1 : slot - from);
         if (QStringView(source).mid(at, fixed.size()) != fixed)
             return std::nullopt;
@@ -251,7 +254,8 @@ std::optional<LYScriptResult> SimAutomation::command(const QString &source, cons
         return seek(player, QLocale::c().toDouble(seekValues->at(0)));
     Player &state = players_[player];
     if (*word == QStringLiteral("playpause")) {
-        state.state = state.state == SimPlayerState::Playing ? SimPlayerState::Paused : SimPlayerState::Playing;
+        state.state =
+            state.state == SimPlayerState::Playing ? SimPlayerState::Paused : SimPlayerState::Playing;
     } else {
         const int step = *word == QStringLiteral("next track") ? 1 : -1;
         state.current = std::clamp(state.current + step, 0, std::max(0, int(state.tracks.size()) - 1));

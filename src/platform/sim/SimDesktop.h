@@ -53,9 +53,9 @@ class SimDesktop {
     SimAlerts &alerts();
     SimLoginItem &loginItem();
     SimWorkspace &workspace();
-    SimBundles &bundles();   // application bundles on disk
-    SimEventTap &eventTap(); // the session's event stream, the pointer and the held modifiers
-    SimSession &session();   // the login session and secure input
+    SimBundles &bundles();         // application bundles on disk
+    SimEventTap &eventTap();       // the session's event stream, the pointer and the held modifiers
+    SimSession &session();         // the login session and secure input
     SimMediaRemote &mediaRemote(); // what plays now
     SimAutomation &automation();   // scripts to the Music and Spotify players
     SimHttpClient &http();         // the network, only what tests serve

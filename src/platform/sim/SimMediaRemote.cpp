@@ -22,8 +22,12 @@ QDateTime wallClockNow() {
 
 QVariantMap SimNowPlayingInfo(const QString &title, const QString &artist, const QString &album,
                               double duration, double elapsed, double rate) {
-    return {{TitleKey, title},       {ArtistKey, artist}, {AlbumKey, album},
-            {DurationKey, duration}, {ElapsedKey, elapsed}, {RateKey, rate},
+    return {{TitleKey, title},
+            {ArtistKey, artist},
+            {AlbumKey, album},
+            {DurationKey, duration},
+            {ElapsedKey, elapsed},
+            {RateKey, rate},
             {TimestampKey, wallClockNow()}};
 }
 
@@ -148,7 +152,8 @@ void SimMediaRemote::setNowPlaying(const SimNowPlaying &nowPlaying) {
 void SimMediaRemote::setAnswer(Answer answer, double delay) {
     for (const auto function :
          {LYMediaRemoteFunction::GetNowPlayingInfo, LYMediaRemoteFunction::GetNowPlayingApplicationPID,
-          LYMediaRemoteFunction::GetNowPlayingApplicationIsPlaying, LYMediaRemoteFunction::GetNowPlayingClient})
+          LYMediaRemoteFunction::GetNowPlayingApplicationIsPlaying,
+          LYMediaRemoteFunction::GetNowPlayingClient})
         setAnswer(function, answer, delay);
 }
 

@@ -54,7 +54,8 @@ class Recorder : public LYHttpDelegate {
         : followRedirects_(followRedirects), acceptResponse_(acceptResponse) {}
 
     bool didReceiveResponse(const QUrl &url, std::optional<int> status, qint64 expectedLength) override {
-        record(QStringLiteral("response %1 %2 %3").arg(status.value_or(-1)).arg(expectedLength).arg(url.path()));
+        record(
+            QStringLiteral("response %1 %2 %3").arg(status.value_or(-1)).arg(expectedLength).arg(url.path()));
         return acceptResponse_;
     }
     bool willRedirect(const QUrl &to) override {
@@ -93,7 +94,8 @@ class Recorder : public LYHttpDelegate {
 TEST(HostHttpClientTest, EachHopAndTheResponseAreTheDelegatesToAccept) {
     LoopbackServer server;
     server.serve("/cover", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
-    server.serve("/moved", "HTTP/1.1 302 Found\r\nLocation: /cover\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    server.serve("/moved",
+                 "HTTP/1.1 302 Found\r\nLocation: /cover\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     server.serve("/large", "HTTP/1.1 200 OK\r\nContent-Length: 3145728\r\nConnection: close\r\n\r\nxxxx");
     const struct {
         const char *name;
@@ -102,7 +104,10 @@ TEST(HostHttpClientTest, EachHopAndTheResponseAreTheDelegatesToAccept) {
         QStringList events;
     } cases[] = {
         {"plain", "/cover", true, true, {"response 200 5 /cover", "data hello", "completed"}},
-        {"redirect followed", "/moved", true, true,
+        {"redirect followed",
+         "/moved",
+         true,
+         true,
          {"redirect /cover", "response 200 5 /cover", "data hello", "completed"}},
         {"redirect refused", "/moved", false, true, {"redirect /cover", "response 302 0 /moved", "failed"}},
         {"response refused", "/large", true, false, {"response 200 3145728 /large", "failed"}},

@@ -1,5 +1,5 @@
-#include "platform/Automation.h"
 #include "platform/sim/SimAutomation.h"
+#include "platform/Automation.h"
 #include "platform/sim/SimDesktopTest.h"
 
 namespace {
@@ -15,32 +15,34 @@ TEST_F(SimDesktopTest, PlayersUnderstandOnlyTheirExactScripts) {
     players.setPlayerState(SimAutomation::Music, SimPlayerState::Playing);
 
     const auto seek = [](const char *position) {
-        return QStringLiteral("with timeout of 1 seconds\n"
-                              "if not application id \"com.apple.Music\" is running then error \"播放器已退出\"\n"
-                              "tell application id \"com.apple.Music\"\n"
-                              "set lyDuration to duration of current track as real\n"
-                              "if lyDuration is less than or equal to 0 then error \"当前媒体没有有效时长\"\n"
-                              "set lyPosition to %1\n"
-                              "if lyPosition is greater than lyDuration then set lyPosition to lyDuration\n"
-                              "set player position to lyPosition\n"
-                              "end tell\n"
-                              "end timeout")
+        return QStringLiteral(
+                   "with timeout of 1 seconds\n"
+                   "if not application id \"com.apple.Music\" is running then error \"播放器已退出\"\n"
+                   "tell application id \"com.apple.Music\"\n"
+                   "set lyDuration to duration of current track as real\n"
+                   "if lyDuration is less than or equal to 0 then error \"当前媒体没有有效时长\"\n"
+                   "set lyPosition to %1\n"
+                   "if lyPosition is greater than lyDuration then set lyPosition to lyDuration\n"
+                   "set player position to lyPosition\n"
+                   "end tell\n"
+                   "end timeout")
             .arg(QString::fromUtf8(position));
     };
     const auto cover = [](const char *title, const char *artist) {
-        return QStringLiteral("with timeout of 1 seconds\n"
-                              "if not application id \"com.apple.Music\" is running then return missing value\n"
-                              "tell application id \"com.apple.Music\"\n"
-                              "try\n"
-                              "set t to current track\n"
-                              "if name of t as text is not \"%1\" then return missing value\n"
-                              "if artist of t as text is not \"%2\" then return missing value\n"
-                              "return raw data of artwork 1 of t\n"
-                              "on error\n"
-                              "return missing value\n"
-                              "end try\n"
-                              "end tell\n"
-                              "end timeout")
+        return QStringLiteral(
+                   "with timeout of 1 seconds\n"
+                   "if not application id \"com.apple.Music\" is running then return missing value\n"
+                   "tell application id \"com.apple.Music\"\n"
+                   "try\n"
+                   "set t to current track\n"
+                   "if name of t as text is not \"%1\" then return missing value\n"
+                   "if artist of t as text is not \"%2\" then return missing value\n"
+                   "return raw data of artwork 1 of t\n"
+                   "on error\n"
+                   "return missing value\n"
+                   "end try\n"
+                   "end tell\n"
+                   "end timeout")
             .arg(QString::fromUtf8(title), QString::fromUtf8(artist));
     };
     const struct {
