@@ -8,10 +8,11 @@
 // value of another type: readers check.
 inline const QString LYSessionOnConsoleKey = QStringLiteral("kCGSSessionOnConsoleKey");       // bool
 inline const QString LYSessionScreenIsLockedKey = QStringLiteral("CGSSessionScreenIsLocked"); // bool
-// The lock under its other spelling, which some systems write instead.
-inline const QString LYSessionScreenLockedKey = QStringLiteral("CGSessionScreenIsLocked"); // bool
-inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");     // bool
-inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");          // number
+inline const QString LYSessionLoginDoneKey = QStringLiteral("kCGSessionLoginDoneKey");        // bool
+inline const QString LYSessionUserIDKey = QStringLiteral("kCGSSessionUserIDKey");             // number
+
+// The lock under its other spelling, which some systems write instead (bool).
+inline const QString LYSessionScreenLockedKey = QStringLiteral("CGSessionScreenIsLocked");
 
 // Whether the login session is the user's own, unlocked and at the console:
 // the dictionary can be read, the session owns the console, the screen is not

@@ -53,12 +53,15 @@ class SimDesktop {
     SimAlerts &alerts();
     SimLoginItem &loginItem();
     SimWorkspace &workspace();
-    SimBundles &bundles();         // application bundles on disk
-    SimEventTap &eventTap();       // the session's event stream, the pointer and the held modifiers
-    SimSession &session();         // the login session and secure input
-    SimMediaRemote &mediaRemote(); // what plays now
-    SimAutomation &automation();   // scripts to the Music and Spotify players
-    SimHttpClient &http();         // the network, only what tests serve
+    SimBundles &bundles();   // application bundles on disk
+    SimEventTap &eventTap(); // the session's event stream, the pointer and the held modifiers
+    SimSession &session();   // the login session and secure input
+
+    // Media: what plays now, scripts to the Music and Spotify players, and the
+    // network, where only what a test serves exists.
+    SimMediaRemote &mediaRemote();
+    SimAutomation &automation();
+    SimHttpClient &http();
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
