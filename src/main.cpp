@@ -1,6 +1,9 @@
 #include "app/LYCommandLine.h"
 #include "app/QYAppDelegate.h"
+#include "app/QYAppIcon.h"
 #include "app/QYEngineRestore.h"
+#include "app/QYWorkspaceAssembly.h"
+#include "app/QYWorkspaceWindow.h"
 #include "appswitcher/LYAppSwitcher.h"
 #include "base/Dispatch.h"
 #include "base/LYError.h"
@@ -17,15 +20,19 @@
 #include "platform/host/LYHostProcesses.h"
 #include "platform/host/LYHostPropertyLists.h"
 #include "platform/host/LYHostUpdates.h"
+#include "platform/host/LYTerminationSignals.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "ui/QYDialogAlerts.h"
+#include "ui/QYQtTranslations.h"
 #include "windowswitcher/LYHotkeyGuardian.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDebug>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QString>
 #include <cstdio>
@@ -104,16 +111,34 @@ QString commandURL(int argc, char **argv) {
     return argument;
 }
 
+// Everything the program's windows share: its name as the title of windows
+// that have none (alerts), its icon, Qt's own dialogs in Chinese, and
+// closing the last window never quits.
+void setUpApplication(QApplication &application, const QYAppDelegate &delegate,
+                      std::unique_ptr<QTranslator> &qtTranslations) {
+    QCoreApplication::setApplicationName(QStringLiteral("岚页"));
+    QApplication::setWindowIcon(QYAppIcon());
+    qtTranslations = QYQtTranslations();
+    if (!qtTranslations || !QCoreApplication::installTranslator(qtTranslations.get()))
+        qWarning("没有找到 Qt 的中文翻译，系统对话框将显示英文。");
+    application.setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+}
+
 int runApplication(int argc, char **argv) {
     const QString url = commandURL(argc, argv);
     // The running instance handles the URL; this launch ends as a second launch does.
-    if (!url.isEmpty() && LYHostInstanceChannel().post(url))
+    QString undelivered;
+    if (!url.isEmpty() && LYHostInstanceChannel().post(url, &undelivered))
         return 0;
     switch (LYTakeInstanceLock()) {
     case LYInstanceLock::Held:
         break;
     case LYInstanceLock::HeldElsewhere:
-        return 0;
+        if (url.isEmpty())
+            return 0;
+        // A request that went nowhere is never reported as done.
+        writeTo(stderr, QStringLiteral("无法把链接交给正在运行的岚页：%1。\n").arg(undelivered).toUtf8());
+        return 1;
     case LYInstanceLock::Unavailable:
         return 1;
     }
@@ -159,12 +184,25 @@ int runApplication(int argc, char **argv) {
     LYInstallPlatform(services);
 
     QYAppDelegate delegate([](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); });
+    std::unique_ptr<QTranslator> qtTranslations;
+    setUpApplication(application, delegate, qtTranslations);
     delegate.releaseInstanceLock = LYReleaseInstance;
+    // The end of the main loop is the one way out; the termination sequence follows it.
+    delegate.quitApplication = [] { QCoreApplication::quit(); };
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });
+    LYTerminationSignals terminationSignals;
+    terminationSignals.onSignal = [&delegate](int signal) {
+        qInfo("收到终止信号 %d", signal);
+        delegate.terminateForSignal();
+    };
+    alerts.mainWindow = [&delegate]() -> QWidget * {
+        QYWorkspaceAssembly *workspace = delegate.workspace();
+        return workspace ? workspace->workspace().window() : nullptr;
+    };
     delegate.applicationDidFinishLaunching();
     if (!url.isEmpty())
-        LYMainAsync([&delegate, url] { delegate.handleURL(url); });
+        delegate.instanceNotice(url);
     application.exec();
     // Serial queues waiting on a main hop must be released before they are destroyed.
     LYDispatchShutdown();

@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 
 #include "app/LYAppSwitcherFeature.h"
+#include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kSwitcherSection = 0;
 constexpr int kLayoutsSection = 1;
-
-const QString kReopenNotice = QStringLiteral("local.lanye.reopen");
 
 void call(const std::function<void()> &fn) {
     if (fn)
@@ -55,6 +54,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createEngine();
     createAppSwitcher();
     listenForOtherInstances();
+    createQuickLayout();
     createSettings();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
@@ -139,9 +139,14 @@ void QYAppDelegate::createAppSwitcher() {
     };
 }
 
+void QYAppDelegate::createQuickLayout() {
+    quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(QStringLiteral("quick-layout.json")));
+    features_.quickLayout = quickLayout_.get();
+}
+
 void QYAppDelegate::listenForOtherInstances() {
     InstanceChannel &channel = LYPlatform().instanceChannel();
-    channel.onNotification = [this](const QString &notice) { instanceNotice(notice); };
+    channel.onNotification = [this](const QString &notice) { notices_.push(notice); };
     // Without the channel a second launch cannot bring this one forward; the
     // program itself still works.
     QString message;
@@ -170,6 +175,10 @@ LYAppSwitcher *QYAppDelegate::switcher() {
     return appSwitcher_ ? &appSwitcher_->switcher() : nullptr;
 }
 
+LYQuickLayout *QYAppDelegate::quickLayout() {
+    return quickLayout_ ? &quickLayout_->quickLayout() : nullptr;
+}
+
 void QYAppDelegate::makeUserInterface() {
     workspace_ = std::make_unique<QYWorkspaceAssembly>(QYWorkspaceContext{
         .hooks = hooks,
@@ -185,7 +194,7 @@ void QYAppDelegate::makeUserInterface() {
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
         .performAction = [this](const QString &action) { performAction(action); },
-        .shouldTerminate = [this] { return applicationShouldTerminate(); },
+        .terminate = [this] { terminate(); },
         .refreshPermission = [this] { refreshPermission(); },
     });
 }
@@ -215,19 +224,10 @@ void QYAppDelegate::observe() {
        [this](const LYNotification &) { restore_->screensChanged(); });
 }
 
-void QYAppDelegate::instanceNotice(const QString &notice) {
-    if (notice == kReopenNotice)
-        reopenFromOtherInstance();
-    else
-        handleURL(notice);
-}
-
+// Runs a main-queue turn after the notice arrived.
 void QYAppDelegate::reopenFromOtherInstance() {
     qInfo("收到 local.lanye.reopen");
-    LYMainAsync([this, alive = std::weak_ptr<int>(alive_)] {
-        if (!alive.expired())
-            showSection(kSwitcherSection);
-    });
+    showSection(kSwitcherSection);
 }
 
 bool QYAppDelegate::applicationShouldHandleReopen() {
@@ -259,6 +259,11 @@ bool QYAppDelegate::applicationShouldTerminate() {
         return true;
     alerts_.message(QStringLiteral("操作尚未完成"), QStringLiteral("请等待本次保存或恢复结束后再退出。"));
     return false;
+}
+
+void QYAppDelegate::terminate() {
+    if (applicationShouldTerminate())
+        call(quitApplication);
 }
 
 void QYAppDelegate::applicationWillTerminate() {

@@ -4,10 +4,12 @@
 #include "app/QYExternalCommandHandler.h"
 #include "app/QYFeatureSet.h"
 #include "app/QYGates.h"
+#include "app/QYInstanceNotices.h"
 #include "app/QYOverlayCoordinator.h"
 #include "app/QYRunLog.h"
 #include "app/QYShellAlerts.h"
 #include "app/QYShellState.h"
+#include "app/QYSignalTermination.h"
 #include "app/QYWorkspaceHooks.h"
 #include "base/LYNotificationCenter.h"
 
@@ -17,6 +19,8 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYQuickLayout;
+class LYQuickLayoutFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
@@ -49,15 +53,22 @@ class QYAppDelegate {
     // False while an operation runs: the user is told and the program stays.
     bool applicationShouldTerminate();
     void applicationWillTerminate();
+    // Every way out goes through quitApplication, whose end of the main loop
+    // runs applicationWillTerminate. The user's Quit (menus, Command-Q) asks
+    // applicationShouldTerminate first; a termination signal cannot be
+    // answered, so it waits for a running operation instead (bounded).
+    void terminate();
+    void terminateForSignal() { signalTermination_.request(); }
     // A click on the Dock icon: the workspace on the app-switcher page; the
     // system does nothing further.
     bool applicationShouldHandleReopen();
     // Closing the workspace window never quits.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
 
-    // The instance channel's notices: "local.lanye.reopen" from a second
-    // launch, or a "lanye:" URL it hands over.
-    void instanceNotice(const QString &notice);
+    // A notice of another process: "local.lanye.reopen" from a second launch,
+    // or a "lanye:" URL it hands over (or this launch was started with). It is
+    // handled from the main loop, URLs one after the other.
+    void instanceNotice(const QString &notice) { notices_.push(notice); }
     void handleURL(const QString &url);
     void performAction(const QString &action);
 
@@ -66,6 +77,8 @@ class QYAppDelegate {
 
     // Gives the single-instance lock back; set by the process entry, which owns it.
     std::function<void()> releaseInstanceLock;
+    // Ends the main loop; set by the process entry, which runs it.
+    std::function<void()> quitApplication;
     // Filled by the interface when launch builds it; a test that sets
     // makeUserInterface stands in for the whole interface.
     QYWorkspaceHooks hooks;
@@ -85,6 +98,7 @@ class QYAppDelegate {
     // What the workspace window and its pages are built on; each exists from
     // its launch step on and lives until the delegate goes (null before).
     LYAppSwitcher *switcher();
+    LYQuickLayout *quickLayout();
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -95,6 +109,7 @@ class QYAppDelegate {
     void createRestore();
     void createCommands();
     void createAppSwitcher();
+    void createQuickLayout();
     void listenForOtherInstances();
     void createSettings();
     void createUpdateController();
@@ -119,11 +134,19 @@ class QYAppDelegate {
     std::unique_ptr<QYExternalCommandHandler> commands_;
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
+    std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    QYSignalTermination signalTermination_{[this] { return state_.busy; },
+                                           [this] {
+                                               if (quitApplication)
+                                                   quitApplication();
+                                           }};
+    QYInstanceNotices notices_{{[this] { reopenFromOtherInstance(); },
+                                [this](const QString &url) { handleURL(url); },
+                                [this](const QString &line) { log(line); }}};
     // Last: the interface goes first and leaves the hooks empty.
     std::unique_ptr<QYWorkspaceAssembly> workspace_;
 };

@@ -19,11 +19,14 @@ bool exists(const QString &path) {
 
 bool copyEarlierFile(const QString &from, const QString &to, QString *message) {
     QByteArray bytes;
-    const LYReadStatus status = LYReadBoundedFile(from, kMaxBytes, &bytes, message);
+    QString reason;
+    const LYReadStatus status = LYReadBoundedFile(from, kMaxBytes, &bytes, &reason);
     if (status == LYReadStatus::Missing)
-        *message = QStringLiteral("文件不存在");
-    if (status != LYReadStatus::Read)
+        reason = QStringLiteral("文件不存在");
+    if (status != LYReadStatus::Read) {
+        *message = LYFileErrorText(QStringLiteral("无法读取文件"), from, reason);
         return false;
+    }
     QJsonObject document;
     if (!LYParseJsonObject(bytes, &document, message))
         return false;
@@ -54,7 +57,7 @@ QYLayoutsMigration QYLayoutsMigration::run() {
     if (copyEarlierFile(earlierFile(), own, &message))
         result.LYImportedLayouts = true;
     else
-        result.LYImportWarning =
-            QStringLiteral("未能复制栖影布局：%1。原文件保持不变，可稍后从备份导入。").arg(message);
+        result.LYImportWarning = QStringLiteral("未能复制栖影布局：%1。原文件保持不变，可稍后从备份导入。")
+                                     .arg(LYWithoutFullStop(message));
     return result;
 }

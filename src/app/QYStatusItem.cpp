@@ -2,6 +2,7 @@
 
 #include "app/LYMenuBarIcon.h"
 
+#include <QCursor>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -17,6 +18,12 @@ QYStatusItem::QYStatusItem(QYMenuCommands commands, std::function<QYStatusMenuSt
     tray_ = std::make_unique<QSystemTrayIcon>(icon);
     tray_->setToolTip(kToolTip);
     tray_->setContextMenu(&menu_);
+    // Either button opens the menu, as on the Mac's menu bar.
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, &menu_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             popUp();
+                     });
     tray_->show();
 }
 
@@ -24,6 +31,10 @@ QYStatusItem::~QYStatusItem() = default;
 
 void QYStatusItem::menuNeedsUpdate() {
     QYStatusMenu::fill(menu_, QYStatusMenu::items(state_ ? state_() : QYStatusMenuState{}, commands_));
+}
+
+void QYStatusItem::popUp() {
+    menu_.popup(QCursor::pos());
 }
 
 void QYStatusItem::setVisible() {

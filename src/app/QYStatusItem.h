@@ -20,6 +20,8 @@ class QYStatusItem {
     static inline const QString kToolTip = QStringLiteral("岚页 · 应用切换与窗口布局");
 
     QMenu &menu() { return menu_; }
+    // The menu at the pointer, as a click on the status item opens it.
+    void popUp();
     // Rebuilds the menu from the features and the delegate as they are now.
     void menuNeedsUpdate();
     // The status item stays shown; called whenever presence changes.

@@ -49,7 +49,8 @@ struct QYWorkspaceContext {
     LYAppSwitcher *appSwitcher = nullptr;
     // The delegate's own operations.
     std::function<void(const QString &action)> performAction{};
-    std::function<bool()> shouldTerminate{};
+    // The user asks to quit; the delegate may refuse.
+    std::function<void()> terminate{};
     std::function<void()> refreshPermission{};
 };
 
@@ -96,7 +97,6 @@ class QYWorkspaceAssembly {
     void showLogs();
     void quickStart();
     void hideApplication();
-    void terminate();
     void refreshUpdateControls();
     bool busy() const;
     void cancelSwitchingOverlays();

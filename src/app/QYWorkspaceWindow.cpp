@@ -2,7 +2,9 @@
 
 #include "app/QYAppIconView.h"
 #include "app/QYShortVersion.h"
+#include "base/LYJsonFile.h"
 #include "base/LYNotificationCenter.h"
+#include "base/LYOwnFolders.h"
 #include "base/LYPaths.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/OwnWindows.h"
@@ -24,7 +26,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,8 +79,7 @@ QWidget *separatorLine() {
 
 // The program's own preferences, where the window frame is kept.
 QSettings userDefaults() {
-    const QString folder = QFileInfo(LYPreferencesFolder()).path();
-    return QSettings(folder + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
+    return QSettings(LYDefaultsFile(), QSettings::IniFormat);
 }
 
 } // namespace
@@ -340,6 +340,12 @@ void QYWorkspaceWindow::showSection(int n) {
     window_->show();
     window_->raise();
     window_->activateWindow();
+    // An alert waiting for an answer comes forward with the program, in
+    // front of the window it blocks.
+    if (QWidget *alert = QApplication::activeModalWidget(); alert && alert != window_) {
+        alert->raise();
+        alert->activateWindow();
+    }
 
     if (n == Layouts) {
         savedLayouts_.refresh();
@@ -395,6 +401,8 @@ void QYWorkspaceWindow::setMainWindowDockVisible(bool visible) {
 }
 
 void QYWorkspaceWindow::mainWindowClosed() {
+    // The process's own trace on standard error, which process tests read.
+    qInfo("工作空间窗口已关闭");
     saveMainWindowFrame();
     if (!(hooks_.windowSwitcherPickerVisible && hooks_.windowSwitcherPickerVisible()))
         cancelSwitchingOverlays();
@@ -424,8 +432,14 @@ void QYWorkspaceWindow::restoreMainWindowFrame() {
 void QYWorkspaceWindow::saveMainWindowFrame() {
     if (!window_ || window_->isFullScreen())
         return;
+    // Made here owner-only: QSettings would create them 0755 and 0644, and
+    // keeps the file's permissions when it rewrites it.
+    QString message;
+    LYCreateFolders(LYConfigFolder(), &message);
     QSettings defaults = userDefaults();
     defaults.setValue(kFrameName, window_->geometry());
+    defaults.sync();
+    LYMakeOwnerOnly(LYDefaultsFile());
 }
 
 void QYWorkspaceWindow::freezeSettings() {

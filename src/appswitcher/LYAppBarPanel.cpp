@@ -41,6 +41,8 @@ LYAppBarPanel::LYAppBarPanel() {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         hud.setColor(role, QColor(245, 245, 247));
     hud.setColor(QPalette::PlaceholderText, QColor(245, 245, 247, 150));
+    // Its buttons are dark too, or the light titles vanish on the style's light face.
+    hud.setColor(QPalette::Button, QColor(72, 72, 76));
     setPalette(hud);
     resize(int(Width), int(heightFor(0)));
 }

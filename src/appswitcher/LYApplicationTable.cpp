@@ -2,8 +2,8 @@
 
 #include "appswitcher/LYApplicationIcon.h"
 #include "appswitcher/LYKeyAssignment.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYPhysicalKeys.h"
 #include "input/LYShortcutTitle.h"
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"

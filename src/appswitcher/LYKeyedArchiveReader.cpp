@@ -1,18 +1,15 @@
 #include "appswitcher/LYKeyedArchiveReader.h"
 
+#include "base/LYPropertyList.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
 namespace {
 
 using Status = LYKeyedArchiveReader::Status;
-
-struct PlistFree {
-    void operator()(void *node) const { plist_free(node); }
-};
 
 plist_t item(plist_t dictionary, const char *key, plist_type type) {
     plist_t found = plist_dict_get_item(dictionary, key);
@@ -43,9 +40,8 @@ LYKeyedArchiveReader::LYKeyedArchiveReader(plist_t objects)
 LYKeyedArchiveReader::Status LYKeyedArchiveReader::read(const QByteArray &data, QVariant *root) {
     if (data.isEmpty() || data.size() > kMaxBytes)
         return Status::Unsupported;
-    plist_t parsed = nullptr;
-    plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);
-    const std::unique_ptr<void, PlistFree> owner(parsed);
+    const LYPropertyListTree owner = LYParsePropertyList(data, LYPropertyListFormat::Binary);
+    plist_t parsed = owner.get();
     if (!parsed || plist_get_node_type(parsed) != PLIST_DICT)
         return Status::Unsupported;
     plist_t archiver = item(parsed, "$archiver", PLIST_STRING);
@@ -69,7 +65,7 @@ LYKeyedArchiveReader::Status LYKeyedArchiveReader::decodeReference(plist_t uid, 
         *value = QVariant();
         return Status::Read;
     }
-    if (open_[*index] || depth_ >= kMaxDepth || ++visited_ > kMaxObjects)
+    if (open_[*index] || depth_ >= LYPropertyListMaxDepth || ++visited_ > kMaxObjects)
         return Status::Damaged;
     open_[*index] = true;
     ++depth_;

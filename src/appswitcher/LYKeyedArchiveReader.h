@@ -8,7 +8,8 @@
 // Reads a binary keyed archive that holds only dictionaries, strings and
 // numbers, the way a secure unarchiver restricted to those classes would. The
 // archive comes from another program, so the walk is bounded: the data size,
-// the nesting depth and the number of objects visited are capped, every
+// the nesting depth (LYPropertyListMaxDepth, as for the property list that
+// carries it) and the number of objects visited are capped, every
 // reference must point inside the archive, and a reference back into the path
 // being decoded (a cycle) is refused.
 //
@@ -26,7 +27,6 @@ class LYKeyedArchiveReader {
     };
 
     static constexpr qsizetype kMaxBytes = 65536;
-    static constexpr int kMaxDepth = 16;
     static constexpr int kMaxObjects = 512;
 
     // The archive's root object ("$top" → "root") into *root.

@@ -2,6 +2,7 @@
 
 #include "appswitcher/LYManicoImport.h"
 #include "base/Dispatch.h"
+#include "base/LYJsonFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -39,6 +40,29 @@ int waitWhileBusy(void *, int attempt) {
     LYQueueSleep(delay / 1000.0);
     return 1;
 }
+
+} // namespace
+
+// SQLite's hard heap limit holds for the whole process: it is set for the
+// snapshot's life and given back after. The import is the program's only
+// user of SQLite.
+class LYManicoSnapshot::HeapLimit {
+  public:
+    HeapLimit()
+        : previousSoft_(sqlite3_soft_heap_limit64(-1)), previous_(sqlite3_hard_heap_limit64(kHeapLimit)) {}
+    ~HeapLimit() {
+        sqlite3_hard_heap_limit64(previous_);
+        sqlite3_soft_heap_limit64(previousSoft_);
+    }
+    HeapLimit(const HeapLimit &) = delete;
+    HeapLimit &operator=(const HeapLimit &) = delete;
+
+  private:
+    sqlite3_int64 previousSoft_;
+    sqlite3_int64 previous_;
+};
+
+namespace {
 
 enum class FileState { Missing, Refused, Present };
 
@@ -78,7 +102,11 @@ Copy copyInto(sqlite3 *memory, sqlite3 *file) {
 
 } // namespace
 
-std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &path, LYError *error) {
+std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &givenPath, LYError *error) {
+    // Folder links above the file are the user's own arrangement; SQLite's
+    // no-follow open refuses a link anywhere in the path, so it sees the
+    // resolved folder and judges only the file itself.
+    const QString path = LYResolvedLocation(givenPath);
     switch (inspect(path)) {
     case FileState::Missing:
         return refuse(error, 21, "本机未找到 Manico 配置数据库。");
@@ -94,6 +122,8 @@ std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &path, LY
         return refuse(error, 22, kCannotOpen);
     sqlite3_busy_handler(file.handle, waitWhileBusy, nullptr);
 
+    // Held before the copy: the copy and everything read from it count.
+    std::unique_ptr<HeapLimit> heapLimit = std::make_unique<HeapLimit>();
     Connection memory;
     if (sqlite3_open_v2(":memory:", &memory.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
@@ -111,9 +141,32 @@ std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &path, LY
         break;
     }
     sqlite3_exec(memory.handle, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
-    return std::unique_ptr<LYManicoSnapshot>(new LYManicoSnapshot(memory.release()));
+    std::unique_ptr<LYManicoSnapshot> snapshot(new LYManicoSnapshot(memory.release(), std::move(heapLimit)));
+    snapshot->confine();
+    return snapshot;
 }
+
+LYManicoSnapshot::LYManicoSnapshot(sqlite3 *database, std::unique_ptr<HeapLimit> heapLimit)
+    : database_(database), heapLimit_(std::move(heapLimit)) {}
 
 LYManicoSnapshot::~LYManicoSnapshot() {
     sqlite3_close(database_);
+}
+
+// The schema is Manico's file, read as it is: what it defines runs only as
+// far as the bounds below allow.
+void LYManicoSnapshot::confine() {
+    // Functions with side effects never run from views, triggers or columns
+    // that the schema defines.
+    sqlite3_db_config(database_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Sorts and intermediate results stay in memory, under the heap limit,
+    // and never reach a temporary file.
+    sqlite3_exec(database_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(database_, kStepsPerCheck, &LYManicoSnapshot::countSteps, this);
+}
+
+int LYManicoSnapshot::countSteps(void *context) {
+    auto *snapshot = static_cast<LYManicoSnapshot *>(context);
+    // Non-zero interrupts the statement that is running.
+    return ++snapshot->checks_ > kMaxSteps / kStepsPerCheck ? 1 : 0;
 }

@@ -36,6 +36,24 @@ class Statement {
     sqlite3_stmt *handle_ = nullptr;
 };
 
+// Only a real table of stored columns is read. A view in its place would run
+// as its author wrote it (a recursive one never ends), and a virtual table or
+// a computed column is no data of Manico's either.
+bool isRealTable(sqlite3 *database, const char *table) {
+    Statement kind(database, "SELECT schema,type FROM pragma_table_list(?1)");
+    Statement computed(database, "SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden<>0");
+    if (!kind || !computed)
+        return false;
+    sqlite3_bind_text(kind.get(), 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(computed.get(), 1, table, -1, SQLITE_STATIC);
+    const auto text = [&](int column) {
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), column)));
+    };
+    return sqlite3_step(kind.get()) == SQLITE_ROW && text(0) == "main" && text(1) == "table" &&
+           sqlite3_step(kind.get()) == SQLITE_DONE && sqlite3_step(computed.get()) == SQLITE_ROW &&
+           sqlite3_column_int64(computed.get(), 0) == 0;
+}
+
 bool isIntegerIn(sqlite3_stmt *statement, int column, qint64 low, qint64 high) {
     if (sqlite3_column_type(statement, column) != SQLITE_INTEGER)
         return false;
@@ -51,7 +69,7 @@ struct Configuration {
 
 std::optional<Configuration> readConfiguration(sqlite3 *database, const QString &identifier, LYError *error) {
     Statement query(database, "SELECT Z_PK,ZNAME,ZMODE FROM ZCONFIGURATION WHERE ZIDENTIFIER=?");
-    if (!query)
+    if (!isRealTable(database, "ZCONFIGURATION") || !query)
         return LYImportError(error, 25, "当前 Manico 数据库结构不支持，未导入。");
     const QByteArray key = identifier.toUtf8();
     sqlite3_bind_text(query.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
@@ -131,7 +149,7 @@ std::optional<QJsonObject> readAction(sqlite3_stmt *row, QSet<QString> *bundles,
 std::optional<Actions> readActions(sqlite3 *database, qint64 configuration, LYError *error) {
     Statement query(database, "SELECT ZTYPE,ZBUNDLEID,ZNAME,ZTARGET,ZSHORTCUT FROM ZACTION "
                               "WHERE ZCONFIGURATION=? ORDER BY ZSORTWEIGHT,Z_PK");
-    if (!query)
+    if (!isRealTable(database, "ZACTION") || !query)
         return LYImportError(error, 25, "当前 Manico 应用配置结构不支持，未导入。");
     sqlite3_bind_int64(query.get(), 1, configuration);
     Actions actions;

@@ -1,9 +1,9 @@
 #include "appswitcher/LYSwitcherDocument.h"
 
 #include "appswitcher/LYAppBundlePath.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "base/LYJsonFile.h"
 #include "base/QLNumber.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -146,6 +146,11 @@ bool LYWrite(const QJsonObject &document, const QString &path, bool blocked, LYE
         return LYFail(error, LYSwitcherErrorDomain, 1, QStringLiteral("设置格式无效，未保存。"));
     const QByteArray bytes = LYPrettyJson(document);
     QString message;
+    // Deep unknown keys grow several-fold when pretty-printed; a file the next
+    // launch would refuse is not written, and the old one stays.
+    if (!LYReadableJsonFile(bytes, LYSwitcherReadLimit, &message))
+        return LYFail(error, LYSwitcherErrorDomain, 1,
+                      QStringLiteral("设置文件“%1”保存后将无法读回（%2），未保存。").arg(path, message));
     if (!LYCreateFolders(QFileInfo(path).absolutePath(), &message))
         return LYFail(error, "NSCocoaErrorDomain", 513, message);
     if (!LYWriteFileAtomically(path, bytes, &message))

@@ -23,7 +23,9 @@ QJsonObject LYDefaultSwitcherSettings();
 bool LYValid(const QJsonValue &value);
 
 // Validates and writes document atomically, creating the file's folder. A
-// blocked store is refused before the document is looked at.
+// blocked store is refused before the document is looked at, and a document
+// whose file the store could not read back (over LYSwitcherReadLimit) is
+// refused before anything is written.
 bool LYWrite(const QJsonObject &document, const QString &path, bool blocked, LYError *error);
 
 // Reads of a valid document. A stored Boolean may be true/false or 1/0;

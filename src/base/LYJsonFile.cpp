@@ -16,8 +16,8 @@
 
 namespace {
 
-QString systemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
+QString fileText(const char *attempt, const QString &path, int code) {
+    return LYFileErrorText(QString::fromUtf8(attempt), path, LYSystemErrorText(code));
 }
 
 // Closes a descriptor on every path out of a function.
@@ -73,6 +73,47 @@ QByteArray prettyValue(const QJsonValue &value) {
     return text.replace("\n    ", "\n");
 }
 
+enum class Placement {
+    Replace,     // the new file takes the name, whatever held it before
+    NewNameOnly, // the name must be free: a backup never replaces anything
+};
+
+// Writes into a temporary file beside path (created 0600, named as
+// LYIsTemporaryFileName recognises), flushes it to disk, then gives it the
+// name. A reader never sees a partial file under the name, and a failure
+// leaves the name as it was and removes the temporary file; a process killed
+// meanwhile leaves only the temporary file, which the next start removes.
+bool writeThroughTemporary(const QString &path, const QByteArray &bytes, Placement placement,
+                           QString *message) {
+    const QFileInfo target(path);
+    QByteArray temporary =
+        QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".tmp-XXXXXX");
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        *message = fileText("无法写入文件", path, errno);
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const auto fail = [&](int code) {
+        *message = fileText("无法写入文件", path, code);
+        ::unlink(temporary.constData());
+        return false;
+    };
+    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    // link() takes the name only when it is free; the temporary name goes after.
+    const bool placed = placement == Placement::Replace
+                            ? ::rename(temporary.constData(), name.constData()) == 0
+                            : ::link(temporary.constData(), name.constData()) == 0;
+    if (!placed)
+        return fail(errno);
+    if (placement == Placement::NewNameOnly)
+        ::unlink(temporary.constData());
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -83,7 +124,7 @@ LYReadStatus readOpenedFile(int fd, qint64 maxBytes, std::optional<quint32> owne
                             QString *message) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        *message = systemText(errno);
+        *message = LYSystemErrorText(errno);
         return LYReadStatus::Failed;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -91,7 +132,7 @@ LYReadStatus readOpenedFile(int fd, qint64 maxBytes, std::optional<quint32> owne
         return LYReadStatus::Failed;
     }
     if (owner && info.st_uid != *owner) {
-        *message = systemText(EPERM);
+        *message = LYSystemErrorText(EPERM);
         return LYReadStatus::Failed;
     }
     if (info.st_size > maxBytes) {
@@ -108,7 +149,7 @@ LYReadStatus readOpenedFile(int fd, qint64 maxBytes, std::optional<quint32> owne
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            *message = systemText(errno);
+            *message = LYSystemErrorText(errno);
             return LYReadStatus::Failed;
         }
         if (got == 0)
@@ -134,7 +175,7 @@ LYReadStatus readFile(const QString &path, int extraFlags, qint64 maxBytes, std:
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return LYReadStatus::Missing;
-        *message = systemText(errno);
+        *message = LYSystemErrorText(errno);
         return LYReadStatus::Failed;
     }
     return readOpenedFile(fd.get(), maxBytes, owner, bytes, message);
@@ -152,6 +193,14 @@ LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint
     return readFile(path, O_NOFOLLOW, maxBytes, ownerUID, bytes, message);
 }
 
+QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason) {
+    return QStringLiteral("%1“%2”：%3").arg(attempt, path, reason);
+}
+
+QString LYSystemErrorText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -165,6 +214,15 @@ bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *me
     }
     *object = document.object();
     return true;
+}
+
+bool LYReadableJsonFile(const QByteArray &bytes, qint64 readLimit, QString *message) {
+    if (bytes.size() > readLimit) {
+        *message = QStringLiteral("超过 %1 字节的读取上限").arg(QString::number(readLimit));
+        return false;
+    }
+    QJsonObject object;
+    return LYParseJsonObject(bytes, &object, message);
 }
 
 QByteArray LYPrettyJson(const QJsonObject &object) {
@@ -186,28 +244,7 @@ QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object) {
 }
 
 bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message) {
-    const QFileInfo target(path);
-    const QByteArray pattern =
-        QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
-    QByteArray temporary = pattern;
-    // mkstemp creates the file 0600 before anything is written.
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        *message = systemText(errno);
-        return false;
-    }
-    const auto fail = [&](int code) {
-        *message = systemText(code);
-        ::unlink(temporary.constData());
-        return false;
-    };
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (::close(fd.release()) != 0)
-        return fail(errno);
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(errno);
-    return true;
+    return writeThroughTemporary(path, bytes, Placement::Replace, message);
 }
 
 bool LYCreateFolders(const QString &path, QString *message) {
@@ -221,7 +258,7 @@ bool LYCreateFolders(const QString &path, QString *message) {
     }
     for (const QString &folder : missing) {
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            *message = systemText(errno);
+            *message = fileText("无法创建文件夹", folder, errno);
             return false;
         }
     }
@@ -230,24 +267,30 @@ bool LYCreateFolders(const QString &path, QString *message) {
 
 bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
     QByteArray bytes;
+    QString reason;
     // Backups copy stores that each have their own limit; 64 MiB bounds them all.
     constexpr qint64 limit = 64LL * 1024 * 1024;
-    if (LYReadBoundedFile(from, limit, &bytes, message) != LYReadStatus::Read) {
-        if (message->isEmpty())
-            *message = systemText(ENOENT);
+    switch (LYReadBoundedFile(from, limit, &bytes, &reason)) {
+    case LYReadStatus::Missing:
+        *message = fileText("无法读取文件", from, ENOENT);
         return false;
-    }
-    FileDescriptor fd(
-        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
-        *message = systemText(errno);
+    case LYReadStatus::Failed:
+        *message = LYFileErrorText(QStringLiteral("无法读取文件"), from, reason);
         return false;
+    case LYReadStatus::Read:
+        break;
     }
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
-        *message = systemText(errno);
-        ::unlink(QFile::encodeName(to).constData());
+    return writeThroughTemporary(to, bytes, Placement::NewNameOnly, message);
+}
+
+bool LYIsTemporaryFileName(const QString &name) {
+    static const QString marker = QStringLiteral(".tmp-");
+    const qsizetype at = name.size() - marker.size() - 6;
+    if (!name.startsWith('.') || at < 1 || name.mid(at, marker.size()) != marker)
         return false;
-    }
+    for (const QChar c : name.right(6))
+        if (!(c.isDigit() || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
     return true;
 }
 

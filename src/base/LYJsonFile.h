@@ -21,7 +21,8 @@ enum class LYReadStatus {
 
 // Opens the path, checks with fstat that it is a regular file of at most
 // maxBytes, and reads it whole. Failed sets *message to why (never null-safe
-// to skip: pass a QString*). Never follows a read beyond maxBytes.
+// to skip: pass a QString*), without the path: the caller names the file.
+// Never follows a read beyond maxBytes.
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
 
 // Like LYReadBoundedFile, for files another process of this user writes and
@@ -30,9 +31,22 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
 LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
                                      QByteArray *bytes, QString *message);
 
+// A file failure as the interface shows it: what was attempted, on which file
+// and why, as in "无法写入文件“/path/switcher.json”：No space left on device".
+QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason);
+
+// The system's own text for an errno value.
+QString LYSystemErrorText(int code);
+
 // Parses bytes as a JSON document whose top level is an object. On failure
 // answers false with the parser's message (or "顶层不是对象" for a non-object).
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message);
+
+// Whether bytes stored as a settings file would come back through the reading
+// steps every store shares: at most readLimit bytes (LYReadBoundedFile) of a
+// JSON object (LYParseJsonObject). Stores check this before they write, so a
+// save never leaves a file that the next launch refuses; *message says why not.
+bool LYReadableJsonFile(const QByteArray &bytes, qint64 readLimit, QString *message);
 
 // Pretty-printed JSON with sorted keys (QJsonObject's own order), ending with
 // one line feed.
@@ -44,6 +58,8 @@ QByteArray LYPrettyJson(const QJsonObject &object);
 using LYOrderedJsonObject = std::vector<std::pair<QString, QJsonValue>>;
 QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object);
 
+// The messages of the writes below name the file or folder they concern.
+
 // Writes bytes to a temporary file in the same folder, created 0600, flushes it
 // to disk, and renames it over path. On failure the old file is unchanged and
 // the temporary file is removed; *message says why.
@@ -53,8 +69,14 @@ bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString
 // (0700); folders that exist are left as they are.
 bool LYCreateFolders(const QString &path, QString *message);
 
-// Copies a file byte for byte to a new path (refusing to overwrite), 0600.
+// Copies a file byte for byte to a new path, 0600, written as
+// LYWriteFileAtomically writes: the copy appears under its name only whole,
+// and never over an existing file.
 bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
+
+// Whether name is that of a temporary file the writes above use, which only a
+// process that died while writing leaves behind (".<name>.tmp-XXXXXX").
+bool LYIsTemporaryFileName(const QString &name);
 
 // Resolves the folder of path through links and appends the file name, so two
 // spellings of one location compare equal even when the file does not exist.

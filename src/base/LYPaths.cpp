@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -37,8 +36,16 @@ QString LYDataFile(const QString &name) {
     return LYDataFolder() + "/" + name;
 }
 
+QString LYConfigFolder() {
+    return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页");
+}
+
+QString LYDefaultsFile() {
+    return LYConfigFolder() + QStringLiteral("/defaults.ini");
+}
+
 QString LYPreferencesFolder() {
-    return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页/preferences");
+    return LYConfigFolder() + QStringLiteral("/preferences");
 }
 
 QString LYStateFolder() {
@@ -52,9 +59,13 @@ bool LYEnsureDataFolder(LYError *error) {
     if (!LYCreateFolders(folder, &message))
         return LYFail(error, "NSPOSIXErrorDomain", errno, message);
     struct stat info {};
+    const auto fail = [&](int code) {
+        return LYFail(error, "NSPOSIXErrorDomain", code,
+                      LYFileErrorText(QStringLiteral("无法使用文件夹"), folder, LYSystemErrorText(code)));
+    };
     if (::stat(path.constData(), &info) != 0)
-        return LYFail(error, "NSPOSIXErrorDomain", errno, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(errno);
     if (!S_ISDIR(info.st_mode))
-        return LYFail(error, "NSPOSIXErrorDomain", ENOTDIR, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        return fail(ENOTDIR);
     return true;
 }

@@ -20,8 +20,15 @@ QString LYDataFile(const QString &name);
 // itself; an existing folder is fine. The description is the system's text.
 bool LYEnsureDataFolder(LYError *error);
 
-// Other applications' preference domains: $XDG_CONFIG_HOME/岚页/preferences
-// (XDG_CONFIG_HOME defaults to ~/.config).
+// The program's configuration folder: $XDG_CONFIG_HOME/岚页 (XDG_CONFIG_HOME
+// defaults to ~/.config).
+QString LYConfigFolder();
+
+// The program's own preferences (the workspace window's frame), in
+// LYConfigFolder().
+QString LYDefaultsFile();
+
+// Other applications' preference domains: LYConfigFolder() + "/preferences".
 QString LYPreferencesFolder();
 
 // "岚页" inside $XDG_STATE_HOME (else ~/.local/state): state that outlives a

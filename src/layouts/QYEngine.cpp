@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
@@ -32,10 +31,6 @@ constexpr qint64 importLimit = 20971520;
 // File-system failures keep the system's text; 0 marks them as not one of
 // the engine's own codes.
 constexpr int systemErrorCode = 0;
-
-QString systemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // Reads, parses and validates a document. Missing leaves *error untouched.
 LYReadStatus readDocument(const QString &path, qint64 limit, QJsonObject *document, LYError *error) {
@@ -111,8 +106,8 @@ void QYEngine::load() {
         return;
     case LYReadStatus::Failed:
         block(QStringLiteral("无法读取布局文件 %1：%2。原文件已保留；请先备份并导入有效配置。")
-                  .arg(dataURL_,
-                       error.description.isEmpty() ? QStringLiteral("数据格式无效") : error.description));
+                  .arg(dataURL_, error.description.isEmpty() ? QStringLiteral("数据格式无效")
+                                                             : LYWithoutFullStop(error.description)));
         return;
     case LYReadStatus::Read:
         break;
@@ -129,7 +124,7 @@ void QYEngine::migrate(int schema) {
     const QString backup = siblingFile(QStringLiteral("layouts-before-no-actions-%1.json"));
     QString message;
     if (!LYCopyFileExact(dataURL_, backup, &message)) {
-        block(QStringLiteral("无法备份旧布局，已停止转换和保存：%1。").arg(message));
+        block(QStringLiteral("无法备份旧布局，已停止转换和保存：%1。").arg(LYWithoutFullStop(message)));
         return;
     }
     if (schema == 1)
@@ -137,7 +132,8 @@ void QYEngine::migrate(int schema) {
     QYRemoveLegacyActions(profiles_);
     LYError error;
     if (!save(&error)) {
-        block(QStringLiteral("旧布局已备份，但转换保存失败：%1。请先解决保存问题。").arg(error.description));
+        block(QStringLiteral("旧布局已备份，但转换保存失败：%1。请先解决保存问题。")
+                  .arg(LYWithoutFullStop(error.description)));
         return;
     }
     loadWarning_ =
@@ -166,6 +162,13 @@ bool QYEngine::writeDatabase(const QJsonObject &document, const QString &url, LY
         return false;
     const QByteArray bytes = LYPrettyJson(document);
     QString message;
+    // The data file is read back at the next launch, any other file by an
+    // import; neither is written when its reader would refuse it.
+    const qint64 readLimit =
+        LYResolvedLocation(url) == LYResolvedLocation(dataURL_) ? dataFileLimit : importLimit;
+    if (!LYReadableJsonFile(bytes, readLimit, &message))
+        return QYFail(error, 42,
+                      QStringLiteral("文件“%1”保存后将无法读回（%2），未保存。").arg(url, message));
     if (!LYCreateFolders(QFileInfo(url).path(), &message) || !LYWriteFileAtomically(url, bytes, &message))
         return QYFail(error, systemErrorCode, message);
     return true;
@@ -190,11 +193,21 @@ bool QYEngine::importFromURL(const QString &url, LYError *error) {
     if (QFileInfo(url).size() > importLimit)
         return QYFail(error, 41, "配置文件超过 20 MB，无法导入。");
     QJsonObject imported;
-    const LYReadStatus status = readDocument(url, importLimit, &imported, error);
-    if (status == LYReadStatus::Missing)
-        return QYFail(error, systemErrorCode, systemText(ENOENT));
-    if (status == LYReadStatus::Failed)
+    LYError failure;
+    switch (readDocument(url, importLimit, &imported, &failure)) {
+    case LYReadStatus::Missing:
+        return QYFail(error, systemErrorCode,
+                      LYFileErrorText(QStringLiteral("无法读取文件"), url, LYSystemErrorText(ENOENT)));
+    case LYReadStatus::Failed:
+        // The validator's own texts stay as they are; a read or parse failure names the file.
+        if (failure.code == systemErrorCode)
+            failure.description = LYFileErrorText(QStringLiteral("无法读取文件"), url, failure.description);
+        if (error)
+            *error = failure;
         return false;
+    case LYReadStatus::Read:
+        break;
+    }
 
     if (QFileInfo::exists(dataURL_)) {
         QString message;

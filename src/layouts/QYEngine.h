@@ -42,6 +42,8 @@ class QYEngine {
     // stored, no legacy actions, no display numbers, filtered hot keys.
     QJsonObject database() const;
     // Validates, then replaces the file at url atomically (creating its folder).
+    // Refused (42) when the file's reader would refuse it: over the data
+    // file's read limit for the data file, over 20 MiB (an import's) elsewhere.
     bool writeDatabase(const QJsonObject &document, const QString &url, LYError *error) const;
     // Writes database() to the data file; refused (40) while blocked. Never
     // changes the store in memory.

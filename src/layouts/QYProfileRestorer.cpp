@@ -53,12 +53,18 @@ RestoreReport QYProfileRestorer::restore(const QJsonObject &profile, qint32 pid,
     const QJsonArray plan = QYRuleMatcher(rules).plan(windows);
 
     for (qsizetype index = 0; index < windows.size(); ++index) {
-        // Permission lost mid-way stops the restore as a lost session does:
-        // every further write would only fail.
-        if (!sessionAvailable() || !QYWindowCapture::windowAccessGranted()) {
+        if (!sessionAvailable()) {
             report.errors << interruptionText;
             report.skipped += int(windows.size() - index);
             report.interrupted = true;
+            return report;
+        }
+        // Permission withdrawn mid-way stops the rest too: every further write
+        // would only fail. It is reported as what it is, and unlike a lost
+        // session it is not tried again on its own.
+        if (!QYWindowCapture::windowAccessGranted()) {
+            report.errors << permissionText;
+            report.skipped += int(windows.size() - index);
             return report;
         }
         const LiveWindowRecord &window = windows.at(index);

@@ -2,9 +2,12 @@
 
 #include "ui/QYOwnWindow.h"
 
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -58,23 +61,43 @@ class AccessoryPlacement {
 } // namespace
 
 int QYDialogAlerts::runModal(const LYAlert &alert) {
-    std::unique_ptr<QMessageBox> box(QYMakeWindow<QMessageBox>(QYWindowKind::Regular));
+    // A sheet blocks only its window, and that window reports it as attached.
+    QWidget *owner = alert.sheetWindow;
+    if (QWidget *main = mainWindow && !owner ? mainWindow() : nullptr; main && main->isVisible())
+        owner = main;
+    // Made with its owner: a window given a parent once made stays unpainted on X11.
+    std::unique_ptr<QMessageBox> box(QYMakeWindow<QMessageBox>(QYWindowKind::Regular, owner));
+    box->setWindowModality(alert.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
     box->setIcon(QMessageBox::Warning);
     box->setText(alert.message);
     box->setInformativeText(alert.detail);
     box->setTextFormat(Qt::PlainText);
+    // The box sizes itself to its shortest line; Chinese wraps anywhere.
+    for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+        if (auto *label = box->findChild<QLabel *>(QLatin1String(name)))
+            label->setMinimumWidth(kTextWidth);
     QList<QAbstractButton *> buttons;
     for (const QString &title : alert.buttons)
         buttons << box->addButton(title,
                                   buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-    if (!buttons.isEmpty())
+    if (!buttons.isEmpty()) {
         box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
-    // A sheet blocks only its window, and that window reports it as attached.
-    if (alert.sheetWindow) {
-        box->setParent(alert.sheetWindow, box->windowFlags() | Qt::Dialog);
-        box->setWindowModality(Qt::WindowModal);
+        // Esc, the close button and the application quitting answer the last one.
+        box->setEscapeButton(buttons.last());
     }
     const AccessoryPlacement accessory(*box, alert.accessoryView);
+    // The process's own trace on standard error, which process tests read.
+    qInfo().noquote() << QStringLiteral("提示：") + alert.message;
+    // In front and holding the keyboard once its loop runs, also when the
+    // program was in the background.
+    QMetaObject::invokeMethod(
+        box.get(),
+        [alertBox = box.get()] {
+            alertBox->raise();
+            alertBox->activateWindow();
+        },
+        Qt::QueuedConnection);
     box->exec();
     const int chosen = int(buttons.indexOf(box->clickedButton()));
     // Dismissed without a button (Esc, closed): the cancelling, last button.

@@ -14,10 +14,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTableWidget>
 #include <algorithm>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -161,6 +165,17 @@ TEST_F(WorkspaceWindowTest, ClosingSavesTheFrameThatTheNextOpeningRestores) {
     workspace.window()->setGeometry(QRect(0, 0, 1200, 840));
     workspace.showSection(QYWorkspaceWindow::Applications);
     EXPECT_EQ(workspace.window()->geometry(), frame);
+}
+
+// QSettings alone would make them 0755 and 0644.
+TEST_F(WorkspaceWindowTest, TheFrameIsKeptInOwnerOnlyFiles) {
+    ASSERT_FALSE(QFileInfo::exists(LYConfigFolder()));
+    workspace.window()->close();
+    for (const auto &[path, mode] : {std::pair{LYConfigFolder(), 0700u}, {LYDefaultsFile(), 0600u}}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, mode) << path.toStdString();
+    }
 }
 
 TEST_F(WorkspaceWindowTest, LayoutListShowsOnlyOnTheSavedLayoutsSegment) {

@@ -12,7 +12,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 // `lanye --import-manico` as a user runs it: the built program against a
 // private home holding Manico's database and preferences.
@@ -57,13 +62,32 @@ class ManicoCommandLineTest : public ::testing::Test {
         int status = -1;
         QByteArray out;
         QByteArray err;
+        bool crashed = false; // ended by a signal
     };
-    Outcome runImport() const {
+    // childSetup runs in the child before the program starts.
+    Outcome runImport(const std::function<void()> &childSetup = {}) const {
         QProcess process;
         process.setProcessEnvironment(environment.processEnvironment());
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
         process.start(programPath(), {"--import-manico"});
-        EXPECT_TRUE(process.waitForFinished(60'000));
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        if (!process.waitForFinished(60'000)) {
+            ADD_FAILURE() << "the import did not finish";
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError(),
+                process.exitStatus() == QProcess::CrashExit};
+    }
+
+    // The import refuses with text and leaves the store as it was, backup-free.
+    void expectRefused(const QByteArray &text) const {
+        const QByteArray before = LYReadTestFile(storePath());
+        const Outcome outcome = runImport();
+        EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": \"" + text + "\"\n}");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(LYReadTestFile(storePath()), before);
+        EXPECT_TRUE(backups().isEmpty());
     }
 
     static QString storePath() { return LYDataFile("switcher.json"); }
@@ -107,13 +131,53 @@ TEST_F(ManicoCommandLineTest, RefusedConfigurationLeavesTheStoreAlone) {
     TestManicoDatabase::Action script = manicoApplication(1, 3);
     script.type = 1;
     database->addAction(script);
+    expectRefused("Manico 当前配置含有非应用动作，未导入，以免丢失该动作。");
+}
+
+// The system ends a process that writes beyond its file size limit at once,
+// as kill -9 would: here while it writes the backup of a store larger than
+// that limit. No file under a backup's name may be left half written, and
+// the next start clears what the write left.
+TEST_F(ManicoCommandLineTest, BackupCutShortLeavesNoBackupAndTheNextStartClearsItsRemains) {
+    QJsonObject padded = LYDefaultSwitcherSettings();
+    padded["laterVersionKey"] = QString(20'000, 'x');
+    LYWriteTestFile(storePath(), LYPrettyJson(padded));
     const QByteArray before = LYReadTestFile(storePath());
-    const Outcome outcome = runImport();
-    EXPECT_EQ(outcome.out, "{\n    \"imported\": false,\n    \"error\": "
-                           "\"Manico 当前配置含有非应用动作，未导入，以免丢失该动作。\"\n}");
-    EXPECT_EQ(outcome.status, 1);
+    const auto remains = [] {
+        QStringList names;
+        for (const QString &name : QDir(LYDataFolder()).entryList(QDir::Files | QDir::Hidden))
+            if (name.startsWith('.') && name != ".instance.lock")
+                names << name;
+        return names;
+    };
+
+    const Outcome cut = runImport([] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_TRUE(cut.crashed) << cut.err.toStdString();
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(' ').toStdString();
+    EXPECT_EQ(remains().size(), 1) << "the cut-short temporary copy";
     EXPECT_EQ(LYReadTestFile(storePath()), before);
-    EXPECT_TRUE(backups().isEmpty());
+
+    EXPECT_EQ(runImport().status, 0);
+    EXPECT_TRUE(remains().isEmpty()) << remains().join(' ').toStdString();
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(LYReadTestFile(LYDataFile(backups().first())), before);
+}
+
+// A view that never ends, in place of the configurations, used to keep the
+// import running, and filling the disk, for as long as it was let be.
+TEST_F(ManicoCommandLineTest, ViewInPlaceOfATableIsRefusedAndTheLockGivenBack) {
+    database->execute("DROP TABLE ZCONFIGURATION; CREATE VIEW ZCONFIGURATION AS WITH RECURSIVE"
+                      " c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                      " SELECT x AS Z_PK, 'n' AS ZNAME, 2 AS ZMODE, 'active' AS ZIDENTIFIER FROM c");
+    expectRefused("当前 Manico 数据库结构不支持，未导入。");
+
+    const int lock = ::open(QFile::encodeName(LYDataFile(".instance.lock")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
 }
 
 } // namespace

@@ -206,13 +206,38 @@ TEST_F(ManicoDatabaseTest, RefusesTheWholeConfigurationForAnyBadPart) {
         {"no shortcut column",
          [](auto &db, auto &) { db.execute("ALTER TABLE ZACTION DROP COLUMN ZSHORTCUT"); }, 25,
          "当前 Manico 应用配置结构不支持，未导入。"},
-        {"action rows fail while read",
+        // Reading stops after a fixed number of steps, here spent on the rows
+        // of other configurations.
+        {"action rows beyond the step limit",
          [](auto &db, auto &) {
-             db.execute("DROP TABLE ZACTION; CREATE VIEW ZACTION AS SELECT 0 AS ZTYPE, 'a' AS ZBUNDLEID,"
-                        " 'n' AS ZNAME, '/A.app' AS ZTARGET, x'00' AS ZSHORTCUT, 1 AS ZCONFIGURATION,"
-                        " abs(-9223372036854775807 - 1) AS ZSORTWEIGHT, 1 AS Z_PK");
+             db.execute("INSERT INTO ZACTION (ZTYPE, ZCONFIGURATION, ZSORTWEIGHT) WITH RECURSIVE"
+                        " n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500000)"
+                        " SELECT 0, 9, i FROM n");
          },
          32, "Manico 应用配置读取未完成，未导入。"},
+        // Only real tables are read: a view runs as its author wrote it.
+        {"configurations from a view that never ends",
+         [](auto &db, auto &) {
+             db.execute("DROP TABLE ZCONFIGURATION; CREATE VIEW ZCONFIGURATION AS WITH RECURSIVE"
+                        " c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                        " SELECT x AS Z_PK, 'n' AS ZNAME, 2 AS ZMODE, 'active' AS ZIDENTIFIER FROM c");
+         },
+         25, "当前 Manico 数据库结构不支持，未导入。"},
+        {"actions from a view standing in for the table",
+         [](auto &db, auto &) {
+             db.execute(
+                 "ALTER TABLE ZACTION RENAME TO ZSTORED; CREATE VIEW ZACTION AS SELECT * FROM ZSTORED");
+         },
+         25, "当前 Manico 应用配置结构不支持，未导入。"},
+        {"actions with a computed column",
+         [](auto &db, auto &) { db.execute("ALTER TABLE ZACTION ADD COLUMN ZCOMPUTED AS (Z_PK * 2)"); }, 25,
+         "当前 Manico 应用配置结构不支持，未导入。"},
+        {"actions in a virtual table",
+         [](auto &db, auto &) {
+             db.execute("DROP TABLE ZACTION; CREATE VIRTUAL TABLE ZACTION USING fts5(ZTYPE, ZBUNDLEID, ZNAME,"
+                        " ZTARGET, ZSHORTCUT, ZCONFIGURATION, ZSORTWEIGHT, Z_PK)");
+         },
+         25, "当前 Manico 应用配置结构不支持，未导入。"},
     };
     for (const Case &c : cases) {
         database.reset();
@@ -266,6 +291,19 @@ TEST_F(ManicoDatabaseTest, RefusesMissingAndUnopenableFiles) {
     EXPECT_FALSE(read());
     EXPECT_EQ(error.code, 24);
     EXPECT_EQ(LYReadTestFile(path()), QByteArray(4096, 'x'));
+}
+
+// Only a link at the database file itself is refused; links among the
+// folders above it are the user's arrangement of the home folder.
+TEST_F(ManicoDatabaseTest, ReadsThroughLinkedFoldersAbove) {
+    database->addAction(manicoApplication(0));
+    const QString linked = home() + "/linked-data";
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("XDG_DATA_HOME"), linked));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(linked));
+    ASSERT_TRUE(QFileInfo(path()).isFile());
+    const std::optional<QJsonObject> configuration = read();
+    ASSERT_TRUE(configuration) << error.description.toStdString();
+    EXPECT_EQ(bundleIDs(*configuration), QStringList{"fixture.app0"});
 }
 
 TEST_F(ManicoDatabaseTest, GivesUpOnADatabaseThatStaysLockedAndReadsItOnceFree) {

@@ -7,6 +7,7 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "platform/sim/SimPreferences.h"
+#include "support/LYByteDamage.h"
 #include "support/LYTestFixture.h"
 
 #include <QDir>
@@ -33,30 +34,6 @@ class ManicoFuzzTest : public LYTestFixture {
 
     int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); }
 
-    // Byte-level damage of the kinds a broken file shows.
-    QByteArray mutate(QByteArray data) {
-        for (int round = 0, rounds = 1 + below(4); round < rounds && !data.isEmpty(); ++round) {
-            const int at = below(int(data.size()));
-            switch (below(5)) {
-            case 0:
-                data[at] = char(data[at] ^ (1 << below(8)));
-                break;
-            case 1:
-                data[at] = char(below(256));
-                break;
-            case 2:
-                data.truncate(at);
-                break;
-            case 3:
-                data.insert(at, data.mid(below(int(data.size())), 1 + below(16)));
-                break;
-            default:
-                data.remove(at, 1 + below(8));
-            }
-        }
-        return data;
-    }
-
     // Structural damage: every reference of a valid archive may point
     // anywhere, including at itself.
     QByteArray rewire(const QVariantMap &fields) {
@@ -76,7 +53,7 @@ class ManicoFuzzTest : public LYTestFixture {
         const QVariantMap fields = shortcutFields("1", 18, 0x100000);
         switch (below(3)) {
         case 0:
-            return mutate(archiveOf(fields));
+            return LYDamageBytes(archiveOf(fields), random);
         case 1:
             return rewire(fields);
         default: {

@@ -1,6 +1,7 @@
 #include "ManicoFixtures.h"
 #include "appswitcher/LYKeyedArchiveReader.h"
 #include "appswitcher/LYManicoImport.h"
+#include "base/LYPropertyList.h"
 
 #include <QJsonObject>
 
@@ -212,7 +213,7 @@ TEST(ManicoShortcutTest, RefusesBrokenReferencesCyclesAndRunawayGraphs) {
     // Nesting beyond the depth bound.
     QVariant deep = 1;
     QVariant value;
-    for (int level = 1; level < LYKeyedArchiveReader::kMaxDepth; ++level)
+    for (int level = 1; level < LYPropertyListMaxDepth; ++level)
         deep = QVariantMap{{"next", deep}};
     EXPECT_EQ(LYKeyedArchiveReader::read(archiveOf(deep), &value), LYKeyedArchiveReader::Status::Read);
     deep = QVariantMap{{"next", deep}};

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <functional>
 
 namespace {
@@ -228,6 +229,40 @@ TEST_F(SwitcherStoreTest, RefusedSavesLeaveFileAndSettings) {
     EXPECT_FALSE(error.description.isEmpty());
     EXPECT_NE(error.domain, "local.lanye.switcher");
     EXPECT_EQ(store.settings(), first);
+}
+
+// A save never leaves a file that the next launch would refuse: the old
+// file and the settings in force stay.
+TEST_F(SwitcherStoreTest, SavesTheStoreCouldNotReadBackAreRefused) {
+    // A few kilobytes of nested unknown keys, stored compactly, are read; the
+    // same keys pretty-printed take megabytes.
+    QJsonObject nested = LYDefaultSwitcherSettings();
+    QJsonValue deep = 1;
+    for (int level = 0; level < 1000; ++level)
+        deep = QJsonObject{{"k", deep}};
+    nested["laterVersionKey"] = deep;
+    const QByteArray compactBytes = QJsonDocument(nested).toJson(QJsonDocument::Compact);
+    ASSERT_LT(compactBytes.size(), 10'000);
+    writeFile(compactBytes);
+    LYSwitcherStore store(path());
+    ASSERT_FALSE(store.loadBlocked());
+
+    QJsonObject toggled = store.settings();
+    toggled["enabled"] = false;
+    QJsonObject oversized = store.settings();
+    oversized["laterVersionKey"] = QString(int(LYSwitcherReadLimit), 'x');
+    for (const QJsonObject &document : {toggled, oversized}) {
+        LYError error;
+        EXPECT_FALSE(store.save(document, &error));
+        EXPECT_EQ(error.domain, "local.lanye.switcher");
+        EXPECT_EQ(error.code, 1);
+        EXPECT_EQ(
+            error.description,
+            QString("设置文件“%1”保存后将无法读回（超过 1048576 字节的读取上限），未保存。").arg(path()));
+        EXPECT_EQ(LYReadTestFile(path()), compactBytes);
+        EXPECT_EQ(store.settings(), nested);
+    }
+    EXPECT_FALSE(LYSwitcherStore(path()).loadBlocked());
 }
 
 TEST_F(SwitcherStoreTest, FolderInPlaceOfTheFileBlocks) {

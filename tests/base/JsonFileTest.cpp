@@ -1,9 +1,13 @@
 #include "base/LYJsonFile.h"
+#include "support/LYFileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +104,51 @@ TEST_F(JsonFileTest, CopyIsByteExactAndNeverOverwrites) {
     EXPECT_FALSE(LYCopyFileExact(file("src.json"), file("backup.json"), &message));
     EXPECT_FALSE(LYCopyFileExact(file("absent.json"), file("other.json"), &message));
     EXPECT_FALSE(message.isEmpty());
+}
+
+// The system's reason alone ("File too large", "Not a directory") does not
+// tell the user which file is in trouble.
+TEST_F(JsonFileTest, FailuresNameTheFileTheyConcern) {
+    write("occupied", "a file where a folder belongs");
+    write("source.json", QByteArray(64, 'x'));
+    struct Case {
+        const char *name;
+        std::function<bool(QString *)> attempt;
+        QString file;
+        int code;
+    };
+    const Case cases[] = {
+        {"folder", [&](QString *m) { return LYCreateFolders(file("occupied/sub"), m); }, file("occupied/sub"),
+         ENOTDIR},
+        {"write into a missing folder",
+         [&](QString *m) { return LYWriteFileAtomically(file("occupied/doc.json"), "{}", m); },
+         file("occupied/doc.json"), ENOTDIR},
+        {"write beyond the disk's room",
+         [&](QString *m) {
+             LYFileSizeLimit full(8);
+             return LYWriteFileAtomically(file("doc.json"), QByteArray(64, 'y'), m);
+         },
+         file("doc.json"), EFBIG},
+        {"backup beyond the disk's room",
+         [&](QString *m) {
+             LYFileSizeLimit full(8);
+             return LYCopyFileExact(file("source.json"), file("backup.json"), m);
+         },
+         file("backup.json"), EFBIG},
+        {"backup of a missing file",
+         [&](QString *m) { return LYCopyFileExact(file("absent.json"), file("backup.json"), m); },
+         file("absent.json"), ENOENT},
+    };
+    for (const Case &c : cases) {
+        QString message;
+        EXPECT_FALSE(c.attempt(&message)) << c.name;
+        EXPECT_TRUE(message.contains(c.file)) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(c.code))))
+            << c.name << ": " << message.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"occupied", "source.json"}))
+        << "no partial file or temporary file is left";
 }
 
 TEST_F(JsonFileTest, ResolvedLocationSeesThroughFolderLinks) {

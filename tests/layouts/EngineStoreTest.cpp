@@ -77,9 +77,10 @@ TEST_F(EngineStore, UnusableFileBlocksTheStoreAndKeepsItsBytes) {
     };
     const std::vector<Case> cases = {
         {"a lone brace", "{", "unterminated object"},
-        {"an array", "[]", "配置根节点必须是对象。"},
+        // The validator's own full stop gives way to the warning's.
+        {"an array", "[]", "配置根节点必须是对象"},
         {"an unknown schema", R"({"schemaVersion": 9, "profiles": [], "settings": {}})",
-         "不支持的配置版本；需要 schemaVersion 1、2 或 3。"},
+         "不支持的配置版本；需要 schemaVersion 1、2 或 3"},
         {"not a regular file", "", "不是普通文件"},
     };
     for (const Case &c : cases) {
@@ -246,6 +247,20 @@ TEST_F(EngineStore, FailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(LYReadTestFile(dataFile()), before);
     EXPECT_EQ(files("*"), QStringList{"layouts.json"});
     EXPECT_EQ(engine.profiles().size(), 1); // save never changes the store
+}
+
+// Nothing is written that its reader would refuse: the data file is read
+// back at the next launch, any other file by an import (at most 20 MB).
+TEST_F(EngineStore, WritesItsReaderWouldRefuseAreRefused) {
+    QYEngine engine(dataFile());
+    engine.settings().insert("note", QString(7'000'000, QChar(0x5C9A))); // 21 MB in UTF-8
+    LYError error;
+    EXPECT_FALSE(engine.exportToURL(other("export.json"), &error));
+    EXPECT_EQ(error, (LYError{QYErrorDomain, 42,
+                              QString("文件“%1”保存后将无法读回（超过 20971520 字节的读取上限），未保存。")
+                                  .arg(other("export.json"))}));
+    EXPECT_FALSE(QFileInfo::exists(other("export.json")));
+    EXPECT_TRUE(engine.save(&error)) << error.description.toStdString();
 }
 
 TEST_F(EngineStore, InvalidStoreNeverReachesTheDisk) {

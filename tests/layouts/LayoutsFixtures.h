@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/LYFileSizeLimit.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-#include <csignal>
-#include <sys/resource.h>
 
 // Small documents of "layouts.json" that tests bend one key at a time.
 namespace layouts_test {
@@ -45,27 +45,6 @@ inline QJsonObject parse(const QByteArray &bytes) {
     return QJsonDocument::fromJson(bytes).object();
 }
 
-// Makes every file write beyond `bytes` fail with EFBIG for its lifetime: a
-// full disk that works for root as well as for other users.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using FileSizeLimit = LYFileSizeLimit;
 
 } // namespace layouts_test

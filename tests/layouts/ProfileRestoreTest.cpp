@@ -188,12 +188,14 @@ TEST_F(ProfileRestore, LosingTheSessionAfterTheSecondWindowStopsTheRest) {
     EXPECT_EQ(windowsAtHome(), 2);
 }
 
-TEST_F(ProfileRestore, LosingPermissionAfterTheSecondWindowStopsTheRest) {
+// Reported with the permission's text, not the screen lock's, and not marked
+// interrupted: the shell must not keep it pending for the session's return.
+TEST_F(ProfileRestore, LosingPermissionAfterTheSecondWindowStopsTheRestAndSaysSo) {
     const RestoreReport report =
         interruptAfterSecondWindow([&] { desktop().setAccessibilityTrusted(false); });
     EXPECT_EQ(report.restored, 2);
     EXPECT_EQ(report.skipped, 3 + 1);
-    EXPECT_EQ(report.interrupted, true);
-    EXPECT_EQ(report.errors, QStringList{interruptionText});
+    EXPECT_EQ(report.interrupted, std::nullopt);
+    EXPECT_EQ(report.errors, QStringList{"辅助功能尚未授权，未移动任何窗口。"});
     EXPECT_EQ(windowsAtHome(), 2);
 }

@@ -1,8 +1,13 @@
 #include "app/QYAppDelegate.h"
 #include "app/QYLayoutsMigration.h"
+#include "appswitcher/LYAppSwitcher.h"
+#include "appswitcher/LYSwitcherDocument.h"
+#include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "layouts/LayoutsFixtures.h"
+#include "platform/host/HostPreferences.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYRawPropertyList.h"
 #include "support/LYTestFiles.h"
 
 #include <QDir>
@@ -133,6 +138,8 @@ TEST_F(ShellLaunchScenarioTest, SecondLaunchBringsTheSwitcherPageOnTheNextTurn) 
     EXPECT_EQ(calls_, QStringList{"showSection(0)"});
 
     EXPECT_TRUE(channel.post("lanye://show"));
+    EXPECT_EQ(calls_.last(), "showSection(0)") << "handled from the main loop, not inside the read";
+    dispatch().runUntilIdle();
     EXPECT_EQ(calls_.last(), "showSection(1)");
     EXPECT_FALSE(delegate_.applicationShouldHandleReopen());
     EXPECT_EQ(calls_.last(), "showSection(0)");
@@ -152,6 +159,33 @@ TEST_F(ShellLaunchScenarioTest, PermissionIndicatorFollowsOnlyWhileTheWindowIsVi
     dispatch().advance(2);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().text, "需要授权窗口控制");
+}
+
+// The Dock's preferences are read from disk, as the program reads them. One
+// nested 200,000 deep used to overflow the stack at every start in Dock mode;
+// it is now an unreadable domain, and the app bar lists the running
+// applications.
+TEST_F(ShellLaunchScenarioTest, DockModeOutlivesADockFileNestedTooDeep) {
+    HostPreferences preferences;
+    LYPlatformServices services = LYPlatform().services;
+    services.preferences = &preferences;
+    LYInstallPlatform(services);
+    LYWriteTestFile(LYPreferencesFolder() + "/com.apple.dock.plist", LYNestedXmlArrays(200'000));
+    QJsonObject settings = LYDefaultSwitcherSettings();
+    settings["mode"] = LYModeDock;
+    LYWriteTestFile(LYDataFile("switcher.json"), LYPrettyJson(settings));
+    desktop().launchApplication(SimApplicationSpec{"com.apple.mail", "Mail"});
+
+    delegate_.applicationDidFinishLaunching();
+    // The app bar's candidates are rebuilt on the fifth health tick.
+    for (int second = 0; second < 6; ++second) {
+        dispatch().advance(1.0);
+        dispatch().runUntilIdle();
+    }
+    const QJsonArray candidates = delegate_.switcher()->cachedCandidates();
+    ASSERT_EQ(candidates.size(), 1);
+    EXPECT_EQ(candidates[0]["bundleID"], "com.apple.mail");
+    delegate_.applicationWillTerminate();
 }
 
 } // namespace

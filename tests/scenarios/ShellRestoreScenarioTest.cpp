@@ -130,9 +130,12 @@ TEST_F(ShellRestoreScenarioTest, UrlFromASecondLaunchIsConfirmedThenRestores) {
 
     alerts().answerNextAlert(1);
     EXPECT_TRUE(channel.post("lanye://restoreall"));
+    dispatch().runUntilIdle();
+    runWork();
     EXPECT_TRUE(engine_->restores.isEmpty());
     alerts().answerNextAlert(0);
     channel.post("lanye://restoreall");
+    dispatch().runUntilIdle();
     runWork();
     EXPECT_EQ(engine_->restores, QStringList{"1/0/manual"});
     EXPECT_EQ(alerts().shownAlerts().last().detail,

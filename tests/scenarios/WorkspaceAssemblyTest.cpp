@@ -222,4 +222,21 @@ TEST_F(WorkspaceAssemblyTest, QuickStartIsOneWindowThatLeadsBackToTheCurrentPage
     EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::History);
 }
 
+// The menus' and the keyboard's Quit take the delegate's road: refused with
+// an alert while an operation runs, otherwise the main loop ends (and with it
+// the termination sequence runs).
+TEST_F(WorkspaceAssemblyTest, QuitCommandAsksTheDelegateBeforeTheLoopEnds) {
+    int quits = 0;
+    delegate_.quitApplication = [&] { ++quits; };
+    delegate_.state().busy = true;
+    ui().commands().terminate();
+    EXPECT_EQ(quits, 0);
+    ASSERT_FALSE(alerts().shownAlerts().isEmpty());
+    EXPECT_EQ(alerts().shownAlerts().last().message, "操作尚未完成");
+
+    delegate_.state().busy = false;
+    ui().commands().terminate();
+    EXPECT_EQ(quits, 1);
+}
+
 } // namespace

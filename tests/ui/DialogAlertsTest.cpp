@@ -4,8 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +55,32 @@ TEST(DialogAlertsTest, DismissedWithoutAButtonAnswersTheLastOne) {
     EXPECT_EQ(alerts.runModal(LYAlert{.message = QStringLiteral("导入布局备份？"),
                                       .buttons = {QStringLiteral("继续"), QStringLiteral("取消")}}),
               1);
+}
+
+// Titled with the program's name, wide enough that a short text keeps to a
+// line or two, and owned by the main window while that is shown, so that it
+// stays in front of it rather than becoming a window of its own.
+TEST(DialogAlertsTest, AlertBelongsToTheShownMainWindowAndIsWideEnough) {
+    QWidget mainWindow;
+    QYDialogAlerts alerts;
+    alerts.mainWindow = [&] { return &mainWindow; };
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "main window shown" : "main window closed");
+        mainWindow.setVisible(shown);
+        LYWhileModal([&](QMessageBox &box) {
+            EXPECT_EQ(box.windowTitle(), QGuiApplication::applicationDisplayName());
+            EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(box.parentWidget(), shown ? &mainWindow : nullptr);
+            EXPECT_GE(box.width(), QYDialogAlerts::kTextWidth);
+            const auto *detail = box.findChild<QLabel *>("qt_msgbox_informativelabel");
+            ASSERT_NE(detail, nullptr);
+            EXPECT_LE(detail->height(), 3 * detail->fontMetrics().lineSpacing()) << "wrapped line by line";
+            box.reject();
+        });
+        alerts.runModal(LYAlert{.message = QStringLiteral("操作尚未完成"),
+                                .detail = QStringLiteral("请等待本次保存或恢复结束后再退出。"),
+                                .buttons = {QStringLiteral("好")}});
+    }
 }
 
 } // namespace

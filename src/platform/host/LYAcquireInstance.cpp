@@ -1,5 +1,6 @@
 #include "platform/host/LYAcquireInstance.h"
 
+#include "base/LYOwnFolders.h"
 #include "base/LYPaths.h"
 #include "platform/host/LYHostInstanceChannel.h"
 
@@ -51,8 +52,12 @@ LYInstanceLock LYTakeInstanceLock() {
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result == 0)
+    if (result == 0) {
+        // No other instance writes now: the start is the moment to make the
+        // folders private again and to clear what an interrupted write left.
+        LYTidyOwnFolders();
         return LYInstanceLock::Held;
+    }
 
     const int code = errno;
     closeLockFile();

@@ -16,7 +16,8 @@ enum class LYInstanceLock {
 
 // Takes the lock without waiting. Only a lock that another process holds
 // counts as another instance; every other failure is reported, never mistaken
-// for one.
+// for one. Once the lock is held, the program's folders are tidied
+// (LYTidyOwnFolders).
 LYInstanceLock LYTakeInstanceLock();
 
 // True when this process now holds the lock.

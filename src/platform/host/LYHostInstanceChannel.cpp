@@ -2,10 +2,11 @@
 
 #include "base/LYPaths.h"
 
+#include "base/Dispatch.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -17,8 +18,9 @@ namespace {
 
 // sun_path holds the path and its terminating zero.
 constexpr qsizetype kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
-// Notice names are short; a longer line is a confused or hostile peer.
-constexpr qint64 kMaxNoticeBytes = 2048;
+// What one readiness of a connection reads at most, so that a peer writing
+// without pause cannot hold the main thread.
+constexpr qsizetype kMaxReadPerTurn = 64 * 1024;
 
 bool isPrivateFolder(const QByteArray &folder) {
     struct stat info {};
@@ -47,6 +49,19 @@ QString systemText(int code) {
 }
 
 } // namespace
+
+// One connection being read: what it sent after its last complete line, and
+// the timer that closes it once it falls silent.
+struct LYHostInstanceChannel::Connection {
+    std::unique_ptr<QSocketNotifier> readable;
+    std::shared_ptr<LYTimer> idle;
+    QByteArray partial;
+
+    ~Connection() {
+        if (idle)
+            idle->invalidate();
+    }
+};
 
 LYHostInstanceChannel::LYHostInstanceChannel() = default;
 
@@ -81,6 +96,11 @@ std::optional<QByteArray> LYHostInstanceChannel::socketPath(QString *message) {
 
 bool LYHostInstanceChannel::listen(QString *message) {
     stopListening();
+    wanted_ = openListener(message);
+    return wanted_;
+}
+
+bool LYHostInstanceChannel::openListener(QString *message) {
     const std::optional<QByteArray> path = socketPath(message);
     if (!path)
         return false;
@@ -111,67 +131,187 @@ bool LYHostInstanceChannel::listen(QString *message) {
         ::unlink(path->constData());
         return fail(systemText(code), fd);
     }
-
-    server_ = std::make_unique<QLocalServer>();
-    if (!server_->listen(fd)) {
-        server_.reset();
-        ::unlink(path->constData());
-        return fail(QStringLiteral("无法监听"), fd);
-    }
+    listenFd_ = fd;
     path_ = *path;
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
+    acceptable_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(acceptable_.get(), &QSocketNotifier::activated, acceptable_.get(),
                      [this] { acceptConnections(); });
     return true;
 }
 
 void LYHostInstanceChannel::stopListening() {
-    if (!server_)
+    wanted_ = false;
+    // Timers and retries of this listener find nothing to act on any more.
+    alive_ = std::make_shared<int>(0);
+    while (!connections_.empty())
+        closeConnection(connections_.begin()->first);
+    closeListener();
+}
+
+void LYHostInstanceChannel::closeListener() {
+    if (listenFd_ < 0)
         return;
-    server_.reset();
+    acceptable_.reset();
+    ::close(listenFd_);
+    listenFd_ = -1;
     ::unlink(path_.constData());
     path_.clear();
 }
 
 bool LYHostInstanceChannel::post(const QString &name) {
-    const std::optional<QByteArray> path = socketPath(nullptr);
+    return post(name, nullptr);
+}
+
+bool LYHostInstanceChannel::post(const QString &name, QString *message) {
+    const auto fail = [message](const QString &text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    const QByteArray line = name.toUtf8() + '\n';
+    if (line.size() > kMaxNoticeBytes || name.contains(QLatin1Char('\n')))
+        return fail(QStringLiteral("内容超过实例通道的 %1 字节上限").arg(kMaxNoticeBytes - 1));
+    const std::optional<QByteArray> path = socketPath(message);
     if (!path)
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return false;
+        return fail(systemText(errno));
     const sockaddr_un address = *socketAddress(*path);
-    const QByteArray line = name.toUtf8() + '\n';
-    const bool sent = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
-                      ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size();
+    bool sent = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    int code = errno;
+    if (sent) {
+        sent = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size();
+        code = errno;
+    }
     ::close(fd);
-    return sent;
+    if (sent)
+        return true;
+    // EAGAIN: the listener's backlog is full; ENOENT, ECONNREFUSED: nobody listens.
+    return fail(code == EAGAIN ? QStringLiteral("正在运行的岚页暂时不接受连接")
+                               : QStringLiteral("没有正在运行的岚页在监听（%1）").arg(systemText(code)));
 }
 
 void LYHostInstanceChannel::acceptConnections() {
-    while (QLocalSocket *socket = server_->nextPendingConnection()) {
-        if (!peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+    while (listenFd_ >= 0 && connections_.size() < kMaxConnections) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            switch (errno) {
+            case EAGAIN:
+                return;
+            case EINTR:
+            case ECONNABORTED:
+            case EPROTO:
+                continue;
+            case EMFILE:
+            case ENFILE:
+            case ENOBUFS:
+            case ENOMEM:
+                return pauseAccepting();
+            default:
+                return listenAgainLater();
+            }
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readNotices(socket); });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
-            readNotices(socket);
-            socket->deleteLater();
-        });
-        // Data may have arrived before the connections above existed.
-        readNotices(socket);
+        auto connection = std::make_unique<Connection>();
+        connection->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(connection->readable.get(), &QSocketNotifier::activated, connection->readable.get(),
+                         [this, fd] { readConnection(fd); });
+        connection->idle =
+            LYTimer::scheduled(kIdleSeconds, false, [this, fd, alive = std::weak_ptr<int>(alive_)] {
+                if (!alive.expired())
+                    closeConnection(fd);
+            });
+        connections_[fd] = std::move(connection);
     }
+    // Level-triggered: the rest of the backlog waits until a connection closes.
+    if (acceptable_)
+        acceptable_->setEnabled(false);
 }
 
-void LYHostInstanceChannel::readNotices(QLocalSocket *socket) {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(kMaxNoticeBytes + 1);
-        if (!line.endsWith('\n'))
-            return socket->abort();
-        if (line.size() > 1 && onNotification)
-            onNotification(QString::fromUtf8(line.chopped(1)));
+void LYHostInstanceChannel::pauseAccepting() {
+    acceptable_->setEnabled(false);
+    LYMainAfter(kRetrySeconds, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired() && acceptable_)
+            acceptable_->setEnabled(true);
+    });
+}
+
+void LYHostInstanceChannel::listenAgainLater() {
+    closeListener();
+    LYMainAfter(kRetrySeconds, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired() || !wanted_ || listenFd_ >= 0)
+            return;
+        QString message;
+        if (!openListener(&message))
+            listenAgainLater();
+    });
+}
+
+void LYHostInstanceChannel::readConnection(int fd) {
+    const auto found = connections_.find(fd);
+    if (found == connections_.end())
+        return;
+    Connection &connection = *found->second;
+    QStringList notices;
+    bool open = true;
+    qsizetype total = 0;
+    char buffer[4096];
+    while (open && total < kMaxReadPerTurn) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN)
+            break;
+        if (count <= 0) {
+            open = false; // the sender is done, or the connection broke
+            break;
+        }
+        total += count;
+        connection.partial.append(buffer, count);
+        qsizetype start = 0;
+        for (qsizetype end; (end = connection.partial.indexOf('\n', start)) >= 0; start = end + 1) {
+            if (end - start >= kMaxNoticeBytes) {
+                open = false;
+                break;
+            }
+            if (end > start)
+                notices << QString::fromUtf8(connection.partial.mid(start, end - start));
+        }
+        connection.partial.remove(0, start);
+        // Notice names are short; a longer line is a confused or hostile peer.
+        if (connection.partial.size() >= kMaxNoticeBytes)
+            open = false;
     }
-    if (socket->bytesAvailable() > kMaxNoticeBytes)
-        socket->abort();
+    if (open)
+        connection.idle->setFireDate(LYUptime() + kIdleSeconds);
+    else
+        closeConnection(fd);
+    deliver(std::move(notices));
+}
+
+void LYHostInstanceChannel::closeConnection(int fd) {
+    if (connections_.erase(fd) == 0)
+        return;
+    ::close(fd);
+    if (acceptable_)
+        acceptable_->setEnabled(true);
+}
+
+// Handlers run after the read has finished with its connection, on a later
+// main turn: one that opens a modal loop cannot see the connection go away
+// under it.
+void LYHostInstanceChannel::deliver(QStringList notices) {
+    if (notices.isEmpty())
+        return;
+    LYMainAsync([this, alive = std::weak_ptr<int>(alive_), notices = std::move(notices)] {
+        for (const QString &notice : notices) {
+            if (alive.expired() || !onNotification)
+                return;
+            onNotification(notice);
+        }
+    });
 }

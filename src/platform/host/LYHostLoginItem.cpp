@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -97,8 +96,9 @@ bool LYHostLoginItem::registerItem(LYError *error) {
 }
 
 bool LYHostLoginItem::unregisterItem(LYError *error) {
-    const QByteArray path = QFile::encodeName(entryPath());
-    if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        return LYFail(error, kDomain, 2, QString::fromLocal8Bit(std::strerror(errno)));
+    const QString path = entryPath();
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        return LYFail(error, kDomain, 2,
+                      LYFileErrorText(QStringLiteral("无法删除文件"), path, LYSystemErrorText(errno)));
     return true;
 }

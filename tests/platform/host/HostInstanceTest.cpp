@@ -3,16 +3,24 @@
 #include "base/LYPaths.h"
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostInstanceChannel.h"
+#include "support/LYTestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // These tests start the built program as real processes against a private
 // home and runtime folder.
@@ -20,11 +28,6 @@ namespace {
 
 const QByteArray kBusy = "请先退出岚页再导入。\n";
 const QByteArray kRefusal = "此构建不支持该命令行参数。\n";
-
-QString programPath() {
-    const QString path = qEnvironmentVariable("LANYE_BINARY");
-    return path.isEmpty() ? QCoreApplication::applicationDirPath() + "/lanye" : path;
-}
 
 struct Outcome {
     int status = -1;
@@ -37,7 +40,7 @@ class HostInstanceTest : public ::testing::Test {
     Outcome run(const QStringList &arguments) const {
         QProcess process;
         process.setProcessEnvironment(environment.processEnvironment());
-        process.start(programPath(), arguments);
+        process.start(LYProgramPath(), arguments);
         EXPECT_TRUE(process.waitForFinished(60'000))
             << "did not finish: " << arguments.join(' ').toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -46,9 +49,10 @@ class HostInstanceTest : public ::testing::Test {
 
     // Starts the application and waits until it says it runs.
     void startInstance(QProcess &instance) {
+        instanceOutput.clear();
         instance.setProcessEnvironment(environment.processEnvironment());
         instance.setProcessChannelMode(QProcess::MergedChannels);
-        instance.start(programPath(), {});
+        instance.start(LYProgramPath(), {});
         ASSERT_TRUE(waitForLines(instance, "岚页已启动", 1)) << instanceOutput.toStdString();
     }
 
@@ -142,6 +146,40 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
     }
 }
 
+// Whatever modes the program's folders and files were left with, a start that
+// takes the lock makes them the user's alone and clears the temporary files
+// an interrupted write left behind. Links are not followed.
+TEST_F(HostInstanceTest, StartMakesTheProgramsFilesPrivate) {
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    const QString outside = environment.root() + "/outside.json";
+    const QString stale = LYDataFile(".layouts.json.tmp-Ab12Cd");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{}");
+    LYWriteTestFile(LYDataFile(".instance.lock"), "");
+    LYWriteTestFile(stale, "{\"schema");
+    LYWriteTestFile(LYDefaultsFile(), "[General]\n");
+    LYWriteTestFile(outside, "{}");
+    ASSERT_TRUE(QFile::link(outside, LYDataFile("linked.json")));
+    const std::pair<QString, mode_t> loose[] = {
+        {LYDataFolder(), 0777},   {LYDataFile("layouts.json"), 0644}, {LYDataFile(".instance.lock"), 0666},
+        {LYConfigFolder(), 0755}, {LYDefaultsFile(), 0644},           {outside, 0644},
+    };
+    for (const auto &[path, looseMode] : loose)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), looseMode), 0);
+
+    EXPECT_EQ(run({"--import-manico"}).status, 1) << "no Manico here; the start is what counts";
+    EXPECT_EQ(mode(LYDataFolder()), 0700u);
+    EXPECT_EQ(mode(LYDataFile("layouts.json")), 0600u);
+    EXPECT_EQ(mode(LYDataFile(".instance.lock")), 0600u);
+    EXPECT_EQ(mode(LYConfigFolder()), 0700u);
+    EXPECT_EQ(mode(LYDefaultsFile()), 0600u);
+    EXPECT_EQ(mode(outside), 0644u) << "a link inside the folder is not followed";
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{}");
+}
+
 // The guardian is started from this executable: it must not inherit the lock,
 // or an instance that dies while its guardian runs would leave the lock held.
 TEST_F(HostInstanceTest, HeldLockIsPrivateToThisProcessAndGivenBackOnRelease) {
@@ -216,6 +254,96 @@ TEST_F(HostInstanceTest, UnusableLockIsReportedAsAnError) {
         EXPECT_EQ(outcome.err.endsWith(kBusy), c.status == 2);
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+// Every way out takes the termination sequence: the layouts store is saved
+// and the lock given back, also when the desktop session ends (SIGTERM) or
+// Ctrl-C is pressed in the terminal (SIGINT).
+TEST_F(HostInstanceTest, TerminationSignalsEndThroughTheTerminationSequence) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        QFile::remove(LYDataFile("layouts.json"));
+        QProcess instance;
+        startInstance(instance);
+        ASSERT_EQ(::kill(pid_t(instance.processId()), signal), 0);
+        ASSERT_TRUE(instance.waitForFinished(60'000));
+        instanceOutput += instance.readAll();
+        EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
+        EXPECT_EQ(instance.exitCode(), 0) << instanceOutput.toStdString();
+        EXPECT_TRUE(QFile::exists(LYDataFile("layouts.json"))) << "the store is saved on the way out";
+    }
+}
+
+// A URL that reaches nobody is an error the caller can see, never a quiet 0.
+TEST_F(HostInstanceTest, UndeliverableUrlIsReportedWithAFailingStatus) {
+    ASSERT_TRUE(LYEnsureDataFolder(nullptr));
+    const int fd = ::open(QFile::encodeName(lockFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    struct Case {
+        const char *name;
+        bool listening;
+        QString url;
+        QByteArray reason;
+    };
+    const Case cases[] = {
+        {"an instance that does not listen", false, "lanye://show", "没有正在运行的岚页在监听"},
+        {"too long for a notice", true, "lanye://activate?name=" + QString(3000, 'x'), "2047"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LYHostInstanceChannel channel;
+        QStringList received;
+        channel.onNotification = [&](const QString &name) { received << name; };
+        if (c.listening) {
+            ASSERT_TRUE(channel.listen(nullptr));
+        }
+        const Outcome outcome = run({c.url});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(outcome.err.startsWith("无法把链接交给正在运行的岚页：")) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.reason)) << outcome.err.toStdString();
+        EXPECT_FALSE(received.contains(c.url));
+    }
+    ::close(fd);
+}
+
+// Idle connections by the thousand hold a handful of the instance's
+// descriptors for a short time only: its listener survives, even with few
+// descriptors to spare, and the next launch still reaches it.
+TEST_F(HostInstanceTest, IdleConnectionsNeitherExhaustTheInstanceNorSilenceIt) {
+    QProcess instance;
+    instance.setChildProcessModifier([] {
+        const rlimit few{128, 128};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    startInstance(instance);
+    const QByteArray path = *LYHostInstanceChannel::socketPath(nullptr);
+    std::vector<int> peers;
+    for (int i = 0; i < 1100; ++i) {
+        if (const int peer = connectPeer(path); peer >= 0)
+            peers.push_back(peer);
+    }
+    ASSERT_FALSE(peers.empty());
+
+    // Each is closed once it has been silent for a moment.
+    std::vector<pollfd> waiting;
+    for (const int peer : peers)
+        waiting.push_back({peer, POLLIN, 0});
+    for (int rounds = 0; rounds < 60 && !waiting.empty(); ++rounds) {
+        ::poll(waiting.data(), waiting.size(), 1000);
+        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                     [](const pollfd &entry) { return closedByListener(entry.fd); }),
+                      waiting.end());
+    }
+    EXPECT_TRUE(waiting.empty()) << waiting.size() << " of " << peers.size() << " still open";
+    for (const int peer : peers)
+        ::close(peer);
+
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(path)));
+    EXPECT_EQ(run({}).status, 0);
+    EXPECT_TRUE(waitForLines(instance, "local.lanye.reopen", 1)) << instanceOutput.toStdString();
+    instance.kill();
+    instance.waitForFinished();
 }
 
 } // namespace

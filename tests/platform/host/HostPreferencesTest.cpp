@@ -1,6 +1,8 @@
 #include "platform/host/HostPreferences.h"
 
 #include "base/LYPaths.h"
+#include "base/LYPropertyList.h"
+#include "support/LYRawPropertyList.h"
 #include "support/LYTestFixture.h"
 
 #include <QDateTime>
@@ -76,4 +78,25 @@ TEST_F(HostPreferencesTest, UnreadableDomainsGiveNothing) {
     for (const char *name : {"damaged", "array", "absent", "../escape"})
         EXPECT_EQ(preferences.domain(name), std::nullopt) << name;
     EXPECT_TRUE(preferences.copyValues("damaged", {"x"}).isEmpty());
+}
+
+// Preference files nested far deeper than any real one: the XML one used to
+// overflow the stack while it was converted, the binary one to keep the
+// parser busy for good. Both are unreadable domains now; one at the depth
+// bound is still read.
+TEST_F(HostPreferencesTest, DomainsNestedBeyondTheBoundAreUnreadable) {
+    store("deep.xml", LYNestedXmlArrays(200'000));
+    store("deep.binary", LYRawPropertyList::nestedArrays(500'000));
+    store("bounded", LYRawPropertyList::nestedArrays(LYPropertyListMaxDepth - 1));
+    EXPECT_EQ(preferences.domain("deep.xml"), std::nullopt);
+    EXPECT_EQ(preferences.domain("deep.binary"), std::nullopt);
+    const auto bounded = preferences.domain("bounded");
+    ASSERT_TRUE(bounded);
+    QVariant level = bounded->value("k");
+    int depth = 1;
+    while (!level.toList().isEmpty()) {
+        level = level.toList().first();
+        ++depth;
+    }
+    EXPECT_EQ(depth, LYPropertyListMaxDepth - 1);
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "support/LYTestHelper.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // A private home, data home and runtime folder for this process and for the
 // program's processes it starts; the previous environment comes back after.
@@ -64,4 +70,23 @@ template <typename Done> bool processEventsUntil(Done done) {
     while (!done() && guard.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+// A peer of the instance channel that connects without waiting and sends
+// nothing; -1 when the listener's backlog is full or nobody listens.
+inline int connectPeer(const QByteArray &path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The listener has closed the peer's connection.
+inline bool closedByListener(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }

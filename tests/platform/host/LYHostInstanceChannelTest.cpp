@@ -1,18 +1,40 @@
 #include "platform/host/HostTestEnvironment.h"
 
+#include "base/LYManualDispatch.h"
 #include "base/LYPaths.h"
 #include "platform/host/LYHostInstanceChannel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// This process's listening socket bound to path, found by its address.
+int listenerFor(const QByteArray &path) {
+    for (const QString &entry : QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        const int fd = entry.toInt();
+        sockaddr_un address{};
+        socklen_t size = sizeof address;
+        int listening = 0;
+        socklen_t flagSize = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0 &&
+            address.sun_family == AF_UNIX && path == address.sun_path &&
+            ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagSize) == 0 && listening)
+            return fd;
+    }
+    return -1;
+}
 
 class LYHostInstanceChannelTest : public ::testing::Test {
   protected:
@@ -52,6 +74,90 @@ TEST_F(LYHostInstanceChannelTest, DeliversNoticesOnTheMainThroughAnOwnerOnlySock
     channel.stopListening();
     EXPECT_FALSE(QFile::exists(socketFile()));
     EXPECT_FALSE(sender.post("local.lanye.reopen"));
+}
+
+// A handler may run a modal loop: it is called on a later main turn, once
+// the connection's read is over, never inside it. A line longer than a notice
+// ends its connection; post() refuses to send one.
+TEST_F(LYHostInstanceChannelTest, NoticesArriveAfterTheirReadAndWithinTheLimit) {
+    LYManualDispatch dispatch;
+    ASSERT_TRUE(channel.listen(nullptr));
+    const QByteArray path = QFile::encodeName(socketFile());
+    const int peer = connectPeer(path);
+    ASSERT_GE(peer, 0);
+    const QByteArray bytes =
+        "first\nsecond\n" + QByteArray(LYHostInstanceChannel::kMaxNoticeBytes, 'x') + "\nlast\n";
+    ASSERT_EQ(::send(peer, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
+    ASSERT_TRUE(processEventsUntil([&] { return closedByListener(peer); }));
+    ::close(peer);
+    EXPECT_TRUE(received.isEmpty());
+    dispatch.runUntilIdle();
+    EXPECT_EQ(received, QStringList({"first", "second"}));
+
+    QString message;
+    EXPECT_FALSE(
+        LYHostInstanceChannel().post(QString(LYHostInstanceChannel::kMaxNoticeBytes, 'x'), &message));
+    EXPECT_TRUE(message.contains("2047")) << message.toStdString();
+    ASSERT_TRUE(LYHostInstanceChannel().post(QString(LYHostInstanceChannel::kMaxNoticeBytes - 1, 'y')));
+    ASSERT_TRUE(processEventsUntil([&] {
+        dispatch.runUntilIdle();
+        return received.size() == 3;
+    }));
+}
+
+// Silent peers hold at most kMaxConnections descriptors, each for
+// kIdleSeconds; the rest wait in the backlog, and a sender gets through once
+// a place is free.
+TEST_F(LYHostInstanceChannelTest, SilentConnectionsAreBoundedAndClosedWhenIdle) {
+    LYManualDispatch dispatch;
+    ASSERT_TRUE(channel.listen(nullptr));
+    const QByteArray path = QFile::encodeName(socketFile());
+    const int served = int(LYHostInstanceChannel::kMaxConnections);
+    std::vector<int> peers;
+    for (int i = 0; i < served + 4; ++i) {
+        peers.push_back(connectPeer(path));
+        ASSERT_GE(peers.back(), 0) << "peer " << i;
+        QCoreApplication::processEvents();
+    }
+    const auto closed = [&] { return int(std::count_if(peers.begin(), peers.end(), closedByListener)); };
+    EXPECT_EQ(closed(), 0);
+
+    dispatch.advance(LYHostInstanceChannel::kIdleSeconds);
+    ASSERT_TRUE(processEventsUntil([&] { return closed() == served; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed(), served) << "the waiting ones are served now";
+    ASSERT_TRUE(LYHostInstanceChannel().post("local.lanye.reopen"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        dispatch.runUntilIdle();
+        return !received.isEmpty();
+    }));
+
+    dispatch.advance(LYHostInstanceChannel::kIdleSeconds);
+    EXPECT_TRUE(processEventsUntil([&] { return closed() == served + 4; }));
+    for (const int peer : peers)
+        ::close(peer);
+}
+
+// A listener that fails (here: its socket turns into something else) is put
+// away and set up again, so later launches still reach this instance.
+TEST_F(LYHostInstanceChannelTest, AFailedListenerListensAgain) {
+    LYManualDispatch dispatch;
+    ASSERT_TRUE(channel.listen(nullptr));
+    const int listener = listenerFor(QFile::encodeName(socketFile()));
+    ASSERT_GE(listener, 0);
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::dup2(devNull, listener), listener);
+    ::close(devNull);
+    // The channel notices, puts the failed listener away, and tries again later.
+    ASSERT_TRUE(processEventsUntil([&] { return !QFile::exists(socketFile()); }));
+    EXPECT_FALSE(LYHostInstanceChannel().post("lost"));
+
+    dispatch.advance(LYHostInstanceChannel::kRetrySeconds);
+    ASSERT_TRUE(LYHostInstanceChannel().post("local.lanye.reopen"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        dispatch.runUntilIdle();
+        return received.contains("local.lanye.reopen");
+    }));
 }
 
 // Where the socket goes: the runtime folder when it is private and the path

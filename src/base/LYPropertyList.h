@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <plist/plist.h>
+
+// Every property list the program reads (other programs' preference files,
+// keyed archives from Manico's database) is parsed here and nowhere else.
+// The data comes from outside, so before libplist sees it its structure is
+// walked without recursion and refused when containers nest deeper than
+// LYPropertyListMaxDepth, when references form a cycle or point outside the
+// data, or when shared references would expand to more than
+// LYPropertyListMaxNodes nodes. Neither libplist nor a walk over its tree can
+// then exhaust the stack, the time or the memory. Any thread.
+
+// Containers within containers, the outermost counting as 1. Real preference
+// files and archives stay below 10.
+constexpr int LYPropertyListMaxDepth = 32;
+// Nodes of the parsed tree, keys included.
+constexpr qint64 LYPropertyListMaxNodes = 1 << 20;
+
+struct LYPropertyListFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using LYPropertyListTree = std::unique_ptr<void, LYPropertyListFree>;
+
+enum class LYPropertyListFormat {
+    BinaryOrXml,
+    Binary, // only "bplist00" data, as keyed archives are stored
+};
+
+// The parsed tree; null when the bytes are refused by the check above or
+// libplist cannot parse them.
+LYPropertyListTree LYParsePropertyList(const QByteArray &bytes,
+                                       LYPropertyListFormat format = LYPropertyListFormat::BinaryOrXml);
