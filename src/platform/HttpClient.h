@@ -23,7 +23,7 @@ class LYHttpDelegate {
 
     // The final response's address, HTTP status and announced length (-1 when
     // not announced). A redirect the delegate refused arrives here as the
-    // final response.
+    // final response, and the transfer then fails.
     virtual bool didReceiveResponse(const QUrl &url, std::optional<int> status, qint64 expectedLength) = 0;
     // The server redirects to `to`; false refuses to follow.
     virtual bool willRedirect(const QUrl &to) = 0;

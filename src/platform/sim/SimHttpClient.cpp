@@ -74,9 +74,8 @@ struct SimHttpClient::Transfer : LYHttpTask, std::enable_shared_from_this<Transf
                 return;
             }
             // Refused: the redirect itself is the final response.
-            if (!delegate->didReceiveResponse(url, 302, 0))
-                return cancelNow();
-            return complete(std::nullopt);
+            delegate->didReceiveResponse(url, 302, 0);
+            return complete(QStringLiteral("未跟随重定向。"));
         }
         const qint64 announced = response.announcedLength.value_or(response.body.size());
         if (!delegate->didReceiveResponse(url, response.status, announced))
