@@ -71,19 +71,24 @@ LYMediaCurrent LYDockMedia::currentFor(quint64 generation) const {
     return [counter = generation_, generation] { return counter->load() == generation; };
 }
 
+bool LYDockMedia::repostedToMain(std::function<void(LYDockMedia &)> call) {
+    if (LYIsMainThread())
+        return false;
+    LYMainAsync([self = QPointer(this), call = std::move(call)] {
+        if (self)
+            call(*self);
+    });
+    return true;
+}
+
 void LYDockMedia::changed() {
     if (onChange)
         onChange();
 }
 
 void LYDockMedia::startForBundleID(const QString &bundleID) {
-    if (!LYIsMainThread()) {
-        LYMainAsync([self = QPointer(this), bundleID] {
-            if (self)
-                self->startForBundleID(bundleID);
-        });
+    if (repostedToMain([bundleID](LYDockMedia &self) { self.startForBundleID(bundleID); }))
         return;
-    }
     if (bundleID.isEmpty()) {
         stop();
         return;
@@ -102,13 +107,8 @@ void LYDockMedia::startForBundleID(const QString &bundleID) {
 }
 
 void LYDockMedia::stop() {
-    if (!LYIsMainThread()) {
-        LYMainAsync([self = QPointer(this)] {
-            if (self)
-                self->stop();
-        });
+    if (repostedToMain([](LYDockMedia &self) { self.stop(); }))
         return;
-    }
     // A read under way keeps `reading_`: its end clears it (finishRead).
     ++*generation_;
     if (timer_)
@@ -121,13 +121,8 @@ void LYDockMedia::stop() {
 }
 
 void LYDockMedia::refresh() {
-    if (!LYIsMainThread()) {
-        LYMainAsync([self = QPointer(this)] {
-            if (self)
-                self->refresh();
-        });
+    if (repostedToMain([](LYDockMedia &self) { self.refresh(); }))
         return;
-    }
     if (bundleID_.isEmpty())
         return;
     if (!LYMediaSessionAllowed()) {
@@ -179,13 +174,10 @@ void LYDockMedia::finishRead(quint64 generation) {
 }
 
 void LYDockMedia::performCommand(const QString &command, double value, CommandCompletion completion) {
-    if (!LYIsMainThread()) {
-        LYMainAsync([self = QPointer(this), command, value, completion] {
-            if (self)
-                self->performCommand(command, value, completion);
-        });
+    if (repostedToMain([command, value, completion](LYDockMedia &self) {
+            self.performCommand(command, value, completion);
+        }))
         return;
-    }
     if (commanding_)
         return completion(LYMediaError(10, QStringLiteral("上一项媒体操作仍在处理中。")));
     if (!LYMediaSessionAllowed())
@@ -233,13 +225,10 @@ void LYDockMedia::finishCommand(quint64 generation, std::optional<LYError> outco
 }
 
 void LYDockMedia::requestAutomationForBundleID(const QString &bundleID, AutomationCompletion completion) {
-    if (!LYIsMainThread()) {
-        LYMainAsync([self = QPointer(this), bundleID, completion] {
-            if (self)
-                self->requestAutomationForBundleID(bundleID, completion);
-        });
+    if (repostedToMain([bundleID, completion](LYDockMedia &self) {
+            self.requestAutomationForBundleID(bundleID, completion);
+        }))
         return;
-    }
     if (requestingAutomation_)
         return completion(false, LYMediaError(11, QStringLiteral("播放器授权仍在处理中。")));
     if (!LYMediaSessionAllowed())

@@ -62,6 +62,8 @@ class LYDockMedia : public QObject {
     int artworkCount() const;
 
   private:
+    // Off main, posts call to main for as long as the backend lives; false on main.
+    bool repostedToMain(std::function<void(LYDockMedia &)> call);
     LYMediaCurrent currentFor(quint64 generation) const;
     bool isCurrent(quint64 generation) const { return *generation_ == generation; }
     void publish(quint64 generation, const QString &target, const MediaSnapshot &result);

@@ -47,6 +47,23 @@ TEST_F(DockMediaTest, TargetsSystemMediaIsPublishedAndAnotherApplicationsIsNot) 
     EXPECT_EQ(media.snapshot(), LYMediaEmpty(Browser));
 }
 
+TEST_F(DockMediaTest, CallsFromAnotherThreadArePostedToMain) {
+    launch(Browser, "浏览器");
+    LYSerialQueue queue("local.lanye.test");
+    QList<std::optional<LYError>> outcomes;
+    queue.async([&] {
+        media.startForBundleID(Browser);
+        media.performCommand("playPause", 0, [&](const std::optional<LYError> &error) { outcomes << error; });
+    });
+    dispatch().drain("local.lanye.test");
+    EXPECT_EQ(media.bundleID(), "");
+    EXPECT_TRUE(outcomes.isEmpty());
+    dispatch().runUntilIdle();
+    EXPECT_EQ(media.bundleID(), Browser);
+    ASSERT_EQ(outcomes.size(), 1); // refused on main: nothing is playing
+    EXPECT_EQ(outcomes[0]->code, 1);
+}
+
 TEST_F(DockMediaTest, WithoutDurationOrSkipsTheCapabilitiesShrink) {
     SimApplication &browser = launch(Browser, "浏览器");
     QVariantMap info = SimNowPlayingInfo("直播", "", "", 0, 5);
