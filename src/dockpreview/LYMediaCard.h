@@ -9,11 +9,11 @@
 class QWidget;
 
 // The hovered application as the card shows it when the media does not say:
-// its name stands in for a missing title, its icon for a missing cover.
+// its name stands in for a missing title, the icon of its running process
+// (the owner looks it up) for a missing cover.
 struct LYMediaCardTarget {
-    qint32 pid = 0;
     QString applicationName;
-    QPixmap icon; // the running application's icon
+    QPixmap icon;
 };
 
 // What the card's controls send to their owner: a command of the media

@@ -83,15 +83,15 @@ Issue issue(Function function, const std::shared_ptr<Batch> &batch, const LYMedi
     return Issue::Made;
 }
 
-void callPID(const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current, Issue &result) {
-    result = issue(Function::GetNowPlayingApplicationPID, batch, current, [](const Call &call) {
+Issue callPID(const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current) {
+    return issue(Function::GetNowPlayingApplicationPID, batch, current, [](const Call &call) {
         LYPlatform().mediaRemote().getNowPlayingApplicationPID(
             [call](qint32 pid) { call.answer([pid](Batch &b) { b.pid = pid; }); });
     });
 }
 
-void callClient(const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current, Issue &result) {
-    result = issue(Function::GetNowPlayingClient, batch, current, [&current](const Call &call) {
+Issue callClient(const std::shared_ptr<Batch> &batch, const LYMediaCurrent &current) {
+    return issue(Function::GetNowPlayingClient, batch, current, [&current](const Call &call) {
         LYPlatform().mediaRemote().getNowPlayingClient([call,
                                                         current](const std::optional<QVariantMap> &client) {
             const bool allowed = permitted(current);
@@ -194,12 +194,10 @@ std::optional<MediaOwnerRecord> LYMediaReadOwner(const LYMediaCurrent &current) 
     if (!hasPID && !remote.has(Function::GetNowPlayingClient))
         return std::nullopt;
     auto batch = std::make_shared<Batch>();
-    Issue pid = Issue::Skipped, client = Issue::Skipped;
-    callPID(batch, current, pid);
-    if (hasPID && pid == Issue::NoSlot)
+    // A missing slot for the first call ends the read.
+    if (callPID(batch, current) == Issue::NoSlot)
         return std::nullopt;
-    callClient(batch, current, client);
-    if (!hasPID && client == Issue::NoSlot)
+    if (callClient(batch, current) == Issue::NoSlot && !hasPID)
         return std::nullopt;
     if (!batch->group.wait(LYMediaReadWait) || !permitted(current))
         return std::nullopt;
@@ -228,13 +226,12 @@ std::optional<MediaSnapshot> LYMediaReadSystem(const QString &target, const QSet
     });
     if (info == Issue::NoSlot)
         return std::nullopt;
-    Issue ignored = Issue::Skipped;
-    callPID(batch, current, ignored);
+    callPID(batch, current);
     issue(Function::GetNowPlayingApplicationIsPlaying, batch, current, [](const Call &call) {
         LYPlatform().mediaRemote().getNowPlayingApplicationIsPlaying(
             [call](bool playing) { call.answer([playing](Batch &b) { b.playing = playing; }); });
     });
-    callClient(batch, current, ignored);
+    callClient(batch, current);
     if (!batch->group.wait(LYMediaReadWait) || !permitted(current))
         return std::nullopt;
 

@@ -47,7 +47,7 @@ class MediaCardTest : public MediaFixture {
 
     static QImage sameIcon(const QString &symbol) { return QYSymbolIcon(symbol).pixmap(14, 14).toImage(); }
 
-    LYMediaCardTarget target{4242, "音乐", {}};
+    LYMediaCardTarget target{"音乐", {}};
     std::unique_ptr<QWidget> root;
     QList<std::pair<QString, double>> sent;
 };
