@@ -4,6 +4,7 @@
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 
 #include <QJsonObject>
 #include <cmath>
@@ -55,7 +56,7 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
     descriptor.bundleID = bundleID.toString();
     descriptor.key = upperKey;
     descriptor.keyCode = *keyCode;
-    descriptor.modifiers = LYCarbonModifiersForNative(*flags);
+    descriptor.modifiers = LYCarbonModifiersForEventFlags(*flags);
     descriptor.signature = QStringLiteral("%1:%2").arg(descriptor.keyCode).arg(descriptor.modifiers);
     return descriptor;
 }

@@ -5,6 +5,7 @@
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 
 #include <QJsonArray>
 
@@ -52,7 +53,7 @@ std::optional<QString> LYSwitcherConfigurationConflict(const QJsonObject &config
         const auto flags = storedFlags(entry.value("shortcutModifiers"));
         if (!keyCode || !flags)
             continue;
-        const quint32 modifiers = LYCarbonModifiersForNative(*flags);
+        const quint32 modifiers = LYCarbonModifiersForEventFlags(*flags);
         if (const auto problem = shortcutProblem(*keyCode, modifiers, mask, shortcutConflict))
             return QStringLiteral("“%1”的快捷键未修改：%2").arg(entry.value("name").toString(), *problem);
     }

@@ -21,6 +21,7 @@ class Pasteboard;
 class Preferences;
 class Processes;
 class PropertyLists;
+class ScreenCapture;
 class Session;
 class SymbolicHotKeys;
 class Updates;
@@ -45,6 +46,7 @@ struct LYPlatformServices {
     Preferences *preferences = nullptr;
     Processes *processes = nullptr;
     PropertyLists *propertyLists = nullptr;
+    ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
     Updates *updates = nullptr;
@@ -73,6 +75,7 @@ class LYPlatformRegistry {
     Preferences &preferences() const;
     Processes &processes() const;
     PropertyLists &propertyLists() const;
+    ScreenCapture &screenCapture() const;
     Session &session() const;
     SymbolicHotKeys &symbolicHotKeys() const;
     Updates &updates() const;

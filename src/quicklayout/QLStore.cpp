@@ -97,7 +97,7 @@ QString QLBindingText(const QJsonObject &binding) {
     // A caption that is not a string counts as none.
     const QJsonValue label = binding.value("label");
     const QString key = label.isString() ? label.toString() : keyName(QLBindingKeyCode(binding));
-    return LYShortcutTitle(LYNativeFlagsForCarbon(QLBindingModifiers(binding)), key);
+    return LYShortcutTitle(LYEventFlagsForCarbonModifiers(QLBindingModifiers(binding)), key);
 }
 
 bool QLValidDB(const QJsonValue &value) {

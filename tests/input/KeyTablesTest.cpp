@@ -1,5 +1,6 @@
 #include "input/LYCarbonKeys.h"
 #include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 
 #include <QSet>
 #include <QStringList>
@@ -42,9 +43,9 @@ TEST(KeyTables, KeysModifiersAndReservedCommands) {
         {0x10000 | 0x800000 | 0x100 | 0x100000, 256}, // Caps Lock, Fn, device bits dropped
     };
     for (const auto &[flags, carbon] : modifiers)
-        EXPECT_EQ(LYCarbonModifiersForNative(flags), carbon) << flags;
+        EXPECT_EQ(LYCarbonModifiersForEventFlags(flags), carbon) << flags;
     for (const auto &[flags, carbon] : std::span(modifiers).first(6))
-        EXPECT_EQ(LYNativeFlagsForCarbon(carbon), flags) << carbon;
+        EXPECT_EQ(LYEventFlagsForCarbonModifiers(carbon), flags) << carbon;
 
     const std::tuple<quint32, quint32, std::optional<QString>> reserved[] = {
         {13, 256, "⌘W 关闭窗口"}, {46, 256, "⌘M 最小化窗口"}, {12, 256, "⌘Q 退出应用"},
