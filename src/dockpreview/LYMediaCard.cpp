@@ -1,5 +1,7 @@
 #include "dockpreview/LYMediaCard.h"
 
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
@@ -29,8 +31,12 @@ bool usableDuration(double duration) {
 
 QLabel *cover(const MediaSnapshot &snapshot, const LYMediaCardTarget &target) {
     const QVariant artwork = snapshot.value(LYMediaArtworkKey);
-    QPixmap picture =
-        artwork.typeId() == QMetaType::QImage ? QPixmap::fromImage(artwork.value<QImage>()) : target.icon;
+    QImage image = artwork.value<QImage>();
+    if (artwork.typeId() != QMetaType::QImage || image.isNull()) {
+        const auto app = LYPlatform().workspace().runningApplication(target.pid);
+        image = app ? app->icon : QImage();
+    }
+    QPixmap picture = QPixmap::fromImage(image);
     auto *view = new QLabel;
     view->setObjectName(QStringLiteral("mediaCover"));
     view->setAlignment(Qt::AlignCenter);

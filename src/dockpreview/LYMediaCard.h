@@ -2,18 +2,16 @@
 
 #include "dockpreview/MediaSnapshot.h"
 
-#include <QPixmap>
 #include <QString>
 #include <functional>
 
 class QWidget;
 
-// The hovered application as the card shows it when the media does not say:
-// its name stands in for a missing title, the icon of its running process
-// (the owner looks it up) for a missing cover.
+// The hovered application: its name stands in for a missing title, the icon
+// of its running process for a missing cover.
 struct LYMediaCardTarget {
+    qint32 pid = 0;
     QString applicationName;
-    QPixmap icon;
 };
 
 // What the card's controls send to their owner: a command of the media

@@ -47,7 +47,7 @@ class MediaCardTest : public MediaFixture {
 
     static QImage sameIcon(const QString &symbol) { return QYSymbolIcon(symbol).pixmap(14, 14).toImage(); }
 
-    LYMediaCardTarget target{"音乐", {}};
+    LYMediaCardTarget target{0, "音乐"};
     std::unique_ptr<QWidget> root;
     QList<std::pair<QString, double>> sent;
 };
@@ -138,16 +138,16 @@ TEST_F(MediaCardTest, PlayerTextsStayPlainAndTheApplicationStandsInForWhatIsMiss
     EXPECT_EQ(part<QYLabel>("mediaArtist")->textFormat(), Qt::PlainText);
     EXPECT_TRUE(part<QLabel>("mediaCover")->pixmap().isNull());
 
-    QImage icon(128, 128, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    target.icon = QPixmap::fromImage(icon);
+    target.pid = launch(Music, "音乐", Qt::red).pid();
     MediaSnapshot untitled = playing(200, 50);
     untitled.remove(LYMediaTitleKey);
     untitled.remove(LYMediaArtistKey);
     build(untitled);
     EXPECT_EQ(part<QYLabel>("mediaTitle")->text(), "音乐");
     EXPECT_EQ(part<QYLabel>("mediaArtist")->text(), "");
-    EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().toImage().pixelColor(40, 40), QColor(Qt::red));
+    // The running application's icon, scaled up into the square.
+    EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().deviceIndependentSize(), QSizeF(90, 90));
+    EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().toImage().pixelColor(45, 45), QColor(Qt::red));
 
     // A cover of the media wins over the icon, scaled into the square.
     untitled.insert(LYMediaArtworkKey, QImage(320, 160, QImage::Format_RGB32));
@@ -158,7 +158,7 @@ TEST_F(MediaCardTest, PlayerTextsStayPlainAndTheApplicationStandsInForWhatIsMiss
 // The owner wires the card to the backend: a press reaches the player and the
 // rebuilt card shows the new state; a refusal goes to the run log.
 TEST_F(MediaCardTest, PlayPauseFromTheCardReachesThePlayer) {
-    launch(Music, "音乐");
+    target.pid = launch(Music, "音乐").pid();
     playInPlayer(Music, {"晴天", "周杰伦", "叶惠美", 269, {}, {}});
     media.startForBundleID(Music);
     settle();

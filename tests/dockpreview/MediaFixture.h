@@ -39,8 +39,8 @@ class MediaFixture : public LYTestFixture {
         settle();
     }
 
-    SimApplication &launch(const QString &bundleID, const QString &name) {
-        return desktop().launchApplication({bundleID, name});
+    SimApplication &launch(const QString &bundleID, const QString &name, const QColor &iconColor = {}) {
+        return desktop().launchApplication({.bundleID = bundleID, .name = name, .color = iconColor});
     }
 
     // The application plays this through the system's now-playing session.
