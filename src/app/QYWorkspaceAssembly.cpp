@@ -235,6 +235,7 @@ void QYWorkspaceAssembly::buildWorkspace() {
     hooks.deleteProfile = [this] { profiles_->deleteProfile(); };
     hooks.importBackup = [this] { profiles_->importBackup(); };
     hooks.exportBackup = [this] { profiles_->exportBackup(); };
+    hooks.runLogText = [this] { return context_.log.text(); };
 
     LYUpdateController *updates = context_.updateController;
     QMenuBar *menuBar =
@@ -314,7 +315,7 @@ QYStatusMenuState QYWorkspaceAssembly::statusMenuState() const {
 void QYWorkspaceAssembly::logAppended(const QString &text) {
     page_->showStatus(text);
     page_->updateRecordSelection();
-    if (QPlainTextEdit *view = workspace_->logText()) {
+    if (QPlainTextEdit *view = workspace_->builtLogText()) {
         view->setPlainText(context_.log.text());
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     }
