@@ -20,6 +20,7 @@ class Processes;
 class PropertyLists;
 class Session;
 class SymbolicHotKeys;
+class Trackpad;
 class Updates;
 class WindowServer;
 class Workspace;
@@ -41,6 +42,7 @@ struct LYPlatformServices {
     PropertyLists *propertyLists = nullptr;
     Session *session = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
+    Trackpad *trackpad = nullptr;
     Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
@@ -66,6 +68,7 @@ class LYPlatformRegistry {
     PropertyLists &propertyLists() const;
     Session &session() const;
     SymbolicHotKeys &symbolicHotKeys() const;
+    Trackpad &trackpad() const;
     Updates &updates() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;

@@ -10,6 +10,7 @@
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -22,7 +23,7 @@ SimDesktop::SimDesktop()
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
       eventTap_(std::make_unique<SimEventTap>()), loginItem_(std::make_unique<SimLoginItem>()),
       ownWindows_(std::make_unique<SimOwnWindows>(*this)), session_(std::make_unique<SimSession>()),
-      windowServer_(std::make_unique<SimWindowServer>(*this)),
+      trackpad_(std::make_unique<SimTrackpad>()), windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
     applications_.push_back(
@@ -47,6 +48,7 @@ LYPlatformServices SimDesktop::services() {
     services.loginItem = loginItem_.get();
     services.ownWindows = ownWindows_.get();
     services.session = session_.get();
+    services.trackpad = trackpad_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
     return services;
@@ -74,6 +76,10 @@ SimEventTap &SimDesktop::eventTap() {
 
 SimSession &SimDesktop::session() {
     return *session_;
+}
+
+SimTrackpad &SimDesktop::trackpad() {
+    return *trackpad_;
 }
 
 // ---- displays

@@ -24,6 +24,7 @@ class SimEventTap;
 class SimLoginItem;
 class SimOwnWindows;
 class SimSession;
+class SimTrackpad;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -53,6 +54,7 @@ class SimDesktop {
     SimBundles &bundles();   // application bundles on disk
     SimEventTap &eventTap(); // the session's event stream, the pointer and the held modifiers
     SimSession &session();   // the login session and secure input
+    SimTrackpad &trackpad(); // trackpad devices and their contact frames
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -169,6 +171,7 @@ class SimDesktop {
     std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimSession> session_;
+    std::unique_ptr<SimTrackpad> trackpad_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };
