@@ -2,6 +2,16 @@
 
 #include <cstring>
 
+namespace {
+
+// The device's state in the map, or null; const with a const map.
+template <typename Devices> auto *find(Devices &devices, LYTrackpadDevice device) {
+    const auto found = devices.find(device);
+    return found != devices.end() ? &found->second : nullptr;
+}
+
+} // namespace
+
 bool SimTrackpad::load() {
     std::lock_guard lock(mutex_);
     return loadable_;
@@ -17,37 +27,36 @@ std::vector<LYTrackpadDevice> SimTrackpad::deviceList() {
 
 void SimTrackpad::registerContactFrameCallback(LYTrackpadDevice device, LYContactFrameCallback callback) {
     std::lock_guard lock(mutex_);
-    if (const auto found = devices_.find(device); found != devices_.end())
-        found->second.callback = std::move(callback);
+    if (Device *state = find(devices_, device))
+        state->callback = std::move(callback);
 }
 
 void SimTrackpad::unregisterContactFrameCallback(LYTrackpadDevice device) {
     std::lock_guard lock(mutex_);
-    if (const auto found = devices_.find(device); found != devices_.end())
-        found->second.callback = nullptr;
+    if (Device *state = find(devices_, device))
+        state->callback = nullptr;
 }
 
 int SimTrackpad::startDevice(LYTrackpadDevice device) {
     std::lock_guard lock(mutex_);
-    const auto found = devices_.find(device);
-    if (found == devices_.end())
+    Device *state = find(devices_, device);
+    if (!state)
         return -1;
-    Device &state = found->second;
-    ++state.starts;
-    state.running = state.runsAfterStart;
-    return state.startStatus;
+    ++state->starts;
+    state->running = state->runsAfterStart;
+    return state->startStatus;
 }
 
 void SimTrackpad::stopDevice(LYTrackpadDevice device) {
     std::lock_guard lock(mutex_);
-    if (const auto found = devices_.find(device); found != devices_.end())
-        found->second.running = false;
+    if (Device *state = find(devices_, device))
+        state->running = false;
 }
 
 bool SimTrackpad::isRunning(LYTrackpadDevice device) {
     std::lock_guard lock(mutex_);
-    const auto found = devices_.find(device);
-    return found != devices_.end() && found->second.running;
+    const Device *state = find(devices_, device);
+    return state && state->running;
 }
 
 void SimTrackpad::setLoadable(bool loadable) {
@@ -64,9 +73,9 @@ LYTrackpadDevice SimTrackpad::addDevice() {
 
 void SimTrackpad::setStartResult(LYTrackpadDevice device, int status, bool runs) {
     std::lock_guard lock(mutex_);
-    if (const auto found = devices_.find(device); found != devices_.end()) {
-        found->second.startStatus = status;
-        found->second.runsAfterStart = runs;
+    if (Device *state = find(devices_, device)) {
+        state->startStatus = status;
+        state->runsAfterStart = runs;
     }
 }
 
@@ -81,10 +90,10 @@ bool SimTrackpad::feedRecords(LYTrackpadDevice device, const unsigned char *reco
     LYContactFrameCallback callback;
     {
         std::lock_guard lock(mutex_);
-        const auto found = devices_.find(device);
-        if (found == devices_.end() || !found->second.running || !found->second.callback)
+        const Device *state = find(devices_, device);
+        if (!state || !state->running || !state->callback)
             return false;
-        callback = found->second.callback;
+        callback = state->callback;
     }
     callback(device, records, count, timestamp);
     return true;
@@ -107,12 +116,12 @@ QByteArray SimTrackpad::records(const std::vector<SimContact> &contacts) {
 
 bool SimTrackpad::hasCallback(LYTrackpadDevice device) const {
     std::lock_guard lock(mutex_);
-    const auto found = devices_.find(device);
-    return found != devices_.end() && bool(found->second.callback);
+    const Device *state = find(devices_, device);
+    return state && state->callback;
 }
 
 int SimTrackpad::startCount(LYTrackpadDevice device) const {
     std::lock_guard lock(mutex_);
-    const auto found = devices_.find(device);
-    return found != devices_.end() ? found->second.starts : 0;
+    const Device *state = find(devices_, device);
+    return state ? state->starts : 0;
 }
