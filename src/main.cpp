@@ -21,7 +21,6 @@
 #include "platform/host/LYHostUpdates.h"
 #include "platform/host/LYTerminationSignals.h"
 #include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "ui/QYDialogAlerts.h"
 #include "ui/QYQtTranslations.h"
@@ -153,7 +152,6 @@ int runApplication(int argc, char **argv) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     desktop.addDisplay(
         {.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
-    SimHotKeys hotKeys;
     // Launch at login is real: an autostart entry starting this executable.
     LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
     LYHostInstanceChannel instanceChannel;
@@ -167,7 +165,6 @@ int runApplication(int argc, char **argv) {
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
-    services.hotKeys = &hotKeys;
     services.loginItem = &loginItem;
     services.instanceChannel = &instanceChannel;
     services.bundle = &bundle;

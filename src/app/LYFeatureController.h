@@ -51,6 +51,14 @@ class LYFeatureController {
         (void)host;
         return nullptr;
     }
+    // A feature's further pages of the workspace window: the quick layout's
+    // whole-screen layouts (false) and custom regions (true). A new view on
+    // every call.
+    virtual QWidget *viewForRegions(bool regions, QWidget *host) {
+        (void)regions;
+        (void)host;
+        return nullptr;
+    }
 
     // Callbacks the delegate sets once at launch.
     virtual void setOnDiagnostic(Diagnostic fn) { (void)fn; }
@@ -62,6 +70,10 @@ class LYFeatureController {
     virtual void setShouldTrackWindowUse(Gate fn) { (void)fn; }
     virtual void setOnVisibilityChanged(Visibility fn) { (void)fn; }
     virtual void setOnPreviewFocus(PreviewFocus fn) { (void)fn; }
+    // Quick layout: it has written a window's frame.
+    virtual void setOnWindowGeometryChanged(Notice fn) { (void)fn; }
+    // Focus dimmer: it suspended its presentation (Mission Control, session lost).
+    virtual void setOnPresentationSuspended(Notice fn) { (void)fn; }
 
     // Feature-specific operations the coordination uses.
     // App switcher: close the app bar; stand aside while the window switcher
@@ -77,6 +89,20 @@ class LYFeatureController {
         (void)processID;
     }
     virtual bool isPresentationSuspended() { return false; }
+    // Another window was moved or resized by the quick layout: re-plan.
+    virtual void windowGeometryDidChange() {}
+
+    // Window switcher: its window picker is shown; open it on the windows of
+    // all applications or of the front one, as a menu command does.
+    virtual bool isVisible() { return false; }
+    virtual void showAll() {}
+    virtual void showCurrentApplication() {}
+    // Window switcher and Dock preview: a key of the program's own windows,
+    // as a virtual key code with event flags; true when used.
+    virtual bool handleLocalKey(const InputEvent &key) {
+        (void)key;
+        return false;
+    }
 
     // What the event hub routes to the other features (called from inside
     // the tap callback; a true answer from a handler consumes the event).

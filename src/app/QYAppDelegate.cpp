@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 
 #include "app/LYAppSwitcherFeature.h"
+#include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
@@ -53,6 +54,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createEngine();
     createAppSwitcher();
     listenForOtherInstances();
+    createQuickLayout();
     createSettings();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
@@ -137,6 +139,11 @@ void QYAppDelegate::createAppSwitcher() {
     };
 }
 
+void QYAppDelegate::createQuickLayout() {
+    quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(QStringLiteral("quick-layout.json")));
+    features_.quickLayout = quickLayout_.get();
+}
+
 void QYAppDelegate::listenForOtherInstances() {
     InstanceChannel &channel = LYPlatform().instanceChannel();
     channel.onNotification = [this](const QString &notice) { notices_.push(notice); };
@@ -166,6 +173,10 @@ void QYAppDelegate::createUpdateController() {
 
 LYAppSwitcher *QYAppDelegate::switcher() {
     return appSwitcher_ ? &appSwitcher_->switcher() : nullptr;
+}
+
+LYQuickLayout *QYAppDelegate::quickLayout() {
+    return quickLayout_ ? &quickLayout_->quickLayout() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

@@ -19,6 +19,8 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYQuickLayout;
+class LYQuickLayoutFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
@@ -96,6 +98,7 @@ class QYAppDelegate {
     // What the workspace window and its pages are built on; each exists from
     // its launch step on and lives until the delegate goes (null before).
     LYAppSwitcher *switcher();
+    LYQuickLayout *quickLayout();
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -106,6 +109,7 @@ class QYAppDelegate {
     void createRestore();
     void createCommands();
     void createAppSwitcher();
+    void createQuickLayout();
     void listenForOtherInstances();
     void createSettings();
     void createUpdateController();
@@ -130,6 +134,7 @@ class QYAppDelegate {
     std::unique_ptr<QYExternalCommandHandler> commands_;
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
+    std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;

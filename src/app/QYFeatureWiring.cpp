@@ -2,7 +2,10 @@
 
 #include "app/QYConflictChain.h"
 #include "app/QYGates.h"
+#include "app/QYMenuCommands.h"
 #include "app/QYOverlayCoordinator.h"
+#include "app/QYShellState.h"
+#include "app/QYWindowShortcuts.h"
 #include "base/Dispatch.h"
 #include "input/LYEventHubCallbacks.h"
 
@@ -32,6 +35,20 @@ void overlayReports(LYFeatureController *feature, QYOverlayCoordinator &overlay,
     });
 }
 
+// A feature's page, asked of the feature itself; none for a feature not in
+// this build.
+QYWorkspaceWindow::Pages::Provider page(LYFeatureController *feature) {
+    if (!feature)
+        return {};
+    return [feature](QWidget *host) { return feature->embeddedViewForWindow(host); };
+}
+
+QYWindowShortcuts::KeyHandler localKey(LYFeatureController *feature) {
+    if (!feature)
+        return {};
+    return [feature](const InputEvent &key) { return feature->handleLocalKey(key); };
+}
+
 } // namespace
 
 void QYFeatureWiring::wire(const QYFeatureSet &features, QYOverlayCoordinator &overlay, const QYGates &gates,
@@ -54,6 +71,14 @@ void QYFeatureWiring::wire(const QYFeatureSet &features, QYOverlayCoordinator &o
     }
     if (features.dockPreview)
         features.dockPreview->setGate([&gates] { return gates.dockPreviewCanPresent(); });
+
+    if (features.quickLayout)
+        features.quickLayout->setOnWindowGeometryChanged([focus = features.focusDimmer] {
+            if (focus)
+                focus->windowGeometryDidChange();
+        });
+    if (features.focusDimmer)
+        features.focusDimmer->setOnPresentationSuspended([&overlay] { overlay.cancelSwitchingOverlays(); });
 
     overlayReports(features.windowSwitcher, overlay, QYOverlayCoordinator::WindowSwitcher);
     overlayReports(features.dockPreview, overlay, QYOverlayCoordinator::DockPreview);
@@ -110,6 +135,36 @@ void QYFeatureWiring::wireEventHub(LYEventHubCallbacks &hub, std::function<void(
         if (windows)
             windows->cancelForSecureInput();
     };
+}
+
+void QYFeatureWiring::wirePages(QYWorkspaceWindow::Pages &pages, const QYFeatureSet &features) {
+    pages.dockPreview = page(features.dockPreview);
+    pages.windowSwitcher = page(features.windowSwitcher);
+    pages.focus = page(features.focusDimmer);
+    if (LYFeatureController *quick = features.quickLayout)
+        pages.quickLayout = [quick](bool regions, QWidget *host) {
+            return quick->viewForRegions(regions, host);
+        };
+}
+
+void QYFeatureWiring::wireWindowCommands(QYMenuCommands &commands, const QYFeatureSet &features,
+                                         const QYShellState &state) {
+    LYFeatureController *const windows = features.windowSwitcher;
+    if (!windows)
+        return;
+    commands.showAllWindows = [windows, &state] {
+        if (!state.busy)
+            windows->showAll();
+    };
+    commands.showApplicationWindows = [windows, &state] {
+        if (!state.busy)
+            windows->showCurrentApplication();
+    };
+}
+
+void QYFeatureWiring::wireLocalKeys(QYWindowShortcuts &shortcuts, const QYFeatureSet &features) {
+    shortcuts.windowSwitcherKey = localKey(features.windowSwitcher);
+    shortcuts.dockPreviewKey = localKey(features.dockPreview);
 }
 
 void QYFeatureWiring::start(const QYFeatureSet &features) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QYFeatureSet.h"
+#include "app/QYWorkspaceWindow.h"
 
 #include <QString>
 #include <functional>
@@ -9,6 +10,9 @@ struct LYEventHubCallbacks;
 class QYConflictChain;
 class QYGates;
 class QYOverlayCoordinator;
+class QYWindowShortcuts;
+struct QYMenuCommands;
+struct QYShellState;
 
 // The callbacks the delegate sets on the features that exist: diagnostic
 // lines with each feature's prefix, gates, conflict chains, overlay reports
@@ -29,6 +33,15 @@ struct QYFeatureWiring {
     // that exist.
     static void wireEventHub(LYEventHubCallbacks &hub, std::function<void()> &onWillActivateApplication,
                              const QYFeatureSet &features);
+
+    // The features' pages of the workspace window.
+    static void wirePages(QYWorkspaceWindow::Pages &pages, const QYFeatureSet &features);
+    // The menu commands that open the window switcher; refused while an
+    // operation runs.
+    static void wireWindowCommands(QYMenuCommands &commands, const QYFeatureSet &features,
+                                   const QYShellState &state);
+    // Keys of the own windows: the window switcher's, then the Dock preview's.
+    static void wireLocalKeys(QYWindowShortcuts &shortcuts, const QYFeatureSet &features);
 
     // Starts Dock preview, window switcher, app switcher, focus dimmer, quick layout.
     static void start(const QYFeatureSet &features);

@@ -1,5 +1,7 @@
 #include "app/QYWindowShortcuts.h"
 
+#include "ui/LYKeyEventCode.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -20,8 +22,8 @@ bool canMinimize(const QWidget *window) {
     return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowMinimizeButtonHint);
 }
 
-bool ask(const QYWindowShortcuts::KeyHandler &handler, QKeyEvent *event) {
-    return handler && handler(event);
+bool ask(const QYWindowShortcuts::KeyHandler &handler, const InputEvent &key) {
+    return handler && handler(key);
 }
 
 } // namespace
@@ -31,8 +33,9 @@ bool QYWindowShortcuts::modal() const {
 }
 
 bool QYWindowShortcuts::handleWindowShortcut(QKeyEvent *event) {
-    if (ask(windowSwitcherKey, event) || ask(dockPreviewKey, event) || ask(appSwitcherPreviewKey, event))
-        return true;
+    if (const std::optional<InputEvent> key = LYInputEventForKey(event))
+        if (ask(windowSwitcherKey, *key) || ask(dockPreviewKey, *key) || ask(appSwitcherPreviewKey, *key))
+            return true;
     // Command alone; Caps Lock, keypad and other flags do not matter.
     const Qt::KeyboardModifiers held =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

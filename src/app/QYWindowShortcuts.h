@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InputEvent.h"
+
 #include <QObject>
 #include <functional>
 
@@ -10,9 +12,10 @@ class QKeyEvent;
 // Linux Qt's Control modifier stands in for Command. Main thread only.
 class QYWindowShortcuts : public QObject {
   public:
-    using KeyHandler = std::function<bool(QKeyEvent *event)>;
+    using KeyHandler = std::function<bool(const InputEvent &key)>;
 
-    // The features' own keys, asked in this order; true consumes the event.
+    // The features' own keys as virtual key codes, asked in this order; true
+    // consumes the event. Keys without a virtual key code reach none of them.
     KeyHandler windowSwitcherKey, dockPreviewKey, appSwitcherPreviewKey;
     // Command-, and Command-Q.
     std::function<void()> settings, terminate;

@@ -4,6 +4,7 @@
 #include "app/LYUpdateController.h"
 #include "app/QYAboutPage.h"
 #include "app/QYFeatureSet.h"
+#include "app/QYFeatureWiring.h"
 #include "app/QYHelpWindow.h"
 #include "app/QYMainMenu.h"
 #include "app/QYOverlayCoordinator.h"
@@ -33,7 +34,6 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -41,14 +41,6 @@
 #include <algorithm>
 
 namespace {
-
-// A feature's page, asked of the feature itself; none for a feature not in
-// this build.
-QYWorkspaceWindow::Pages::Provider featurePage(LYFeatureController *feature) {
-    if (!feature)
-        return {};
-    return [feature](QWidget *host) { return feature->embeddedViewForWindow(host); };
-}
 
 QYMenuCommands::Command toggle(LYFeatureController *feature) {
     if (!feature)
@@ -58,21 +50,6 @@ QYMenuCommands::Command toggle(LYFeatureController *feature) {
 
 bool enabled(LYFeatureController *feature) {
     return feature && feature->isEnabled();
-}
-
-// The app bar preview answers the own windows' Esc and arrow keys by their
-// virtual key codes.
-std::optional<quint16> previewKeyCode(const QKeyEvent *event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        return LYAppBar::EscapeKeyCode;
-    case Qt::Key_Left:
-        return LYAppBar::LeftArrowKeyCode;
-    case Qt::Key_Right:
-        return LYAppBar::RightArrowKeyCode;
-    default:
-        return std::nullopt;
-    }
 }
 
 void activateOwnApplication() {
@@ -129,6 +106,7 @@ void QYWorkspaceAssembly::fillCommands() {
         if (context_.performAction)
             context_.performAction(action);
     };
+    QYFeatureWiring::wireWindowCommands(commands_, features, context_.state);
     commands_.toggleAppSwitcher = toggle(features.appSwitcher);
     commands_.toggleWindowSwitcher = toggle(features.windowSwitcher);
     commands_.toggleDockPreview = toggle(features.dockPreview);
@@ -224,9 +202,7 @@ void QYWorkspaceAssembly::buildProfileManager() {
 void QYWorkspaceAssembly::buildWorkspace() {
     QYFeatureSet &features = context_.features;
     QYWorkspaceWindow::Pages pages;
-    pages.dockPreview = featurePage(features.dockPreview);
-    pages.windowSwitcher = featurePage(features.windowSwitcher);
-    pages.focus = featurePage(features.focusDimmer);
+    QYFeatureWiring::wirePages(pages, features);
     // The switcher keeps its views alive, also while the window shows them.
     if (LYAppSwitcher *switcher = context_.appSwitcher) {
         pages.applications = [switcher](QWidget *host) { return switcher->embeddedViewForWindow(host); };
@@ -247,7 +223,7 @@ void QYWorkspaceAssembly::buildWorkspace() {
     hooks.attachedSheet = [this] { return attachedSheet(); };
     hooks.cancelSwitchingOverlays = [this] { cancelSwitchingOverlays(); };
     hooks.windowSwitcherPickerVisible = [&features] {
-        return QYFeatureSet::interacting(features.windowSwitcher);
+        return features.windowSwitcher && features.windowSwitcher->isVisible();
     };
     hooks.clearFeedbackCopyStatus = [this] {
         if (aboutPage_)
@@ -273,10 +249,10 @@ void QYWorkspaceAssembly::buildWorkspace() {
 
 void QYWorkspaceAssembly::installShortcuts() {
     shortcuts_ = std::make_unique<QYWindowShortcuts>();
+    QYFeatureWiring::wireLocalKeys(*shortcuts_, context_.features);
     if (LYAppSwitcher *switcher = context_.appSwitcher)
-        shortcuts_->appSwitcherPreviewKey = [switcher](QKeyEvent *event) {
-            const std::optional<quint16> code = previewKeyCode(event);
-            return code && switcher->appBar().handlePreviewKey(*code);
+        shortcuts_->appSwitcherPreviewKey = [switcher](const InputEvent &key) {
+            return key.type == LYEventKeyDown && switcher->appBar().handlePreviewKey(key.keyCode);
         };
     shortcuts_->settings = commands_.settings;
     shortcuts_->terminate = commands_.terminate;

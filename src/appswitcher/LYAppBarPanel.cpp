@@ -1,10 +1,10 @@
 #include "appswitcher/LYAppBarPanel.h"
 
-#include "appswitcher/LYApplicationIcon.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "platform/Displays.h"
 #include "platform/EventTap.h"
 #include "platform/Platform.h"
+#include "ui/LYApplicationIcon.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"

@@ -1,10 +1,10 @@
 #include "appswitcher/LYApplicationTable.h"
 
-#include "appswitcher/LYApplicationIcon.h"
 #include "appswitcher/LYKeyAssignment.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYPhysicalKeys.h"
 #include "input/LYShortcutTitle.h"
+#include "ui/LYApplicationIcon.h"
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"

@@ -1,8 +1,10 @@
 #include "appswitcher/LYDirectDescriptor.h"
 
 #include "appswitcher/LYAppBundlePath.h"
-#include "appswitcher/LYDirectShortcuts.h"
 #include "base/QLNumber.h"
+#include "input/LYCarbonKeys.h"
+#include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 
 #include <QJsonObject>
 #include <cmath>
@@ -44,7 +46,7 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
         key.toString().size() != 1 || !path.isString() || !LYIsAppBundlePath(path.toString()))
         return refuse(reason, QStringLiteral("应用或按键格式无效"));
     const QString upperKey = key.toString().toUpper();
-    const auto keyCode = LYDirectShortcuts::keyCodeForKey(upperKey);
+    const auto keyCode = LYKeyCodeForKey(upperKey);
     if (!keyCode)
         return refuse(reason, QStringLiteral("直达按键只支持 0–9 和 A–Z"));
     const auto flags = modifierFlags(entry.value("shortcutModifiers"));
@@ -54,7 +56,7 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
     descriptor.bundleID = bundleID.toString();
     descriptor.key = upperKey;
     descriptor.keyCode = *keyCode;
-    descriptor.modifiers = LYDirectShortcuts::carbonModifiersForNative(*flags);
+    descriptor.modifiers = LYCarbonModifiersForEventFlags(*flags);
     descriptor.signature = QStringLiteral("%1:%2").arg(descriptor.keyCode).arg(descriptor.modifiers);
     return descriptor;
 }

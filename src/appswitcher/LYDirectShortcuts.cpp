@@ -1,7 +1,7 @@
 #include "appswitcher/LYDirectShortcuts.h"
 
-#include "appswitcher/LYPhysicalKeys.h"
 #include "base/Dispatch.h"
+#include "input/LYCarbonKeys.h"
 #include "platform/Platform.h"
 
 #include <QPointer>
@@ -11,53 +11,12 @@ namespace {
 
 constexpr double LYRetryInterval = 5.0;
 
-struct FlagConversion {
-    quint64 flag;
-    quint32 carbon;
-};
-
-constexpr FlagConversion LYFlagConversions[] = {
-    {0x40000, LYCarbonControlKey},
-    {0x80000, LYCarbonOptionKey},
-    {0x20000, LYCarbonShiftKey},
-    {0x100000, LYCarbonCommandKey},
-};
-
 } // namespace
 
 LYDirectShortcuts::LYDirectShortcuts(Activation activation) : activation_(std::move(activation)) {}
 
 LYDirectShortcuts::~LYDirectShortcuts() {
     removeRegistrations();
-}
-
-std::optional<quint32> LYDirectShortcuts::keyCodeForKey(const QString &key) {
-    if (const auto code = LYKeyCodeForName(key.toUpper()))
-        return *code;
-    return std::nullopt;
-}
-
-quint32 LYDirectShortcuts::carbonModifiersForNative(quint64 flags) {
-    quint32 carbon = 0;
-    for (const FlagConversion &conversion : LYFlagConversions)
-        if (flags & conversion.flag)
-            carbon |= conversion.carbon;
-    return carbon;
-}
-
-std::optional<QString> LYDirectShortcuts::reservedCommandForKeyCode(quint32 keyCode, quint32 modifiers) {
-    if (modifiers != LYCarbonCommandKey)
-        return std::nullopt;
-    switch (keyCode) {
-    case 13:
-        return QStringLiteral("⌘W 关闭窗口");
-    case 46:
-        return QStringLiteral("⌘M 最小化窗口");
-    case 12:
-        return QStringLiteral("⌘Q 退出应用");
-    default:
-        return std::nullopt;
-    }
 }
 
 std::optional<QString> LYDirectShortcuts::conflictForKeyCode(quint32 keyCode, quint32 modifiers,
@@ -92,7 +51,8 @@ void LYDirectShortcuts::configureApplications(const QJsonArray &applications, bo
         QString reason;
         auto descriptor = LYDirectDescriptor(element, &reason);
         if (descriptor) {
-            if (const auto reserved = reservedCommandForKeyCode(descriptor->keyCode, descriptor->modifiers)) {
+            if (const auto reserved =
+                    LYReservedCommandForKeyCode(descriptor->keyCode, descriptor->modifiers)) {
                 reason = QStringLiteral("%1 是保留的窗口与应用操作，请增加其他修饰键").arg(*reserved);
                 descriptor.reset();
             }

@@ -32,9 +32,6 @@ class LYDirectShortcuts : public QObject {
     ~LYDirectShortcuts() override;
 
     // --- class operations, any thread ---
-    static std::optional<quint32> keyCodeForKey(const QString &key);
-    static quint32 carbonModifiersForNative(quint64 flags);
-    static std::optional<QString> reservedCommandForKeyCode(quint32 keyCode, quint32 modifiers);
     static std::optional<QString> conflictForKeyCode(quint32 keyCode, quint32 modifiers,
                                                      const QJsonArray &applications);
 

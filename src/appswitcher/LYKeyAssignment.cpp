@@ -1,7 +1,7 @@
 #include "appswitcher/LYKeyAssignment.h"
 
-#include "appswitcher/LYPhysicalKeys.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "appswitcher/LYManicoImport.h"
 
 #include "appswitcher/LYKeyedArchiveReader.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "base/QLNumber.h"
+#include "input/LYPhysicalKeys.h"
 #include "platform/InputEvent.h"
 
 #include <QVariantMap>

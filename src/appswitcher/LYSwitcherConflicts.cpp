@@ -2,8 +2,10 @@
 
 #include "appswitcher/LYCombination.h"
 #include "appswitcher/LYDirectShortcuts.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "base/QLNumber.h"
+#include "input/LYCarbonKeys.h"
+#include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 
 #include <QJsonArray>
 
@@ -12,7 +14,7 @@ namespace {
 // The inner text for one stored full shortcut, if it may not be used.
 std::optional<QString> shortcutProblem(quint32 keyCode, quint32 modifiers, quint32 combinationMask,
                                        const LYShortcutConflict &shortcutConflict) {
-    if (const auto reserved = LYDirectShortcuts::reservedCommandForKeyCode(keyCode, modifiers))
+    if (const auto reserved = LYReservedCommandForKeyCode(keyCode, modifiers))
         return QStringLiteral("%1 是保留操作。请选择其他按键或增加修饰键。").arg(*reserved);
     if (modifiers == combinationMask)
         return QStringLiteral("完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。");
@@ -47,11 +49,11 @@ std::optional<QString> LYSwitcherConfigurationConflict(const QJsonObject &config
         const QJsonObject entry = element.toObject();
         if (!entry.contains("shortcutModifiers"))
             continue;
-        const auto keyCode = LYDirectShortcuts::keyCodeForKey(entry.value("key").toString());
+        const auto keyCode = LYKeyCodeForKey(entry.value("key").toString());
         const auto flags = storedFlags(entry.value("shortcutModifiers"));
         if (!keyCode || !flags)
             continue;
-        const quint32 modifiers = LYDirectShortcuts::carbonModifiersForNative(*flags);
+        const quint32 modifiers = LYCarbonModifiersForEventFlags(*flags);
         if (const auto problem = shortcutProblem(*keyCode, modifiers, mask, shortcutConflict))
             return QStringLiteral("“%1”的快捷键未修改：%2").arg(entry.value("name").toString(), *problem);
     }

@@ -1,9 +1,9 @@
 #include "appswitcher/LYSwitcherDocument.h"
 
 #include "appswitcher/LYAppBundlePath.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "base/LYJsonFile.h"
 #include "base/QLNumber.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "appswitcher/LYSwitcherEdits.h"
 
-#include "appswitcher/LYPhysicalKeys.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYNumberText.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "base/LYJsonFile.h"
 
+#include "base/LYScopedUUIDSequence.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -302,5 +304,7 @@ QString LYResolvedLocation(const QString &path) {
 }
 
 QString LYNewUUIDString() {
+    if (const std::optional<QString> sequenced = LYScopedUUIDSequence::next())
+        return *sequenced;
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }

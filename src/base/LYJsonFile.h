@@ -82,5 +82,6 @@ bool LYIsTemporaryFileName(const QString &name);
 // spellings of one location compare equal even when the file does not exist.
 QString LYResolvedLocation(const QString &path);
 
-// A fresh UUID string as the original writes them: 36 upper-case characters.
+// A fresh UUID string as the original writes them: 36 upper-case characters
+// (predictable while a test holds an LYScopedUUIDSequence).
 QString LYNewUUIDString();

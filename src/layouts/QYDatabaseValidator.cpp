@@ -1,8 +1,8 @@
 #include "layouts/QYDatabaseValidator.h"
 
 #include "base/QLNumber.h"
+#include "base/QYRegex.h"
 #include "layouts/QYLayoutsDocument.h"
-#include "layouts/QYRegex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "layouts/QYLayoutHotkeys.h"
 
-#include "appswitcher/LYDirectShortcuts.h"
 #include "base/Dispatch.h"
 #include "base/QLNumber.h"
+#include "input/LYCarbonKeys.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/Platform.h"
@@ -192,7 +192,7 @@ void QYLayoutHotkeys::reloadHotkeys() {
             reasons.append(QStringLiteral("%1：快捷键取值不受支持。").arg(name));
             continue;
         }
-        if (const auto reserved = LYDirectShortcuts::reservedCommandForKeyCode(keyCode, modifiers)) {
+        if (const auto reserved = LYReservedCommandForKeyCode(keyCode, modifiers)) {
             reasons.append(QStringLiteral("%1：%2 为保留操作，未启用此组合。").arg(name, *reserved));
             continue;
         }
@@ -243,8 +243,7 @@ void QYLayoutHotkeys::syncHotkeyRows() {
 
 std::optional<QString> QYLayoutHotkeys::refusal(int index, Combination combination) const {
     std::optional<QString> reason;
-    if (const auto reserved =
-            LYDirectShortcuts::reservedCommandForKeyCode(combination.keyCode, combination.modifiers))
+    if (const auto reserved = LYReservedCommandForKeyCode(combination.keyCode, combination.modifiers))
         reason = QStringLiteral("%1 是保留操作。请选择其他按键或增加修饰键。").arg(*reserved);
     else if (controller_.shortcutConflict)
         reason = controller_.shortcutConflict(combination.keyCode, combination.modifiers);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/LYError.h"
+#include "base/QYRegex.h"
 #include "layouts/LiveWindowRecord.h"
-#include "layouts/QYRegex.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -99,7 +99,8 @@ class Accessibility {
 
     // The deepest element at a global point (top-left origin, y down) among
     // the windows of `element`'s application, or of every application for the
-    // system-wide element; -25212 when nothing is there.
+    // system-wide element; click-through windows are passed over; -25212 when
+    // nothing is there.
     virtual LYAXElementResult elementAtPosition(const LYAXElement &element, double x, double y) = 0;
     // The element's process; never asks the application. -25201 for a null element.
     virtual LYAXNumberResult pid(const LYAXElement &element) = 0;

@@ -42,6 +42,12 @@ constexpr quint32 LYCarbonShiftKey = 512;
 constexpr quint32 LYCarbonOptionKey = 2048;
 constexpr quint32 LYCarbonControlKey = 4096;
 
+// The Carbon mask of an event's modifier flags (Shift, Control, Option and
+// Command; other flags are ignored).
+quint32 LYCarbonModifiersForEventFlags(quint64 flags);
+// The event modifier flags of Carbon masks.
+quint64 LYEventFlagsForCarbonModifiers(quint32 modifiers);
+
 // The event dispatcher target sees every hot-key event first; the application
 // target sees those registered on it once the dispatcher's handlers passed.
 enum class LYHotKeyTarget { Application, Dispatcher };

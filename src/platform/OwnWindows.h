@@ -6,6 +6,10 @@
 #include <QRectF>
 #include <QString>
 
+// Collection behaviour bits of a window, as the toolkit numbers them.
+inline constexpr quint64 LYWindowCollectionCanJoinAllSpaces = 0x1; // shown in every Space
+inline constexpr quint64 LYWindowCollectionIgnoresCycle = 0x40;    // left out of window cycling
+
 // One of the program's windows as the registry knows it.
 struct LYOwnWindow {
     quint32 number = 0; // set by the registry
@@ -13,9 +17,11 @@ struct LYOwnWindow {
     QRectF frame{}; // global, origin at the top left of the main display, y down
     int level = 0;
     double alpha = 1;
-    bool panel = false;
+    bool panel = false; // a non-activating panel: never focused or main, no Accessibility window
     bool titleBar = true;
     bool minimized = false; // in the Dock: still registered, but off screen
+    quint64 collectionBehavior = 0;
+    bool ignoresMouseEvents = false; // click-through: clicks reach the windows below
 };
 
 // The program's own windows and panels as the window server sees them, so
@@ -31,6 +37,10 @@ class OwnWindows {
     virtual quint32 windowShown(const LYOwnWindow &window) = 0;
     virtual void windowMoved(quint32 number, const QRectF &frame) = 0;
     virtual void windowMinimized(quint32 number, bool minimized) = 0;
+    // The title, level, alpha, collection behaviour or click-through of a
+    // shown window changed; a new level puts it in front of its new band.
+    // The frame and the minimized state have their own calls above.
+    virtual void windowChanged(quint32 number, const LYOwnWindow &window) = 0;
     // Off screen (ordered out, closed or destroyed); the number is void afterwards.
     virtual void windowHidden(quint32 number) = 0;
     // The windows shown or minimized now.

@@ -54,6 +54,10 @@ Pasteboard &LYPlatformRegistry::pasteboard() const {
     return require(services.pasteboard, "Pasteboard");
 }
 
+ScreenCapture &LYPlatformRegistry::screenCapture() const {
+    return require(services.screenCapture, "ScreenCapture");
+}
+
 Session &LYPlatformRegistry::session() const {
     return require(services.session, "Session");
 }

@@ -18,6 +18,7 @@ class Pasteboard;
 class Preferences;
 class Processes;
 class PropertyLists;
+class ScreenCapture;
 class Session;
 class SymbolicHotKeys;
 class Trackpad;
@@ -40,6 +41,7 @@ struct LYPlatformServices {
     Preferences *preferences = nullptr;
     Processes *processes = nullptr;
     PropertyLists *propertyLists = nullptr;
+    ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
     Trackpad *trackpad = nullptr;
@@ -66,6 +68,7 @@ class LYPlatformRegistry {
     Preferences &preferences() const;
     Processes &processes() const;
     PropertyLists &propertyLists() const;
+    ScreenCapture &screenCapture() const;
     Session &session() const;
     SymbolicHotKeys &symbolicHotKeys() const;
     Trackpad &trackpad() const;

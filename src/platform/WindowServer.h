@@ -15,7 +15,8 @@ inline const QString LYWindowIsOnscreenKey =
 inline const QString LYWindowAlphaKey = QStringLiteral("kCGWindowAlpha"); // double
 inline const QString LYWindowNameKey = QStringLiteral("kCGWindowName");   // absent without screen recording
 inline const QString LYWindowOwnerNameKey = QStringLiteral("kCGWindowOwnerName");
-inline const QString LYWindowSharingStateKey = QStringLiteral("kCGWindowSharingState"); // int
+inline const QString LYWindowSharingStateKey =
+    QStringLiteral("kCGWindowSharingState"); // int; 0: the window may not be captured
 
 // Keys of the bounds map: global coordinates, origin at the top left of the
 // main display, y down.
@@ -24,8 +25,18 @@ inline const QString LYWindowBoundsYKey = QStringLiteral("Y");
 inline const QString LYWindowBoundsWidthKey = QStringLiteral("Width");
 inline const QString LYWindowBoundsHeightKey = QStringLiteral("Height");
 
+// Window levels (a row's layer). The window server keeps its list in bands of
+// level, highest in front: a window raised within its level never passes a
+// window of a higher one.
+inline constexpr int LYNormalWindowLevel = 0;
+inline constexpr int LYFloatingWindowLevel = 3;
+inline constexpr int LYDockWindowLevel = 20;
+inline constexpr int LYStatusWindowLevel = 25;
+inline constexpr int LYCursorWindowLevel = 2147483630;
+
 enum class LYWindowListScope {
-    OnScreenOnly, // windows on screen now (current Space, not minimized, application not hidden)
+    OnScreenOnly, // windows on screen now (in the current Space of their display or in every Space,
+                  // not minimized, application not hidden)
     All,          // every window, also minimized, hidden and on other Spaces
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -21,6 +22,7 @@ struct LYRunningApplication {
     bool finishedLaunching = true;
     bool terminated = false;
     bool active = false;
+    QImage icon; // the application's icon; null when it has none
 };
 
 // Workspace notices, posted on notificationCenter() on the main thread. The
@@ -37,6 +39,9 @@ inline const QString LYWorkspaceDidWake = QStringLiteral("LYWorkspaceDidWake");
 // The login session left or regained the console (fast user switching).
 inline const QString LYWorkspaceSessionDidResignActive = QStringLiteral("LYWorkspaceSessionDidResignActive");
 inline const QString LYWorkspaceSessionDidBecomeActive = QStringLiteral("LYWorkspaceSessionDidBecomeActive");
+// The current Space of a display changed (a switch, or a window entering or
+// leaving full screen). No user information.
+inline const QString LYWorkspaceActiveSpaceDidChange = QStringLiteral("LYWorkspaceActiveSpaceDidChange");
 inline const QString LYWorkspaceApplicationPIDKey = QStringLiteral("pid");
 inline const QString LYWorkspaceApplicationBundleIDKey = QStringLiteral("bundleID");
 
@@ -67,6 +72,8 @@ class Workspace {
 
     // This process's own pid.
     virtual qint32 processIdentifier() = 0;
+    // The icon the system shows for an application without one of its own.
+    virtual QImage genericApplicationIcon() = 0;
 
     // The path of the application registered for a bundle identifier; empty
     // when there is none.

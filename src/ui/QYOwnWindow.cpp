@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -14,6 +16,12 @@ constexpr int kPanelLevel = 3;
 
 OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
+}
+
+// Every registered window in registration order; main thread only.
+QList<QPointer<QWidget>> &registeredWindows() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
 }
 
 // Follows one window's events; a child of the window, so it dies with it.
@@ -30,7 +38,29 @@ class QYWindowMirror : public QObject {
     quint32 number() const { return number_; }
     bool panel() const { return panel_; }
     int level() const { return level_; }
-    void setLevel(int level) { level_ = level; }
+    quint64 collectionBehavior() const { return collectionBehavior_; }
+    void setLevel(int level) {
+        level_ = level;
+        changed();
+    }
+    void setCollectionBehavior(quint64 behavior) {
+        collectionBehavior_ = behavior;
+        changed();
+    }
+    // Exactly as asked: the toolkit keeps opacity in 8 bits.
+    void setAlpha(double alpha) {
+        alpha_ = alpha;
+        changed();
+    }
+    void setIgnoresMouseEvents(bool ignores) {
+        ignoresMouseEvents_ = ignores;
+        changed();
+    }
+    // Passes the title, level, alpha, collection behaviour and click-through on.
+    void changed() {
+        if (number_ && registry())
+            registry()->windowChanged(number_, record());
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != window_)
@@ -40,6 +70,9 @@ class QYWindowMirror : public QObject {
         case QEvent::Hide:
         case QEvent::WindowStateChange:
             sync();
+            break;
+        case QEvent::WindowTitleChange:
+            changed();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -66,12 +99,24 @@ class QYWindowMirror : public QObject {
             return;
         const bool minimized = window_->isMinimized();
         if (!number_) {
-            number_ = own->windowShown({0, window_->windowTitle(), window_->frameGeometry(), level_,
-                                        window_->windowOpacity(), panel_, QYHasTitleBar(window_), minimized});
+            number_ = own->windowShown(record());
         } else if (minimized != minimized_) {
             own->windowMinimized(number_, minimized);
         }
         minimized_ = minimized;
+    }
+    LYOwnWindow record() const {
+        LYOwnWindow window;
+        window.title = window_->windowTitle();
+        window.frame = window_->frameGeometry();
+        window.level = level_;
+        window.alpha = alpha_;
+        window.panel = panel_;
+        window.titleBar = QYHasTitleBar(window_);
+        window.minimized = window_->isMinimized();
+        window.collectionBehavior = collectionBehavior_;
+        window.ignoresMouseEvents = ignoresMouseEvents_;
+        return window;
     }
     void hidden() {
         if (!number_)
@@ -84,6 +129,9 @@ class QYWindowMirror : public QObject {
     QWidget *window_;
     bool panel_;
     int level_;
+    double alpha_ = 1;
+    quint64 collectionBehavior_ = 0;
+    bool ignoresMouseEvents_ = false;
     quint32 number_ = 0;
     bool minimized_ = false;
 };
@@ -100,13 +148,52 @@ void QYRegisterWindow(QWidget *window, QYWindowKind kind) {
                                Qt::WindowStaysOnTopHint);
         window->setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    if (!mirrorOf(window))
-        new QYWindowMirror(window, kind);
+    if (mirrorOf(window))
+        return;
+    new QYWindowMirror(window, kind);
+    registeredWindows().removeIf([](const QPointer<QWidget> &gone) { return gone.isNull(); });
+    registeredWindows().append(window);
+}
+
+QList<QWidget *> QYRegisteredWindows() {
+    QList<QPointer<QWidget>> &all = registeredWindows();
+    all.removeIf([](const QPointer<QWidget> &window) { return window.isNull(); });
+    QList<QWidget *> windows;
+    for (const QPointer<QWidget> &window : all)
+        windows.append(window.data());
+    return windows;
 }
 
 void QYSetWindowLevel(QWidget *window, int level) {
     if (QYWindowMirror *mirror = mirrorOf(window))
         mirror->setLevel(level);
+}
+
+void QYSetWindowAlpha(QWidget *window, double alpha) {
+    window->setWindowOpacity(alpha);
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setAlpha(alpha);
+}
+
+void QYSetCollectionBehavior(QWidget *window, quint64 behavior) {
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setCollectionBehavior(behavior);
+}
+
+quint64 QYCollectionBehavior(const QWidget *window) {
+    const QYWindowMirror *mirror = mirrorOf(window);
+    return mirror ? mirror->collectionBehavior() : 0;
+}
+
+// Changing a shown widget's flags would hide it, so a shown window changes
+// its native window's flag instead.
+void QYSetIgnoresMouseEvents(QWidget *window, bool ignores) {
+    if (QWindow *native = window->windowHandle())
+        native->setFlag(Qt::WindowTransparentForInput, ignores);
+    else
+        window->setWindowFlag(Qt::WindowTransparentForInput, ignores);
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setIgnoresMouseEvents(ignores);
 }
 
 quint32 QYOwnWindowNumber(const QWidget *window) {

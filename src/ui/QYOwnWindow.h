@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <utility>
 
@@ -8,17 +9,30 @@
 enum class QYWindowKind { Regular, Panel };
 
 // Makes `window` (top-level, not yet shown) one of the program's own windows:
-// gives it the flags of its kind and mirrors its frame, title, visibility and
-// minimized state (with its kind, level, opacity and title bar as shown) into
-// the platform's own-window registry while it lives, so that the window lists
-// show it as the window server would. Without a registry installed
-// (views tested alone) only the flags are set.
+// gives it the flags of its kind and mirrors its frame, title, visibility,
+// minimized state, level, alpha and collection behaviour (with its kind and
+// title bar as shown) into the platform's own-window registry while it
+// lives, so that the window lists show it as the window server would.
+// Without a registry installed (views tested alone) only the flags are set.
 void QYRegisterWindow(QWidget *window, QYWindowKind kind);
 
-// A registered window's level in the window lists from its next showing on
-// (the status level 25 of the app bar, for instance); panels start at 3,
-// regular windows at 0.
+// The registered windows that still exist, in the order they were registered
+// (the application's window order). Main thread only.
+QList<QWidget *> QYRegisteredWindows();
+
+// A registered window's level in the window lists (the status level 25 of
+// the app bar, for instance); panels start at 3, regular windows at 0. A
+// shown window moves to the front of its new level at once.
 void QYSetWindowLevel(QWidget *window, int level);
+// The window's opacity, on screen and exactly so in the window lists; the
+// one way to set it.
+void QYSetWindowAlpha(QWidget *window, double alpha);
+// Collection behaviour bits (OwnWindows.h): every Space, ignoring the window
+// cycle, ...
+void QYSetCollectionBehavior(QWidget *window, quint64 behavior);
+quint64 QYCollectionBehavior(const QWidget *window);
+// Click-through: the pointer's clicks pass to the windows below.
+void QYSetIgnoresMouseEvents(QWidget *window, bool ignores);
 
 // The window's number in the registry while it is shown, else 0.
 quint32 QYOwnWindowNumber(const QWidget *window);

@@ -25,6 +25,8 @@ class FakeFeature : public LYFeatureController {
     Gate shouldTrackWindowUse;
     Visibility onVisibilityChanged;
     PreviewFocus onPreviewFocus;
+    Notice onWindowGeometryChanged;
+    Notice onPresentationSuspended;
 
     void start() override { note("start"); }
     void stop() override { note("stop"); }
@@ -45,6 +47,8 @@ class FakeFeature : public LYFeatureController {
     void setShouldTrackWindowUse(Gate fn) override { shouldTrackWindowUse = std::move(fn); }
     void setOnVisibilityChanged(Visibility fn) override { onVisibilityChanged = std::move(fn); }
     void setOnPreviewFocus(PreviewFocus fn) override { onPreviewFocus = std::move(fn); }
+    void setOnWindowGeometryChanged(Notice fn) override { onWindowGeometryChanged = std::move(fn); }
+    void setOnPresentationSuspended(Notice fn) override { onPresentationSuspended = std::move(fn); }
 
     void dismissOverlay() override { note("dismissOverlay"); }
     void setWindowOverlayActive(bool active) override { note("setWindowOverlayActive", active); }
@@ -54,6 +58,20 @@ class FakeFeature : public LYFeatureController {
         note(QStringLiteral("setWindowSwitcherPreviewWindow(%1,%2)").arg(window).arg(pid));
     }
     bool isPresentationSuspended() override { return suspended; }
+    void windowGeometryDidChange() override { note("windowGeometryDidChange"); }
+
+    bool visible = false;
+    bool isVisible() override { return visible; }
+    void showAll() override { note("showAll"); }
+    void showCurrentApplication() override { note("showCurrentApplication"); }
+    bool handleLocalKey(const InputEvent &key) override {
+        note(QStringLiteral("handleLocalKey(%1)").arg(key.keyCode));
+        return consumes;
+    }
+    QWidget *viewForRegions(bool regions, QWidget *) override {
+        note("viewForRegions", regions);
+        return nullptr;
+    }
 
     bool keyboard = false;
     bool pointer = false;

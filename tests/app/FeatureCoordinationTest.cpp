@@ -2,7 +2,9 @@
 #include "app/QYConflictChain.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYGates.h"
+#include "app/QYMenuCommands.h"
 #include "app/QYOverlayCoordinator.h"
+#include "app/QYWindowShortcuts.h"
 #include "base/LYManualDispatch.h"
 #include "input/LYEventHubCallbacks.h"
 
@@ -312,6 +314,38 @@ TEST_F(FeatureWiringTest, PanelReportsGatesConflictsAndChangesReachTheShell) {
     EXPECT_EQ(fakes_.journal, (QStringList{"AS.refreshEventRouting", "AS.refreshEventRouting"}));
 }
 
+TEST_F(FeatureWiringTest, AMovedWindowReachesTheDimmerAndASuspendedDimmerCancelsTheOverlays) {
+    fakes_.journal.clear();
+    fakes_.quickLayout.onWindowGeometryChanged();
+    fakes_.focusDimmer.onPresentationSuspended();
+    EXPECT_EQ(fakes_.journal,
+              (QStringList{"FD.windowGeometryDidChange", "DP.cancel", "WS.cancel", "AS.dismissOverlay"}));
+}
+
+TEST_F(FeatureWiringTest, PagesCommandsAndOwnKeysReachTheirFeatures) {
+    QYWorkspaceWindow::Pages pages;
+    QYFeatureWiring::wirePages(pages, features_);
+    QYMenuCommands commands;
+    QYFeatureWiring::wireWindowCommands(commands, features_, state_);
+    QYWindowShortcuts shortcuts;
+    QYFeatureWiring::wireLocalKeys(shortcuts, features_);
+    fakes_.journal.clear();
+
+    EXPECT_EQ(pages.quickLayout(true, nullptr), nullptr);
+    commands.showAllWindows();
+    commands.showApplicationWindows();
+    state_.busy = true; // an operation runs: the switcher stays closed
+    commands.showAllWindows();
+    commands.showApplicationWindows();
+    InputEvent escape;
+    escape.keyCode = 53;
+    EXPECT_FALSE(shortcuts.windowSwitcherKey(escape));
+    fakes_.dockPreview.consumes = true;
+    EXPECT_TRUE(shortcuts.dockPreviewKey(escape));
+    EXPECT_EQ(fakes_.journal, (QStringList{"QL.viewForRegions(1)", "WS.showAll", "WS.showCurrentApplication",
+                                           "WS.handleLocalKey(53)", "DP.handleLocalKey(53)"}));
+}
+
 TEST_F(FeatureWiringTest, StartAndStopInTheirOrders) {
     fakes_.journal.clear();
     QYFeatureWiring::start(features_);
@@ -357,6 +391,19 @@ TEST_F(FeatureWiringTest, EventHubQuestionsAndRoutesReachTheOtherFeaturesInOrder
                            "WS.cancelForSecureInput", "DP.cancel", "FD.preparePointerDown(3,4)"}));
     dispatch.runMainTurn();
     EXPECT_EQ(fakes_.journal.last(), "FD.observePointerDown(3,4,99)") << "one turn after the tap callback";
+}
+
+TEST(FeatureWiringAbsentTest, WithoutTheFeaturesNoPageCommandOrKeyIsWired) {
+    QYWorkspaceWindow::Pages pages;
+    QYFeatureWiring::wirePages(pages, QYFeatureSet{});
+    QYMenuCommands commands;
+    QYShellState state;
+    QYFeatureWiring::wireWindowCommands(commands, QYFeatureSet{}, state);
+    QYWindowShortcuts shortcuts;
+    QYFeatureWiring::wireLocalKeys(shortcuts, QYFeatureSet{});
+    EXPECT_FALSE(pages.quickLayout || pages.focus || pages.windowSwitcher || pages.dockPreview);
+    EXPECT_FALSE(commands.showAllWindows || commands.showApplicationWindows);
+    EXPECT_FALSE(shortcuts.windowSwitcherKey || shortcuts.dockPreviewKey);
 }
 
 TEST(FeatureWiringAbsentTest, WithoutTheOtherFeaturesTheHubWantsNothingAndConsumesNothing) {

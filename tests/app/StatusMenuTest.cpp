@@ -165,9 +165,9 @@ TEST_F(WindowShortcutsTest, CommandKeysOfTheOwnWindows) {
 
 TEST_F(WindowShortcutsTest, FeaturesSeeKeysFirstAndTheMonitorSwallowsWhatIsConsumed) {
     QStringList asked;
-    shortcuts.windowSwitcherKey = [&](QKeyEvent *) { return asked << "window switcher", false; };
-    shortcuts.dockPreviewKey = [&](QKeyEvent *e) { return asked << "dock", e->key() == Qt::Key_Escape; };
-    shortcuts.appSwitcherPreviewKey = [&](QKeyEvent *) { return asked << "app bar", false; };
+    shortcuts.windowSwitcherKey = [&](const InputEvent &) { return asked << "window switcher", false; };
+    shortcuts.dockPreviewKey = [&](const InputEvent &key) { return asked << "dock", key.keyCode == 53; };
+    shortcuts.appSwitcherPreviewKey = [&](const InputEvent &) { return asked << "app bar", false; };
     EXPECT_TRUE(press(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_EQ(asked, QStringList({"window switcher", "dock"}));
 

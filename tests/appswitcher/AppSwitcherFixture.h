@@ -17,18 +17,9 @@
 #include <QJsonObject>
 
 // The shared fixture (temporary home, virtual time, simulated desktop) with
-// quick access to the desktop's event stream and session, and hot keys and
-// preference domains of its own.
+// quick access to the desktop's event stream, session, hot keys and
+// preference domains.
 class AppSwitcherFixture : public LYTestFixture {
-  protected:
-    AppSwitcherFixture() {
-        LYPlatformServices services = desktop().services();
-        services.hotKeys = &hotKeys;
-        services.preferences = &preferences;
-        LYInstallPlatform(services);
-    }
-    ~AppSwitcherFixture() override { LYInstallPlatform({}); }
-
   public:
     // An application entry as the settings store keeps it.
     static QJsonObject application(const QString &bundleID, const QString &key,
@@ -50,6 +41,6 @@ class AppSwitcherFixture : public LYTestFixture {
   protected:
     SimEventTap &events = desktop().eventTap();
     SimSession &session = desktop().session();
-    SimHotKeys hotKeys;
-    SimPreferences preferences;
+    SimHotKeys &hotKeys = desktop().hotKeys();
+    SimPreferences &preferences = desktop().preferences();
 };

@@ -20,34 +20,6 @@ QJsonObject shortcut(const QString &bundleID, const QString &key, quint64 flags,
 
 } // namespace
 
-TEST(DirectShortcutTables, KeysModifiersAndReservedCommands) {
-    EXPECT_EQ(LYDirectShortcuts::keyCodeForKey("a"), 0u);
-    EXPECT_EQ(LYDirectShortcuts::keyCodeForKey("1"), 18u);
-    EXPECT_EQ(LYDirectShortcuts::keyCodeForKey("Y"), 16u);
-    for (const char *bad : {"AA", "!", "", " "})
-        EXPECT_EQ(LYDirectShortcuts::keyCodeForKey(bad), std::nullopt) << bad;
-
-    const std::pair<quint64, quint32> modifiers[] = {
-        {0x1E0000, 6912},
-        {0x40000, 4096},
-        {0x80000, 2048},
-        {0x20000, 512},
-        {0x100000, 256},
-        {0, 0},
-        {0x10000 | 0x800000 | 0x100 | 0x100000, 256}, // Caps Lock, Fn, device bits dropped
-    };
-    for (const auto &[flags, carbon] : modifiers)
-        EXPECT_EQ(LYDirectShortcuts::carbonModifiersForNative(flags), carbon) << flags;
-
-    const std::tuple<quint32, quint32, std::optional<QString>> reserved[] = {
-        {13, 256, "⌘W 关闭窗口"}, {46, 256, "⌘M 最小化窗口"}, {12, 256, "⌘Q 退出应用"},
-        {13, 2304, std::nullopt}, {0, 256, std::nullopt},     {12, 768, std::nullopt},
-    };
-    for (const auto &[keyCode, carbon, text] : reserved)
-        EXPECT_EQ(LYDirectShortcuts::reservedCommandForKeyCode(keyCode, carbon), text)
-            << keyCode << " " << carbon;
-}
-
 TEST(DirectShortcutTables, DescriptorsComeFromKeyAndFlags) {
     QJsonObject stale = shortcut("test.app", "1", Command);
     stale["keyCode"] = 99;

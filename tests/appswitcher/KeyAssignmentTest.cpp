@@ -1,6 +1,6 @@
 #include "appswitcher/LYKeyAssignment.h"
-#include "appswitcher/LYPhysicalKeys.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,21 +32,6 @@ QStringList assigned(const QJsonArray &list) {
 }
 
 } // namespace
-
-TEST(PhysicalKeys, NamesComeFromKeyPositionsOnly) {
-    EXPECT_EQ(LYPhysicalKeys().size(), 36);
-    EXPECT_EQ(QSet<QString>(LYPhysicalKeys().begin(), LYPhysicalKeys().end()).size(), 36);
-    EXPECT_EQ(LYPhysicalKeys().value(0), "A");
-    EXPECT_EQ(LYPhysicalKeys().value(18), "1");
-    EXPECT_EQ(LYPhysicalKeys().value(16), "Y");
-    EXPECT_FALSE(LYPhysicalKeys().contains(49)); // space
-    EXPECT_FALSE(LYPhysicalKeys().contains(36)); // Return
-    EXPECT_EQ(LYKeyOrder().mid(0, 12),
-              QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "S"}));
-    EXPECT_EQ(LYKeyOrder().last(), "M");
-    for (const QString &key : LYKeyOrder())
-        EXPECT_EQ(LYPhysicalKeys().value(*LYKeyCodeForName(key)), key);
-}
 
 TEST(KeyAssignment, FixedKeysWinAndAutomaticKeysFillTheRest) {
     const struct {

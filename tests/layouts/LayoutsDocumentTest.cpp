@@ -1,8 +1,8 @@
 #include "LayoutsFixtures.h"
 
+#include "base/QYRegex.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYLayoutsDocument.h"
-#include "layouts/QYRegex.h"
 
 #include <gtest/gtest.h>
 #include <limits>

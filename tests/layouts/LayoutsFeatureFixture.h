@@ -24,12 +24,6 @@ inline void PrintTo(const QString &text, std::ostream *out) {
 // of the alerts the simulated desktop was shown.
 class LayoutsFeatureFixture : public LYTestFixture {
   protected:
-    LayoutsFeatureFixture() {
-        LYPlatformServices services = desktop().services();
-        services.hotKeys = &hotKeys;
-        LYInstallPlatform(services);
-    }
-
     QString storePath() const { return LYDataFile("layouts.json"); }
     QByteArray storeBytes() const { return LYReadTestFile(storePath()); }
     QJsonObject storedSettings() const {
@@ -71,7 +65,7 @@ class LayoutsFeatureFixture : public LYTestFixture {
         ADD_FAILURE() << "no button " << title.toStdString();
     }
 
-    SimHotKeys hotKeys;
+    SimHotKeys &hotKeys = desktop().hotKeys();
 
   private:
     std::unique_ptr<QYEngine> engine_;

@@ -14,14 +14,13 @@
 #include <QStringList>
 
 // Everything the delegate reaches on the simulated desktop, with quick access
-// to its event stream and login session; hot keys, the program's information
+// to its event stream, login session and hot keys; the program's information
 // list and updater, and an instance channel inside the test.
 class DelegateScenarioFixture : public ShellTestFixture {
   protected:
     DelegateScenarioFixture() {
         LYPlatformServices services = desktop().services();
         services.instanceChannel = &channel;
-        services.hotKeys = &hotKeys;
         services.bundle = &bundle;
         services.updates = &updates;
         LYInstallPlatform(services);
@@ -46,7 +45,7 @@ class DelegateScenarioFixture : public ShellTestFixture {
 
     FakeInstanceChannel channel;
     SimEventTap &events = desktop().eventTap();
-    SimHotKeys hotKeys;
+    SimHotKeys &hotKeys = desktop().hotKeys();
     SimSession &session = desktop().session();
     SimBundle bundle;
     SimUpdates updates;

@@ -99,6 +99,10 @@ int SimAccessibility::roundTrip(const LYAXElement &element) {
             return LYAXErrorIllegalArgument;
         if (const SimApplication *app = desktop_.runningLocked(element.pid()))
             latency = app->latency_;
+        const bool isWindow =
+            element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
+        if (const SimWindow *window = isWindow ? desktop_.windowLocked(quint32(element.object())) : nullptr)
+            latency += window->latency_;
         timeout =
             element.messagingTimeout() > 0 ? element.messagingTimeout() : desktop_.defaultMessagingTimeout_;
     }
@@ -203,14 +207,17 @@ LYAXElementResult SimAccessibility::elementAtPosition(const LYAXElement &element
         return {LYAXErrorIllegalArgument, {}};
     for (quint32 number : desktop_.order_) {
         SimWindow *window = desktop_.windowLocked(number);
-        const SimApplication *app = desktop_.runningLocked(window->pid_);
-        if (!window->accessible_ || window->minimized_ || !app || app->hidden_)
+        // Click-through windows and windows out of view are not hit.
+        if (window->ignoresMouseEvents_ || !desktop_.onScreenLocked(*window))
             continue;
         if (!anyApplication && window->pid_ != element.pid())
             continue;
         window->settleLocked();
-        if (window->frame_.contains(QPointF(x, y)))
-            return {LYAXErrorSuccess, contentElementFor(window->pid_, number)};
+        if (!window->frame_.contains(QPointF(x, y)))
+            continue;
+        // A window without Accessibility (a panel) answers for its application.
+        return {LYAXErrorSuccess, window->accessible_ ? contentElementFor(window->pid_, number)
+                                                      : applicationElementFor(window->pid_)};
     }
     return {LYAXErrorNoValue, {}};
 }

@@ -2,11 +2,37 @@
 
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimSpaces.h"
+
+#include <QPainter>
+
+namespace {
+
+QColor colorFor(const SimApplicationSpec &spec) {
+    if (spec.color.isValid())
+        return spec.color;
+    return QColor::fromHsv(int(qHash(spec.bundleID) % 360), 140, 200);
+}
+
+} // namespace
 
 SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
     : desktop_(desktop), pid_(pid), bundleID_(spec.bundleID), name_(spec.name), path_(spec.path),
-      launchDate_(spec.launchDate), activationPolicy_(spec.activationPolicy),
-      finishedLaunching_(spec.finishedLaunching) {}
+      launchDate_(spec.launchDate), color_(colorFor(spec)), icon_(spec.hasIcon ? tileIcon(color_) : QImage()),
+      activationPolicy_(spec.activationPolicy), finishedLaunching_(spec.finishedLaunching) {}
+
+// A rounded tile of the application's colour: recognisable, and honest about
+// being no real artwork.
+QImage SimApplication::tileIcon(const QColor &color) {
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(3, 3, 58, 58), 13, 13);
+    return icon;
+}
 
 LYAXElement SimApplication::element() const {
     return SimAccessibility::applicationElementFor(pid_);
@@ -19,6 +45,7 @@ SimWindow &SimApplication::addWindow(const SimWindowSpec &spec) {
     SimWindow &added = *window;
     desktop_.windows_[number] = std::move(window);
     windows_.push_back(number);
+    desktop_.spaces_->windowOpenedLocked(added, spec.everySpace);
     desktop_.bringToFrontLocked(number);
     if (spec.accessible)
         desktop_.focusLocked(*this, number);
@@ -129,5 +156,6 @@ LYRunningApplication SimApplication::recordLocked() const {
     record.finishedLaunching = finishedLaunching_;
     record.terminated = terminated_;
     record.active = desktop_.frontmostPID_ == pid_;
+    record.icon = icon_;
     return record;
 }

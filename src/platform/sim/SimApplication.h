@@ -3,6 +3,8 @@
 #include "platform/LYAXElement.h"
 #include "platform/Workspace.h"
 
+#include <QColor>
+#include <QImage>
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -20,6 +22,8 @@ struct SimApplicationSpec {
     std::optional<double> launchDate{}; // empty: the wall clock at launch
     LYActivationPolicy activationPolicy = LYActivationPolicy::Regular;
     bool finishedLaunching = true;
+    QColor color{}; // its icon's (and pictures') colour; invalid: one made from the bundle identifier
+    bool hasIcon = true;
 };
 
 // One running application of the simulated world with its windows and its
@@ -30,9 +34,12 @@ class SimApplication {
 
     qint32 pid() const { return pid_; }
     QString bundleID() const { return bundleID_; }
+    QColor color() const { return color_; }
     LYAXElement element() const; // a fresh handle on the application element
 
-    // Opens a window in front of all others; it becomes focused and main.
+    // Opens a window in front of the others of its level, in the current
+    // Space of the display holding most of it; an Accessibility window
+    // becomes focused and main.
     SimWindow &addWindow(const SimWindowSpec &spec);
     // Focused and main window, without raising it. Another application's
     // window stands for focus caught passing between processes.
@@ -61,6 +68,9 @@ class SimApplication {
     // Spies: Accessibility writes of an application attribute.
     int writeCount(const QString &attribute) const;
 
+    // The icon of an application in this world: a tile of its colour.
+    static QImage tileIcon(const QColor &color);
+
   private:
     friend class SimDesktop;
     friend class SimAccessibility;
@@ -74,6 +84,8 @@ class SimApplication {
     qint32 pid_;
     QString bundleID_, name_, path_;
     std::optional<double> launchDate_;
+    QColor color_;
+    QImage icon_;
     LYActivationPolicy activationPolicy_;
     bool finishedLaunching_;
     bool hidden_ = false;

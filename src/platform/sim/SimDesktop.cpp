@@ -7,9 +7,13 @@
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimOwnWindows.h"
+#include "platform/sim/SimPreferences.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
@@ -21,19 +25,23 @@
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
-      eventTap_(std::make_unique<SimEventTap>()), loginItem_(std::make_unique<SimLoginItem>()),
-      ownWindows_(std::make_unique<SimOwnWindows>(*this)), session_(std::make_unique<SimSession>()),
-      trackpad_(std::make_unique<SimTrackpad>()), windowServer_(std::make_unique<SimWindowServer>(*this)),
+      eventTap_(std::make_unique<SimEventTap>()), hotKeys_(std::make_unique<SimHotKeys>()),
+      loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
+      preferences_(std::make_unique<SimPreferences>()),
+      screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
+      spaces_(std::make_unique<SimSpaces>(*this)), trackpad_(std::make_unique<SimTrackpad>()),
+      windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     ownPID_ = qint32(QCoreApplication::applicationPid());
-    applications_.push_back(
-        std::make_unique<SimApplication>(*this, ownPID_,
-                                         SimApplicationSpec{QStringLiteral("local.lanye.mac"),
-                                                            QStringLiteral("岚页"),
-                                                            {},
-                                                            {},
-                                                            LYActivationPolicy::Accessory,
-                                                            true}));
+    applications_.push_back(std::make_unique<SimApplication>(
+        *this, ownPID_,
+        SimApplicationSpec{.bundleID = QStringLiteral("local.lanye.mac"),
+                           .name = QStringLiteral("岚页"),
+                           .launchDate = LYWallTime(),
+                           .activationPolicy = LYActivationPolicy::Accessory}));
+    // Hot keys see the key events that the taps let through.
+    eventTap_->setHotKeyRoute(
+        [keys = hotKeys_.get()](const InputEvent &event) { return keys->keyEvent(event); });
 }
 
 SimDesktop::~SimDesktop() = default;
@@ -45,8 +53,11 @@ LYPlatformServices SimDesktop::services() {
     services.bundles = bundles_.get();
     services.displays = displaysService_.get();
     services.eventTap = eventTap_.get();
+    services.hotKeys = hotKeys_.get();
     services.loginItem = loginItem_.get();
     services.ownWindows = ownWindows_.get();
+    services.preferences = preferences_.get();
+    services.screenCapture = screenCapture_.get();
     services.session = session_.get();
     services.trackpad = trackpad_.get();
     services.windowServer = windowServer_.get();
@@ -78,6 +89,18 @@ SimSession &SimDesktop::session() {
     return *session_;
 }
 
+SimHotKeys &SimDesktop::hotKeys() {
+    return *hotKeys_;
+}
+
+SimPreferences &SimDesktop::preferences() {
+    return *preferences_;
+}
+
+SimSpaces &SimDesktop::spaces() {
+    return *spaces_;
+}
+
 SimTrackpad &SimDesktop::trackpad() {
     return *trackpad_;
 }
@@ -101,6 +124,7 @@ quint32 SimDesktop::addDisplay(const SimDisplaySpec &spec) {
     displays_.push_back(display);
     if (!mainDisplay_)
         mainDisplay_ = display.id;
+    spaces_->displayAddedLocked(display.id);
     normalizeOriginLocked();
     screenParametersChangedLocked();
     return display.id;
@@ -114,6 +138,7 @@ void SimDesktop::removeDisplay(quint32 id) {
             display.mirrorOf = 0;
     if (mainDisplay_ == id)
         mainDisplay_ = displays_.empty() ? 0 : displays_.front().id;
+    spaces_->displayRemovedLocked(id);
     normalizeOriginLocked();
     screenParametersChangedLocked();
 }
@@ -268,9 +293,18 @@ SimWindow *SimDesktop::windowLocked(quint32 number) const {
     return it == windows_.end() || it->second->closed_ ? nullptr : it->second.get();
 }
 
+bool SimDesktop::onScreenLocked(const SimWindow &window) const {
+    const SimApplication *app = runningLocked(window.pid_);
+    return !window.minimized_ && app && !app->hidden_ && spaces_->inViewLocked(window.space_);
+}
+
 void SimDesktop::bringToFrontLocked(quint32 number) {
     std::erase(order_, number);
-    order_.insert(order_.begin(), number);
+    const int level = windows_.at(number)->layer_;
+    const auto band = std::find_if(order_.begin(), order_.end(), [this, level](quint32 other) {
+        return windows_.at(other)->layer_ <= level;
+    });
+    order_.insert(band, number);
 }
 
 void SimDesktop::activateLocked(SimApplication &app) {
@@ -297,8 +331,10 @@ void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
 void SimDesktop::terminateLocked(SimApplication &app) {
     app.terminated_ = true;
     for (quint32 number : app.windows_) {
-        windows_.at(number)->closed_ = true;
+        SimWindow &window = *windows_.at(number);
+        window.closed_ = true;
         std::erase(order_, number);
+        spaces_->exitFullScreenLocked(window);
     }
     if (frontmostPID_ == app.pid_)
         frontmostPID_ = 0;
@@ -317,7 +353,8 @@ void SimDesktop::focusLocked(SimApplication &app, quint32 window) {
         notifyObserversLocked(element, QStringLiteral("AXMainWindowChanged"));
 }
 
-// A full-screen window covers the display that holds most of it.
+// A full-screen window covers the display that holds most of it, in a Space
+// of its own.
 void SimDesktop::setFullScreenLocked(SimWindow &window, bool on) {
     if (window.fullScreen_ == on)
         return;
@@ -325,20 +362,14 @@ void SimDesktop::setFullScreenLocked(SimWindow &window, bool on) {
     window.fullScreen_ = on;
     if (!on) {
         window.frame_ = window.frameBeforeFullScreen_;
+        spaces_->exitFullScreenLocked(window);
         return;
     }
     window.frameBeforeFullScreen_ = window.frame_;
-    const SimDisplay *best = displays_.empty() ? nullptr : &displays_.front();
-    double bestArea = 0;
-    for (const SimDisplay &display : displays_) {
-        const QRectF overlap = display.bounds.intersected(window.frame_);
-        if (overlap.width() * overlap.height() > bestArea) {
-            bestArea = overlap.width() * overlap.height();
-            best = &display;
-        }
-    }
+    const SimDisplay *best = displayLocked(spaces_->displayForFrameLocked(window.frame_));
     if (best)
         window.frame_ = best->bounds;
+    spaces_->enterFullScreenLocked(window, best ? best->id : 0);
 }
 
 // ---- permissions and session
@@ -372,6 +403,12 @@ void SimDesktop::sleep() {
 void SimDesktop::wake() {
     auto guard = lock();
     postLocked(&workspaceCenter_, LYWorkspaceDidWake, {});
+}
+
+void SimDesktop::sendMemoryPressure(LYMemoryPressureLevel level) {
+    auto guard = lock();
+    postLocked(&LYNotificationCenter::defaultCenter(), LYMemoryPressureNotification,
+               {{LYMemoryPressureLevelKey, int(level)}});
 }
 
 void SimDesktop::setWindowCallObserver(WindowCallObserver observer) {

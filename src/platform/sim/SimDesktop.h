@@ -2,6 +2,7 @@
 
 #include "base/LYNotificationCenter.h"
 #include "platform/LYAXElement.h"
+#include "platform/MemoryPressure.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimDisplay.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class SimAccessibility;
@@ -21,9 +23,13 @@ class SimAlerts;
 class SimBundles;
 class SimDisplays;
 class SimEventTap;
+class SimHotKeys;
 class SimLoginItem;
 class SimOwnWindows;
+class SimPreferences;
+class SimScreenCapture;
 class SimSession;
+class SimSpaces;
 class SimTrackpad;
 class SimWindowServer;
 class SimWorkspace;
@@ -36,6 +42,10 @@ enum class SimDisplayStep { Begin, ConfigureOrigin, Cancel, Complete };
 // changes, so a window moved through Accessibility is moved in the window
 // list too. Tests steer it with the plain methods below. It starts with no
 // display and with this program as its only (accessory) application.
+//
+// The window order is kept in bands of level (see WindowServer.h): a window
+// brought to the front goes before the others of its level, never before a
+// window of a higher level.
 //
 // Thread-safe: services may be called from serial queues while the test
 // steers; notices reach the main thread through the dispatch layer.
@@ -54,7 +64,13 @@ class SimDesktop {
     SimBundles &bundles();   // application bundles on disk
     SimEventTap &eventTap(); // the session's event stream, the pointer and the held modifiers
     SimSession &session();   // the login session and secure input
-    SimTrackpad &trackpad(); // trackpad devices and their contact frames
+    // Global hot keys. A key event that passed the event stream's taps and
+    // matches a registered combination goes to the hot key instead of the
+    // applications.
+    SimHotKeys &hotKeys();
+    SimPreferences &preferences(); // other applications' preference domains
+    SimSpaces &spaces();           // Spaces per display and the windows in them
+    SimTrackpad &trackpad();       // trackpad devices and their contact frames
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -86,6 +102,8 @@ class SimDesktop {
     void setWindowNumberLookupAvailable(bool available);
     void sleep(); // posts will-sleep
     void wake();  // posts did-wake
+    // Posts the memory-pressure notice with this level.
+    void sendMemoryPressure(LYMemoryPressureLevel level);
 
     // Runs after every Accessibility read or write of one attribute that
     // reaches a window, on the caller's thread: the user acting between two
@@ -102,6 +120,8 @@ class SimDesktop {
     friend class SimAXObserver;
     friend class SimApplication;
     friend class SimDisplays;
+    friend class SimScreenCapture;
+    friend class SimSpaces;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
@@ -122,7 +142,10 @@ class SimDesktop {
     void postApplicationNoticeLocked(const QString &name, const SimApplication &app);
     SimApplication *runningLocked(qint32 pid) const;
     SimWindow *windowLocked(quint32 number) const;
-    void bringToFrontLocked(quint32 number);
+    // In the current Space of its display (or in every Space), not minimized,
+    // and its application running and not hidden.
+    bool onScreenLocked(const SimWindow &window) const;
+    void bringToFrontLocked(quint32 number); // to the front of its level's band
     void activateLocked(SimApplication &app);
     void setHiddenLocked(SimApplication &app, bool hidden);
     void terminateLocked(SimApplication &app);
@@ -144,9 +167,9 @@ class SimDesktop {
     int displayListError_ = 0;
     int completedConfigurations_ = 0;
 
-    std::vector<std::unique_ptr<SimApplication>> applications_; // launch order, quit ones too
-    std::map<quint32, std::unique_ptr<SimWindow>> windows_;
-    std::vector<quint32> order_; // front to back, open windows only
+    std::vector<std::unique_ptr<SimApplication>> applications_;       // launch order, quit ones too
+    std::unordered_map<quint32, std::unique_ptr<SimWindow>> windows_; // closed ones too
+    std::vector<quint32> order_;                                      // front to back, open windows only
     qint32 ownPID_ = 0;
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;
@@ -168,9 +191,13 @@ class SimDesktop {
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimEventTap> eventTap_;
+    std::unique_ptr<SimHotKeys> hotKeys_;
     std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
+    std::unique_ptr<SimPreferences> preferences_;
+    std::unique_ptr<SimScreenCapture> screenCapture_;
     std::unique_ptr<SimSession> session_;
+    std::unique_ptr<SimSpaces> spaces_;
     std::unique_ptr<SimTrackpad> trackpad_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;

@@ -29,6 +29,7 @@ struct SimEventTap::State {
     bool enablingRefused = false;
     quint64 flags = 0;
     QPointF pointer;
+    std::function<bool(const InputEvent &)> hotKeyRoute;
     QList<InputEvent> delivered;
     int missed = 0;
     std::vector<Change> history;
@@ -196,6 +197,10 @@ void SimEventTap::setPointerLocation(const QPointF &location) {
     state_->pointer = location;
 }
 
+void SimEventTap::setHotKeyRoute(std::function<bool(const InputEvent &event)> route) {
+    state_->hotKeyRoute = std::move(route);
+}
+
 void SimEventTap::setSourceCreationRefused(bool refused) {
     state_->sourceRefused = refused;
 }
@@ -232,6 +237,8 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
         if (!callback(event.type, &event) && active)
             return std::nullopt;
     }
+    if (state_->hotKeyRoute && state_->hotKeyRoute(event))
+        return std::nullopt;
     state_->delivered.append(event);
     return event;
 }

@@ -3,6 +3,7 @@
 #include "platform/EventTap.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,10 +37,13 @@ class SimEventTap : public EventTap {
     void setModifierFlags(quint64 flags);
     // Moves the pointer; injected pointer events move it too.
     void setPointerLocation(const QPointF &location);
+    // Sees every event the taps let through before the applications do; true
+    // keeps it from them (the system's hot keys take their combinations).
+    void setHotKeyRoute(std::function<bool(const InputEvent &event)> route);
 
-    // Runs the event through the taps. Answers the event that reached the
-    // applications, or nullopt when a tap swallowed it. A zero timestamp is
-    // replaced by the current uptime.
+    // Runs the event through the taps, then the hot keys. Answers the event
+    // that reached the applications, or nullopt when a tap swallowed it or a
+    // hot key took it. A zero timestamp is replaced by the current uptime.
     std::optional<InputEvent> inject(InputEvent event);
     // Every event that reached the applications, in order.
     const QList<InputEvent> &delivered() const;

@@ -50,6 +50,26 @@ std::optional<LYOSStatus> SimHotKeys::release(quint32 keyCode, quint32 modifiers
     return transition(keyCode, modifiers, LYHotKeyReleasedKind);
 }
 
+bool SimHotKeys::keyEvent(const InputEvent &event) {
+    if (event.type == LYEventKeyUp) {
+        const auto held = heldKeys_.find(event.keyCode);
+        if (held == heldKeys_.end())
+            return false;
+        const quint32 modifiers = held->second;
+        heldKeys_.erase(held);
+        release(event.keyCode, modifiers);
+        return true;
+    }
+    if (event.type != LYEventKeyDown)
+        return false;
+    const quint32 modifiers = LYCarbonModifiersForEventFlags(event.flags);
+    if (!refFor(event.keyCode, modifiers))
+        return false;
+    heldKeys_[event.keyCode] = modifiers;
+    press(event.keyCode, modifiers);
+    return true;
+}
+
 std::optional<LYOSStatus> SimHotKeys::transition(quint32 keyCode, quint32 modifiers, quint32 kind) {
     const auto ref = refFor(keyCode, modifiers);
     if (!ref)

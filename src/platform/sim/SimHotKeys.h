@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "platform/InputEvent.h"
 
 #include <map>
 #include <memory>
@@ -33,6 +34,10 @@ class SimHotKeys : public HotKeys {
     // nullopt when no hot key has this combination.
     std::optional<LYOSStatus> press(quint32 keyCode, quint32 modifiers);
     std::optional<LYOSStatus> release(quint32 keyCode, quint32 modifiers);
+    // A key event of the session's stream: a key down of a registered
+    // combination (its modifiers read from the event's flags) presses it, and
+    // the key's next up releases it. Answers whether a hot key took the event.
+    bool keyEvent(const InputEvent &event);
 
     // Sends any event along the handler chain of target, as the system would
     // for an event posted there. Answers LYEventNotHandledErr when no handler
@@ -67,6 +72,7 @@ class SimHotKeys : public HotKeys {
     std::map<HandlerRef, InstalledHandler> handlers_; // ascending = installation order
     std::map<HotKeyRef, Registration> registrations_;
     std::map<std::pair<quint32, quint32>, LYOSStatus> heldElsewhere_;
+    std::map<quint32, quint32> heldKeys_; // key code -> modifiers of the combination it pressed
     LYOSStatus installStatus_ = LYNoErr;
     quint64 nextRef_ = 1;
     int registerCalls_ = 0;

@@ -1,13 +1,19 @@
 #include "platform/sim/SimOwnWindows.h"
 
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimSpaces.h"
 
+// A panel of ours never takes focus and is no Accessibility window of the
+// program: it is shown without activating anything.
 quint32 SimOwnWindows::windowShown(const LYOwnWindow &window) {
     SimWindowSpec spec;
     spec.title = window.title;
     spec.frame = window.frame;
     spec.layer = window.level;
     spec.alpha = window.alpha;
+    spec.accessible = !window.panel;
+    spec.everySpace = window.collectionBehavior & LYWindowCollectionCanJoinAllSpaces;
+    spec.ignoresMouseEvents = window.ignoresMouseEvents;
     SimWindow &added = desktop_.ownApplication().addWindow(spec);
     added.setMinimized(window.minimized);
     LYOwnWindow &record = windows_[added.number()] = window;
@@ -27,6 +33,27 @@ void SimOwnWindows::windowMinimized(quint32 number, bool minimized) {
         window->setMinimized(minimized);
     if (auto it = windows_.find(number); it != windows_.end())
         it->second.minimized = minimized;
+}
+
+void SimOwnWindows::windowChanged(quint32 number, const LYOwnWindow &window) {
+    auto it = windows_.find(number);
+    SimWindow *shown = desktop_.window(number);
+    if (it == windows_.end() || !shown)
+        return;
+    LYOwnWindow &record = it->second;
+    shown->setTitle(window.title);
+    if (window.level != record.level)
+        shown->setLevel(window.level);
+    shown->setAlpha(window.alpha);
+    shown->setIgnoresMouseEvents(window.ignoresMouseEvents);
+    const bool everySpace = window.collectionBehavior & LYWindowCollectionCanJoinAllSpaces;
+    if (everySpace != bool(record.collectionBehavior & LYWindowCollectionCanJoinAllSpaces))
+        desktop_.spaces().setInEverySpace(number, everySpace);
+    record.title = window.title;
+    record.level = window.level;
+    record.alpha = window.alpha;
+    record.collectionBehavior = window.collectionBehavior;
+    record.ignoresMouseEvents = window.ignoresMouseEvents;
 }
 
 void SimOwnWindows::windowHidden(quint32 number) {

@@ -8,7 +8,8 @@ class SimDesktop;
 
 // The program's windows as windows of its own application in the simulated
 // world: shown ones are listed and ordered like any other application's,
-// minimized ones are kept off screen. A window hidden and shown again comes
+// minimized ones are kept off screen; panels are shown without taking focus
+// and are no Accessibility windows. A window hidden and shown again comes
 // back under a new number, as a closed and reopened window would.
 class SimOwnWindows : public OwnWindows {
   public:
@@ -17,6 +18,7 @@ class SimOwnWindows : public OwnWindows {
     quint32 windowShown(const LYOwnWindow &window) override;
     void windowMoved(quint32 number, const QRectF &frame) override;
     void windowMinimized(quint32 number, bool minimized) override;
+    void windowChanged(quint32 number, const LYOwnWindow &window) override;
     void windowHidden(quint32 number) override;
     QList<LYOwnWindow> windows() const override;
     void setActivationPolicy(LYActivationPolicy policy) override;

@@ -3,13 +3,15 @@
 #include "base/Dispatch.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimSpaces.h"
 
 #include <algorithm>
 
 SimWindow::SimWindow(SimDesktop &desktop, qint32 pid, quint32 number, const SimWindowSpec &spec)
     : desktop_(desktop), pid_(pid), number_(number), role_(spec.role), subrole_(spec.subrole),
       title_(spec.title), document_(spec.document), identifier_(spec.identifier), frame_(spec.frame),
-      layer_(spec.layer), alpha_(spec.alpha), accessible_(spec.accessible) {}
+      layer_(spec.layer), alpha_(spec.alpha), accessible_(spec.accessible), sharingState_(spec.sharingState),
+      ignoresMouseEvents_(spec.ignoresMouseEvents) {}
 
 LYAXElement SimWindow::element() const {
     return SimAccessibility::windowElementFor(pid_, number_);
@@ -25,6 +27,7 @@ void SimWindow::setFrame(const QRectF &frame) {
     auto guard = desktop_.lock();
     pending_.clear();
     frame_ = frame;
+    desktop_.spaces_->windowMovedLocked(*this);
 }
 
 void SimWindow::setTitle(const QString &title) {
@@ -70,6 +73,7 @@ void SimWindow::close() {
     auto guard = desktop_.lock();
     closed_ = true;
     std::erase(desktop_.order_, number_);
+    desktop_.spaces_->exitFullScreenLocked(*this);
     SimApplication *app = desktop_.runningLocked(pid_);
     if (!app || app->focusedWindow_ != number_)
         return;
@@ -78,6 +82,33 @@ void SimWindow::close() {
         return window->pid_ == pid_ && window->accessible_;
     });
     desktop_.focusLocked(*app, next == desktop_.order_.end() ? 0 : *next);
+}
+
+int SimWindow::level() const {
+    auto guard = desktop_.lock();
+    return layer_;
+}
+
+void SimWindow::setLevel(int level) {
+    auto guard = desktop_.lock();
+    layer_ = level;
+    if (!closed_)
+        desktop_.bringToFrontLocked(number_);
+}
+
+void SimWindow::setAlpha(double alpha) {
+    auto guard = desktop_.lock();
+    alpha_ = alpha;
+}
+
+void SimWindow::setSharingState(int state) {
+    auto guard = desktop_.lock();
+    sharingState_ = state;
+}
+
+void SimWindow::setIgnoresMouseEvents(bool ignores) {
+    auto guard = desktop_.lock();
+    ignoresMouseEvents_ = ignores;
 }
 
 void SimWindow::setMinimumSize(const QSizeF &size) {
@@ -93,6 +124,11 @@ void SimWindow::setMaximumSize(const QSizeF &size) {
 void SimWindow::setIgnoresWrites(bool ignores) {
     auto guard = desktop_.lock();
     ignoresWrites_ = ignores;
+}
+
+void SimWindow::setLatency(double seconds) {
+    auto guard = desktop_.lock();
+    latency_ = seconds;
 }
 
 void SimWindow::setWriteDelay(double seconds) {
@@ -124,6 +160,8 @@ void SimWindow::settleLocked() const {
     const double now = LYUptime();
     auto due = std::stable_partition(pending_.begin(), pending_.end(),
                                      [now](const PendingWrite &write) { return write.due <= now; });
+    if (due == pending_.begin())
+        return;
     for (auto it = pending_.begin(); it != due; ++it) {
         if (it->position)
             frame_.moveTopLeft(*it->position);
@@ -131,6 +169,7 @@ void SimWindow::settleLocked() const {
             frame_.setSize(*it->size);
     }
     pending_.erase(pending_.begin(), due);
+    desktop_.spaces_->windowMovedLocked(*this);
 }
 
 QSizeF SimWindow::constrainedLocked(const QSizeF &size) const {
@@ -153,4 +192,5 @@ void SimWindow::writeFrameLocked(std::optional<QPointF> position, std::optional<
         frame_.moveTopLeft(*position);
     if (size)
         frame_.setSize(*size);
+    desktop_.spaces_->windowMovedLocked(*this);
 }

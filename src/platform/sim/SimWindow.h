@@ -22,7 +22,10 @@ struct SimWindowSpec {
     QString identifier{};
     int layer = 0;
     double alpha = 1;
-    bool accessible = true; // listed among the application's Accessibility windows
+    bool accessible = true;          // listed among the application's Accessibility windows
+    int sharingState = 1;            // 0: the window may not be captured
+    bool everySpace = false;         // shown in every Space rather than in one
+    bool ignoresMouseEvents = false; // click-through: hit tests pass to the windows below
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -44,13 +47,19 @@ class SimWindow {
     bool isMinimized() const;
     bool isFullScreen() const;
     bool isClosed() const;
-    void raise(); // to the front of the window order, as the application's main window
+    void raise(); // to the front of its level in the window order, as the application's main window
     void close(); // gone from the lists; its elements answer -25202
+    int level() const;
+    void setLevel(int level); // to the front of the new level's band
+    void setAlpha(double alpha);
+    void setSharingState(int state);
+    void setIgnoresMouseEvents(bool ignores);
 
     // Behaviour of the application towards Accessibility writes.
     void setMinimumSize(const QSizeF &size); // a size write gets at least this
     void setMaximumSize(const QSizeF &size); // and at most this
     void setIgnoresWrites(bool ignores);     // writes succeed but change nothing
+    void setLatency(double seconds);         // added to the application's for calls on this window
     void setWriteDelay(double seconds);      // frame writes take effect this much uptime later
     void setAttributeError(const QString &attribute, int error); // reads and writes fail; 0 clears
     void setFullScreenSettable(bool settable);
@@ -61,6 +70,7 @@ class SimWindow {
   private:
     friend class SimDesktop;
     friend class SimAccessibility;
+    friend class SimSpaces;
     friend class SimWindowServer;
 
     struct PendingWrite {
@@ -82,6 +92,10 @@ class SimWindow {
     int layer_;
     double alpha_;
     bool accessible_;
+    int sharingState_;
+    bool ignoresMouseEvents_;
+    mutable quint64 space_ = 0; // follows the frame to another display (SimSpaces)
+    quint64 spaceBeforeFullScreen_ = 0;
     bool minimized_ = false;
     bool fullScreen_ = false;
     bool fullScreenSettable_ = true;
@@ -90,6 +104,7 @@ class SimWindow {
     QSizeF minimumSize_{0, 0};
     QSizeF maximumSize_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     bool ignoresWrites_ = false;
+    double latency_ = 0;
     double writeDelay_ = 0;
     mutable std::vector<PendingWrite> pending_;
     QMap<QString, int> attributeErrors_;

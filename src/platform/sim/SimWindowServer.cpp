@@ -7,7 +7,7 @@ QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool exclu
     QVariantList rows;
     for (quint32 number : desktop_.order_) {
         const SimWindow &window = *desktop_.windowLocked(number);
-        if (scope == LYWindowListScope::OnScreenOnly && !onScreenLocked(window))
+        if (scope == LYWindowListScope::OnScreenOnly && !desktop_.onScreenLocked(window))
             continue;
         if (excludeDesktopElements && window.layer_ < 0)
             continue;
@@ -25,11 +25,6 @@ QVariantList SimWindowServer::copyWindowInfo(const QList<quint32> &windowNumbers
     return rows;
 }
 
-bool SimWindowServer::onScreenLocked(const SimWindow &window) const {
-    const SimApplication *app = desktop_.runningLocked(window.pid_);
-    return !window.minimized_ && app && !app->hidden_;
-}
-
 QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {
     window.settleLocked();
     const SimApplication *app = desktop_.runningLocked(window.pid_);
@@ -38,7 +33,7 @@ QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {
         {LYWindowOwnerPIDKey, window.pid_},
         {LYWindowLayerKey, window.layer_},
         {LYWindowAlphaKey, window.alpha_},
-        {LYWindowSharingStateKey, 1},
+        {LYWindowSharingStateKey, window.sharingState_},
         {LYWindowBoundsKey, QVariantMap{{LYWindowBoundsXKey, window.frame_.x()},
                                         {LYWindowBoundsYKey, window.frame_.y()},
                                         {LYWindowBoundsWidthKey, window.frame_.width()},
@@ -46,7 +41,7 @@ QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {
     };
     if (app)
         row.insert(LYWindowOwnerNameKey, app->name_);
-    if (onScreenLocked(window))
+    if (desktop_.onScreenLocked(window))
         row.insert(LYWindowIsOnscreenKey, true);
     // Other applications' window names need the screen-recording permission.
     if (desktop_.screenRecordingPermitted_ || window.pid_ == desktop_.ownPID_)

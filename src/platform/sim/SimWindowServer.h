@@ -8,8 +8,8 @@ class SimDesktop;
 class SimWindow;
 
 // Window lists derived from the simulated desktop's windows and order. A
-// window is on screen while it is not minimized and its application is not
-// hidden.
+// window is on screen while it is in view in its Space, not minimized, and
+// its application is not hidden.
 class SimWindowServer : public WindowServer {
   public:
     explicit SimWindowServer(SimDesktop &desktop) : desktop_(desktop) {}
@@ -19,7 +19,6 @@ class SimWindowServer : public WindowServer {
 
   private:
     QVariantMap rowLocked(const SimWindow &window) const;
-    bool onScreenLocked(const SimWindow &window) const;
 
     SimDesktop &desktop_;
 };

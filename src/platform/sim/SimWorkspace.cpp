@@ -64,6 +64,10 @@ qint32 SimWorkspace::processIdentifier() {
     return desktop_.ownPID_;
 }
 
+QImage SimWorkspace::genericApplicationIcon() {
+    return SimApplication::tileIcon(QColor(Qt::gray));
+}
+
 LYNotificationCenter &SimWorkspace::notificationCenter() {
     return desktop_.workspaceCenter_;
 }

@@ -23,6 +23,7 @@ class SimWorkspace : public Workspace {
     // Records the URL; every URL is handled.
     bool openURL(const QString &url) override;
     qint32 processIdentifier() override;
+    QImage genericApplicationIcon() override; // a grey tile
     LYNotificationCenter &notificationCenter() override;
     QString urlForApplication(const QString &bundleIdentifier) override;
     void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;

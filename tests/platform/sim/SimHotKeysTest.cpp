@@ -1,4 +1,7 @@
 #include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
+#include "support/LYTestFixture.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -101,3 +104,39 @@ TEST(SimHotKeys, HandlerMayRemoveItselfAndOthersWhileDelivering) {
     EXPECT_EQ(laterCalls, 0);
     EXPECT_EQ(keys.handlerCount(LYHotKeyTarget::Application), 0);
 }
+
+namespace {
+
+using SimHotKeysInTheWorld = LYTestFixture;
+
+// Key events typed into the world reach a registered combination after the
+// taps, and the applications never see them.
+TEST_F(SimHotKeysInTheWorld, TypedCombinationPressesAndReleasesItsHotKey) {
+    SimHotKeys &keys = desktop().hotKeys();
+    SimEventTap &events = desktop().eventTap();
+    std::vector<quint32> kinds;
+    HotKeys::HandlerRef handler = 0;
+    ASSERT_EQ(keys.installHandler(
+                  LYHotKeyTarget::Application,
+                  {{LYKeyboardEventClass, LYHotKeyPressedKind}, {LYKeyboardEventClass, LYHotKeyReleasedKind}},
+                  [&kinds](const LYHotKeyEvent &event) {
+                      kinds.push_back(event.kind);
+                      return LYNoErr;
+                  },
+                  &handler),
+              LYNoErr);
+    HotKeys::HotKeyRef ref = 0;
+    ASSERT_EQ(keys.registerHotKey(17, LYCarbonCommandKey | LYCarbonOptionKey, {LYFourCharCode("LYQL"), 1},
+                                  LYHotKeyTarget::Application, 0, &ref),
+              LYNoErr);
+
+    const quint64 commandOption = LYEventFlagCommand | LYEventFlagOption;
+    EXPECT_FALSE(events.inject(SimKeyDown(17, commandOption)));
+    EXPECT_FALSE(events.inject(SimKeyUp(17, LYEventFlagCommand)));  // Option let go first: still its release
+    EXPECT_TRUE(events.inject(SimKeyDown(17, LYEventFlagCommand))); // another combination
+    EXPECT_TRUE(events.inject(SimKeyUp(17, LYEventFlagCommand)));
+    EXPECT_EQ(kinds, (std::vector<quint32>{LYHotKeyPressedKind, LYHotKeyReleasedKind}));
+    EXPECT_EQ(events.delivered().size(), 2);
+}
+
+} // namespace

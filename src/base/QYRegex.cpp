@@ -1,4 +1,4 @@
-#include "layouts/QYRegex.h"
+#include "base/QYRegex.h"
 
 #include <unicode/regex.h>
 #include <unicode/utypes.h>
@@ -31,11 +31,13 @@ struct QYRegex::Impl {
 
 QYRegex::QYRegex(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 
-std::optional<QYRegex> QYRegex::compile(const QString &pattern, LYError *error) {
+std::optional<QYRegex> QYRegex::compile(const QString &pattern, LYError *error,
+                                        Qt::CaseSensitivity sensitivity) {
     UParseError where{};
     UErrorCode status = U_ZERO_ERROR;
+    const uint32_t flags = sensitivity == Qt::CaseInsensitive ? UREGEX_CASE_INSENSITIVE : 0;
     std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(unicodeText(pattern), 0, where, status));
+        icu::RegexPattern::compile(unicodeText(pattern), flags, where, status));
     if (U_FAILURE(status) || !compiled) {
         fail(error, status, where.offset);
         return std::nullopt;

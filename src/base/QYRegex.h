@@ -15,8 +15,10 @@
 class QYRegex {
   public:
     // The compiler's own error (domain "icu.regex", the ICU error code, its
-    // name and the offset) when the pattern does not compile.
-    static std::optional<QYRegex> compile(const QString &pattern, LYError *error);
+    // name and the offset) when the pattern does not compile. Case-insensitive
+    // matching folds case by Unicode's rules.
+    static std::optional<QYRegex> compile(const QString &pattern, LYError *error,
+                                          Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
     // True when the expression is found anywhere in text. A matcher that runs
     // out of work counts as no match and reports U_REGEX_TIME_OUT.

@@ -1,4 +1,4 @@
-#include "appswitcher/LYApplicationIcon.h"
+#include "ui/LYApplicationIcon.h"
 
 #include "ui/QYFont.h"
 

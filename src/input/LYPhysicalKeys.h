@@ -18,3 +18,6 @@ const QStringList &LYKeyOrder();
 
 // The code of one of the 36 key names, compared exactly.
 std::optional<quint16> LYKeyCodeForName(const QString &name);
+
+// The same for a key as the user typed it: upper-cased first, so "a" is A.
+std::optional<quint32> LYKeyCodeForKey(const QString &key);

@@ -1,4 +1,4 @@
-#include "appswitcher/LYPhysicalKeys.h"
+#include "input/LYPhysicalKeys.h"
 
 #include <utility>
 #include <vector>
@@ -42,5 +42,11 @@ std::optional<quint16> LYKeyCodeForName(const QString &name) {
     for (const auto &[key, code] : keyTable())
         if (key == name)
             return code;
+    return std::nullopt;
+}
+
+std::optional<quint32> LYKeyCodeForKey(const QString &key) {
+    if (const auto code = LYKeyCodeForName(key.toUpper()))
+        return *code;
     return std::nullopt;
 }

@@ -1,0 +1,78 @@
+// One window-catalog scan of a busy desktop: 600 windows of 128 applications,
+// read through Accessibility (the simulated desktop answers at once, no
+// latency) and matched one to one with the window server's rows. The time
+// includes the simulation's answers.
+#include "base/LYManualDispatch.h"
+#include "catalog/LYWindowCatalog.h"
+#include "platform/sim/SimApplication.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimWindow.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int applicationCount = 128;
+constexpr int windowCount = 600;
+
+struct World {
+    World() {
+        LYInstallPlatform(desktop.services());
+        desktop.addDisplay({.bounds = QRectF(0, 0, 3840, 2160)});
+        std::vector<SimApplication *> apps;
+        for (int i = 0; i < applicationCount; ++i)
+            apps.push_back(&desktop.launchApplication({.bundleID = QStringLiteral("com.example.app%1").arg(i),
+                                                       .name = QStringLiteral("App %1").arg(i)}));
+        // 88 applications with five windows and 40 with four, of one size
+        // each, cascaded so that frames differ.
+        for (int i = 0; i < windowCount; ++i)
+            apps[i % applicationCount]->addWindow(
+                {.title = QStringLiteral("Document %1").arg(i),
+                 .frame = QRectF(10 + i % 60 * 20, 10 + i / 60 * 20, 900, 700)});
+        dispatch.runUntilIdle();
+        catalog = std::make_unique<LYWindowCatalog>();
+    }
+    ~World() {
+        catalog.reset();
+        LYInstallPlatform({});
+    }
+
+    // One scan from the call to the completion.
+    int scan(bool allSpaces) {
+        int listed = -1;
+        catalog->scanAllSpaces(allSpaces, {},
+                               [&listed](const LYWindowItems &items, const std::optional<LYError> &) {
+                                   listed = int(items.size());
+                               });
+        dispatch.drain(QStringLiteral("local.lanye.window-catalog.ax"));
+        dispatch.runUntilIdle();
+        return listed;
+    }
+
+    LYManualDispatch dispatch;
+    SimDesktop desktop;
+    std::unique_ptr<LYWindowCatalog> catalog;
+};
+
+void scanBenchmark(benchmark::State &state, bool allSpaces) {
+    World world;
+    if (world.scan(allSpaces) != windowCount) {
+        state.SkipWithError("the scan did not list every window");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(world.scan(allSpaces));
+}
+
+void BM_ScanAllSpaces(benchmark::State &state) {
+    scanBenchmark(state, true);
+}
+
+void BM_ScanCurrentSpace(benchmark::State &state) {
+    scanBenchmark(state, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_ScanAllSpaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCurrentSpace)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QtGlobal>
+#include <map>
+#include <vector>
+
+class SimDesktop;
+class SimWindow;
+
+// The Spaces of the simulated desktop. Each display has its own Spaces in
+// order, one of them current; a window belongs to one Space or to every Space
+// (Space 0). A window is opened in the current Space of the display holding
+// most of it, and follows its frame to another display's current Space. A
+// full-screen window owns a Space of its own, made current while it lasts.
+// Every change of a current Space posts the workspace's active-Space notice.
+// A window opened while there is no display belongs to every Space.
+// Thread-safe like the whole desktop.
+class SimSpaces {
+  public:
+    explicit SimSpaces(SimDesktop &desktop) : desktop_(desktop) {}
+
+    // A new ordinary Space after the display's others; 0 for no such display.
+    quint64 addSpace(quint32 display);
+    // The display's Spaces in order, full-screen ones included.
+    QList<quint64> spaces(quint32 display) const;
+    quint64 current(quint32 display) const; // 0 for no such display
+    quint32 displayOf(quint64 space) const; // 0 for no such Space
+    bool isFullScreen(quint64 space) const;
+    // Makes the Space current on its display, as the user switching.
+    void switchTo(quint64 space);
+
+    quint64 spaceOf(quint32 window) const; // 0: every Space (or no such window)
+    // Moves a window to a Space, or to every Space with 0.
+    void moveWindow(quint32 window, quint64 space);
+    // In every Space, or back in one: the current Space of the display holding most of it.
+    void setInEverySpace(quint32 window, bool every);
+
+  private:
+    friend class SimApplication;
+    friend class SimDesktop;
+    friend class SimWindow;
+
+    struct Space {
+        quint64 id = 0;
+        quint32 display = 0;
+        bool fullScreen = false;
+    };
+
+    // All below under the desktop's lock.
+    const Space *findLocked(quint64 id) const;
+    quint64 currentLocked(quint32 display) const;
+    quint64 addLocked(quint32 display, bool fullScreen);
+    void makeCurrentLocked(quint64 space);
+    // The display holding most of the frame, else the main display; 0 without displays.
+    quint32 displayForFrameLocked(const QRectF &frame) const;
+    // Whether a window of this Space is in view: every Space, or the current one of its display.
+    bool inViewLocked(quint64 space) const;
+    void displayAddedLocked(quint32 display);
+    void displayRemovedLocked(quint32 display);
+    void windowOpenedLocked(SimWindow &window, bool everySpace);
+    void windowMovedLocked(const SimWindow &window);
+    void enterFullScreenLocked(SimWindow &window, quint32 display);
+    // Also for a closed window: a full-screen window takes its Space with it.
+    void exitFullScreenLocked(SimWindow &window);
+
+    SimDesktop &desktop_;
+    std::vector<Space> spaces_;          // in order per display
+    std::map<quint32, quint64> current_; // by display
+    quint64 nextSpace_ = 1;
+};

@@ -1,0 +1,189 @@
+#include "quicklayout/QLStore.h"
+
+#include "base/LYJsonFile.h"
+#include "base/QLNumber.h"
+#include "input/LYCarbonKeys.h"
+#include "input/LYShortcutTitle.h"
+#include "platform/HotKeys.h"
+#include "quicklayout/QLGeometry.h"
+#include "quicklayout/QLPlan.h"
+#include "quicklayout/QuickLayoutAction.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSet>
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaximumRegions = 300;
+constexpr quint32 kRequiredModifiers = LYCarbonControlKey | LYCarbonOptionKey | LYCarbonCommandKey;
+constexpr quint32 kAllowedModifiers = kRequiredModifiers | LYCarbonShiftKey;
+
+const QString kLoadWarning = QStringLiteral("自定义布局数据无法读取，原文件已保留；修复文件后重启再保存。");
+
+bool nonEmpty(const QJsonValue &value) {
+    return value.isString() && !value.toString().isEmpty();
+}
+
+bool validRegion(const QJsonValue &value, const QSet<QString> &seen) {
+    if (!value.isObject())
+        return false;
+    const QJsonObject region = value.toObject();
+    for (const char *key : {"id", "name", "scope", "bundleID", "title", "displayID", "placement"})
+        if (!region.value(QLatin1String(key)).isString())
+            return false;
+    const QString scope = region.value("scope").toString();
+    const QString placement = region.value("placement").toString();
+    const QJsonValue scale = region.value("scale");
+    return nonEmpty(region.value("id")) && nonEmpty(region.value("name")) &&
+           !seen.contains(region.value("id").toString()) &&
+           (scope == QLatin1String("active") ||
+            (scope == QLatin1String("application") && nonEmpty(region.value("bundleID")))) &&
+           (placement == QLatin1String("original") || placement == QLatin1String("current")) &&
+           QLValidRect(region.value("rect")) && QLValidRect(region.value("screen")) &&
+           (scale.isBool() || QLNumber(scale));
+}
+
+// The key's name where a binding has no caption.
+QString keyName(quint32 keyCode) {
+    switch (keyCode) {
+    case 123:
+        return QStringLiteral("←");
+    case 124:
+        return QStringLiteral("→");
+    case 125:
+        return QStringLiteral("↓");
+    case 126:
+        return QStringLiteral("↑");
+    case 36:
+        return QStringLiteral("↩");
+    case 49:
+        return QStringLiteral("空格");
+    default:
+        return QStringLiteral("键%1").arg(keyCode);
+    }
+}
+
+} // namespace
+
+bool QLBinding(const QJsonValue &value) {
+    if (!value.isObject())
+        return false;
+    const QJsonValue keyCode = value.toObject().value("keyCode");
+    const QJsonValue modifiers = value.toObject().value("modifiers");
+    if (!QLNumber(keyCode) || !QLNumber(modifiers))
+        return false;
+    const double code = keyCode.toDouble();
+    const double mask = modifiers.toDouble();
+    if (code < 0 || code > 126 || std::trunc(code) != code)
+        return false;
+    if (mask < 0 || mask > 4294967295.0 || std::trunc(mask) != mask)
+        return false;
+    const quint32 bits = quint32(mask);
+    return (bits & kRequiredModifiers) && !(bits & ~kAllowedModifiers);
+}
+
+quint32 QLBindingKeyCode(const QJsonObject &binding) {
+    return quint32(binding.value("keyCode").toDouble());
+}
+
+quint32 QLBindingModifiers(const QJsonObject &binding) {
+    return quint32(binding.value("modifiers").toDouble());
+}
+
+QString QLBindingText(const QJsonObject &binding) {
+    // A caption that is not a string counts as none.
+    const QJsonValue label = binding.value("label");
+    const QString key = label.isString() ? label.toString() : keyName(QLBindingKeyCode(binding));
+    return LYShortcutTitle(LYEventFlagsForCarbonModifiers(QLBindingModifiers(binding)), key);
+}
+
+bool QLValidDB(const QJsonValue &value) {
+    if (!value.isObject())
+        return false;
+    const QJsonObject document = value.toObject();
+    const QJsonValue version = document.value("version");
+    if (!QLNumber(version) || version.toDouble() != 1 || !document.value("bindings").isObject() ||
+        !document.value("regions").isArray())
+        return false;
+    const QJsonArray regions = document.value("regions").toArray();
+    if (regions.size() > kMaximumRegions)
+        return false;
+    QSet<QString> regionIDs;
+    for (const QJsonValue &region : regions) {
+        if (!validRegion(region, regionIDs))
+            return false;
+        regionIDs.insert(region.toObject().value("id").toString());
+    }
+    QSet<QString> combinations;
+    const QJsonObject bindings = document.value("bindings").toObject();
+    for (auto it = bindings.begin(); it != bindings.end(); ++it) {
+        if (!QLBinding(it.value()) || (!QLAction(it.key()) && !regionIDs.contains(it.key())))
+            return false;
+        const QJsonObject binding = it.value().toObject();
+        const QString combination =
+            QStringLiteral("%1:%2").arg(QLBindingKeyCode(binding)).arg(QLBindingModifiers(binding));
+        if (combinations.contains(combination))
+            return false;
+        combinations.insert(combination);
+    }
+    return true;
+}
+
+QLStore::QLStore(QString path) : path_(std::move(path)), db_(defaultDocument()) {
+    QByteArray bytes;
+    QString message;
+    // Never through a link, and never a file another user put there.
+    switch (LYReadOwnedFileNoFollow(path_, kMaximumBytes, ::geteuid(), &bytes, &message)) {
+    case LYReadStatus::Missing:
+        return;
+    case LYReadStatus::Failed:
+        loadWarning_ = kLoadWarning;
+        return;
+    case LYReadStatus::Read:
+        break;
+    }
+    QJsonObject document;
+    if (!LYParseJsonObject(bytes, &document, &message) || !QLValidDB(document)) {
+        loadWarning_ = kLoadWarning;
+        return;
+    }
+    db_ = document;
+}
+
+QJsonObject QLStore::defaultDocument() {
+    return QJsonObject{{"version", 1}, {"bindings", QJsonObject()}, {"regions", QJsonArray()}};
+}
+
+bool QLStore::saveDB(const QJsonObject &document, LYError *error) {
+    if (!loadWarning_.isEmpty())
+        return QLFail(error, loadWarning_);
+    if (!QLValidDB(document))
+        return QLFail(error, QStringLiteral("布局数据无效，未保存。"));
+    QString message;
+    if (!LYCreateFolders(QFileInfo(path_).absolutePath(), &message))
+        return LYFail(error, QStringLiteral("NSCocoaErrorDomain"), 513, message);
+    if (!LYWriteFileAtomically(path_, LYPrettyJson(document), &message))
+        return LYFail(error, QStringLiteral("NSCocoaErrorDomain"), 512, message);
+    db_ = document;
+    return true;
+}
+
+QString QLStore::label(const QString &key) const {
+    if (const QuickLayoutAction *action = QLAction(key))
+        return action->title;
+    if (const std::optional<QJsonObject> found = region(key))
+        return found->value("name").toString();
+    return QStringLiteral("自定义布局");
+}
+
+std::optional<QJsonObject> QLStore::region(const QString &id) const {
+    for (const QJsonValue &value : db_.value("regions").toArray()) {
+        const QJsonObject region = value.toObject();
+        if (region.value("id").toString() == id)
+            return region;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalog/LYWindowCatalog.h"
+#include "platform/sim/SimSession.h"
+#include "support/LYTestFixture.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// Catalog tests on the simulated desktop in virtual time: a scan's
+// Accessibility phase runs when the test drains the catalog's queue, its
+// completion on the next main turns.
+class CatalogFixture : public LYTestFixture {
+  protected:
+    struct Scan {
+        int completions = 0;
+        LYWindowItems items;
+        std::optional<LYError> error;
+    };
+
+    // Starts a scan; what it delivers lands in the answer.
+    std::shared_ptr<Scan> start(LYWindowCatalog &catalog, bool allSpaces, const QString &application = {}) {
+        auto scan = std::make_shared<Scan>();
+        catalog.scanAllSpaces(allSpaces, application,
+                              [scan](const LYWindowItems &items, const std::optional<LYError> &error) {
+                                  ++scan->completions;
+                                  scan->items = items;
+                                  scan->error = error;
+                              });
+        return scan;
+    }
+    // The catalog queues' work, then main until idle.
+    void finish() {
+        dispatch().drain(QueueLabel);
+        dispatch().runUntilIdle();
+    }
+    Scan scan(LYWindowCatalog &catalog, bool allSpaces, const QString &application = {}) {
+        const std::shared_ptr<Scan> started = start(catalog, allSpaces, application);
+        finish();
+        return *started;
+    }
+
+    static QStringList titles(const LYWindowItems &items) {
+        QStringList all;
+        for (const LYWindowItemRef &item : items)
+            all << item->title;
+        return all;
+    }
+    static QStringList keys(const LYWindowItems &items) {
+        QStringList all;
+        for (const LYWindowItemRef &item : items)
+            all << item->key;
+        return all;
+    }
+
+    static inline const QString QueueLabel = QStringLiteral("local.lanye.window-catalog.ax");
+    SimSession &session = desktop().session();
+};

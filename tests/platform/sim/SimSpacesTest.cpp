@@ -1,0 +1,107 @@
+#include "SimDesktopTest.h"
+
+#include "base/LYNotificationCenter.h"
+#include "platform/sim/SimSpaces.h"
+
+#include <QVariantMap>
+
+namespace {
+
+// Two displays side by side, each with two Spaces; the first of each is current.
+class SimSpacesTest : public SimDesktopTest {
+  protected:
+    SimSpacesTest() {
+        rightDisplay = desktop().addDisplay({.bounds = QRectF(1512, 0, 1920, 1080)});
+        leftSecond = spaces().addSpace(mainDisplay);
+        rightSecond = spaces().addSpace(rightDisplay);
+        workspace().notificationCenter().addObserver(LYWorkspaceActiveSpaceDidChange, nullptr,
+                                                     [this](const LYNotification &) { ++notices; });
+    }
+
+    SimSpaces &spaces() { return desktop().spaces(); }
+    QList<quint32> onScreenNumbers() {
+        QList<quint32> numbers;
+        for (const QVariant &row : windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true))
+            numbers << row.toMap().value(LYWindowNumberKey).toUInt();
+        return numbers;
+    }
+
+    quint32 rightDisplay = 0;
+    quint64 leftSecond = 0, rightSecond = 0;
+    int notices = 0;
+    SimApplication &app = desktop().launchApplication({.bundleID = "com.example.Editor", .name = "Editor"});
+};
+
+TEST_F(SimSpacesTest, WindowsAreOnScreenOnlyInTheCurrentSpaceOfTheirDisplay) {
+    SimWindow &left = app.addWindow({.title = "Left", .frame = QRectF(100, 100, 600, 400)});
+    SimWindow &right = app.addWindow({.title = "Right", .frame = QRectF(1600, 100, 600, 400)});
+    SimWindow &everywhere = app.addWindow({.title = "Palette", .everySpace = true});
+    EXPECT_EQ(spaces().spaceOf(left.number()), spaces().current(mainDisplay));
+    EXPECT_EQ(spaces().spaceOf(right.number()), spaces().current(rightDisplay));
+    EXPECT_EQ(spaces().spaceOf(everywhere.number()), 0u);
+
+    spaces().switchTo(leftSecond);
+    EXPECT_EQ(onScreenNumbers(), (QList<quint32>{everywhere.number(), right.number()}));
+    // The off-screen window stays in the full list, without the on-screen flag.
+    const QVariantList all = windowServer().copyWindowList(LYWindowListScope::All, true);
+    EXPECT_EQ(all.size(), 3);
+    EXPECT_FALSE(all.back().toMap().contains(LYWindowIsOnscreenKey));
+
+    spaces().moveWindow(left.number(), leftSecond);
+    EXPECT_EQ(onScreenNumbers().size(), 3);
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices, 1); // switching again to the current Space sends nothing
+    spaces().switchTo(leftSecond);
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(SimSpacesTest, AWindowMovedToAnotherDisplayJoinsItsCurrentSpace) {
+    spaces().switchTo(rightSecond);
+    SimWindow &window = app.addWindow({.frame = QRectF(100, 100, 600, 400)});
+    window.setFrame(QRectF(1700, 100, 600, 400));
+    EXPECT_EQ(spaces().spaceOf(window.number()), rightSecond);
+    // An Accessibility move does the same.
+    EXPECT_EQ(ax().setAttributeValue(window.element(), "AXPosition", QPointF(50, 50)), LYAXErrorSuccess);
+    EXPECT_EQ(spaces().spaceOf(window.number()), spaces().current(mainDisplay));
+}
+
+TEST_F(SimSpacesTest, FullScreenWindowOwnsASpaceWhileItLasts) {
+    spaces().switchTo(rightSecond);
+    SimWindow &window = app.addWindow({.frame = QRectF(1600, 100, 600, 400)});
+    SimWindow &other = app.addWindow({.frame = QRectF(1700, 200, 600, 400)});
+    dispatch().runUntilIdle();
+    notices = 0;
+
+    window.setFullScreen(true);
+    const quint64 own = spaces().spaceOf(window.number());
+    EXPECT_TRUE(spaces().isFullScreen(own));
+    EXPECT_EQ(spaces().displayOf(own), rightDisplay);
+    EXPECT_EQ(spaces().current(rightDisplay), own);
+    EXPECT_EQ(window.frame(), QRectF(1512, 0, 1920, 1080));
+    EXPECT_FALSE(onScreenNumbers().contains(other.number()));
+
+    window.setFullScreen(false);
+    EXPECT_EQ(spaces().spaceOf(window.number()), rightSecond);
+    EXPECT_EQ(spaces().current(rightDisplay), rightSecond);
+    EXPECT_FALSE(spaces().spaces(rightDisplay).contains(own));
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices, 2);
+
+    // Quitting in full screen takes the Space with it too.
+    window.setFullScreen(true);
+    app.quit();
+    EXPECT_EQ(spaces().spaces(rightDisplay).size(), 2);
+    EXPECT_EQ(spaces().current(rightDisplay), rightSecond);
+}
+
+TEST_F(SimSpacesTest, UnpluggedDisplayGathersItsWindowsInTheMainDisplaysCurrentSpace) {
+    spaces().switchTo(rightSecond);
+    SimWindow &window = app.addWindow({.frame = QRectF(1600, 100, 600, 400)});
+    desktop().removeDisplay(rightDisplay);
+    EXPECT_EQ(spaces().spaceOf(window.number()), spaces().current(mainDisplay));
+    EXPECT_TRUE(spaces().spaces(rightDisplay).isEmpty());
+    EXPECT_TRUE(onScreenNumbers().contains(window.number()));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "app/FakeFeature.h"
+#include "app/QYEngineRestore.h"
+#include "app/QYRestoreOrchestrator.h"
+#include "app/QYWorkspaceAssembly.h"
+#include "app/QYWorkspaceWindow.h"
+#include "base/LYPaths.h"
+#include "layouts/QYEngine.h"
+#include "platform/sim/SimApplication.h"
+#include "platform/sim/SimWindow.h"
+#include "quicklayout/LYQuickLayout.h"
+#include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYTestFiles.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint32 ControlOption = 4096 | 2048;
+constexpr quint32 LeftArrow = 123, DownArrow = 125, UpArrow = 126;
+
+// The program as it starts, with a quick-layout store of three bindings, on a
+// built-in display whose Dock takes 70 points at the bottom and an external
+// display beside it; the focus dimmer is a double that records what it is told.
+class QuickLayoutScenarioTest : public DelegateScenarioFixture {
+  protected:
+    QuickLayoutScenarioTest() {
+        desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982),
+                              .name = "内建显示器",
+                              .uuid = "BUILT-IN",
+                              .reserved = QMarginsF(0, 25, 0, 70)});
+        desktop().addDisplay({.bounds = QRectF(1512, 0, 2560, 1440), .name = "LG", .uuid = "EXTERNAL"});
+        SimApplication &editor = desktop().launchApplication({"com.example.editor", "Editor"});
+        window = &editor.addWindow({.title = "文稿", .frame = Start});
+        const auto binding = [](quint32 keyCode) {
+            return QJsonObject{{"keyCode", int(keyCode)}, {"modifiers", int(ControlOption)}};
+        };
+        LYWriteTestFile(LYDataFile("quick-layout.json"),
+                        QJsonDocument(QJsonObject{{"version", 1},
+                                                  {"bindings", QJsonObject{{"left", binding(LeftArrow)},
+                                                                           {"previous", binding(UpArrow)},
+                                                                           {"cycle", binding(DownArrow)}}},
+                                                  {"regions", QJsonArray()}})
+                            .toJson());
+        delegate.features().focusDimmer = &dimmer;
+        delegate.applicationDidFinishLaunching();
+        // The workspace window came up in front; the editor is brought back.
+        editor.activate();
+        dispatch().runUntilIdle();
+        journal.clear();
+    }
+    ~QuickLayoutScenarioTest() override { delegate.applicationWillTerminate(); }
+
+    void press(quint32 keyCode) {
+        hotKeys.press(keyCode, ControlOption);
+        hotKeys.release(keyCode, ControlOption);
+    }
+    void runAction() {
+        dispatch().drain(LYQuickLayout::kQueueLabel);
+        dispatch().runUntilIdle();
+    }
+    QStringList quickLayoutLines() { return logged(delegate).filter(QStringLiteral("快捷布局：")); }
+
+    const QRectF Start{200, 150, 700, 500};
+    SimWindow *window = nullptr;
+    QStringList journal;
+    FakeFeature dimmer{"FD", journal};
+    QYAppDelegate delegate{[](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); }};
+};
+
+TEST_F(QuickLayoutScenarioTest, ALeftHalfPressMovesTheFocusedWindowAndAPreviousPressPutsItBack) {
+    press(LeftArrow);
+    runAction();
+    EXPECT_EQ(window->frame(), QRectF(0, 25, 756, 887)) << "the left half of the area above the Dock";
+    EXPECT_EQ(quickLayoutLines(), QStringList{"快捷布局：已应用：左半屏"});
+    EXPECT_EQ(journal, QStringList{"FD.windowGeometryDidChange"});
+
+    press(UpArrow);
+    runAction();
+    EXPECT_EQ(window->frame(), Start);
+    EXPECT_EQ(journal.count("FD.windowGeometryDidChange"), 2);
+    EXPECT_EQ(quickLayoutLines().last(), "快捷布局：已应用：恢复上一次位置与大小");
+
+    // The other features' editors learn that the combination is taken.
+    EXPECT_EQ(delegate.conflicts().forGeneralSettings(LeftArrow, ControlOption),
+              "已分配给窗口布局“左半屏”。");
+}
+
+TEST_F(QuickLayoutScenarioTest, PressesAreDroppedSilentlyWhileARestoreRunsOrASheetIsUp) {
+    LYError error;
+    int stored = 0;
+    delegate.workQueue()->async([&] { stored = delegate.engine()->storeAllWindows(&error); });
+    runWork();
+    ASSERT_GT(stored, 0) << error.description.toStdString();
+
+    delegate.restore()->restore(std::nullopt, 0, QStringLiteral("manual"));
+    ASSERT_TRUE(delegate.state().busy);
+    press(LeftArrow);
+    runAction();
+    EXPECT_EQ(window->frame(), Start);
+    runWork();
+    ASSERT_FALSE(delegate.state().busy);
+
+    QDialog sheet(delegate.workspace()->workspace().window());
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    press(LeftArrow);
+    runAction();
+    EXPECT_EQ(window->frame(), Start);
+    EXPECT_TRUE(quickLayoutLines().isEmpty());
+    EXPECT_TRUE(journal.isEmpty());
+    sheet.hide();
+
+    press(LeftArrow);
+    runAction();
+    EXPECT_EQ(window->frame(), QRectF(0, 25, 756, 887));
+}
+
+TEST_F(QuickLayoutScenarioTest, NineFastPressesKeepAtMostEightWaiting) {
+    press(LeftArrow);
+    for (int i = 0; i < 9; ++i)
+        press(DownArrow);
+    EXPECT_EQ(delegate.quickLayout()->pendingRequests().size(), 8u);
+    do
+        runAction();
+    while (dispatch().pendingCount(LYQuickLayout::kQueueLabel) > 0);
+    EXPECT_EQ(quickLayoutLines().size(), 9) << "the press that came first and the eight that waited";
+    // Left, then eight cycles: maximize, right, left, maximize, right, left, maximize, right.
+    EXPECT_EQ(window->frame(), QRectF(756, 25, 756, 887));
+}
+
+TEST_F(QuickLayoutScenarioTest, QuittingGivesTheHotKeysBack) {
+    ASSERT_TRUE(hotKeys.registrationFor(LeftArrow, ControlOption));
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(hotKeys.registrationFor(LeftArrow, ControlOption));
+    EXPECT_EQ(journal.first(), "FD.stop");
+}
+
+} // namespace

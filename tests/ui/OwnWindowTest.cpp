@@ -1,0 +1,49 @@
+#include "platform/OwnWindows.h"
+#include "platform/WindowServer.h"
+#include "support/LYTestFixture.h"
+#include "ui/QYOwnWindow.h"
+
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+using OwnWindowTest = LYTestFixture;
+
+// What the window lists say about a shown panel follows it while it is shown.
+TEST_F(OwnWindowTest, RegistryFollowsAShownPanelsTitleLevelAlphaAndBehaviour) {
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::Panel));
+    panel->setGeometry(100, 100, 300, 80);
+    panel->show();
+    document->setGeometry(50, 50, 600, 400);
+    document->show();
+    const quint32 number = QYOwnWindowNumber(panel.get());
+    const auto row = [number] {
+        return LYPlatform().windowServer().copyWindowInfo({number}).value(0).toMap();
+    };
+    EXPECT_EQ(desktop().windowOrder().front(), number); // a panel floats above regular windows
+
+    panel->setWindowTitle("预览");
+    QYSetWindowAlpha(panel.get(), 0.25);
+    QYSetWindowLevel(panel.get(), LYStatusWindowLevel);
+    QYSetCollectionBehavior(panel.get(), LYWindowCollectionIgnoresCycle);
+    QYSetIgnoresMouseEvents(panel.get(), true);
+    EXPECT_EQ(row().value(LYWindowNameKey).toString(), "预览");
+    EXPECT_EQ(row().value(LYWindowAlphaKey).toDouble(), 0.25);
+    EXPECT_EQ(row().value(LYWindowLayerKey).toInt(), LYStatusWindowLevel);
+    const LYOwnWindow registered = LYPlatform().ownWindows().windows().first();
+    EXPECT_EQ(registered.number, number);
+    EXPECT_EQ(registered.collectionBehavior, LYWindowCollectionIgnoresCycle);
+    EXPECT_TRUE(registered.ignoresMouseEvents);
+    EXPECT_TRUE(panel->isVisible());
+
+    // Back to the normal level: in front of its new band, not above the status level any more.
+    QYSetWindowLevel(panel.get(), 0);
+    EXPECT_EQ(desktop().windowOrder().front(), number);
+    EXPECT_EQ(QYRegisteredWindows(), (QList<QWidget *>{document.get(), panel.get()}));
+}
+
+} // namespace
