@@ -18,4 +18,5 @@ add_executable(lanye_thread_tests ${threaded_sources} ${CMAKE_SOURCE_DIR}/tests/
                                   ${CMAKE_SOURCE_DIR}/tests/support/LYTestHelper.cpp)
 target_include_directories(lanye_thread_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(lanye_thread_tests PRIVATE ${LY_THREADED_TEST_LIBRARIES} GTest::gtest)
-add_test(NAME lanye_thread_tests COMMAND lanye_thread_tests)
+# Each run meets other interleavings; twenty take seconds.
+add_test(NAME lanye_thread_tests COMMAND lanye_thread_tests --gtest_repeat=20)
