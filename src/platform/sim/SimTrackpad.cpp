@@ -32,9 +32,7 @@ void SimTrackpad::registerContactFrameCallback(LYTrackpadDevice device, LYContac
 }
 
 void SimTrackpad::unregisterContactFrameCallback(LYTrackpadDevice device) {
-    std::lock_guard lock(mutex_);
-    if (Device *state = find(devices_, device))
-        state->callback = nullptr;
+    registerContactFrameCallback(device, nullptr);
 }
 
 int SimTrackpad::startDevice(LYTrackpadDevice device) {
