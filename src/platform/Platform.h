@@ -20,6 +20,7 @@ class Processes;
 class PropertyLists;
 class ScreenCapture;
 class Session;
+class Spaces;
 class SymbolicHotKeys;
 class Updates;
 class WindowServer;
@@ -42,6 +43,7 @@ struct LYPlatformServices {
     PropertyLists *propertyLists = nullptr;
     ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
+    Spaces *spaces = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
     Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
@@ -68,6 +70,7 @@ class LYPlatformRegistry {
     PropertyLists &propertyLists() const;
     ScreenCapture &screenCapture() const;
     Session &session() const;
+    Spaces &spaces() const;
     SymbolicHotKeys &symbolicHotKeys() const;
     Updates &updates() const;
     WindowServer &windowServer() const;

@@ -57,6 +57,7 @@ LYPlatformServices SimDesktop::services() {
     services.preferences = preferences_.get();
     services.screenCapture = screenCapture_.get();
     services.session = session_.get();
+    services.spaces = spaces_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
     return services;
@@ -96,6 +97,10 @@ SimPreferences &SimDesktop::preferences() {
 
 SimSpaces &SimDesktop::spaces() {
     return *spaces_;
+}
+
+SimWindowServer &SimDesktop::windowServer() {
+    return *windowServer_;
 }
 
 // ---- displays

@@ -69,6 +69,7 @@ class SimDesktop {
     SimHotKeys &hotKeys();
     SimPreferences &preferences(); // other applications' preference domains
     SimSpaces &spaces();           // Spaces per display and the windows in them
+    SimWindowServer &windowServer();
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
