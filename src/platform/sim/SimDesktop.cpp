@@ -383,6 +383,12 @@ int SimDesktop::trustPromptCount() const {
     return trustPrompts_;
 }
 
+int SimDesktop::accessibilityCalls(qint32 pid) const {
+    auto guard = lock();
+    auto it = accessibilityCalls_.find(pid);
+    return it == accessibilityCalls_.end() ? 0 : it->second;
+}
+
 void SimDesktop::setScreenRecordingPermitted(bool permitted) {
     auto guard = lock();
     screenRecordingPermitted_ = permitted;

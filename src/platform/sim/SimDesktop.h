@@ -97,6 +97,9 @@ class SimDesktop {
     // makes no new taps.
     void setAccessibilityTrusted(bool trusted);
     int trustPromptCount() const;
+    // Spy: Accessibility round trips to the process's elements (reads,
+    // writes, actions) made with trust.
+    int accessibilityCalls(qint32 pid) const;
     void setScreenRecordingPermitted(bool permitted); // window names in the lists
     void setWindowNumberLookupAvailable(bool available);
     void sleep(); // posts will-sleep
@@ -176,6 +179,7 @@ class SimDesktop {
 
     bool trusted_ = true;
     int trustPrompts_ = 0;
+    std::map<qint32, int> accessibilityCalls_;
     bool screenRecordingPermitted_ = true;
     bool windowNumberAvailable_ = true;
     double defaultMessagingTimeout_ = 6.0;

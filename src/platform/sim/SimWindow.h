@@ -26,6 +26,7 @@ struct SimWindowSpec {
     int sharingState = 1;            // 0: the window may not be captured
     bool everySpace = false;         // shown in every Space rather than in one
     bool ignoresMouseEvents = false; // click-through: hit tests pass to the windows below
+    quint32 sheetOf = 0;             // a sheet of this window of the application: its Accessibility parent
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -94,6 +95,7 @@ class SimWindow {
     bool accessible_;
     int sharingState_;
     bool ignoresMouseEvents_;
+    quint32 sheetOf_;
     mutable quint64 space_ = 0; // follows the frame to another display (SimSpaces)
     quint64 spaceBeforeFullScreen_ = 0;
     bool minimized_ = false;
