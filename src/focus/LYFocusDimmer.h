@@ -134,6 +134,9 @@ class LYFocusDimmer {
     const QList<FDScreenDescriptor> &displayDescriptors();
     void observe(LYNotificationCenter &center, const QString &name, LYNotificationCenter::Handler handler);
 
+    // Fences the timer, refreshes and results that outlive the controller;
+    // first, as the timer's function holds it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     LYFocusStore store_;
     std::unique_ptr<FDRenderer> renderer_;
     LYFocusSpaces spaceBridge_;
@@ -174,6 +177,4 @@ class LYFocusDimmer {
     std::shared_ptr<FDOwnerStates> windowOwnerStates_ = std::make_shared<FDOwnerStates>();
 
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
-    // Fences the timer, refreshes and results that outlive the controller.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "focus/FDPlan.h"
 #include "focus/FDScreenContext.h"
 #include "focus/FDWindowRow.h"
 #include "platform/WindowServer.h"
 
 #include <QVariantMap>
+#include <ostream>
 
 // Small builders for the dimmer's rows and contexts in tests.
 
@@ -43,4 +45,17 @@ inline QList<quint32> fdIDs(const FDWindowStack &rows) {
     for (const FDWindowRow &row : rows)
         ids.append(row.id);
     return ids;
+}
+
+// Readable failures: "screen: underlay 101/50000 at 0 [101]".
+inline void PrintTo(const FDPlanEntry &entry, std::ostream *out) {
+    *out << entry.screenID.toStdString() << ": " << (entry.kind == FDPlanKind::Shade ? "shade" : "underlay")
+         << " " << entry.anchorID << "/" << entry.anchorPID << " at " << entry.level << " [";
+    for (quint32 id : entry.highlightedIDs)
+        *out << id << (id == entry.highlightedIDs.last() ? "" : " ");
+    *out << "]";
+}
+
+inline void PrintTo(const FDWindowRow &row, std::ostream *out) {
+    *out << row.id << "/" << row.pid << " layer " << row.layer;
 }
