@@ -30,8 +30,11 @@ const FDWindowRow *ownLead(const FDWindowStack &rows, const FDScreenContext &con
     return firstLead(rows, context);
 }
 
-bool excluded(const QJsonObject &configuration, const QString &bundleID) {
-    return configuration.value("excludedApplications").toArray().contains(bundleID);
+QSet<QString> excludedApplications(const QJsonObject &configuration) {
+    QSet<QString> excluded;
+    for (const QJsonValue &bundleID : configuration.value("excludedApplications").toArray())
+        excluded.insert(bundleID.toString());
+    return excluded;
 }
 
 FDPlanEntry underlay(const FDScreenContext &context, const FDWindowRow &candidate, const FDWindowStack &rows,
@@ -68,6 +71,7 @@ FDWindowStack FDContextWindows(const FDWindowStack &windows, const FDScreenConte
     if (!context.windowIDs)
         return windows;
     FDWindowStack rows;
+    rows.reserve(std::min(windows.size(), context.windowIDs->order().size()));
     if (context.current()) {
         for (const FDWindowRow &row : windows)
             if (context.windowIDs->contains(row.id))
@@ -75,6 +79,7 @@ FDWindowStack FDContextWindows(const FDWindowStack &windows, const FDScreenConte
         return rows;
     }
     QHash<quint32, const FDWindowRow *> byID;
+    byID.reserve(windows.size());
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         byID.insert(it->id, &*it); // the front-most row of an id wins
     for (quint32 id : context.windowIDs->order())
@@ -117,6 +122,7 @@ FDPlan FDPlanForScreens(const FDWindowStack &windows, const std::optional<FDWind
                         const QSet<QString> &desktops) {
     const bool independent = configuration.value("independentScreens").toBool();
     const bool multi = configuration.value("multiFocus").toBool();
+    const QSet<QString> excluded = excludedApplications(configuration);
     if (!independent &&
         std::none_of(contexts.begin(), contexts.end(),
                      [&focus](const FDScreenContext &context) { return FDFocusInContext(focus, context); }))
@@ -135,7 +141,7 @@ FDPlan FDPlanForScreens(const FDWindowStack &windows, const std::optional<FDWind
             plan.append(FDPlanEntry{.screenID = context.id, .kind = FDPlanKind::Shade, .level = kShadeLevel});
             continue;
         }
-        if (!candidate || excluded(configuration, candidate->bundleID))
+        if (!candidate || excluded.contains(candidate->bundleID))
             continue;
         plan.append(underlay(context, *candidate, rows, multi));
     }
