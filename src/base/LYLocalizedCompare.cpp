@@ -60,3 +60,25 @@ icu::UnicodeString localeLowered(const QString &text) {
 bool LYLocalizedCaseInsensitiveContains(const QString &text, const QString &part) {
     return localeLowered(text).indexOf(localeLowered(part)) >= 0;
 }
+
+LYStandardSortKey::LYStandardSortKey(const QString &name) : name_(name) {
+    const icu::Collator *collator = standardCollator();
+    if (!collator)
+        return;
+    const auto *text = reinterpret_cast<const char16_t *>(name.utf16());
+    const auto length = int32_t(name.size());
+    // The key ends with a zero byte, and none comes before it.
+    const int32_t size = collator->getSortKey(text, length, nullptr, 0);
+    if (size <= 0)
+        return;
+    collation_.resize(size);
+    if (collator->getSortKey(text, length, reinterpret_cast<uint8_t *>(collation_.data()), size) != size)
+        collation_.clear();
+}
+
+int LYStandardSortKey::compare(const LYStandardSortKey &other) const {
+    if (collation_.isEmpty() || other.collation_.isEmpty())
+        return LYLocalizedStandardCompare(name_, other.name_);
+    const int order = collation_.compare(other.collation_);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
