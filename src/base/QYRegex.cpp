@@ -3,6 +3,9 @@
 #include <unicode/regex.h>
 #include <unicode/utypes.h>
 
+#include <mutex>
+#include <vector>
+
 namespace {
 
 const QString regexDomain = QStringLiteral("icu.regex");
@@ -25,9 +28,38 @@ bool fail(LYError *error, UErrorCode status, int32_t offset) {
 
 } // namespace
 
+// Matchers are costly to make and cheap to reset, so each search borrows an
+// idle one and gives it back: a pattern keeps as many as threads have searched
+// with it at the same time. Resetting a matcher restarts its work count, so
+// every search has the whole limit, as with a new matcher.
 struct QYRegex::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
+    mutable std::mutex idleLock;
+    mutable std::vector<std::unique_ptr<icu::RegexMatcher>> idle; // guarded by idleLock
+
+    std::unique_ptr<icu::RegexMatcher> borrow(UErrorCode &status) const;
+    void giveBack(std::unique_ptr<icu::RegexMatcher> matcher) const;
 };
+
+std::unique_ptr<icu::RegexMatcher> QYRegex::Impl::borrow(UErrorCode &status) const {
+    {
+        const std::lock_guard lock(idleLock);
+        if (!idle.empty()) {
+            std::unique_ptr<icu::RegexMatcher> matcher = std::move(idle.back());
+            idle.pop_back();
+            return matcher;
+        }
+    }
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
+    if (U_SUCCESS(status))
+        matcher->setTimeLimit(matchTickLimit, status);
+    return U_SUCCESS(status) ? std::move(matcher) : nullptr;
+}
+
+void QYRegex::Impl::giveBack(std::unique_ptr<icu::RegexMatcher> matcher) const {
+    const std::lock_guard lock(idleLock);
+    idle.push_back(std::move(matcher));
+}
 
 QYRegex::QYRegex(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 
@@ -48,14 +80,19 @@ std::optional<QYRegex> QYRegex::compile(const QString &pattern, LYError *error,
 }
 
 bool QYRegex::isFoundIn(const QString &text, LYError *error) const {
-    // The matcher refers to its input, so the ICU text must outlive it.
-    const icu::UnicodeString input = unicodeText(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(impl_->pattern->matcher(input, status));
-    if (U_SUCCESS(status))
-        matcher->setTimeLimit(matchTickLimit, status);
-    const bool found = U_SUCCESS(status) && matcher->find(status);
+    std::unique_ptr<icu::RegexMatcher> matcher = impl_->borrow(status);
+    if (!matcher)
+        return fail(error, status, -1);
+    // A read-only alias of the title, not a copy. The matcher refers to it
+    // until its next reset, and no search reads it before that reset.
+    const icu::UnicodeString input(false, reinterpret_cast<const UChar *>(text.utf16()),
+                                   static_cast<int32_t>(text.size()));
+    const bool found = matcher->reset(input).find(status);
+    // One that failed, by running out of work or otherwise, is dropped, so
+    // no matcher left in an error state is used again.
     if (U_FAILURE(status))
         return fail(error, status, -1);
+    impl_->giveBack(std::move(matcher));
     return found;
 }
