@@ -3,8 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/utypes.h>
 
-#include <mutex>
-#include <vector>
+#include <atomic>
 
 namespace {
 
@@ -28,28 +27,23 @@ bool fail(LYError *error, UErrorCode status, int32_t offset) {
 
 } // namespace
 
-// Matchers are costly to make and cheap to reset, so each search borrows an
-// idle one and gives it back: a pattern keeps as many as threads have searched
-// with it at the same time. Resetting a matcher restarts its work count, so
-// every search has the whole limit, as with a new matcher.
+// Matchers are costly to make and cheap to reset, so a pattern keeps one idle
+// matcher that each search borrows and gives back; a search that finds it
+// taken, by a search on another thread, makes its own. Resetting a matcher
+// restarts its work count, so every search has the whole limit, as with a new
+// matcher.
 struct QYRegex::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
-    mutable std::mutex idleLock;
-    mutable std::vector<std::unique_ptr<icu::RegexMatcher>> idle; // guarded by idleLock
+    mutable std::atomic<icu::RegexMatcher *> idle = nullptr;
 
+    ~Impl() { delete idle.load(); }
     std::unique_ptr<icu::RegexMatcher> borrow(UErrorCode &status) const;
     void giveBack(std::unique_ptr<icu::RegexMatcher> matcher) const;
 };
 
 std::unique_ptr<icu::RegexMatcher> QYRegex::Impl::borrow(UErrorCode &status) const {
-    {
-        const std::lock_guard lock(idleLock);
-        if (!idle.empty()) {
-            std::unique_ptr<icu::RegexMatcher> matcher = std::move(idle.back());
-            idle.pop_back();
-            return matcher;
-        }
-    }
+    if (icu::RegexMatcher *matcher = idle.exchange(nullptr))
+        return std::unique_ptr<icu::RegexMatcher>(matcher);
     std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
     if (U_SUCCESS(status))
         matcher->setTimeLimit(matchTickLimit, status);
@@ -57,8 +51,9 @@ std::unique_ptr<icu::RegexMatcher> QYRegex::Impl::borrow(UErrorCode &status) con
 }
 
 void QYRegex::Impl::giveBack(std::unique_ptr<icu::RegexMatcher> matcher) const {
-    const std::lock_guard lock(idleLock);
-    idle.push_back(std::move(matcher));
+    icu::RegexMatcher *none = nullptr;
+    if (idle.compare_exchange_strong(none, matcher.get()))
+        matcher.release();
 }
 
 QYRegex::QYRegex(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}

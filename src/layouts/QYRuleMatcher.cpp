@@ -5,7 +5,11 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -52,6 +56,40 @@ Rule parsed(const QJsonObject &record) {
     return rule;
 }
 
+static_assert(std::endian::native == std::endian::little, "the unit of a word's lowest bits comes first");
+
+// How many units a and b have in common from their start, among their first
+// n; four units are compared at a time.
+qsizetype sharedPrefix(const QChar *a, const QChar *b, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t left, right;
+        std::memcpy(&left, a + i, sizeof left);
+        std::memcpy(&right, b + i, sizeof right);
+        if (left != right)
+            return i + std::countr_zero(left ^ right) / 16;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many units the n units before aEnd and before bEnd have in common from
+// their end.
+qsizetype sharedSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t left, right;
+        std::memcpy(&left, aEnd - i - 4, sizeof left);
+        std::memcpy(&right, bEnd - i - 4, sizeof right);
+        if (left != right)
+            return i + std::countl_zero(left ^ right) / 16;
+    }
+    while (i < n && aEnd[-i - 1] == bEnd[-i - 1])
+        ++i;
+    return i;
+}
+
 // Levenshtein distance of a and b, exact while it is at most limit; above it
 // the answer is some number above limit. The common prefix and suffix are
 // trimmed first (they never change the distance), and the rows stop once
@@ -61,10 +99,10 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
     const QChar *left = a.constData();
     const QChar *right = b.constData();
     qsizetype n = a.size(), m = b.size();
-    while (n > 0 && m > 0 && *left == *right)
-        ++left, ++right, --n, --m;
-    while (n > 0 && m > 0 && left[n - 1] == right[m - 1])
-        --n, --m;
+    const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
+    left += prefix, right += prefix, n -= prefix, m -= prefix;
+    const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
+    n -= suffix, m -= suffix;
     if (m > n) {
         std::swap(left, right);
         std::swap(n, m);
@@ -73,29 +111,35 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
         return int(n);
     if (n - m > limit)
         return limit + 1;
-    // One row of counters over the shorter text, reused by every comparison
-    // this thread makes.
-    thread_local std::vector<int> row;
-    row.resize(size_t(m) + 1);
+    // One row of counters over the shorter text: on the stack for what is
+    // left of two titles, else in a buffer this thread reuses.
+    constexpr qsizetype stackUnits = 128;
+    std::array<int, stackUnits + 1> stackRow;
+    int *row = stackRow.data();
+    if (m > stackUnits) {
+        thread_local std::vector<int> longRow;
+        longRow.resize(size_t(m) + 1);
+        row = longRow.data();
+    }
     for (qsizetype j = 0; j <= m; ++j)
-        row[size_t(j)] = int(j);
+        row[j] = int(j);
     for (qsizetype i = 1; i <= n; ++i) {
         int diagonal = row[0];
         row[0] = int(i);
         int smallest = int(i);
         const QChar unit = left[i - 1];
         for (qsizetype j = 1; j <= m; ++j) {
-            const int above = row[size_t(j)];
+            const int above = row[j];
             const int counter =
-                std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (unit == right[j - 1] ? 0 : 1)});
+                std::min({above + 1, row[j - 1] + 1, diagonal + (unit == right[j - 1] ? 0 : 1)});
             diagonal = above;
-            row[size_t(j)] = counter;
+            row[j] = counter;
             smallest = std::min(smallest, counter);
         }
         if (smallest > limit)
             return limit + 1;
     }
-    return row[size_t(m)];
+    return row[m];
 }
 
 double similarityForDistance(int distance, qsizetype longer) {
@@ -145,7 +189,9 @@ bool bothSetAndDiffer(const QString &a, const QString &b) {
 }
 
 double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
-    if (bothSetAndDiffer(rule.role, window.role) || bothSetAndDiffer(rule.subrole, window.subrole))
+    const bool sameRole = rule.role == window.role;
+    if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
+        bothSetAndDiffer(rule.subrole, window.subrole))
         return 0;
 
     if (!rule.pattern.isEmpty()) {
@@ -170,7 +216,7 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
 
     if (bothSetAndDiffer(rule.identifier, window.identifier))
         return 0;
-    if (rule.role.isEmpty() || rule.role != window.role)
+    if (rule.role.isEmpty() || !sameRole)
         return 0;
     if (rule.title.isEmpty() || window.title.isEmpty())
         return 0;
@@ -184,12 +230,17 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
     return 0.72 + 0.15 * *similarity + 0.02 * sizeSimilarity(rule, window);
 }
 
-double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
-    if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
-        return 0;
+// The score of a rule whose bundle identifier is the window's.
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
     return scoreLegacy(rule, window);
+}
+
+double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
+    if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
+        return 0;
+    return scoreOwnRule(rule, window);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -229,7 +280,7 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     if (own == byBundle_.cend())
         return std::nullopt;
     for (const size_t index : *own) {
-        const double score = scoreRule(rules_[index], window);
+        const double score = scoreOwnRule(rules_[index], window);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;
