@@ -290,14 +290,7 @@ void QYWorkspaceAssembly::fillHooks() {
 // ---- what the hooks and commands do
 
 QWidget *QYWorkspaceAssembly::attachedSheet() const {
-    QWidget *window = workspace_ ? workspace_->window() : nullptr;
-    if (!window)
-        return nullptr;
-    for (QWidget *candidate : QApplication::topLevelWidgets())
-        if (candidate != window && candidate->isVisible() && candidate->windowModality() == Qt::WindowModal &&
-            candidate->parentWidget() && candidate->parentWidget()->window() == window)
-            return candidate;
-    return nullptr;
+    return QYAttachedSheet(workspace_ ? workspace_->window() : nullptr);
 }
 
 QYStatusMenuState QYWorkspaceAssembly::statusMenuState() const {

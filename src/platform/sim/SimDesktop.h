@@ -20,11 +20,14 @@
 
 class SimAccessibility;
 class SimAlerts;
+class SimAutomation;
 class SimBundles;
 class SimDisplays;
 class SimEventTap;
 class SimHotKeys;
+class SimHttpClient;
 class SimLoginItem;
+class SimMediaRemote;
 class SimOwnWindows;
 class SimPreferences;
 class SimScreenCapture;
@@ -69,6 +72,12 @@ class SimDesktop {
     SimHotKeys &hotKeys();
     SimPreferences &preferences(); // other applications' preference domains
     SimSpaces &spaces();           // Spaces per display and the windows in them
+
+    // Media: what plays now, scripts to the Music and Spotify players, and the
+    // network, where only what a test serves exists.
+    SimMediaRemote &mediaRemote();
+    SimAutomation &automation();
+    SimHttpClient &http();
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -186,11 +195,14 @@ class SimDesktop {
     LYNotificationCenter workspaceCenter_;
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimAutomation> automation_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
+    std::unique_ptr<SimHttpClient> http_;
     std::unique_ptr<SimLoginItem> loginItem_;
+    std::unique_ptr<SimMediaRemote> mediaRemote_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimPreferences> preferences_;
     std::unique_ptr<SimScreenCapture> screenCapture_;
