@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QColorSpace>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+// What the picture of one simulated window shows.
+struct SimWindowLook {
+    QColor color{};                            // its application's colour
+    QString title{};                           // drawn as plain text in the title bar
+    QSizeF size{};                             // its frame's size in points, written in the middle
+    QColorSpace colorSpace{QColorSpace::SRgb}; // the space the picture is tagged with
+};
+
+// The one drawing of a simulated window, shared by the screen-capture
+// service and anything else that shows the simulated desktop: a body of the
+// application's colour, a darker title bar with the title, and the window's
+// size in points ("800 × 600") in the middle, so a scaled picture still says
+// which window and how large it was. Drawn at `pixels` (the whole picture,
+// stretched when its proportions differ from the window's), tagged with the
+// look's colour space. A null image for an empty pixel size. Any thread.
+QImage SimWindowPicture(const SimWindowLook &look, const QSize &pixels);
