@@ -4,6 +4,7 @@
 #include <unicode/utypes.h>
 
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -16,6 +17,28 @@ constexpr int32_t matchTickLimit = 100;
 icu::UnicodeString unicodeText(const QString &text) {
     return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()),
                               static_cast<int32_t>(text.size()));
+}
+
+// Units that stand for themselves in a pattern and in every match of it.
+bool isPlainUnit(QChar unit) {
+    return (unit.isLetterOrNumber() && !unit.isSurrogate()) ||
+           QStringView(u" -_,:;'\"/@!%&=<>~–").contains(unit);
+}
+
+// The text every match of a case-sensitive pattern holds: its leading run of
+// plain units, after an optional "^", less the last unit when a quantifier
+// follows it (which may repeat it or leave it out). Nothing when an
+// alternative anywhere may match without it.
+QString requiredText(const QString &pattern) {
+    if (pattern.contains(u'|'))
+        return {};
+    const qsizetype start = pattern.startsWith(u'^') ? 1 : 0;
+    qsizetype end = start;
+    while (end < pattern.size() && isPlainUnit(pattern[end]))
+        ++end;
+    if (end < pattern.size() && QStringView(u"*?+{").contains(pattern[end]) && end > start)
+        --end;
+    return pattern.mid(start, end - start);
 }
 
 bool fail(LYError *error, UErrorCode status, int32_t offset) {
@@ -34,6 +57,7 @@ bool fail(LYError *error, UErrorCode status, int32_t offset) {
 // matcher.
 struct QYRegex::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
+    QString required; // see requiredText()
     mutable std::atomic<icu::RegexMatcher *> idle = nullptr;
 
     ~Impl() { delete idle.load(); }
@@ -71,6 +95,8 @@ std::optional<QYRegex> QYRegex::compile(const QString &pattern, LYError *error,
     }
     auto impl = std::make_shared<Impl>();
     impl->pattern = std::move(compiled);
+    if (sensitivity == Qt::CaseSensitive)
+        impl->required = requiredText(pattern);
     return QYRegex(std::move(impl));
 }
 
@@ -90,4 +116,13 @@ bool QYRegex::isFoundIn(const QString &text, LYError *error) const {
         return fail(error, status, -1);
     impl_->giveBack(std::move(matcher));
     return found;
+}
+
+bool QYRegex::mayBeFoundIn(const QString &text) const {
+    // A plain search: QString's own prepares a table first, which costs more
+    // than the search itself on a title.
+    const auto units = [](const QString &s) {
+        return std::u16string_view(QStringView(s).utf16(), size_t(s.size()));
+    };
+    return units(text).find(units(impl_->required)) != std::u16string_view::npos;
 }

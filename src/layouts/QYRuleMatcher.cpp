@@ -31,28 +31,45 @@ double number(const QJsonValue &value) {
     return QLNumber(value) ? value.toDouble() : 0;
 }
 
-// Without compiling its pattern. The keys are Latin-1, as the document
-// stores them, which is the quickest lookup: a layout may hold thousands of
-// rules.
+// Without compiling its pattern. One pass over the record's entries: a
+// layout may hold thousands of rules, and a lookup by key costs more than
+// reading every entry once.
 Rule parsed(const QJsonObject &record) {
-    constexpr QLatin1StringView bundleID("bundleID"), matchScope("matchScope"), role("role"),
-        subrole("subrole"), pattern("pattern"), exclusive("exclusive"), document("document"),
-        identifier("identifier"), title("title"), width("width"), height("height");
     Rule rule;
-    rule.bundleID = QYString(record.value(bundleID));
-    rule.applicationScope = QYString(record.value(matchScope)) == QLatin1String("application");
+    QString scope;
+    for (auto entry = record.constBegin(); entry != record.constEnd(); ++entry) {
+        const QString key = entry.key();
+        const QJsonValue value = entry.value();
+        if (key == QLatin1String("bundleID"))
+            rule.bundleID = QYString(value);
+        else if (key == QLatin1String("matchScope"))
+            scope = QYString(value);
+        else if (key == QLatin1String("role"))
+            rule.role = QYString(value);
+        else if (key == QLatin1String("subrole"))
+            rule.subrole = QYString(value);
+        else if (key == QLatin1String("pattern"))
+            rule.pattern = QYString(value);
+        else if (key == QLatin1String("exclusive"))
+            rule.exclusive = QYFlagIsSet(value);
+        else if (key == QLatin1String("document"))
+            rule.document = QYString(value);
+        else if (key == QLatin1String("identifier"))
+            rule.identifier = QYString(value);
+        else if (key == QLatin1String("title"))
+            rule.title = QYString(value);
+        else if (key == QLatin1String("width"))
+            rule.width = number(value);
+        else if (key == QLatin1String("height"))
+            rule.height = number(value);
+    }
     // An application rule is scored by its bundle identifier alone.
-    if (rule.applicationScope)
-        return rule;
-    rule.role = QYString(record.value(role));
-    rule.subrole = QYString(record.value(subrole));
-    rule.pattern = QYString(record.value(pattern));
-    rule.exclusive = QYFlagIsSet(record.value(exclusive));
-    rule.document = QYString(record.value(document));
-    rule.identifier = QYString(record.value(identifier));
-    rule.title = QYString(record.value(title));
-    rule.width = number(record.value(width));
-    rule.height = number(record.value(height));
+    if (scope == QLatin1String("application")) {
+        Rule application;
+        application.bundleID = std::move(rule.bundleID);
+        application.applicationScope = true;
+        return application;
+    }
     return rule;
 }
 
@@ -125,15 +142,17 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
         row[j] = int(j);
     for (qsizetype i = 1; i <= n; ++i) {
         int diagonal = row[0];
-        row[0] = int(i);
-        int smallest = int(i);
+        int before = int(i); // the counter left of the current one
+        row[0] = before;
+        int smallest = before;
         const QChar unit = left[i - 1];
         for (qsizetype j = 1; j <= m; ++j) {
             const int above = row[j];
             const int counter =
-                std::min({above + 1, row[j - 1] + 1, diagonal + (unit == right[j - 1] ? 0 : 1)});
+                std::min(std::min(above, before) + 1, diagonal + (unit == right[j - 1] ? 0 : 1));
             diagonal = above;
             row[j] = counter;
+            before = counter;
             smallest = std::min(smallest, counter);
         }
         if (smallest > limit)
@@ -195,7 +214,8 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
         return 0;
 
     if (!rule.pattern.isEmpty()) {
-        const bool found = rule.compiled && rule.compiled->isFoundIn(window.title);
+        const bool found = rule.compiled && rule.compiled->mayBeFoundIn(window.title) &&
+                           rule.compiled->isFoundIn(window.title);
         if (rule.exclusive)
             return found ? 0.99 : 0;
         if (found)

@@ -69,4 +69,46 @@ TEST(RegexTest, OnePatternSearchedFromSeveralThreadsAtOnce) {
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+// The quick test may rule a text out only when a search would find nothing:
+// patterns whose leading text is repeated, optional, one of alternatives or
+// case-folded still match without it.
+TEST(RegexTest, TheQuickTestNeverRulesOutAMatch) {
+    struct Case {
+        const char *pattern, *text;
+        Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+    };
+    const Case matching[] = {
+        {"ab*c", "ac"},
+        {"ab?c", "ac"},
+        {"ab+c", "abbc"},
+        {"ab{0,2}c", "ac"},
+        {"ab*?c", "ac"},
+        {"abc|xyz", "xyz"},
+        {"(abc|xyz)", "xyz"},
+        {"^Inbox", "Inbox – Mail"},
+        {"draft 12\\b", "draft 12 – Editor"},
+        {"(?i)abc", "ABC"},
+        {"abc", "ABC", Qt::CaseInsensitive},
+        {"a.c", "abc"},
+        {"文字+", "文字字"},
+        {"😀x", "😀x"},
+        {"x\\d", "x1"},
+        {"ab(?x) c", "abc"},
+        {"abc$", "xabc"},
+        {"", "anything"},
+    };
+    for (const Case &c : matching) {
+        SCOPED_TRACE(c.pattern);
+        const auto regex = QYRegex::compile(QString::fromUtf8(c.pattern), nullptr, c.sensitivity);
+        ASSERT_TRUE(regex);
+        const QString text = QString::fromUtf8(c.text);
+        ASSERT_TRUE(regex->isFoundIn(text));
+        EXPECT_TRUE(regex->mayBeFoundIn(text));
+    }
+    // And it does rule out titles that lack the leading text.
+    const auto draft = QYRegex::compile("draft 12\\b", nullptr);
+    EXPECT_FALSE(draft->mayBeFoundIn("Quarterly report draft 13 – Editor"));
+    EXPECT_FALSE(QYRegex::compile("^Inbox", nullptr)->mayBeFoundIn("Outbox"));
+}
+
 } // namespace
