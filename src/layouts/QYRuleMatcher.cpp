@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -31,6 +32,18 @@ double number(const QJsonValue &value) {
     return QLNumber(value) ? value.toDouble() : 0;
 }
 
+// A rule's text keys and where they go.
+struct TextKey {
+    QLatin1StringView key;
+    QString Rule::*field;
+};
+constexpr TextKey textKeys[] = {
+    {QLatin1StringView("bundleID"), &Rule::bundleID}, {QLatin1StringView("role"), &Rule::role},
+    {QLatin1StringView("subrole"), &Rule::subrole},   {QLatin1StringView("pattern"), &Rule::pattern},
+    {QLatin1StringView("document"), &Rule::document}, {QLatin1StringView("identifier"), &Rule::identifier},
+    {QLatin1StringView("title"), &Rule::title},
+};
+
 // Without compiling its pattern. One pass over the record's entries: a
 // layout may hold thousands of rules, and a lookup by key costs more than
 // reading every entry once.
@@ -40,24 +53,14 @@ Rule parsed(const QJsonObject &record) {
     for (auto entry = record.constBegin(); entry != record.constEnd(); ++entry) {
         const QString key = entry.key();
         const QJsonValue value = entry.value();
-        if (key == QLatin1String("bundleID"))
-            rule.bundleID = QYString(value);
+        const auto text = std::find_if(std::begin(textKeys), std::end(textKeys),
+                                       [&key](const TextKey &candidate) { return key == candidate.key; });
+        if (text != std::end(textKeys))
+            rule.*(text->field) = QYString(value);
         else if (key == QLatin1String("matchScope"))
             scope = QYString(value);
-        else if (key == QLatin1String("role"))
-            rule.role = QYString(value);
-        else if (key == QLatin1String("subrole"))
-            rule.subrole = QYString(value);
-        else if (key == QLatin1String("pattern"))
-            rule.pattern = QYString(value);
         else if (key == QLatin1String("exclusive"))
             rule.exclusive = QYFlagIsSet(value);
-        else if (key == QLatin1String("document"))
-            rule.document = QYString(value);
-        else if (key == QLatin1String("identifier"))
-            rule.identifier = QYString(value);
-        else if (key == QLatin1String("title"))
-            rule.title = QYString(value);
         else if (key == QLatin1String("width"))
             rule.width = number(value);
         else if (key == QLatin1String("height"))
