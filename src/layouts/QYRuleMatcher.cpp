@@ -44,12 +44,18 @@ constexpr TextKey textKeys[] = {
     {QLatin1StringView("title"), &Rule::title},
 };
 
-// Without compiling its pattern. One pass over the record's entries: a
-// layout may hold thousands of rules, and a lookup by key costs more than
-// reading every entry once.
+// Without compiling its pattern. An application rule needs two keys, found
+// by lookup; a legacy rule needs most of them, read in one pass over its
+// entries, which costs less than a lookup for each: a layout may hold
+// thousands of rules.
 Rule parsed(const QJsonObject &record) {
     Rule rule;
-    QString scope;
+    // An application rule is scored by its bundle identifier alone.
+    if (QYString(record.value(QLatin1StringView("matchScope"))) == QLatin1String("application")) {
+        rule.bundleID = QYString(record.value(QLatin1StringView("bundleID")));
+        rule.applicationScope = true;
+        return rule;
+    }
     for (auto entry = record.constBegin(); entry != record.constEnd(); ++entry) {
         const QString key = entry.key();
         const QJsonValue value = entry.value();
@@ -57,21 +63,12 @@ Rule parsed(const QJsonObject &record) {
                                        [&key](const TextKey &candidate) { return key == candidate.key; });
         if (text != std::end(textKeys))
             rule.*(text->field) = QYString(value);
-        else if (key == QLatin1String("matchScope"))
-            scope = QYString(value);
         else if (key == QLatin1String("exclusive"))
             rule.exclusive = QYFlagIsSet(value);
         else if (key == QLatin1String("width"))
             rule.width = number(value);
         else if (key == QLatin1String("height"))
             rule.height = number(value);
-    }
-    // An application rule is scored by its bundle identifier alone.
-    if (scope == QLatin1String("application")) {
-        Rule application;
-        application.bundleID = std::move(rule.bundleID);
-        application.applicationScope = true;
-        return application;
     }
     return rule;
 }
