@@ -22,6 +22,7 @@ class SimAccessibility;
 class SimAlerts;
 class SimBundles;
 class SimDisplays;
+class SimDock;
 class SimEventTap;
 class SimHotKeys;
 class SimLoginItem;
@@ -69,6 +70,7 @@ class SimDesktop {
     SimHotKeys &hotKeys();
     SimPreferences &preferences(); // other applications' preference domains
     SimSpaces &spaces();           // Spaces per display and the windows in them
+    SimDock &dock();               // none until shown
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -118,11 +120,13 @@ class SimDesktop {
     friend class SimAXObserver;
     friend class SimApplication;
     friend class SimDisplays;
+    friend class SimDock;
     friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
+    friend struct SimWorldState;
 
     struct ObserverEntry {
         qint32 pid = 0;
@@ -188,6 +192,7 @@ class SimDesktop {
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
     std::unique_ptr<SimLoginItem> loginItem_;

@@ -72,6 +72,7 @@ class SimWindow {
     friend class SimAccessibility;
     friend class SimSpaces;
     friend class SimWindowServer;
+    friend struct SimWorldState;
 
     struct PendingWrite {
         double due = 0;
