@@ -161,6 +161,9 @@ SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
     setWindowTitle(QStringLiteral("模拟桌面"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The program's own windows keep the keyboard at start; a click gives it
+    // to the viewer.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -221,16 +224,19 @@ void SimDesktopViewer::mouseReleaseEvent(QMouseEvent *event) {
     input_.release(event->globalPosition(), buttonNumber(event->button()));
 }
 
+// The program quits by closing every window, and a window that refused would
+// stop it: closing is allowed.
 void SimDesktopViewer::closeEvent(QCloseEvent *event) {
-    event->ignore();
+    closed_ = true;
+    event->accept();
 }
 
 // Hiding every window of the program (its Hide command) leaves the screen.
 void SimDesktopViewer::hideEvent(QHideEvent *) {
-    if (leaving_)
+    if (leaving_ || closed_)
         return;
     LYMainAsync([viewer = QPointer<SimDesktopViewer>(this)] {
-        if (viewer && !viewer->leaving_)
+        if (viewer && !viewer->leaving_ && !viewer->closed_)
             viewer->show();
     });
 }

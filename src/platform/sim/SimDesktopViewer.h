@@ -14,8 +14,8 @@ class SimInput;
 // windows of the other applications back to front, the Dock with its icons
 // (the one under the pointer named) and the pointer; the program's own
 // windows it leaves to themselves. It is the screen, not a window of the
-// program: it is not in the window lists, hiding the program leaves it, and
-// it cannot be closed. With it focused, the keyboard and mouse go to the
+// program: it is not in the window lists and hiding the program leaves it;
+// only quitting closes it. With it focused, the keyboard and mouse go to the
 // simulated desktop through input (Control standing for Command).
 class SimDesktopViewer : public QWidget {
   public:
@@ -43,5 +43,6 @@ class SimDesktopViewer : public QWidget {
 
     SimInput &input_;
     SimWorldState state_;
-    bool leaving_ = false;
+    bool leaving_ = false; // being destroyed
+    bool closed_ = false;  // closed, as the program closes every window when it quits
 };
