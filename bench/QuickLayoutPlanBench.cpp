@@ -1,12 +1,12 @@
 // Planning the target frame of every quick-layout action (the 24 named ones
 // and a region) for 100 windows spread over 3 displays: the work done on main
 // for each hot-key press before the write goes to the serial queue.
+#include "LYBenchmark.h"
 #include "quicklayout/QLPlan.h"
 #include "quicklayout/QuickLayoutAction.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <benchmark/benchmark.h>
 #include <vector>
 
 namespace {
@@ -47,24 +47,29 @@ void BM_PlanEveryActionForAHundredWindowsOnThreeDisplays(benchmark::State &state
     const std::optional<QJsonObject> sample = region();
     const std::optional<QRectF> previous = QRectF(1600, 100, 900, 700);
     for (auto _ : state) {
-        for (const QRectF &frame : frames) {
-            for (const QuickLayoutAction &action : QLActions()) {
+        LYMeasured([&] {
+            for (const QRectF &frame : frames) {
+                for (const QuickLayoutAction &action : QLActions()) {
+                    QRectF target;
+                    LYError error;
+                    benchmark::DoNotOptimize(
+                        QLPlan(action.id, displays, std::nullopt, previous, frame, &target, &error));
+                    benchmark::DoNotOptimize(target);
+                }
                 QRectF target;
                 LYError error;
                 benchmark::DoNotOptimize(
-                    QLPlan(action.id, displays, std::nullopt, previous, frame, &target, &error));
-                benchmark::DoNotOptimize(target);
+                    QLPlan("sample", displays, sample, std::nullopt, frame, &target, &error));
             }
-            QRectF target;
-            LYError error;
-            benchmark::DoNotOptimize(
-                QLPlan("sample", displays, sample, std::nullopt, frame, &target, &error));
-        }
+        });
     }
     const qint64 plans = qint64(state.iterations()) * windowCount * (qint64(QLActions().size()) + 1);
     state.SetItemsProcessed(plans);
     state.counters["plans"] = double(windowCount * (QLActions().size() + 1));
 }
-BENCHMARK(BM_PlanEveryActionForAHundredWindowsOnThreeDisplays)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] benchmark::internal::Benchmark *const registered =
+    LYBenchmark("BM_PlanEveryActionForAHundredWindowsOnThreeDisplays",
+                BM_PlanEveryActionForAHundredWindowsOnThreeDisplays)
+        ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,15 +1,14 @@
+// Matching the live windows of a busy desktop against a layout of 500 rules,
+// as a restore does before it moves anything, at several numbers of windows.
+#include "LYBenchmark.h"
 #include "layouts/QYEngine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <benchmark/benchmark.h>
 
-// Matching 1,000 live windows against a layout of 500 rules, as a restore of
-// a busy desktop does before it moves anything.
 namespace {
 
-constexpr int windowCount = 1000;
 constexpr int ruleCount = 500;
 constexpr int applicationCount = 50;
 
@@ -17,9 +16,9 @@ QString bundle(int application) {
     return QStringLiteral("com.example.app%1").arg(application);
 }
 
-QList<LiveWindowRecord> liveWindows() {
+QList<LiveWindowRecord> liveWindows(int count) {
     QList<LiveWindowRecord> windows;
-    for (int i = 0; i < windowCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         LiveWindowRecord w;
         w.bundleID = bundle(i % applicationCount);
         w.title = QStringLiteral("Quarterly report draft %1 – Editor").arg(i);
@@ -66,9 +65,9 @@ QJsonArray legacyRules() {
 }
 
 void matchAll(benchmark::State &state, const QJsonArray &rules) {
-    const QList<LiveWindowRecord> windows = liveWindows();
+    const QList<LiveWindowRecord> windows = liveWindows(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QYEngine::restorationPlanForWindows(windows, rules));
+        LYMeasured([&] { benchmark::DoNotOptimize(QYEngine::restorationPlanForWindows(windows, rules)); });
 }
 
 void ApplicationRules(benchmark::State &state) {
@@ -79,7 +78,17 @@ void LegacyRules(benchmark::State &state) {
     matchAll(state, legacyRules());
 }
 
-} // namespace
+[[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
+    LYBenchmark("RuleMatching/ApplicationRules", ApplicationRules)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Unit(benchmark::kMicrosecond),
+    LYBenchmark("RuleMatching/LegacyRules", LegacyRules)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Unit(benchmark::kMicrosecond),
+};
 
-BENCHMARK(ApplicationRules)->Unit(benchmark::kMillisecond);
-BENCHMARK(LegacyRules)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,5 +1,7 @@
 // The tap callback's cost per event on its hot paths. Every tapped event of
-// the login session waits on it.
+// the login session waits on it. The events go straight to the callback the
+// hub gave the simulated stream, so the stream's own bookkeeping stays out.
+#include "LYBenchmark.h"
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "base/LYManualDispatch.h"
@@ -10,10 +12,10 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
+// The app switcher's side of the hub, reduced to the app bar.
 struct BenchClient : LYEventHubClient {
     LYAppBar *bar = nullptr;
     void hubStarting() override {}
@@ -36,7 +38,8 @@ struct BenchClient : LYEventHubClient {
     void healthRefreshed(const LYHubHealth &) override {}
 };
 
-// A started hub with its app bar over twenty running applications.
+// A started hub with its app bar over twenty running applications, and the
+// callback its tap was made with.
 struct World {
     World() {
         LYInstallPlatform(desktop.services());
@@ -44,17 +47,19 @@ struct World {
         for (int i = 0; i < 20; ++i)
             entries.append(QJsonObject{{"bundleID", QStringLiteral("app.%1").arg(i)},
                                        {"name", QStringLiteral("App %1").arg(i)},
-                                       {"path", QStringLiteral("/Applications/App%1.app").arg(i)}});
-        candidates = LYAssignKeys(entries, {});
-        settings = QJsonObject{{"enabled", true}, {"delay", 1.5}, {"mode", 0}, {"combination", 0}};
-        LYAppBar::Host host;
-        host.settings = [this] { return settings; };
-        host.cachedCandidates = [this] { return candidates; };
+                                       {"path", QStringLiteral("/Applications/App%1.app").arg(i)},
+                                       {"key", ""}});
+        // A delay of 0: the panel's delayed show falls due at once and, the
+        // chord being over by then, does nothing.
+        const QJsonObject settings{{"enabled", true}, {"delay", 0}, {"mode", 0}, {"combination", 0}};
         hub = std::make_unique<LYEventHub>(callbacks, client, dir.path() + "/shortcut-health.log");
-        bar = std::make_unique<LYAppBar>(*hub, host);
+        bar = std::make_unique<LYAppBar>(*hub, LYAppBar::Host{});
+        bar->applySettings(settings);
+        bar->setCachedCandidates(LYAssignKeys(entries, {}));
         client.bar = bar.get();
         hub->start();
         dispatch.runUntilIdle();
+        tap = desktop.eventTap().activeCallback();
     }
     ~World() {
         bar.reset();
@@ -62,39 +67,56 @@ struct World {
         LYInstallPlatform({});
     }
 
+    const InputEvent *send(const InputEvent &event) { return tap(event.type, &event); }
+
     QTemporaryDir dir;
     LYManualDispatch dispatch;
     SimDesktop desktop;
-    SimEventTap &events = desktop.eventTap();
     BenchClient client;
     LYEventHubCallbacks callbacks;
-    QJsonObject settings;
-    QJsonArray candidates;
     std::unique_ptr<LYEventHub> hub;
     std::unique_ptr<LYAppBar> bar;
+    LYEventTapCallback tap;
 };
 
-void BM_KeyPassesWithNoRouteWanting(benchmark::State &state) {
+// A key without modifiers: no route takes it and it passes.
+void KeyNoRouteWants(benchmark::State &state) {
     World world;
     const InputEvent key = SimKeyDown(0);
+    const std::uint64_t before = LYAllocationCount();
     for (auto _ : state)
-        benchmark::DoNotOptimize(world.events.inject(key));
+        LYMeasured([&] { benchmark::DoNotOptimize(world.send(key)); });
+    LYReportAllocations(state, before);
 }
-BENCHMARK(BM_KeyPassesWithNoRouteWanting);
 
-// Down with the combination (chosen and swallowed) and its up (swallowed).
-void BM_ChordKeyChosen(benchmark::State &state) {
+// A whole chord on entry n of the page: the combination goes down, the
+// entry's key goes down (chosen, swallowed) and up with the modifiers
+// released (swallowed, the chord ends); then the main turn that runs the
+// scheduled activation and the panel's due show.
+void ChordChoosesEntry(benchmark::State &state) {
+    static constexpr quint16 keyCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25, 29,
+                                           0,  1,  2,  3,  5,  4,  38, 40, 37, 12};
     World world;
-    const InputEvent down = SimKeyDown(19, LYEventFlagControl | LYEventFlagOption);
-    const InputEvent up = SimKeyUp(19, 0);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(world.events.inject(down));
-        benchmark::DoNotOptimize(world.events.inject(up));
-        state.PauseTiming();
-        world.dispatch.runUntilIdle(); // the scheduled activation
-        state.ResumeTiming();
-    }
+    const quint16 key = keyCodes[state.range(0) - 1];
+    const quint64 combination = LYEventFlagControl | LYEventFlagOption;
+    const InputEvent flags = SimFlagsChanged(combination);
+    const InputEvent down = SimKeyDown(key, combination);
+    const InputEvent up = SimKeyUp(key, 0);
+    const std::uint64_t before = LYAllocationCount();
+    for (auto _ : state)
+        LYMeasured([&] {
+            world.send(flags);
+            if (world.send(down))
+                state.SkipWithError("the key was not taken");
+            world.send(up);
+            world.dispatch.runUntilIdle();
+        });
+    LYReportAllocations(state, before);
 }
-BENCHMARK(BM_ChordKeyChosen);
+
+[[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
+    LYBenchmark("TapCallback/KeyNoRouteWants", KeyNoRouteWants),
+    LYBenchmark("TapCallback/ChordChoosesEntry", ChordChoosesEntry)->Arg(1)->Arg(10)->Arg(20),
+};
 
 } // namespace

@@ -2,13 +2,12 @@
 // read through Accessibility (the simulated desktop answers at once, no
 // latency) and matched one to one with the window server's rows. The time
 // includes the simulation's answers.
+#include "LYBenchmark.h"
 #include "base/LYManualDispatch.h"
 #include "catalog/LYWindowCatalog.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWindow.h"
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -61,7 +60,7 @@ void scanBenchmark(benchmark::State &state, bool allSpaces) {
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(world.scan(allSpaces));
+        LYMeasured([&] { benchmark::DoNotOptimize(world.scan(allSpaces)); });
 }
 
 void BM_ScanAllSpaces(benchmark::State &state) {
@@ -72,7 +71,9 @@ void BM_ScanCurrentSpace(benchmark::State &state) {
     scanBenchmark(state, false);
 }
 
-} // namespace
+[[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
+    LYBenchmark("BM_ScanAllSpaces", BM_ScanAllSpaces)->Unit(benchmark::kMillisecond),
+    LYBenchmark("BM_ScanCurrentSpace", BM_ScanCurrentSpace)->Unit(benchmark::kMillisecond),
+};
 
-BENCHMARK(BM_ScanAllSpaces)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanCurrentSpace)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -13,6 +13,7 @@
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostBundles.h"
+#include "platform/host/LYHostHttpClient.h"
 #include "platform/host/LYHostInstanceChannel.h"
 #include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
@@ -169,6 +170,7 @@ int runApplication(int argc, char **argv) {
     LYHostProcesses processes;
     LYHostPropertyLists propertyLists;
     SimSymbolicHotKeys symbolicHotKeys;
+    LYHostHttpClient http;
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
@@ -181,6 +183,7 @@ int runApplication(int argc, char **argv) {
     services.processes = &processes;
     services.propertyLists = &propertyLists;
     services.symbolicHotKeys = &symbolicHotKeys;
+    services.http = &http;
     services.alerts = &alerts;
     LYInstallPlatform(services);
 

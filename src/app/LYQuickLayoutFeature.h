@@ -19,11 +19,18 @@ class LYQuickLayoutFeature : public LYFeatureController {
         return quickLayout_.conflictForKeyCode(keyCode, modifiers);
     }
 
+    // Its two pages: the named places and the custom regions.
+    QWidget *viewForRegions(bool regions, QWidget *host) override {
+        return quickLayout_.viewForRegions(regions, host);
+    }
+
     void setOnDiagnostic(Diagnostic fn) override { quickLayout_.onDiagnostic = std::move(fn); }
     void setShortcutConflict(Conflict fn) override { quickLayout_.shortcutConflict = std::move(fn); }
     // canApply.
     void setGate(Gate fn) override { quickLayout_.canApply = std::move(fn); }
-    void setOnWindowGeometryChanged(Notice fn) override { quickLayout_.onWindowGeometryChanged = std::move(fn); }
+    void setOnWindowGeometryChanged(Notice fn) override {
+        quickLayout_.onWindowGeometryChanged = std::move(fn);
+    }
 
   private:
     LYQuickLayout quickLayout_;

@@ -235,6 +235,7 @@ void QYWorkspaceAssembly::buildWorkspace() {
     hooks.deleteProfile = [this] { profiles_->deleteProfile(); };
     hooks.importBackup = [this] { profiles_->importBackup(); };
     hooks.exportBackup = [this] { profiles_->exportBackup(); };
+    hooks.runLogText = [this] { return context_.log.text(); };
 
     LYUpdateController *updates = context_.updateController;
     QMenuBar *menuBar =
@@ -289,14 +290,7 @@ void QYWorkspaceAssembly::fillHooks() {
 // ---- what the hooks and commands do
 
 QWidget *QYWorkspaceAssembly::attachedSheet() const {
-    QWidget *window = workspace_ ? workspace_->window() : nullptr;
-    if (!window)
-        return nullptr;
-    for (QWidget *candidate : QApplication::topLevelWidgets())
-        if (candidate != window && candidate->isVisible() && candidate->windowModality() == Qt::WindowModal &&
-            candidate->parentWidget() && candidate->parentWidget()->window() == window)
-            return candidate;
-    return nullptr;
+    return QYAttachedSheet(workspace_ ? workspace_->window() : nullptr);
 }
 
 QYStatusMenuState QYWorkspaceAssembly::statusMenuState() const {
@@ -314,7 +308,7 @@ QYStatusMenuState QYWorkspaceAssembly::statusMenuState() const {
 void QYWorkspaceAssembly::logAppended(const QString &text) {
     page_->showStatus(text);
     page_->updateRecordSelection();
-    if (QPlainTextEdit *view = workspace_->logText()) {
+    if (QPlainTextEdit *view = workspace_->builtLogText()) {
         view->setPlainText(context_.log.text());
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     }

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -107,6 +108,9 @@ QYWorkspaceWindow::QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QAbstract
 
 QYWorkspaceWindow::~QYWorkspaceWindow() {
     delete window_;
+    // Its place is on the layouts page, which may never have been built.
+    if (saveButton_ && !saveButton_->parent())
+        delete saveButton_;
 }
 
 QWidget *QYWorkspaceWindow::pagesHost() const {
@@ -114,7 +118,6 @@ QWidget *QYWorkspaceWindow::pagesHost() const {
 }
 
 void QYWorkspaceWindow::makeUnifiedShell() {
-    savedLayouts_.profileTitle()->setFont(QYSystemFont(26, QFont::DemiBold));
     window_->setWindowTitle(QStringLiteral("岚页"));
     subtitle_ = sectionTitle(Applications);
 
@@ -133,27 +136,54 @@ void QYWorkspaceWindow::makeUnifiedShell() {
     pagesHost_->setDrawsBorder(false);
     QYStretch(pagesHost_, root, kSidebarWidth + 1, 0, 0, 0);
 
-    // Features build their page on the first request.
+    pages_ = QList<QWidget *>(SectionCount, nullptr);
+    changeLayoutMode();
+    showSection(Applications);
+}
+
+QWidget *QYWorkspaceWindow::page(int index) {
+    if (index < 0 || index >= SectionCount || pages_.isEmpty())
+        return nullptr;
+    if (!pages_[index]) {
+        QWidget *built = buildPage(index);
+        QWidget *shown = built ? built : new QWidget;
+        QYStretch(shown, pagesHost_, 0, 0, 0, 0);
+        shown->setVisible(index == currentSection_);
+        pages_[index] = shown;
+    }
+    return pages_[index];
+}
+
+// Features build their page on the first request.
+QWidget *QYWorkspaceWindow::buildPage(int index) {
     const auto ask = [this](const Pages::Provider &provider) -> QWidget * {
         return provider ? provider(window_) : nullptr;
     };
-    QWidget *dock = ask(providers_.dockPreview);
-    QWidget *windowSwitcher = ask(providers_.windowSwitcher);
-    QWidget *focus = ask(providers_.focus);
-    QWidget *applications = ask(providers_.applications);
-    QWidget *preferences = providers_.switcherPreferences ? providers_.switcherPreferences() : nullptr;
-    QWidget *settings = providers_.settings ? providers_.settings(window_, preferences) : nullptr;
-    QWidget *about = ask(providers_.about);
-
-    const QList<QWidget *> given{applications,       buildLayoutPage(), focus, settings,
-                                 buildHistoryPage(), windowSwitcher,    dock,  about};
-    for (QWidget *page : given) {
-        QWidget *shown = page ? page : new QWidget;
-        QYStretch(shown, pagesHost_, 0, 0, 0, 0);
-        pages_ << shown;
+    switch (index) {
+    case Applications:
+        return ask(providers_.applications);
+    case Layouts:
+        return buildLayoutPage();
+    case Focus:
+        return ask(providers_.focus);
+    case Settings: {
+        QWidget *preferences = providers_.switcherPreferences ? providers_.switcherPreferences() : nullptr;
+        return providers_.settings ? providers_.settings(window_, preferences) : nullptr;
     }
-    changeLayoutMode();
-    showSection(Applications);
+    case History:
+        return buildHistoryPage();
+    case WindowSwitcher:
+        return ask(providers_.windowSwitcher);
+    case Dock:
+        return ask(providers_.dockPreview);
+    default:
+        return ask(providers_.about);
+    }
+}
+
+QPlainTextEdit *QYWorkspaceWindow::logText() {
+    page(History);
+    return logText_;
 }
 
 void QYWorkspaceWindow::buildSidebar(QWidget *root) {
@@ -228,6 +258,11 @@ QWidget *QYWorkspaceWindow::buildHistoryPage() {
     logText_->setFont(QYSystemFont(13));
     logText_->document()->setDocumentMargin(13);
     logText_->setAccessibleName(QStringLiteral("本次运行记录，可选择并复制文字"));
+    // The lines logged before the page existed.
+    if (hooks_.runLogText) {
+        logText_->setPlainText(hooks_.runLogText());
+        logText_->verticalScrollBar()->setValue(logText_->verticalScrollBar()->maximum());
+    }
     return page;
 }
 
@@ -254,11 +289,13 @@ QWidget *QYWorkspaceWindow::buildLayoutPage() {
         QWidget *view = providers_.quickLayout ? providers_.quickLayout(regions, window_) : nullptr;
         return view ? view : new QWidget;
     };
+    savedLayouts_.profileTitle()->setFont(QYSystemFont(26, QFont::DemiBold));
     if (saveButton_)
         savedLayouts_.placeSaveButton(saveButton_);
     layoutSubpages_ = {quick(false), quick(true), savedLayouts_.content()};
     for (QWidget *subpage : layoutSubpages_)
         QYStretch(subpage, page, 0, 64, 0, 0);
+    changeLayoutMode();
     return page;
 }
 
@@ -270,6 +307,7 @@ int QYWorkspaceWindow::layoutMode() const {
 }
 
 void QYWorkspaceWindow::setLayoutMode(int segment) {
+    page(Layouts);
     if (segment < 0 || segment >= layoutSegments_.size())
         return;
     layoutSegments_[segment]->setChecked(true);
@@ -314,8 +352,10 @@ void QYWorkspaceWindow::showSection(int n) {
         hooks_.clearFeedbackCopyStatus();
 
     currentSection_ = n;
+    page(n);
     for (int i = 0; i < pages_.size(); ++i)
-        pages_[i]->setVisible(i == n);
+        if (pages_[i])
+            pages_[i]->setVisible(i == n);
     layoutNavigation_->setVisible(n == Layouts && layoutMode() == 2);
     for (int i = 0; i < navigationButtons_.size(); ++i) {
         LYNavigationButton *button = navigationButtons_[i];

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,9 +45,9 @@ class QYWorkspaceWindow : public QObject {
     static inline const QString kWillActivateNotification =
         QStringLiteral("local.lanye.window-will-activate");
 
-    // The features' pages, asked once while the shell is built, always with
-    // the workspace window as host. A page without a provider, or whose
-    // provider answers null, stays empty.
+    // The features' pages, each asked once, when its page is first shown,
+    // always with the workspace window as host. A page without a provider,
+    // or whose provider answers null, stays empty.
     struct Pages {
         using Provider = std::function<QWidget *(QWidget *host)>;
         Provider dockPreview, windowSwitcher, focus, applications, about;
@@ -70,13 +71,16 @@ class QYWorkspaceWindow : public QObject {
         // The status item stays visible whatever the Dock icon does.
         std::function<void()> showStatusItem;
         std::function<void()> quickStart, renameProfile, deleteProfile, importBackup, exportBackup;
+        // The whole run log, which the run-log page shows once it is built.
+        std::function<QString()> runLogText;
     };
 
     QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QAbstractButton *saveButton, QMenuBar *menuBar,
                       Pages pages, Hooks hooks);
     ~QYWorkspaceWindow() override;
 
-    // Builds the workspace once and opens page 0.
+    // Builds the workspace once and opens page 0. The pages are built when
+    // they are first shown (or asked for): most launches show only page 0.
     void makeUnifiedShell();
 
     // Opens page n; ignored outside 0..7 and for the general settings while
@@ -101,13 +105,18 @@ class QYWorkspaceWindow : public QObject {
     QString subtitle() const { return subtitle_; }
     int currentSection() const { return currentSection_; }
     const QList<LYNavigationButton *> &navigationButtons() const { return navigationButtons_; }
-    QWidget *page(int index) const { return pages_.value(index); }
+    // Page index, built first when it has not been; null outside 0..7.
+    QWidget *page(int index);
     QWidget *pagesHost() const;
     QWidget *layoutNavigation() const { return layoutNavigation_; }
-    QWidget *layoutSubpage(int segment) const { return layoutSubpages_.value(segment); }
-    QPlainTextEdit *logText() const { return logText_; }
+    QWidget *layoutSubpage(int segment) { return page(Layouts) ? layoutSubpages_.value(segment) : nullptr; }
+    // The run-log page's text, building the page first.
+    QPlainTextEdit *logText();
+    // Null until the run-log page is built.
+    QPlainTextEdit *builtLogText() const { return logText_; }
 
   private:
+    QWidget *buildPage(int index);
     void buildSidebar(QWidget *root);
     QWidget *buildHistoryPage();
     QWidget *buildLayoutPage();
@@ -116,7 +125,7 @@ class QYWorkspaceWindow : public QObject {
     void cancelSwitchingOverlays();
 
     QYSavedLayoutsPage &savedLayouts_;
-    QAbstractButton *saveButton_;
+    QPointer<QAbstractButton> saveButton_; // the layouts page takes it over when built
     Pages providers_;
     Hooks hooks_;
     QMainWindow *window_;

@@ -8,18 +8,35 @@
 #include "input/LYEventHub.h"
 #include "ui/QYOwnWindow.h"
 
+namespace {
+
+constexpr double DefaultDelay = 0.18;
+
+} // namespace
+
 LYAppBar::LYAppBar(LYEventHub &hub, Host host)
-    : hub_(hub), host_(std::move(host)), self_(std::make_shared<LYAppBar *>(this)) {}
+    : hub_(hub), host_(std::move(host)), cached_(std::make_shared<const LYAppBarCandidates>()),
+      candidates_(cached_), self_(std::make_shared<LYAppBar *>(this)) {
+    applySettings(QJsonObject());
+}
 
 LYAppBar::~LYAppBar() = default;
 
-int LYAppBar::mode() const {
-    const QJsonValue value = host_.settings().value(QStringLiteral("mode"));
-    return QLNumber(value) ? int(value.toDouble()) : 0;
+void LYAppBar::applySettings(const QJsonObject &settings) {
+    const QJsonValue mode = settings.value(QStringLiteral("mode"));
+    const QJsonValue delay = settings.value(QStringLiteral("delay"));
+    combination_ = LYCombinationEventFlags(settings.value(QStringLiteral("combination")));
+    enabled_ = QLFlag(settings.value(QStringLiteral("enabled"))).value_or(false);
+    delay_ = QLNumber(delay) ? delay.toDouble() : DefaultDelay;
+    const int previousMode = mode_;
+    mode_ = QLNumber(mode) ? int(mode.toDouble()) : 0;
+    // The keys of the entries depend on the mode.
+    if (mode_ != previousMode)
+        setCachedCandidates(cached_->entries());
 }
 
-quint64 LYAppBar::combinationFlags() const {
-    return LYCombinationEventFlags(host_.settings().value(QStringLiteral("combination")));
+void LYAppBar::setCachedCandidates(const QJsonArray &candidates) {
+    cached_ = std::make_shared<const LYAppBarCandidates>(candidates, mode_);
 }
 
 bool LYAppBar::panelVisible() const {
@@ -36,12 +53,11 @@ void LYAppBar::beginChord() {
     chordHeld_ = true;
     chordConsumed_ = false;
     page_ = 0;
-    candidates_ = host_.cachedCandidates ? host_.cachedCandidates() : QJsonArray();
+    candidates_ = cached_;
     const quint64 generation = ++generation_;
-    const QJsonValue delay = host_.settings().value(QStringLiteral("delay"));
     std::weak_ptr<LYAppBar *> weak = self_;
     // A chord completed within the delay never builds the panel.
-    LYMainAfter(QLNumber(delay) ? delay.toDouble() : 0.18, [weak, generation] {
+    LYMainAfter(delay_, [weak, generation] {
         auto bar = weak.lock();
         if (!bar)
             return;
@@ -69,12 +85,11 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     auto &suppressed = hub_.heldInput().suppressedKeys;
     const quint16 key = event->keyCode;
     const quint64 masked = event->flags & LYEventModifierMask;
-    const quint64 combination = combinationFlags();
 
     if (type == LYEventKeyUp) {
         const bool wasSuppressed = suppressed.erase(key) > 0;
         // A key-up without a modifier change before it still ends the chord.
-        if (chordHeld_ && masked != combination)
+        if (chordHeld_ && masked != combination_)
             dismiss();
         if (wasSuppressed)
             return nullptr;
@@ -84,21 +99,20 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
 
     if (hub_.windowOverlayActive())
         return event;
-    const bool enabled = QLFlag(host_.settings().value(QStringLiteral("enabled"))).value_or(false);
-    if (!hub_.started() || !hub_.sessionActive() || preview_ || !enabled || hub_.secureInputActive()) {
+    if (!hub_.started() || !hub_.sessionActive() || preview_ || !enabled_ || hub_.secureInputActive()) {
         if (!preview_)
             dismiss();
         return event;
     }
 
     if (type == LYEventFlagsChanged) {
-        if (masked == combination)
+        if (masked == combination_)
             beginChord();
         else if (chordHeld_)
             dismiss();
         return event;
     }
-    if (type != LYEventKeyDown || masked != combination)
+    if (type != LYEventKeyDown || masked != combination_)
         return event;
 
     if (!chordHeld_ && event->autorepeat == 0)
@@ -116,8 +130,7 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
         changePage(key == LeftArrowKeyCode ? -1 : 1);
         return nullptr;
     }
-    const QJsonArray entries = LYPageEntries(candidates_, page_);
-    const std::optional<qsizetype> index = LYEntryIndexForKeyCode(entries, key, mode());
+    const std::optional<qsizetype> index = candidates_->indexForKeyCode(page_, key);
     if (!index)
         return event;
     suppressed.insert(key);
@@ -125,7 +138,7 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     orderOut();
     // Never inside the tap callback: the activation runs on a later turn.
     std::weak_ptr<LYAppBar *> weak = self_;
-    const QJsonObject entry = entries[*index].toObject();
+    const QJsonObject entry = candidates_->entry(page_, *index);
     LYMainAsync([weak, entry] {
         if (auto bar = weak.lock())
             (*bar)->choose(entry);
@@ -141,7 +154,7 @@ void LYAppBar::choose(const QJsonObject &entry) {
 // ---- Pages and clicks
 
 void LYAppBar::changePage(qint64 step) {
-    const qint64 last = std::max<qint64>(0, (candidates_.size() - 1) / LYAppBarPageSize);
+    const qint64 last = std::max<qint64>(0, (candidates().size() - 1) / LYAppBarPageSize);
     const qint64 page = std::clamp<qint64>(page_ + step, 0, last);
     if (page == page_)
         return;
@@ -158,7 +171,7 @@ void LYAppBar::scrolled(double deltaY) {
 }
 
 void LYAppBar::clickedEntry(qsizetype tag) {
-    const QJsonArray entries = LYPageEntries(candidates_, page_);
+    const QJsonArray entries = LYPageEntries(candidates(), page_);
     if (preview_ || tag < 0 || tag >= entries.size())
         return;
     chordConsumed_ = true;
@@ -180,7 +193,7 @@ void LYAppBar::showPreview() {
     page_ = 0;
     if (host_.rebuildCandidates)
         host_.rebuildCandidates();
-    candidates_ = host_.cachedCandidates ? host_.cachedCandidates() : QJsonArray();
+    candidates_ = cached_;
     renderPanel();
     hub_.refreshHealth();
 }
@@ -221,6 +234,6 @@ void LYAppBar::renderPanel() {
         panel_->onClose = [this] { closePreview(); };
         panel_->onScroll = [this](double deltaY) { scrolled(deltaY); };
     }
-    panel_->render(LYPageEntries(candidates_, page_), page_, LYPageCount(candidates_.size()), preview_,
-                   mode());
+    panel_->render(LYPageEntries(candidates(), page_), page_, LYPageCount(candidates().size()), preview_,
+                   mode_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appswitcher/LYAppBarCandidates.h"
 #include "platform/InputEvent.h"
 
 #include <QJsonArray>
@@ -27,9 +28,8 @@ class LYAppBar {
 
     // What the app bar needs from the app switcher. Empty functions are absent.
     struct Host {
-        std::function<QJsonObject()> settings;
-        // The candidate list last built (rebuilt first when asked).
-        std::function<QJsonArray()> cachedCandidates;
+        // Rebuilds the candidates; a list that changed arrives through
+        // setCachedCandidates before it returns.
         std::function<void()> rebuildCandidates;
         std::function<void(const QJsonObject &entry)> activateEntry;
         std::function<void()> dropPendingActivations;
@@ -39,6 +39,12 @@ class LYAppBar {
 
     LYAppBar(LYEventHub &hub, Host host);
     ~LYAppBar();
+
+    // The settings in force, each time they change: what the key path reads
+    // of them is derived here, never per event.
+    void applySettings(const QJsonObject &settings);
+    // The candidate list last built, each time it changes.
+    void setCachedCandidates(const QJsonArray &candidates);
 
     // The last step of the routing: answers event to pass it, nullptr to swallow.
     const InputEvent *keyEvent(const InputEvent *event, quint32 type);
@@ -62,7 +68,8 @@ class LYAppBar {
     bool chordConsumed() const { return chordConsumed_; }
     bool preview() const { return preview_; }
     qint64 page() const { return page_; }
-    const QJsonArray &candidates() const { return candidates_; }
+    // The list frozen when the chord or the preview started.
+    const QJsonArray &candidates() const { return candidates_->entries(); }
     // Null until the panel first shows.
     LYAppBarPanel *panel() const { return panel_.get(); }
     bool panelVisible() const;
@@ -70,19 +77,23 @@ class LYAppBar {
   private:
     void renderPanel();
     void orderOut();
-    int mode() const;
-    quint64 combinationFlags() const;
     void choose(const QJsonObject &entry);
 
     LYEventHub &hub_;
     Host host_;
+    // From the settings in force.
+    quint64 combination_ = 0;
+    bool enabled_ = false;
+    int mode_ = 0;
+    double delay_ = 0;
+    std::shared_ptr<const LYAppBarCandidates> cached_;
     bool chordHeld_ = false;
     bool chordConsumed_ = false;
     bool preview_ = false;
     quint64 generation_ = 0;
     qint64 page_ = 0;
     double lastScroll_ = 0;
-    QJsonArray candidates_;
+    std::shared_ptr<const LYAppBarCandidates> candidates_;
     std::unique_ptr<LYAppBarPanel> panel_;
     std::shared_ptr<LYAppBar *> self_;
 };

@@ -3,6 +3,7 @@
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYAppSwitcherPage.h"
 #include "appswitcher/LYApplicationActivation.h"
+#include "appswitcher/LYCandidateBuilder.h"
 #include "appswitcher/LYCandidates.h"
 #include "appswitcher/LYDirectShortcuts.h"
 #include "appswitcher/LYManicoImporter.h"
@@ -28,10 +29,9 @@ LYAppSwitcher::LYAppSwitcher()
 LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPath)
     : store_(std::make_unique<LYSwitcherStore>(dataPath)),
       activation_(std::make_unique<LYApplicationActivation>()),
+      candidateBuilder_(std::make_unique<LYCandidateBuilder>()),
       hub_(std::make_unique<LYEventHub>(callbacks, *this, healthLogPath)) {
     LYAppBar::Host host;
-    host.settings = [this] { return settings(); };
-    host.cachedCandidates = [this] { return cachedCandidates_; };
     host.rebuildCandidates = [this] { refreshCandidates(); };
     host.activateEntry = [this](const QJsonObject &entry) { activateEntry(entry, false); };
     host.dropPendingActivations = [this] { dropPendingActivations(); };
@@ -45,6 +45,7 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
     activation_->hideFrontmost = [this] { return LYSwitcherFlag(settings(), "hideFrontmost"); };
     activation_->onWillActivateApplication = [this] { LYNotify(onWillActivateApplication); };
     activation_->alert = [this](const QString &text) { alert(text); };
+    appBar_->applySettings(settings());
     cacheCustomCandidates();
 }
 
@@ -98,6 +99,7 @@ bool LYAppSwitcher::commit(const QJsonObject &document) {
         syncControls();
         return false;
     }
+    appBar_->applySettings(settings());
     configureDirectShortcuts();
     cacheCustomCandidates();
     appBar_->dismiss();
@@ -125,8 +127,9 @@ bool LYAppSwitcher::importManico(LYError *error) {
     };
     if (!LYManicoImporter::merge(*store_, conflict, error))
         return false;
+    appBar_->applySettings(settings());
     appBar_->dismiss();
-    cachedCandidates_ = settings().value("applications").toArray();
+    setCachedCandidates(settings().value("applications").toArray());
     if (directShortcuts_)
         directShortcuts_->configureApplications(cachedCandidates_, true);
     syncControls();
@@ -175,15 +178,20 @@ QJsonArray LYAppSwitcher::runningEntries() const {
     return LYRunningEntries(recent_);
 }
 
-QJsonArray LYAppSwitcher::buildCandidates() const {
-    return LYBuildCandidates(settings(), recent_);
+QJsonArray LYAppSwitcher::buildCandidates() {
+    return candidateBuilder_->build(settings(), recent_);
 }
 
 // The custom list is copied when the settings are loaded or committed and
 // never rebuilt.
 void LYAppSwitcher::cacheCustomCandidates() {
     if (mode() == LYModeCustom)
-        cachedCandidates_ = settings().value("applications").toArray();
+        setCachedCandidates(settings().value("applications").toArray());
+}
+
+void LYAppSwitcher::setCachedCandidates(const QJsonArray &candidates) {
+    cachedCandidates_ = candidates;
+    appBar_->setCachedCandidates(candidates);
 }
 
 void LYAppSwitcher::refreshCandidates() {
@@ -192,7 +200,7 @@ void LYAppSwitcher::refreshCandidates() {
     const QJsonArray built = buildCandidates();
     if (built == cachedCandidates_)
         return;
-    cachedCandidates_ = built;
+    setCachedCandidates(built);
     if (page_)
         page_->reloadTable();
 }

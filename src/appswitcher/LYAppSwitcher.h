@@ -16,6 +16,7 @@
 class LYAppBar;
 class LYAppSwitcherPage;
 class LYApplicationActivation;
+class LYCandidateBuilder;
 class LYDirectShortcuts;
 class LYEventHub;
 class LYSwitcherStore;
@@ -95,7 +96,8 @@ class LYAppSwitcher : public LYEventHubClient {
     // --- candidates ---
     std::optional<QJsonObject> applicationAtURL(const QString &path, const QString &key = QString()) const;
     QJsonArray runningEntries() const;
-    QJsonArray buildCandidates() const;
+    // The candidates of the settings' mode, reusing what earlier lists made.
+    QJsonArray buildCandidates();
     const QJsonArray &cachedCandidates() const { return cachedCandidates_; }
     const QStringList &recent() const { return recent_; }
 
@@ -125,12 +127,15 @@ class LYAppSwitcher : public LYEventHubClient {
   private:
     LYAppSwitcherPage &ensurePage();
     void cacheCustomCandidates();
+    // The app bar derives its key tables from every list cached.
+    void setCachedCandidates(const QJsonArray &candidates);
     void configureDirectShortcuts();
     void moveToFront(const QString &bundleID);
     int mode() const;
 
     std::unique_ptr<LYSwitcherStore> store_;
     std::unique_ptr<LYApplicationActivation> activation_;
+    std::unique_ptr<LYCandidateBuilder> candidateBuilder_;
     std::unique_ptr<LYEventHub> hub_;
     std::unique_ptr<LYAppBar> appBar_;
     std::unique_ptr<LYDirectShortcuts> directShortcuts_; // made when the hub starts

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The app bar's candidate lists, built ahead of time (on launches,
-// terminations, activations and commits), never while a key is held.
+// terminations, activations and commits), never while a key is held. Each
+// call builds afresh; LYCandidateBuilder keeps what it made for the next.
 
 // An AppBarEntry for the application bundle at path with key ("" for none);
 // none for a path that is not an absolute ".app", a bundle without an

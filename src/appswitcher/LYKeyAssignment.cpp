@@ -3,35 +3,70 @@
 #include "appswitcher/LYSwitcherDocument.h"
 #include "input/LYPhysicalKeys.h"
 
-#include <QSet>
+#include <QHash>
 #include <algorithm>
+#include <bitset>
+
+namespace {
+
+// Each key's position in LYKeyOrder.
+const QHash<QString, int> &keyPositions() {
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> made;
+        for (int i = 0; i < LYKeyOrder().size(); ++i)
+            made.insert(LYKeyOrder()[i], i);
+        return made;
+    }();
+    return positions;
+}
+
+} // namespace
+
+QStringList LYAssignedKeys(const QStringList &bundleIDs, const QJsonObject &overrides) {
+    QStringList keys(bundleIDs.size());
+    for (qsizetype start = 0; start < bundleIDs.size(); start += LYAppBarPageSize) {
+        const qsizetype end = std::min(start + LYAppBarPageSize, bundleIDs.size());
+        // The keys of LYKeyOrder used on this page, by position; a fixed key
+        // outside that order takes none of them.
+        std::bitset<64> used;
+        std::bitset<LYAppBarPageSize> fixedHere;
+        if (!overrides.isEmpty())
+            for (qsizetype i = start; i < end; ++i) {
+                const QJsonValue fixed = overrides.value(bundleIDs[i]);
+                if (!fixed.isString())
+                    continue;
+                keys[i] = fixed.toString();
+                fixedHere.set(size_t(i - start));
+                if (const auto position = keyPositions().constFind(keys[i]);
+                    position != keyPositions().cend())
+                    used.set(size_t(*position));
+            }
+        size_t next = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            if (fixedHere.test(size_t(i - start)))
+                continue;
+            while (used.test(next))
+                ++next;
+            keys[i] = LYKeyOrder()[qsizetype(next)];
+            used.set(next);
+        }
+    }
+    return keys;
+}
 
 QJsonArray LYAssignKeys(const QJsonArray &entries, const QJsonObject &overrides) {
+    static const QString bundleIDKey = QStringLiteral("bundleID"),
+                         assignedKey = QStringLiteral("assignedKey");
+    QStringList bundleIDs;
+    bundleIDs.reserve(entries.size());
+    for (const QJsonValue &entry : entries)
+        bundleIDs << entry.toObject().value(bundleIDKey).toString();
+    const QStringList keys = LYAssignedKeys(bundleIDs, overrides);
     QJsonArray result = entries;
-    for (qsizetype start = 0; start < result.size(); start += LYAppBarPageSize) {
-        const qsizetype end = std::min(start + LYAppBarPageSize, result.size());
-        QSet<QString> used;
-        for (qsizetype i = start; i < end; ++i) {
-            QJsonObject entry = result[i].toObject();
-            entry.remove("assignedKey");
-            const QJsonValue fixed = overrides.value(entry.value("bundleID").toString());
-            if (fixed.isString()) {
-                entry["assignedKey"] = fixed;
-                used.insert(fixed.toString());
-            }
-            result[i] = entry;
-        }
-        auto next = LYKeyOrder().begin();
-        for (qsizetype i = start; i < end; ++i) {
-            QJsonObject entry = result[i].toObject();
-            if (entry.contains("assignedKey"))
-                continue;
-            next = std::find_if(next, LYKeyOrder().end(),
-                                [&used](const QString &key) { return !used.contains(key); });
-            entry["assignedKey"] = *next;
-            used.insert(*next);
-            result[i] = entry;
-        }
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        QJsonObject entry = result[i].toObject();
+        entry.insert(assignedKey, keys[i]);
+        result[i] = entry;
     }
     return result;
 }
@@ -57,14 +92,4 @@ QString LYKeyForEntry(const QJsonObject &entry, qsizetype index, int mode) {
     if (entry.contains("assignedKey"))
         return entry.value("assignedKey").toString();
     return index >= 0 && index < LYKeyOrder().size() ? LYKeyOrder().at(index) : QString();
-}
-
-std::optional<qsizetype> LYEntryIndexForKeyCode(const QJsonArray &pageEntries, quint16 keyCode, int mode) {
-    const QString name = LYPhysicalKeys().value(keyCode);
-    if (name.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 0; i < pageEntries.size(); ++i)
-        if (LYKeyForEntry(pageEntries[i].toObject(), i, mode) == name)
-            return i;
-    return std::nullopt;
 }

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-#include <optional>
+#include <QStringList>
 
 // Keys of the app bar's entries, handed out page by page. Entries are
 // AppBarEntry objects {"bundleID", "name", "path", "key"}; modes 0 and 1 add
@@ -16,6 +16,8 @@ constexpr qsizetype LYAppBarPageSize = 20;
 // fixed key from overrides (bundle identifier -> key) wins on its page, the
 // others take the remaining keys of LYKeyOrder in order.
 QJsonArray LYAssignKeys(const QJsonArray &entries, const QJsonObject &overrides);
+// The same keys for the entries of these bundle identifiers, in order.
+QStringList LYAssignedKeys(const QStringList &bundleIDs, const QJsonObject &overrides);
 
 // The entries of page (a negative page reads as 0): at most 20.
 QJsonArray LYPageEntries(const QJsonArray &candidates, qint64 page);
@@ -26,7 +28,3 @@ qint64 LYPageCount(qsizetype count);
 // The key shown for entry at index within its page: the stored "key" in the
 // custom mode, else "assignedKey", else the key of LYKeyOrder at index.
 QString LYKeyForEntry(const QJsonObject &entry, qsizetype index, int mode);
-
-// The first entry of pageEntries whose key belongs to keyCode; none for a key
-// code without a name or a name no entry carries.
-std::optional<qsizetype> LYEntryIndexForKeyCode(const QJsonArray &pageEntries, quint16 keyCode, int mode);

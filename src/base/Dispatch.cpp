@@ -35,6 +35,14 @@ void LYMainAfter(double seconds, LYBlock fn) {
     LYDispatchEngine::current().mainAfter(seconds, std::move(fn));
 }
 
+void LYGlobalAsync(LYBlock fn) {
+    LYDispatchEngine::current().globalAsync(std::move(fn));
+}
+
+void LYGlobalAfter(double seconds, LYBlock fn) {
+    LYDispatchEngine::current().globalAfter(seconds, std::move(fn));
+}
+
 bool LYMainSync(LYBlock fn) {
     return LYDispatchEngine::current().mainSync(std::move(fn));
 }
@@ -55,6 +63,59 @@ void LYQueueSleep(double seconds) {
     if (LYIsMainThread())
         qFatal("LYQueueSleep on the main thread");
     LYDispatchEngine::current().queueSleep(seconds);
+}
+
+namespace {
+
+bool waitOffMain(std::unique_lock<std::mutex> &lock, std::condition_variable &changed, double seconds,
+                 const std::function<bool()> &ready) {
+    if (ready())
+        return true;
+    if (LYIsMainThread())
+        qFatal("a semaphore or group is waited on from the main thread");
+    return LYDispatchEngine::current().waitUntil(lock, changed, seconds, ready);
+}
+
+} // namespace
+
+LYSemaphore::LYSemaphore(long count) : count_(count) {}
+
+bool LYSemaphore::tryTake() {
+    std::lock_guard lock(mutex_);
+    if (count_ <= 0)
+        return false;
+    --count_;
+    return true;
+}
+
+void LYSemaphore::signal() {
+    std::lock_guard lock(mutex_);
+    ++count_;
+    changed_.notify_one();
+}
+
+bool LYSemaphore::wait(double seconds) {
+    std::unique_lock lock(mutex_);
+    if (!waitOffMain(lock, changed_, seconds, [this] { return count_ > 0; }))
+        return false;
+    --count_;
+    return true;
+}
+
+void LYGroup::enter() {
+    std::lock_guard lock(mutex_);
+    ++entered_;
+}
+
+void LYGroup::leave() {
+    std::lock_guard lock(mutex_);
+    if (--entered_ <= 0)
+        changed_.notify_all();
+}
+
+bool LYGroup::wait(double seconds) {
+    std::unique_lock lock(mutex_);
+    return waitOffMain(lock, changed_, seconds, [this] { return entered_ <= 0; });
 }
 
 void LYDispatchShutdown() {

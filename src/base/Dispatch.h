@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The one way to run work later or elsewhere. Features never touch QTimer,
 // std::thread or the system clock directly.
@@ -19,6 +21,15 @@ void LYMainAsync(LYBlock fn);
 
 // Runs fn on the main queue once `seconds` of uptime have passed.
 void LYMainAfter(double seconds, LYBlock fn);
+
+// Runs fn on the global queue of utility quality of service: concurrent work
+// that belongs to no serial queue, where system services deliver the answers
+// that "may come on any thread". Never on the main thread. The manual engine
+// runs it on the test's thread when it falls due: at the start of a main turn,
+// or while a serial queue waits on a semaphore or group.
+void LYGlobalAsync(LYBlock fn);
+// The same once `seconds` of uptime have passed (a late answer).
+void LYGlobalAfter(double seconds, LYBlock fn);
 
 // A serial queue's synchronous hop to the main thread; runs inline when already
 // on main. Answers false without running fn once main stopped serving hops
@@ -84,6 +95,47 @@ class LYSerialQueue {
     std::unique_ptr<Impl> impl_;
 };
 
+// A counting semaphore whose waits are bounded. Any thread may signal or try;
+// only serial queues and global work wait (it aborts on the main thread). In
+// the manual engine a wait consumes the queue's virtual time and runs the
+// global work that falls due meanwhile, so an answer that comes in time ends it.
+class LYSemaphore {
+  public:
+    explicit LYSemaphore(long count);
+    LYSemaphore(const LYSemaphore &) = delete;
+    LYSemaphore &operator=(const LYSemaphore &) = delete;
+
+    // Takes one without waiting; false when none is free.
+    bool tryTake();
+    void signal();
+    // Takes one, waiting at most `seconds`; false on time-out.
+    bool wait(double seconds);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long count_;
+};
+
+// Work entered and not yet left; a bounded wait until all of it has left.
+// Thread rules as for LYSemaphore. A leave after a wait gave up is harmless.
+class LYGroup {
+  public:
+    LYGroup() = default;
+    LYGroup(const LYGroup &) = delete;
+    LYGroup &operator=(const LYGroup &) = delete;
+
+    void enter();
+    void leave();
+    // True once nothing is entered, waiting at most `seconds`; false on time-out.
+    bool wait(double seconds);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long entered_ = 0;
+};
+
 // Main stops serving LYMainSync hops: every hop waiting now and every later one
 // answers false without running. The program calls it once its event loop has
 // returned and before it destroys its serial queues; the application object
@@ -101,11 +153,18 @@ class LYDispatchEngine {
 
     virtual void mainAsync(LYBlock fn) = 0;
     virtual void mainAfter(double seconds, LYBlock fn) = 0;
+    virtual void globalAsync(LYBlock fn) = 0;
+    virtual void globalAfter(double seconds, LYBlock fn) = 0;
     virtual bool mainSync(LYBlock fn) = 0;
     virtual bool isMainThread() const = 0;
     virtual double uptime() const = 0;
     virtual double wallTime() const = 0;
     virtual void queueSleep(double seconds) = 0;
+    // Blocks off main until ready() holds or `seconds` have passed; answers
+    // ready(). lock holds the mutex ready() reads and `changed` is notified
+    // under it; the engine may release it meanwhile.
+    virtual bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed,
+                           double seconds, const std::function<bool()> &ready) = 0;
     virtual void shutdown() = 0;
     virtual std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                                    double tolerance) = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -45,4 +46,39 @@ int LYLocalizedStandardCompare(const QString &a, const QString &b) {
     if (U_FAILURE(status))
         return a.compare(b, Qt::CaseInsensitive);
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+namespace {
+
+icu::UnicodeString localeLowered(const QString &text) {
+    icu::UnicodeString lowered(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    return lowered.toLower(icu::Locale::getDefault());
+}
+
+} // namespace
+
+bool LYLocalizedCaseInsensitiveContains(const QString &text, const QString &part) {
+    return localeLowered(text).indexOf(localeLowered(part)) >= 0;
+}
+
+LYStandardSortKey::LYStandardSortKey(const QString &name) : name_(name) {
+    const icu::Collator *collator = standardCollator();
+    if (!collator)
+        return;
+    const auto *text = reinterpret_cast<const char16_t *>(name.utf16());
+    const auto length = int32_t(name.size());
+    // The key ends with a zero byte, and none comes before it.
+    const int32_t size = collator->getSortKey(text, length, nullptr, 0);
+    if (size <= 0)
+        return;
+    collation_.resize(size);
+    if (collator->getSortKey(text, length, reinterpret_cast<uint8_t *>(collation_.data()), size) != size)
+        collation_.clear();
+}
+
+int LYStandardSortKey::compare(const LYStandardSortKey &other) const {
+    if (collation_.isEmpty() || other.collation_.isEmpty())
+        return LYLocalizedStandardCompare(name_, other.name_);
+    const int order = collation_.compare(other.collation_);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }

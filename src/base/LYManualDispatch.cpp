@@ -39,6 +39,7 @@ struct LYManualDispatch::State {
     double wallTime;
     quint64 nextSeq = 0;
     std::map<Key, Item> main;
+    std::map<Key, LYBlock> global; // work of the global queue, by due time
     std::vector<ManualQueue *> queues;
     // What runs on the test's thread, innermost last: a queue being drained or
     // synced, or nullptr for a hop back to main from inside one.
@@ -55,6 +56,25 @@ struct LYManualDispatch::State {
         running.push_back(context);
         fn();
         running.pop_back();
+    }
+
+    std::optional<double> nextGlobalDue() const {
+        return global.empty() ? std::nullopt : std::optional(global.begin()->first.first);
+    }
+
+    // Runs the first global item, off main; the caller moved the clocks to it.
+    void runFirstGlobal() {
+        const LYBlock fn = std::move(global.extract(global.begin()).mapped());
+        runAs(&global, fn);
+    }
+
+    int runDueGlobal() {
+        int ran = 0;
+        while (!global.empty() && global.begin()->first.first <= uptime) {
+            runFirstGlobal();
+            ++ran;
+        }
+        return ran;
     }
 };
 
@@ -146,6 +166,7 @@ LYManualDispatch::LYManualDispatch(double uptime, double wallTime) : state_(std:
 LYManualDispatch::~LYManualDispatch() {
     if (&current() == this)
         install(nullptr);
+    state_->global.clear();
     std::map<State::Key, State::Item> left;
     left.swap(state_->main);
     for (const auto &[key, item] : left)
@@ -164,8 +185,13 @@ void LYManualDispatch::advance(double seconds) {
     const double target = state_->uptime + std::max(seconds, 0.0);
     runUntilIdle();
     // After runUntilIdle everything left is due later than now.
-    while (!state_->main.empty() && state_->main.begin()->first.first <= target) {
-        moveClocksTo(state_->main.begin()->first.first);
+    for (;;) {
+        std::optional<double> next = state_->nextGlobalDue();
+        if (!state_->main.empty() && (!next || state_->main.begin()->first.first < *next))
+            next = state_->main.begin()->first.first;
+        if (!next || *next > target)
+            break;
+        moveClocksTo(*next);
         runUntilIdle();
     }
     moveClocksTo(target);
@@ -178,8 +204,8 @@ void LYManualDispatch::advanceWall(double seconds) {
 int LYManualDispatch::runMainTurn() {
     State &state = *state_;
     const double now = state.uptime;
+    int ran = state.runDueGlobal();
     const quint64 turnStart = state.nextSeq;
-    int ran = 0;
     for (;;) {
         // Work queued during the turn may sort before older due work (a fire
         // date set into the past), so look past it.
@@ -254,6 +280,20 @@ void LYManualDispatch::mainAfter(double seconds, LYBlock fn) {
     state_->add(state_->uptime + std::max(seconds, 0.0), {std::move(fn), nullptr, false});
 }
 
+void LYManualDispatch::globalAsync(LYBlock fn) {
+    globalAfter(0, std::move(fn));
+}
+
+void LYManualDispatch::globalAfter(double seconds, LYBlock fn) {
+    requireTestThread();
+    state_->global.emplace(State::Key{state_->uptime + std::max(seconds, 0.0), state_->nextSeq++},
+                           std::move(fn));
+}
+
+int LYManualDispatch::globalCount() const {
+    return int(state_->global.size());
+}
+
 bool LYManualDispatch::mainSync(LYBlock fn) {
     if (isMainThread()) {
         fn();
@@ -282,6 +322,24 @@ double LYManualDispatch::wallTime() const {
 void LYManualDispatch::queueSleep(double seconds) {
     if (seconds > 0)
         moveClocksTo(state_->uptime + seconds);
+}
+
+bool LYManualDispatch::waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &,
+                                 double seconds, const std::function<bool()> &ready) {
+    requireTestThread();
+    const double deadline = state_->uptime + std::max(seconds, 0.0);
+    while (!ready()) {
+        const std::optional<double> next = state_->nextGlobalDue();
+        if (!next || *next > deadline) {
+            moveClocksTo(deadline);
+            return ready();
+        }
+        moveClocksTo(*next);
+        lock.unlock();
+        state_->runFirstGlobal();
+        lock.lock();
+    }
+    return true;
 }
 
 void LYManualDispatch::shutdown() {

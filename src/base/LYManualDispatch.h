@@ -25,9 +25,9 @@ class LYManualDispatch : public LYDispatchEngine {
     void advance(double seconds);
     // Moves the wall clock alone, either way (the clock jumped).
     void advanceWall(double seconds);
-    // One main turn: the work due at its start, in order (posts are due when
-    // posted); work queued during the turn waits for the next. Returns how many
-    // items ran.
+    // One main turn: the global work due now, then the main work due at the
+    // turn's start, in order (posts are due when posted); work queued during
+    // the turn waits for the next. Returns how many items ran.
     int runMainTurn();
     // Main turns until nothing is due now; the clocks stay. Returns how many
     // items ran.
@@ -43,14 +43,22 @@ class LYManualDispatch : public LYDispatchEngine {
     std::optional<double> nextFireDate() const;
     // Armed (valid, not firing) timers.
     int timerCount() const;
+    // Global work not run yet, due or not.
+    int globalCount() const;
 
     void mainAsync(LYBlock fn) override;
     void mainAfter(double seconds, LYBlock fn) override;
+    void globalAsync(LYBlock fn) override;
+    void globalAfter(double seconds, LYBlock fn) override;
     bool mainSync(LYBlock fn) override;
     bool isMainThread() const override;
     double uptime() const override;
     double wallTime() const override;
     void queueSleep(double seconds) override;
+    // Runs the global work that falls due before the deadline, at its time,
+    // until ready() holds; the clocks move, main does not run.
+    bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed, double seconds,
+                   const std::function<bool()> &ready) override;
     void shutdown() override;
     std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                            double tolerance) override;

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -169,10 +170,16 @@ class HopTicket {
 
 } // namespace
 
-LYQtDispatch::LYQtDispatch() : hops_(std::make_shared<Hops>()), timers_(std::make_shared<TimerSet>()) {}
+LYQtDispatch::LYQtDispatch()
+    : global_(std::make_shared<QThreadPool>()), hops_(std::make_shared<Hops>()),
+      timers_(std::make_shared<TimerSet>()) {
+    global_->setObjectName(QStringLiteral("local.lanye.global-utility"));
+}
 
 LYQtDispatch::~LYQtDispatch() {
     shutdown();
+    global_->clear();
+    global_->waitForDone();
     // Drops the work still posted, on main where the receiver lives.
     receiver_.reset();
     // Disarmed here, on main, where their Qt timers live.
@@ -227,6 +234,19 @@ void LYQtDispatch::mainAfter(double seconds, LYBlock fn) {
         mainAsync([due, fn = std::move(fn)] { startAfterTimer(due, fn); });
 }
 
+void LYQtDispatch::globalAsync(LYBlock fn) {
+    global_->start(std::move(fn));
+}
+
+// Timed on main, then handed to the pool: only the simulated system's late
+// answers use it.
+void LYQtDispatch::globalAfter(double seconds, LYBlock fn) {
+    mainAfter(seconds, [pool = std::weak_ptr<QThreadPool>(global_), fn = std::move(fn)] {
+        if (const auto alive = pool.lock())
+            alive->start(fn);
+    });
+}
+
 bool LYQtDispatch::mainSync(LYBlock fn) {
     if (isMainThread()) {
         fn();
@@ -252,6 +272,11 @@ bool LYQtDispatch::mainSync(LYBlock fn) {
 void LYQtDispatch::queueSleep(double seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool LYQtDispatch::waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed,
+                             double seconds, const std::function<bool()> &ready) {
+    return changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), ready);
 }
 
 void LYQtDispatch::shutdown() {

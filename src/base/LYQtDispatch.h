@@ -8,11 +8,13 @@
 
 class LYTimerBase;
 class QObject;
+class QThreadPool;
 
 // The program's engine. The main queue is Qt's event loop on the application
 // object's thread; LYMainAfter and timers are precise Qt timers there, so they
 // also fire inside nested and modal loops. Each serial queue is one worker
-// thread. The clocks are real. Tests make their own instance to exercise real
+// thread; the global queue is a pool of threads of its own. The clocks are
+// real. Tests make their own instance to exercise real
 // threads.
 class LYQtDispatch : public LYDispatchEngine {
   public:
@@ -23,11 +25,15 @@ class LYQtDispatch : public LYDispatchEngine {
 
     void mainAsync(LYBlock fn) override;
     void mainAfter(double seconds, LYBlock fn) override;
+    void globalAsync(LYBlock fn) override;
+    void globalAfter(double seconds, LYBlock fn) override;
     bool mainSync(LYBlock fn) override;
     bool isMainThread() const override { return onApplicationThread(); }
     double uptime() const override { return steadySeconds(); }
     double wallTime() const override;
     void queueSleep(double seconds) override;
+    bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed, double seconds,
+                   const std::function<bool()> &ready) override;
     void shutdown() override;
     std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                            double tolerance) override;
@@ -55,6 +61,8 @@ class LYQtDispatch : public LYDispatchEngine {
     // destruction stop the hops.
     std::unique_ptr<QObject> receiver_;
 
+    // The global queue's threads; destroying the engine waits for their work.
+    std::shared_ptr<QThreadPool> global_;
     std::shared_ptr<Hops> hops_;
     // Armed timers, kept alive while valid; main thread only.
     std::shared_ptr<TimerSet> timers_;

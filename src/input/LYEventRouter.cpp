@@ -80,8 +80,11 @@ const InputEvent *LYEventRouter::keyEvent(const InputEvent &event, quint32 type)
 
     const bool marked = type == LYEventKeyUp && keys.erase(key) > 0;
     const bool needed = LYAsk(callbacks.windowKeyboardNeeded);
-    const bool applies = hub_.started() && hub_.sessionActive() && !hub_.client().appBarPreviewShowing() &&
-                         hub_.windowAccessGranted() && (needed || marked || hub_.windowOverlayActive());
+    // The cheap reads first: most keys are wanted by no window route, and the
+    // permission read is a system call.
+    const bool applies = (needed || marked || hub_.windowOverlayActive()) && hub_.started() &&
+                         hub_.sessionActive() && !hub_.client().appBarPreviewShowing() &&
+                         hub_.windowAccessGranted();
     const bool forwarding = applies && callbacks.onWindowEvent;
 
     if (forwarding && down)

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "input/LYKeyCodeSet.h"
+
 #include <QtGlobal>
 #include <set>
 
 // Keys and buttons whose down a route swallowed and whose up is still due.
 // Key codes and button numbers each keep their own set, so they never meet.
 struct LYHeldInput {
-    std::set<quint16> suppressedKeys;       // taken by the app bar
-    std::set<quint16> windowSuppressedKeys; // consumed by the window route
+    LYKeyCodeSet suppressedKeys;            // taken by the app bar
+    LYKeyCodeSet windowSuppressedKeys;      // consumed by the window route
     std::set<qint64> dockSuppressedButtons; // consumed by the Dock pointer route
 
     bool empty() const {

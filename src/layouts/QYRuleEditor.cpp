@@ -10,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextDocument>
 
 namespace {
 
@@ -53,10 +52,7 @@ QYRuleEditor::QYRuleEditor(const QJsonObject &rule, QWidget *parent)
     if (sampled.isEmpty())
         sampled = QStringLiteral("无标题");
     QYLabel *sample = QYText(sampled, QYColorRole::SecondaryLabel, 12, QFont::Normal);
-    // A window title is plain text, also where a tool tip would read it as markup.
-    sample->setToolTip(Qt::mightBeRichText(sampled)
-                           ? QStringLiteral("<span>%1</span>").arg(sampled.toHtmlEscaped())
-                           : sampled);
+    sample->setToolTip(QYPlainToolTip(sampled));
     placeUp(sample, card, 111, 28, 432, 22);
 
     placeUp(QYText(QStringLiteral("位置与大小"), std::nullopt, 14, QFont::Bold), this, 29, 217, 550, 24);

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -24,21 +27,79 @@ double number(const QJsonValue &value) {
     return QLNumber(value) ? value.toDouble() : 0;
 }
 
-// Without compiling its pattern.
+// Without compiling its pattern. The keys are Latin-1, as the document
+// stores them, which is the quickest lookup: a layout may hold thousands of
+// rules.
 Rule parsed(const QJsonObject &record) {
+    constexpr QLatin1StringView bundleID("bundleID"), matchScope("matchScope"), role("role"),
+        subrole("subrole"), pattern("pattern"), exclusive("exclusive"), document("document"),
+        identifier("identifier"), title("title"), width("width"), height("height");
     Rule rule;
-    rule.bundleID = QYString(record.value("bundleID"));
-    rule.applicationScope = QYString(record.value("matchScope")) == QLatin1String("application");
-    rule.role = QYString(record.value("role"));
-    rule.subrole = QYString(record.value("subrole"));
-    rule.pattern = QYString(record.value("pattern"));
-    rule.exclusive = QYFlagIsSet(record.value("exclusive"));
-    rule.document = QYString(record.value("document"));
-    rule.identifier = QYString(record.value("identifier"));
-    rule.title = QYString(record.value("title"));
-    rule.width = number(record.value("width"));
-    rule.height = number(record.value("height"));
+    rule.bundleID = QYString(record.value(bundleID));
+    rule.applicationScope = QYString(record.value(matchScope)) == QLatin1String("application");
+    // An application rule is scored by its bundle identifier alone.
+    if (rule.applicationScope)
+        return rule;
+    rule.role = QYString(record.value(role));
+    rule.subrole = QYString(record.value(subrole));
+    rule.pattern = QYString(record.value(pattern));
+    rule.exclusive = QYFlagIsSet(record.value(exclusive));
+    rule.document = QYString(record.value(document));
+    rule.identifier = QYString(record.value(identifier));
+    rule.title = QYString(record.value(title));
+    rule.width = number(record.value(width));
+    rule.height = number(record.value(height));
     return rule;
+}
+
+// Levenshtein distance of a and b, exact while it is at most limit; above it
+// the answer is some number above limit. The common prefix and suffix are
+// trimmed first (they never change the distance), and the rows stop once
+// their smallest counter, a lower bound of the distance, exceeds limit.
+// Texts over the length cap are the caller's affair.
+int distanceWithin(const QString &a, const QString &b, int limit) {
+    const QChar *left = a.constData();
+    const QChar *right = b.constData();
+    qsizetype n = a.size(), m = b.size();
+    while (n > 0 && m > 0 && *left == *right)
+        ++left, ++right, --n, --m;
+    while (n > 0 && m > 0 && left[n - 1] == right[m - 1])
+        --n, --m;
+    if (m > n) {
+        std::swap(left, right);
+        std::swap(n, m);
+    }
+    if (m == 0)
+        return int(n);
+    if (n - m > limit)
+        return limit + 1;
+    // One row of counters over the shorter text, reused by every comparison
+    // this thread makes.
+    thread_local std::vector<int> row;
+    row.resize(size_t(m) + 1);
+    for (qsizetype j = 0; j <= m; ++j)
+        row[size_t(j)] = int(j);
+    for (qsizetype i = 1; i <= n; ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        int smallest = int(i);
+        const QChar unit = left[i - 1];
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int above = row[size_t(j)];
+            const int counter =
+                std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (unit == right[j - 1] ? 0 : 1)});
+            diagonal = above;
+            row[size_t(j)] = counter;
+            smallest = std::min(smallest, counter);
+        }
+        if (smallest > limit)
+            return limit + 1;
+    }
+    return row[size_t(m)];
+}
+
+double similarityForDistance(int distance, qsizetype longer) {
+    return 1 - double(distance) / double(longer);
 }
 
 // Title similarity; 0 for two empty titles.
@@ -46,7 +107,30 @@ double titleSimilarity(const QString &a, const QString &b) {
     const qsizetype longer = std::max(a.size(), b.size());
     if (longer == 0)
         return 0;
-    return 1 - double(QYRuleMatcher::editDistance(a, b)) / double(longer);
+    return similarityForDistance(QYRuleMatcher::editDistance(a, b), longer);
+}
+
+// The largest distance whose similarity, computed as titleSimilarity does,
+// is not below minimum: the similarity only falls as the distance grows.
+int largestDistanceReaching(double minimum, qsizetype longer) {
+    int distance = int(double(longer) * (1 - minimum));
+    while (distance < longer && similarityForDistance(distance + 1, longer) >= minimum)
+        ++distance;
+    while (distance > 0 && similarityForDistance(distance, longer) < minimum)
+        --distance;
+    return distance;
+}
+
+// Title similarity of two non-empty titles when it reaches minimum, else
+// nothing; a distance that cannot reach it is not computed to its end.
+std::optional<double> similarityReaching(const QString &a, const QString &b, double minimum) {
+    const qsizetype longer = std::max(a.size(), b.size());
+    const int limit = largestDistanceReaching(minimum, longer);
+    const bool overCap = a.size() > distanceLimit || b.size() > distanceLimit;
+    const int distance = overCap ? int(longer) : distanceWithin(a, b, limit);
+    if (distance > limit)
+        return std::nullopt;
+    return similarityForDistance(distance, longer);
 }
 
 double sizeSimilarity(const Rule &rule, const LiveWindowRecord &window) {
@@ -92,10 +176,12 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
         return 0;
     if (rule.title == window.title)
         return 0.90;
-    const double similarity = titleSimilarity(rule.title, window.title);
-    if (similarity < 0.80 || std::min(rule.title.size(), window.title.size()) < 6)
+    if (std::min(rule.title.size(), window.title.size()) < 6)
         return 0;
-    return 0.72 + 0.15 * similarity + 0.02 * sizeSimilarity(rule, window);
+    const std::optional<double> similarity = similarityReaching(rule.title, window.title, 0.80);
+    if (!similarity)
+        return 0;
+    return 0.72 + 0.15 * *similarity + 0.02 * sizeSimilarity(rule, window);
 }
 
 double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
@@ -127,6 +213,8 @@ QYRuleMatcher::QYRuleMatcher(const QJsonArray &rules) : records_(rules) {
                 found = compiled.insert(rule.pattern, compile(rule.pattern));
             rule.compiled = *found;
         }
+        if (!rule.bundleID.isEmpty())
+            byBundle_[rule.bundleID].push_back(rules_.size());
         rules_.push_back(std::move(rule));
     }
 }
@@ -135,7 +223,12 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     std::optional<qsizetype> best;
     double bestScore = chooseAbove;
     bool tie = false;
-    for (size_t index = 0; index < rules_.size(); ++index) {
+    // A rule of another application scores 0, which never beats the
+    // threshold nor ties a best above it: only the window's own are scored.
+    const auto own = byBundle_.constFind(window.bundleID);
+    if (own == byBundle_.cend())
+        return std::nullopt;
+    for (const size_t index : *own) {
         const double score = scoreRule(rules_[index], window);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
@@ -179,19 +272,5 @@ int QYRuleMatcher::editDistance(const QString &a, const QString &b) {
         return int(n);
     if (n > distanceLimit || m > distanceLimit)
         return int(std::max(n, m));
-    std::vector<int> previous(size_t(m) + 1);
-    std::vector<int> current(size_t(m) + 1);
-    for (qsizetype j = 0; j <= m; ++j)
-        previous[size_t(j)] = int(j);
-    for (qsizetype i = 1; i <= n; ++i) {
-        current[0] = int(i);
-        const QChar left = a.at(i - 1);
-        for (qsizetype j = 1; j <= m; ++j) {
-            const int substitution = previous[size_t(j - 1)] + (left == b.at(j - 1) ? 0 : 1);
-            current[size_t(j)] =
-                std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[size_t(m)];
+    return distanceWithin(a, b, std::numeric_limits<int>::max() - 1);
 }

@@ -4,6 +4,7 @@
 #include "base/QYRegex.h"
 #include "layouts/LiveWindowRecord.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -41,7 +42,8 @@ class QYRuleMatcher {
     // units answer the longer length without computing.
     static int editDistance(const QString &a, const QString &b);
 
-    // A rule's keys as matching reads them, taken out of the document once.
+    // A rule's keys as matching reads them, taken out of the document once;
+    // an application rule keeps only its bundle identifier and scope.
     struct Rule {
         QString bundleID, role, subrole, pattern, document, identifier, title;
         bool applicationScope = false;
@@ -52,5 +54,7 @@ class QYRuleMatcher {
 
   private:
     std::vector<Rule> rules_;
+    // The indexes of the rules with a bundle identifier, by it, in list order.
+    QHash<QString, std::vector<size_t>> byBundle_;
     QJsonArray records_;
 };

@@ -64,13 +64,15 @@ QJsonArray snapshotOf(const QJsonArray &profiles) {
 
 QYSavedLayoutsPage::QYSavedLayoutsPage(QYEngine &engine, Hooks hooks)
     : engine_(engine), hooks_(std::move(hooks)) {
-    build();
+    buildSidebarPieces();
 }
 
 QYSavedLayoutsPage::~QYSavedLayoutsPage() {
     // Views the workspace window has not taken over die with the page.
-    if (content_ && !content_->parent())
-        delete content_;
+    unplaced_ << content_;
+    for (const QPointer<QWidget> &view : std::as_const(unplaced_))
+        if (view && !view->parent())
+            delete view;
 }
 
 bool QYSavedLayoutsPage::busy() const {
@@ -81,7 +83,21 @@ QJsonArray QYSavedLayoutsPage::currentDisplays() const {
     return hooks_.currentDisplays ? hooks_.currentDisplays() : QJsonArray();
 }
 
-void QYSavedLayoutsPage::build() {
+// The sidebar pieces wait until the workspace places them.
+void QYSavedLayoutsPage::buildSidebarPieces() {
+    buildProfileTable();
+    profileTable_->hide();
+    layoutCountLabel_ = QYText(QStringLiteral("0"), QYColorRole::TertiaryLabel, 11, QFont::Normal);
+    layoutCountLabel_->hide();
+    permissionLabel_ = QYText(QString(), QYColorRole::SecondaryLabel, 11, QFont::Medium);
+    permissionLabel_->hide();
+    permissionIcon_ = new QYSymbolView(QStringLiteral("exclamationmark.shield"), QStringLiteral("未授权"), 14,
+                                       QFont::Normal);
+    permissionIcon_->hide();
+    unplaced_ = {profileTable_, layoutCountLabel_, permissionLabel_, permissionIcon_};
+}
+
+void QYSavedLayoutsPage::buildContent() {
     content_ = new QWidget;
     QWidget *page = content_;
 
@@ -152,20 +168,6 @@ void QYSavedLayoutsPage::build() {
     statusLabel_ = addText(page, QStringLiteral("就绪"), QYColorRole::SecondaryLabel, 11, QFont::Normal,
                            {.left = 27, .right = 27, .bottom = 12, .height = 18});
 
-    // The sidebar pieces wait in the page until the workspace places them.
-    buildProfileTable();
-    profileTable_->setParent(page);
-    profileTable_->hide();
-    layoutCountLabel_ = QYText(QStringLiteral("0"), QYColorRole::TertiaryLabel, 11, QFont::Normal);
-    layoutCountLabel_->setParent(page);
-    layoutCountLabel_->hide();
-    permissionLabel_ = QYText(QString(), QYColorRole::SecondaryLabel, 11, QFont::Medium);
-    permissionLabel_->setParent(page);
-    permissionLabel_->hide();
-    permissionIcon_ = new QYSymbolView(QStringLiteral("exclamationmark.shield"), QStringLiteral("未授权"), 14,
-                                       QFont::Normal, page);
-    permissionIcon_->hide();
-
     const auto call = [](const std::function<void()> &fn) {
         return [fn] {
             if (fn)
@@ -180,6 +182,24 @@ void QYSavedLayoutsPage::build() {
     connect(recordTable_, &QTableWidget::cellDoubleClicked, this, call(hooks_.editRecord));
     connect(selectAllButton_, &QPushButton::clicked, this, &QYSavedLayoutsPage::selectAllRecords);
     connect(deselectAllButton_, &QPushButton::clicked, this, &QYSavedLayoutsPage::deselectAllRecords);
+}
+
+QWidget *QYSavedLayoutsPage::content() {
+    ensureContent();
+    return content_.data();
+}
+
+// Built once: what the refreshes and the run log have left since shows at once.
+void QYSavedLayoutsPage::ensureContent() {
+    if (content_)
+        return;
+    buildContent();
+    if (status_)
+        showStatus(*status_);
+    if (detail_)
+        showDetail();
+    else if (selectionShown_)
+        updateRecordSelection();
 }
 
 void QYSavedLayoutsPage::buildProfileTable() {
@@ -227,6 +247,7 @@ void QYSavedLayoutsPage::buildRecordTable() {
 }
 
 void QYSavedLayoutsPage::placeSaveButton(QAbstractButton *button) {
+    ensureContent();
     saveButton_ = button;
     QYPin(button, content_, {.top = 27, .right = 184, .width = 162, .height = 32});
     profileTitle_->setFont(QYSystemFont(26, QFont::DemiBold));
@@ -262,7 +283,10 @@ QJsonArray QYSavedLayoutsPage::renderItems() const {
     return arrayOf(renderProfiles_[*row].toObject(), kWindows);
 }
 
+// Before the content is built no rule can be selected.
 QStringList QYSavedLayoutsPage::selectedRecordIDs() const {
+    if (!content_)
+        return {};
     const QJsonArray items = renderItems();
     QStringList ids;
     for (const QModelIndex &index : recordTable_->selectionModel()->selectedRows()) {
@@ -276,6 +300,8 @@ QStringList QYSavedLayoutsPage::selectedRecordIDs() const {
 }
 
 QPoint QYSavedLayoutsPage::recordScrollOrigin() const {
+    if (!content_)
+        return {};
     return QPoint(recordTable_->horizontalScrollBar()->value(), recordTable_->verticalScrollBar()->value());
 }
 
@@ -367,7 +393,8 @@ void QYSavedLayoutsPage::profileSelectionChanged() {
     if (reloading_)
         return;
     updateProfileRowStates();
-    recordTable_->clearSelection();
+    if (content_)
+        recordTable_->clearSelection();
     refreshDetail();
 }
 
@@ -397,8 +424,6 @@ void QYSavedLayoutsPage::refreshDetail() {
     const bool isOwn = profile && own && profile->value(kID) == own->value(kID);
 
     const QString title = profile ? profile->value(kName).toString() : QStringLiteral("尚未保存布局");
-    profileTitle_->setText(title);
-    profileTitle_->setToolTip(title);
     QString detail = QStringLiteral("先摆好窗口，再点击右上角“保存新布局”。");
     if (profile) {
         const bool sameConfiguration = profile->value(kFingerprint).toString() == fingerprint;
@@ -410,8 +435,6 @@ void QYSavedLayoutsPage::refreshDetail() {
         if (!isOwn)
             detail += QStringLiteral(" · 保存按钮针对本机当前屏幕配置");
     }
-    profileDetail_->setText(detail);
-    profileDetail_->setToolTip(detail);
 
     if (saveButton_) {
         const QString text = saveButtonText(profile, own);
@@ -426,24 +449,37 @@ void QYSavedLayoutsPage::refreshDetail() {
         saveButton_->setToolTip(tip);
     }
     layoutCountLabel_->setText(count(renderProfiles_.size()));
-    const QJsonArray shown = profile ? arrayOf(*profile, kDisplays) : displays;
-    screenSummary_->setText(QStringLiteral("%1 块显示器").arg(count(shown.size())));
-    restoreButton_->setEnabled(profile.has_value());
-    arrangeButton_->setEnabled(profile.has_value());
-    const QJsonArray items = renderItems();
-    emptyLabel_->setVisible(items.isEmpty());
-    displayView_->setDisplays(shown);
+    const std::optional<int> row = selectedRow();
+    detail_ = Detail{.title = title,
+                     .text = detail,
+                     .displays = profile ? arrayOf(*profile, kDisplays) : displays,
+                     .items = renderItems(),
+                     .snapshotDisplays = row && *row < renderProfiles_.size()
+                                             ? arrayOf(renderProfiles_[*row].toObject(), kDisplays)
+                                             : QJsonArray(),
+                     .hasProfile = profile.has_value()};
+    if (content_)
+        showDetail();
+}
+
+void QYSavedLayoutsPage::showDetail() {
+    const Detail &detail = *detail_;
+    profileTitle_->setText(detail.title);
+    profileTitle_->setToolTip(detail.title);
+    profileDetail_->setText(detail.text);
+    profileDetail_->setToolTip(detail.text);
+    screenSummary_->setText(QStringLiteral("%1 块显示器").arg(count(detail.displays.size())));
+    restoreButton_->setEnabled(detail.hasProfile);
+    arrangeButton_->setEnabled(detail.hasProfile);
+    emptyLabel_->setVisible(detail.items.isEmpty());
+    displayView_->setDisplays(detail.displays);
     countLabel_->setToolTip(QStringLiteral("每个应用一条规则，适用于该应用所有普通窗口；支持 ⌘A 全选"));
 
     reloading_ = true;
-    const std::optional<int> row = selectedRow();
-    const QJsonArray snapshotDisplays = row && *row < renderProfiles_.size()
-                                            ? arrayOf(renderProfiles_[*row].toObject(), kDisplays)
-                                            : QJsonArray();
     recordTable_->clearSelection();
-    recordTable_->setRowCount(int(items.size()));
-    for (int i = 0; i < items.size(); ++i)
-        fillRecordRow(i, items[i].toObject(), snapshotDisplays);
+    recordTable_->setRowCount(int(detail.items.size()));
+    for (int i = 0; i < detail.items.size(); ++i)
+        fillRecordRow(i, detail.items[i].toObject(), detail.snapshotDisplays);
     reloading_ = false;
     updateRecordSelection();
 }
@@ -490,6 +526,9 @@ void QYSavedLayoutsPage::fillRecordRow(int row, const QJsonObject &record, const
 }
 
 void QYSavedLayoutsPage::updateRecordSelection() {
+    selectionShown_ = true;
+    if (!content_)
+        return;
     const bool idle = !busy();
     const qsizetype n = renderItems().size();
     const qsizetype k = recordTable_->selectionModel()->selectedRows().size();
@@ -512,6 +551,7 @@ void QYSavedLayoutsPage::updateRecordSelection() {
 void QYSavedLayoutsPage::selectAllRecords() {
     if (busy())
         return;
+    ensureContent();
     recordTable_->setFocus();
     reloading_ = true;
     recordTable_->selectAll();
@@ -522,6 +562,7 @@ void QYSavedLayoutsPage::selectAllRecords() {
 void QYSavedLayoutsPage::deselectAllRecords() {
     if (busy())
         return;
+    ensureContent();
     reloading_ = true;
     recordTable_->clearSelection();
     reloading_ = false;
@@ -538,6 +579,7 @@ void QYSavedLayoutsPage::selectProfile(const QString &profileID) {
 }
 
 void QYSavedLayoutsPage::restoreRecordSelection(const QStringList &ids, const QPoint &scrollOrigin) {
+    ensureContent();
     const QJsonArray items = renderItems();
     reloading_ = true;
     recordTable_->clearSelection();
@@ -558,6 +600,9 @@ void QYSavedLayoutsPage::setProfileListEnabled(bool enabled) {
 }
 
 void QYSavedLayoutsPage::showStatus(const QString &text) {
+    status_ = text;
+    if (!content_)
+        return;
     statusLabel_->setText(text);
     statusLabel_->setToolTip(text);
 }

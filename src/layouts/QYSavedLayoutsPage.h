@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -22,8 +23,10 @@ class QYSymbolView;
 // The saved-layouts page: the list of saved layouts, the selected layout's
 // display map and its application rules, and the buttons that act on them.
 // Both tables read only the snapshot taken at each refresh; the operations
-// behind the buttons act on the store at the same row positions. Main thread
-// only.
+// behind the buttons act on the store at the same row positions. The list
+// and the permission indicator sit in the sidebar from the start; the page's
+// content is built when it is first asked for, usually when it is first
+// shown, and then shows what every refresh since has left. Main thread only.
 class QYSavedLayoutsPage : public QObject {
     Q_OBJECT
   public:
@@ -44,28 +47,29 @@ class QYSavedLayoutsPage : public QObject {
     ~QYSavedLayoutsPage() override;
 
     // The page's views. The content and the sidebar pieces belong to the
-    // workspace window once it places them.
-    QWidget *content() const { return content_.data(); }
+    // workspace window once it places them. Asking for the content or one of
+    // its views builds it.
+    QWidget *content();
     QTableWidget *profileTable() const { return profileTable_; }
-    QTableWidget *recordTable() const { return recordTable_; }
     QYLabel *layoutCountLabel() const { return layoutCountLabel_; }
-    QYLabel *statusLabel() const { return statusLabel_; }
     QYLabel *permissionLabel() const { return permissionLabel_; }
     QYSymbolView *permissionIcon() const { return permissionIcon_; }
-    QYLabel *profileTitle() const { return profileTitle_; }
-    QYLabel *profileDetail() const { return profileDetail_; }
-    QYLabel *countLabel() const { return countLabel_; }
-    QYLabel *screenSummary() const { return screenSummary_; }
-    QYLabel *emptyLabel() const { return emptyLabel_; }
-    QYDisplayView *displayView() const { return displayView_; }
+    QTableWidget *recordTable() { return built(recordTable_); }
+    QYLabel *statusLabel() { return built(statusLabel_); }
+    QYLabel *profileTitle() { return built(profileTitle_); }
+    QYLabel *profileDetail() { return built(profileDetail_); }
+    QYLabel *countLabel() { return built(countLabel_); }
+    QYLabel *screenSummary() { return built(screenSummary_); }
+    QYLabel *emptyLabel() { return built(emptyLabel_); }
+    QYDisplayView *displayView() { return built(displayView_); }
     QAbstractButton *saveButton() const { return saveButton_; }
-    QPushButton *restoreButton() const { return restoreButton_; }
-    QPushButton *arrangeButton() const { return arrangeButton_; }
-    QPushButton *saveActiveButton() const { return saveActiveButton_; }
-    QPushButton *editRecordButton() const { return editRecordButton_; }
-    QPushButton *deleteRecordButton() const { return deleteRecordButton_; }
-    QPushButton *selectAllButton() const { return selectAllButton_; }
-    QPushButton *deselectAllButton() const { return deselectAllButton_; }
+    QPushButton *restoreButton() { return built(restoreButton_); }
+    QPushButton *arrangeButton() { return built(arrangeButton_); }
+    QPushButton *saveActiveButton() { return built(saveActiveButton_); }
+    QPushButton *editRecordButton() { return built(editRecordButton_); }
+    QPushButton *deleteRecordButton() { return built(deleteRecordButton_); }
+    QPushButton *selectAllButton() { return built(selectAllButton_); }
+    QPushButton *deselectAllButton() { return built(deselectAllButton_); }
 
     // Puts the toolbar's save button on the page, at the top right beside
     // the restore button; its title and tooltip follow the selection.
@@ -102,7 +106,24 @@ class QYSavedLayoutsPage : public QObject {
     void showStatus(const QString &text);
 
   private:
-    void build();
+    // What the content shows of the selected profile, kept by every refresh
+    // so that content built later shows the same.
+    struct Detail {
+        QString title, text;
+        QJsonArray displays;         // drawn in the display map
+        QJsonArray items;            // the rules of the selected snapshot profile
+        QJsonArray snapshotDisplays; // their profile's displays
+        bool hasProfile = false;
+    };
+
+    template <typename View> View *built(View *&view) {
+        ensureContent();
+        return view;
+    }
+    void buildSidebarPieces();
+    void ensureContent();
+    void buildContent();
+    void showDetail();
     void buildProfileTable();
     void buildRecordTable();
     QWidget *profileCell(const QJsonObject &profile, bool current) const;
@@ -122,9 +143,13 @@ class QYSavedLayoutsPage : public QObject {
     QJsonArray renderProfiles_;
     // Reloading the lists must not run the selection handlers.
     bool reloading_ = false;
+    std::optional<Detail> detail_;
+    std::optional<QString> status_; // the latest run-log text
+    bool selectionShown_ = false;   // the buttons follow the rule selection
 
     // Taken over by the workspace window, which may go first.
     QPointer<QWidget> content_;
+    QList<QPointer<QWidget>> unplaced_; // the sidebar pieces, until they are placed
     QTableWidget *profileTable_ = nullptr;
     QTableWidget *recordTable_ = nullptr;
     QYLabel *layoutCountLabel_ = nullptr;

@@ -6,13 +6,16 @@
 
 class Accessibility;
 class Alerts;
+class Automation;
 class Bundle;
 class Bundles;
 class Displays;
 class EventTap;
 class HotKeys;
+class HttpClient;
 class InstanceChannel;
 class LoginItem;
+class MediaRemote;
 class OwnWindows;
 class Pasteboard;
 class Preferences;
@@ -28,13 +31,16 @@ class Workspace;
 struct LYPlatformServices {
     Accessibility *accessibility = nullptr;
     Alerts *alerts = nullptr;
+    Automation *automation = nullptr;
     Bundle *bundle = nullptr;
     Bundles *bundles = nullptr;
     Displays *displays = nullptr;
     EventTap *eventTap = nullptr;
     HotKeys *hotKeys = nullptr;
+    HttpClient *http = nullptr;
     InstanceChannel *instanceChannel = nullptr;
     LoginItem *loginItem = nullptr;
+    MediaRemote *mediaRemote = nullptr;
     OwnWindows *ownWindows = nullptr;
     Pasteboard *pasteboard = nullptr;
     Preferences *preferences = nullptr;
@@ -54,13 +60,16 @@ class LYPlatformRegistry {
   public:
     Accessibility &accessibility() const;
     Alerts &alerts() const;
+    Automation &automation() const;
     Bundle &bundle() const;
     Bundles &bundles() const;
     Displays &displays() const;
     EventTap &eventTap() const;
     HotKeys &hotKeys() const;
+    HttpClient &http() const;
     InstanceChannel &instanceChannel() const;
     LoginItem &loginItem() const;
+    MediaRemote &mediaRemote() const;
     OwnWindows &ownWindows() const;
     Pasteboard &pasteboard() const;
     Preferences &preferences() const;

@@ -1,17 +1,31 @@
 #include "quicklayout/LYQuickLayout.h"
 
+#include "base/LYJsonFile.h"
 #include "input/LYCarbonKeys.h"
 #include "platform/Accessibility.h"
+#include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "quicklayout/LYInteractiveGeometry.h"
+#include "quicklayout/LYRegionTemplatePicker.h"
 #include "quicklayout/QLApplyWorker.h"
 #include "quicklayout/QLLocalApply.h"
+#include "quicklayout/QLPageView.h"
 #include "quicklayout/QLPlan.h"
+#include "quicklayout/QLRegionDraft.h"
+#include "quicklayout/QLRegionEditor.h"
 #include "quicklayout/QLScreens.h"
 #include "quicklayout/QuickLayoutAction.h"
+#include "ui/QYLabel.h"
+#include "ui/QYOwnWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -32,9 +46,13 @@ LYQuickLayout::LYQuickLayout(const QString &path)
 
 LYQuickLayout::~LYQuickLayout() {
     stop();
+    delete editor_.data();
 }
 
 void LYQuickLayout::log(const QString &text) {
+    for (QLPageView *page : {presets_.data(), regions_.data()})
+        if (page)
+            page->status()->setText(text);
     if (onDiagnostic)
         onDiagnostic(text);
 }
@@ -48,6 +66,7 @@ void LYQuickLayout::start() {
     const QJsonObject bindings = store_.db().value("bindings").toObject();
     for (auto it = bindings.begin(); it != bindings.end(); ++it)
         registerStored(it.key(), it.value().toObject());
+    reloadRows();
     if (!store_.loadWarning().isEmpty())
         log(store_.loadWarning());
     else if (!hotkeys_.errors.isEmpty())
@@ -81,6 +100,8 @@ void LYQuickLayout::stop() {
     requests_.clear();
     hotkeys_.stop();
     started_ = false;
+    if (capturePicker_)
+        cancelEditor();
 }
 
 std::optional<QString> LYQuickLayout::conflictForKeyCode(quint32 keyCode, quint32 modifiers) const {
@@ -115,6 +136,7 @@ bool LYQuickLayout::commit(const QJsonObject &document, const std::optional<QJso
     if (registration || !binding)
         hotkeys_.adopt(key, registration);
     hotkeys_.errors.remove(key);
+    reloadRows();
     return true;
 }
 
@@ -137,7 +159,8 @@ std::optional<QString> LYQuickLayout::refusal(const QJsonObject &binding, const 
 
 void LYQuickLayout::trigger(const QString &id) {
     const LYAXElement expected = std::exchange(queuedExpectedWindow_, LYAXElement());
-    if (QApplication::activeModalWidget() || (canApply && !canApply()))
+    if (editorVisible() || QYAttachedSheet(host_) || QApplication::activeModalWidget() ||
+        (canApply && !canApply()))
         return;
     Workspace &workspace = LYPlatform().workspace();
     const qint32 pid = frontmostPID();
@@ -211,4 +234,242 @@ void LYQuickLayout::drainRequests(const LYAXElement &window) {
 void LYQuickLayout::geometryChanged() {
     if (onWindowGeometryChanged)
         onWindowGeometryChanged();
+}
+
+// ---- pages
+
+QWidget *LYQuickLayout::viewForRegions(bool regions, QWidget *host) {
+    host_ = host;
+    auto *page = new QLPageView(regions);
+    page->onEdit = [this](const QString &id) { edit(id); };
+    page->onRemove = [this](const QString &id) { remove(id); };
+    page->onCapture = [this] { capture(); };
+    (regions ? regions_ : presets_) = page;
+    reloadRows();
+    return page;
+}
+
+void LYQuickLayout::reloadRows() {
+    for (QLPageView *page : {presets_.data(), regions_.data()})
+        if (page)
+            page->clearRows();
+    if (presets_)
+        for (const QuickLayoutAction &action : QLActions())
+            presets_->addRow({action.id, action.title, QString(), bindingText(action.id), std::nullopt});
+    if (!regions_)
+        return;
+    const QJsonArray regions = store_.db().value("regions").toArray();
+    for (const QJsonValue &value : regions) {
+        const QJsonObject region = value.toObject();
+        const QString id = region.value("id").toString();
+        regions_->addRow({id, region.value("name").toString(),
+                          QStringLiteral("通用模式 · 快捷键作用于当前活动窗口"), bindingText(id), region});
+    }
+    if (regions.isEmpty())
+        regions_->addHint(QStringLiteral("还没有自定义布局。先摆好一个窗口，再点击上方按钮取样。"));
+}
+
+QString LYQuickLayout::bindingText(const QString &id) const {
+    const QJsonValue binding = store_.db().value("bindings").toObject().value(id);
+    if (!binding.isObject())
+        return QStringLiteral("设置快捷键…");
+    const QString text = QLBindingText(binding.toObject());
+    return hotkeys_.errors.contains(id) ? text + QStringLiteral(" · 未生效") : text;
+}
+
+void LYQuickLayout::alert(const QString &text) {
+    QWidget *sheet = editorVisible() ? editor_.data() : host_.data();
+    if (!sheet) {
+        log(text);
+        return;
+    }
+    LYPlatform().alerts().runModal(LYAlert{.message = QStringLiteral("窗口布局"),
+                                           .detail = text,
+                                           .buttons = {QStringLiteral("好")},
+                                           .sheetWindow = sheet});
+}
+
+void LYQuickLayout::remove(const QString &id) {
+    if (editorVisible())
+        return;
+    // Without the workspace window the confirmation stands alone.
+    const LYAlert confirmation{.message = QStringLiteral("删除“%1”？").arg(label(id)),
+                               .detail = QStringLiteral("只移除此布局及其快捷键，不会移动或关闭窗口。"),
+                               .buttons = {QStringLiteral("删除"), QStringLiteral("取消")},
+                               .sheetWindow = host_.data()};
+    if (LYPlatform().alerts().runModal(confirmation) != 0)
+        return;
+    QJsonObject document = copyDB();
+    QJsonArray regions;
+    for (const QJsonValue &region : document.value("regions").toArray())
+        if (region.toObject().value("id").toString() != id)
+            regions.append(region);
+    QJsonObject bindings = document.value("bindings").toObject();
+    bindings.remove(id);
+    document["regions"] = regions;
+    document["bindings"] = bindings;
+    LYError error;
+    if (!commit(document, std::nullopt, id, &error)) {
+        alert(error.description);
+        return;
+    }
+    log(QStringLiteral("布局及快捷键已删除。"));
+}
+
+// ---- region editor
+
+QLPanel *LYQuickLayout::editor() const {
+    return editor_;
+}
+
+bool LYQuickLayout::editorVisible() const {
+    return editor_ && editor_->isVisible();
+}
+
+QLRegionEditor *LYQuickLayout::regionEditor() const {
+    return qobject_cast<QLRegionEditor *>(editor_.data());
+}
+
+void LYQuickLayout::capture() {
+    if (editorVisible())
+        return;
+    if (!LYPlatform().accessibility().isProcessTrusted()) {
+        alert(QStringLiteral("需要辅助功能权限才能读取窗口位置，请在系统设置中授权岚页。"));
+        return;
+    }
+    closedPicker_.reset();
+    capturePicker_ = std::make_unique<LYRegionTemplatePicker>();
+    capturePicker_->onChoose = [this](const LYWindowItemRef &item) { useCaptureItem(item); };
+    capturePicker_->onCancel = [this] { cancelEditor(); };
+    capturePicker_->presentForWindow(host_);
+    editor_ = capturePicker_->panel();
+    log(QStringLiteral("选中窗口后查看屏幕示意；只保存位置和大小，供当前活动窗口使用。"));
+}
+
+void LYQuickLayout::useCaptureItem(const LYWindowItemRef &item) {
+    if (!item)
+        return;
+    if (!item->axElement.isNull()) {
+        const QRectF frame = LYReadInteractiveWindowFrame(item->axElement);
+        const LYAXValueResult subrole =
+            LYPlatform().accessibility().copyAttributeValue(item->axElement, QStringLiteral("AXSubrole"));
+        if (!QLValidRect(QLRect(frame)) || subrole.error != LYAXErrorSuccess ||
+            subrole.value.toString() != QLatin1String("AXStandardWindow")) {
+            alert(QStringLiteral("模板窗口已关闭或不是普通窗口，请刷新后重新选择。"));
+            return;
+        }
+        item->frame = frame;
+    }
+    const QList<QLScreenRecord> screens = QLScreens();
+    const QLScreenRecord *screen = QLScreenForRect(screens, item->frame);
+    if (!screen)
+        return;
+    const int number = int(store_.db().value("regions").toArray().size()) + 1;
+    draft_ = QLSampledRegion(LYNewUUIDString(), number,
+                             {item->bundleID, item->appName, item->title, item->frame}, *screen);
+    closeEditor(false);
+    editingID_ = draft_->value("id").toString();
+    openEditor(true);
+}
+
+void LYQuickLayout::edit(const QString &id) {
+    if (editorVisible())
+        return;
+    editingID_ = id;
+    draft_ = store_.region(id);
+    openEditor(draft_.has_value());
+}
+
+void LYQuickLayout::openEditor(bool full) {
+    const QJsonValue binding = store_.db().value("bindings").toObject().value(editingID_);
+    auto *panel = new QLRegionEditor(
+        full ? QStringLiteral("保存为通用窗口模式") : label(editingID_), full ? draft_ : std::nullopt,
+        binding.isObject() ? std::optional(binding.toObject()) : std::nullopt, host_);
+    panel->onSave = [this] { saveEditor(); };
+    panel->onCancel = [this] { cancelEditor(); };
+    editor_ = panel;
+    panel->show();
+}
+
+void LYQuickLayout::cancelEditor() {
+    closeEditor(true);
+}
+
+void LYQuickLayout::closeEditor(bool dropDraft) {
+    if (capturePicker_) {
+        capturePicker_->cancel();
+        // It may be closing from inside one of its own callbacks.
+        closedPicker_ = std::move(capturePicker_);
+    } else if (QLPanel *panel = editor_) {
+        panel->hide();
+        // Not inside the click of one of its own buttons.
+        LYMainAsync([closed = QPointer<QLPanel>(panel)] { delete closed.data(); });
+    }
+    editor_ = nullptr;
+    if (dropDraft)
+        draft_.reset();
+}
+
+void LYQuickLayout::saveEditor() {
+    QLRegionEditor *panel = regionEditor();
+    if (!panel)
+        return;
+    QJsonObject document = copyDB();
+    if (draft_ && !editRegion(document))
+        return;
+    std::optional<QJsonObject> binding;
+    QJsonObject bindings = document.value("bindings").toObject();
+    if (const std::optional<quint32> keyCode = panel->selectedKeyCode()) {
+        binding = QJsonObject{{"keyCode", int(*keyCode)},
+                              {"modifiers", int(panel->modifierMask())},
+                              {"label", panel->selectedKeyTitle()}};
+        bindings[editingID_] = *binding;
+    } else {
+        bindings.remove(editingID_);
+    }
+    document["bindings"] = bindings;
+    LYError error;
+    if (!commit(document, binding, editingID_, &error)) {
+        alert(error.description);
+        return;
+    }
+    cancelEditor();
+    log(binding ? QStringLiteral("快捷键已保存并启用。切换到目标窗口即可使用。")
+                : QStringLiteral("已保存；此项未分配快捷键。"));
+}
+
+// The full editor's region into the draft and into the document's regions:
+// false, with an alert, when the name or the geometry is not usable.
+bool LYQuickLayout::editRegion(QJsonObject &document) {
+    QLRegionEditor *panel = regionEditor();
+    const QString name = panel->nameField()->text().trimmed();
+    if (name.isEmpty()) {
+        alert(QStringLiteral("请填写区域名称。"));
+        return false;
+    }
+    QRectF rect;
+    LYError error;
+    if (!QLReadGeometry(panel->geometryTexts(), QLReadRect(draft_->value("screen").toObject()), &rect,
+                        &error)) {
+        alert(error.description);
+        return false;
+    }
+    QJsonObject &region = *draft_;
+    region["rect"] = QLRect(rect);
+    region["name"] = name;
+    region["scope"] = QStringLiteral("active");
+    region["placement"] =
+        panel->placementPopup()->currentIndex() == 1 ? QStringLiteral("current") : QStringLiteral("original");
+    // Numbers, as the original wrote them, not JSON true and false.
+    region["scale"] = panel->scaleCheck()->isChecked() ? 1 : 0;
+    QJsonArray regions = document.value("regions").toArray();
+    const auto same = [this](const QJsonValue &value) {
+        return value.toObject().value("id").toString() == editingID_;
+    };
+    if (const auto found = std::find_if(regions.begin(), regions.end(), same); found != regions.end())
+        *found = region;
+    else
+        regions.append(region);
+    document["regions"] = regions;
+    return true;
 }

@@ -130,13 +130,16 @@ QRectF QLGeometry(const QString &action, const QRectF &current, const QRectF &us
                   std::round(f.sy * vh));
 }
 
+bool QLRegionScales(const QJsonObject &region) {
+    const QJsonValue scale = region.value("scale");
+    return scale.isBool() ? scale.toBool() : scale.toDouble() != 0;
+}
+
 QRectF QLRegionRect(const QJsonObject &region, const QLScreenRecord &target) {
     const QRectF t = QLReadRect(region.value("rect").toObject());
     const QRectF s = QLReadRect(region.value("screen").toObject());
     const QRectF &u = target.rect;
-    // "scale" is a truth value: a Boolean, or a number other than 0.
-    const QJsonValue scaleValue = region.value("scale");
-    const bool scale = scaleValue.isBool() ? scaleValue.toBool() : scaleValue.toDouble() != 0;
+    const bool scale = QLRegionScales(region);
     const double fx = scale ? u.width() / s.width() : 1;
     const double fy = scale ? u.height() / s.height() : 1;
     const double width = std::min(t.width() * fx, u.width());

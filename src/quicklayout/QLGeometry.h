@@ -52,6 +52,9 @@ const QLScreenRecord *QLScreenForRect(const QList<QLScreenRecord> &screens, cons
 // The rectangle of a named action on a usable area, for a window now at current.
 QRectF QLGeometry(const QString &action, const QRectF &current, const QRectF &usable);
 
+// A region's "scale" as a truth value: a Boolean, or a number other than 0.
+bool QLRegionScales(const QJsonObject &region);
+
 // A custom region on a target display: its offset from the usable area's
 // corner kept (or scaled with "scale"), clamped into the target's usable area.
 QRectF QLRegionRect(const QJsonObject &region, const QLScreenRecord &target);

@@ -3,14 +3,26 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 
 namespace {
+
+// The family base resolves to. Resolving matches fonts through fontconfig,
+// the largest part of building a page, so each base is resolved once: the
+// program adds no fonts while it runs. Main thread only, as all widgets.
+QString resolvedFamily(const QFont &base) {
+    static QHash<QFont, QString> resolved;
+    auto found = resolved.constFind(base);
+    if (found == resolved.cend())
+        found = resolved.insert(base, QFontInfo(base).family());
+    return *found;
+}
 
 QFont sized(const QFont &base, double pointSize, QFont::Weight weight) {
     QFont font = base;
     // The base family is often a fontconfig alias ("monospace") that a family
     // list would skip; name the family it resolves to instead.
-    QStringList families{QFontInfo(base).family()};
+    QStringList families{resolvedFamily(base)};
     const QString chinese = QYChineseFamily();
     if (!chinese.isEmpty() && !families.contains(chinese))
         families << chinese;

@@ -11,6 +11,8 @@ QYLabel::QYLabel(const QString &text, QWidget *parent) : QLabel(parent) {
 }
 
 void QYLabel::setTextColor(const QYColor &color) {
+    if (color == textColor_)
+        return;
     textColor_ = color;
     update();
 }

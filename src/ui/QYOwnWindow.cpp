@@ -3,6 +3,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -217,4 +218,14 @@ bool QYHasTitleBar(const QWidget *window) {
     if (flags & Qt::FramelessWindowHint)
         return false;
     return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowTitleHint);
+}
+
+QWidget *QYAttachedSheet(const QWidget *window) {
+    if (!window)
+        return nullptr;
+    for (QWidget *candidate : QApplication::topLevelWidgets())
+        if (candidate != window && candidate->isVisible() && candidate->windowModality() == Qt::WindowModal &&
+            candidate->parentWidget() && candidate->parentWidget()->window() == window)
+            return candidate;
+    return nullptr;
 }

@@ -49,3 +49,7 @@ template <typename Window, typename... Args> Window *QYMakeWindow(QYWindowKind k
     QYRegisterWindow(window, kind);
     return window;
 }
+
+// The visible sheet attached to the window (a window-modal dialog, alert or
+// panel of it), or null; null for no window.
+QWidget *QYAttachedSheet(const QWidget *window);

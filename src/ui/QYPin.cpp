@@ -85,6 +85,11 @@ class QYPinKeeper : public QObject {
     std::vector<Pin> pins_;
 };
 
+// Two of an axis's three values give both its position and its length.
+bool decidesFrame(std::optional<double> start, std::optional<double> end, std::optional<double> length) {
+    return int(start.has_value()) + int(end.has_value()) + int(length.has_value()) >= 2;
+}
+
 } // namespace
 
 void QYPin(QWidget *view, QWidget *parent, const QYAnchor &anchor) {
@@ -92,6 +97,15 @@ void QYPin(QWidget *view, QWidget *parent, const QYAnchor &anchor) {
         // Reparenting hides a widget; a subview shows unless it was hidden on purpose.
         const bool hidden = view->testAttribute(Qt::WA_WState_ExplicitShowHide) && view->isHidden();
         view->setParent(parent);
+        // A view shown before it has a size is first sized to its content,
+        // which lays out its text. When the anchor decides the whole frame
+        // that is wasted work, so the view is placed before it shows.
+        if (decidesFrame(anchor.left, anchor.right, anchor.width) &&
+            decidesFrame(anchor.top, anchor.bottom, anchor.height)) {
+            QYPinKeeper::of(parent)->pin(view, anchor);
+            view->setVisible(!hidden);
+            return;
+        }
         view->setVisible(!hidden);
     }
     QYPinKeeper::of(parent)->pin(view, anchor);

@@ -295,6 +295,11 @@ const QHash<QString, Drawing> &drawings() {
          [](QPainter &p) {
              fill(p, polygon({{6, 3.5}, {16.5, 10}, {6, 16.5}}));
          }},
+        {"pause.fill",
+         [](QPainter &p) {
+             p.fillRect(QRectF(5, 3.5, 3.6, 13), p.pen().color());
+             p.fillRect(QRectF(11.4, 3.5, 3.6, 13), p.pen().color());
+         }},
         {"backward.end.fill", [](QPainter &p) { skipEnd(p, false); }},
         {"forward.end.fill", [](QPainter &p) { skipEnd(p, true); }},
     };

@@ -10,13 +10,19 @@ QYSymbolView::QYSymbolView(const QString &symbolName, const QString &description
     setSymbolName(symbolName, description);
 }
 
+// Setting what is shown already repaints nothing: the permission indicator
+// is set every two seconds.
 void QYSymbolView::setSymbolName(const QString &name, const QString &description) {
-    symbolName_ = name;
     setAccessibleName(description);
+    if (name == symbolName_)
+        return;
+    symbolName_ = name;
     update();
 }
 
 void QYSymbolView::setTint(const QYColor &tint) {
+    if (tint == tint_)
+        return;
     tint_ = tint;
     update();
 }

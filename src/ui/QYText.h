@@ -12,3 +12,7 @@ class QYLabel;
 // colour (the label colour for none), truncated at the tail. The caller
 // places it.
 QYLabel *QYText(const QString &text, std::optional<QYColor> color, double fontSize, QFont::Weight weight);
+
+// A tool tip that shows the text as it is: tool tips read text that looks
+// like markup as rich text, and titles of other programs are plain.
+QString QYPlainToolTip(const QString &text);

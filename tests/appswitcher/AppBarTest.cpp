@@ -24,13 +24,13 @@ class AppBarTest : public HubFixture {
             {"mode", 0},          {"combination", 0}, {"applications", QJsonArray()}};
         setCandidates(10);
         LYAppBar::Host host;
-        host.settings = [this] { return settings; };
-        host.cachedCandidates = [this] { return candidates; };
         host.activateEntry = [this](const QJsonObject &entry) {
             activated.append(entry.value("bundleID").toString());
         };
         host.onWillActivateApplication = [this] { ++willActivate; };
         bar = std::make_unique<LYAppBar>(*hub, host);
+        bar->applySettings(settings);
+        bar->setCachedCandidates(candidates);
         client.appBar = [this](const InputEvent *event, quint32 type) { return bar->keyEvent(event, type); };
         client.preview = false;
         hub->start();
@@ -45,6 +45,8 @@ class AppBarTest : public HubFixture {
                                        {"name", QStringLiteral("应用%1").arg(i + 1)},
                                        {"path", QStringLiteral("/Applications/App%1.app").arg(i + 1)}});
         candidates = LYAssignKeys(entries, settings.value("keyOverrides").toObject());
+        if (bar)
+            bar->setCachedCandidates(candidates);
     }
 
     QJsonObject settings;

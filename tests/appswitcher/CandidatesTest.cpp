@@ -1,7 +1,14 @@
 #include "AppSwitcherFixture.h"
 
+#include "appswitcher/LYCandidateBuilder.h"
 #include "appswitcher/LYCandidates.h"
+#include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/LYLocalizedCompare.h"
+#include "platform/sim/SimBundles.h"
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -24,6 +31,25 @@ class CandidatesTest : public AppSwitcherFixture {
         QJsonObject settings = LYDefaultSwitcherSettings();
         settings["mode"] = mode;
         return settings;
+    }
+    // The running entries the plain way: each comparison of the sort ranks
+    // both entries in recent and compares their names afresh.
+    static std::vector<QJsonObject> plainRunningEntries(const QStringList &recent) {
+        std::vector<QJsonObject> entries;
+        for (const LYRunningApplication &app : LYPlatform().workspace().runningApplications())
+            if (app.activationPolicy == LYActivationPolicy::Regular && !app.terminated)
+                if (const auto entry = LYApplicationEntry(app.bundlePath, QString()))
+                    entries.push_back(*entry);
+        const auto rank = [&recent](const QJsonObject &entry) {
+            const qsizetype index = recent.indexOf(entry.value("bundleID").toString());
+            return index < 0 ? recent.size() : index;
+        };
+        std::stable_sort(entries.begin(), entries.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+            if (rank(a) != rank(b))
+                return rank(a) < rank(b);
+            return LYLocalizedStandardCompare(a.value("name").toString(), b.value("name").toString()) < 0;
+        });
+        return entries;
     }
 };
 
@@ -59,6 +85,74 @@ TEST_F(CandidatesTest, RunningApplicationsFollowRecentUseThenName) {
     EXPECT_EQ(field(running, "bundleID"), QStringList({"app.a", "app.b", "app.c", "app.c"}))
         << field(running, "bundleID").join(",").toStdString();
     EXPECT_EQ(field(running, "assignedKey"), QStringList({"1", "2", "3", "4"}));
+}
+
+// The running entries come in the order that ranking and comparing the
+// names afresh in every comparison gives, over a fixed-seed desktop: names
+// equal but for case, numbered names, second instances, applications used
+// recently (some listed twice) and others never used.
+TEST_F(CandidatesTest, RunningEntriesOrderAsComparingEveryPairAfresh) {
+    std::mt19937 random(5);
+    const QStringList stems{"Notes", "notes", "Mail", "微信", "App", "app", "Zoom"};
+    QStringList recent;
+    for (int i = 0; i < 120; ++i) {
+        const QString bundleID = QStringLiteral("app.%1").arg(random() % 90);
+        const QString name = stems[qsizetype(random() % unsigned(stems.size()))] +
+                             (random() % 3 ? QStringLiteral(" %1").arg(random() % 12) : QString());
+        desktop().launchApplication(
+            {bundleID, name, QStringLiteral("/Applications/%1-%2.app").arg(name).arg(i)});
+        if (random() % 3 == 0)
+            recent << bundleID;
+    }
+
+    const std::vector<QJsonObject> expected = plainRunningEntries(recent);
+
+    const QJsonArray entries = LYRunningEntries(recent);
+    ASSERT_EQ(entries.size(), qsizetype(expected.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].toObject(), expected[size_t(i)]) << i;
+}
+
+// A builder that keeps what it made answers, step after step, what the plain
+// computation answers: activations reorder the list, applications launch and
+// quit, a second instance starts, a bundle at a path is replaced by another,
+// and the fixed keys change.
+TEST_F(CandidatesTest, RebuildsReusingEntriesAnswerAsThePlainComputation) {
+    QStringList recent;
+    QList<SimApplication *> running;
+    for (int i = 0; i < 45; ++i) {
+        running << &launch(QStringLiteral("app.%1").arg(i), QStringLiteral("App %1").arg(i % 30));
+        recent.prepend(QStringLiteral("app.%1").arg(i));
+    }
+    QJsonObject settings = settingsInMode(LYModeRunning);
+    LYCandidateBuilder builder;
+    const auto check = [&](const char *step) {
+        QJsonArray plain;
+        for (const QJsonObject &entry : plainRunningEntries(recent))
+            plain.append(entry);
+        ASSERT_EQ(builder.build(settings, recent),
+                  LYAssignKeys(plain, settings.value("keyOverrides").toObject()))
+            << step;
+    };
+    check("first");
+    check("again, nothing changed");
+    for (const int activated : {7, 30, 44, 7}) {
+        recent.removeAll(QStringLiteral("app.%1").arg(activated));
+        recent.prepend(QStringLiteral("app.%1").arg(activated));
+        check("activation");
+    }
+    running[3]->quit();
+    running[21]->quit();
+    check("two quit");
+    launch("app.10", "App 10 Second");
+    launch("app.50", "New");
+    check("launches");
+    desktop().bundles().install("/Applications/App 12.app", "app.replaced");
+    check("a bundle replaced");
+    settings["keyOverrides"] = QJsonObject{{"app.44", "Z"}, {"app.0", "1"}};
+    check("fixed keys");
+    settings["keyOverrides"] = QJsonObject{};
+    check("fixed keys removed");
 }
 
 TEST_F(CandidatesTest, DockModeListsKeptApplicationsOnceThenTheRunningOnes) {

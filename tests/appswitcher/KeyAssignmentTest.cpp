@@ -102,11 +102,3 @@ TEST(KeyAssignment, PagesAndKeysOfEntries) {
     EXPECT_EQ(LYKeyForEntry(custom, 0, LYModeRunning), "1");
     EXPECT_EQ(LYKeyForEntry(entry("bare"), 10, LYModeDock), "A");
 }
-
-TEST(KeyAssignment, ChoosingByKeyCode) {
-    const QJsonArray page = LYAssignKeys(entries({"chrome", "wechat", "finder"}), {{"wechat", "A"}});
-    EXPECT_EQ(LYEntryIndexForKeyCode(page, 0, LYModeRunning), 1);             // A
-    EXPECT_EQ(LYEntryIndexForKeyCode(page, 19, LYModeRunning), 2);            // 2
-    EXPECT_EQ(LYEntryIndexForKeyCode(page, 20, LYModeRunning), std::nullopt); // 3: nobody
-    EXPECT_EQ(LYEntryIndexForKeyCode(page, 49, LYModeRunning), std::nullopt); // space has no name
-}

@@ -218,6 +218,50 @@ TEST_F(DispatchTest, DestroyedQueueDropsItsWork) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(DispatchTest, GlobalWorkRunsOffMainWhenDueAndLateWorkWaitsForItsTime) {
+    LYGlobalAfter(2, [&] { log << QString("late main=%1 @%2").arg(LYIsMainThread()).arg(at()); });
+    LYGlobalAsync([&] {
+        log << QString("now main=%1 @%2").arg(LYIsMainThread()).arg(at());
+        LYMainAsync([&] { log << "posted to main"; });
+    });
+    EXPECT_EQ(dispatch().globalCount(), 2);
+    dispatch().runMainTurn();
+    EXPECT_EQ(log, (QStringList{"now main=0 @0", "posted to main"}));
+    dispatch().advance(3);
+    EXPECT_EQ(log, (QStringList{"now main=0 @0", "posted to main", "late main=0 @2"}));
+    EXPECT_EQ(dispatch().globalCount(), 0);
+}
+
+// A queue waiting on a semaphore or group consumes its virtual time and runs
+// the global work that falls due meanwhile; main waits for its next turn.
+TEST_F(DispatchTest, WaitsEndWhenGlobalWorkSignalsInTimeAndTimeOutOtherwise) {
+    LYSerialQueue queue("local.lanye.test");
+    LYSemaphore answered(0);
+    LYGroup group;
+    LYMainAfter(0.5, [&] { log << "main@" + at(); });
+    queue.async([&] {
+        LYGlobalAfter(0.8, [&] { answered.signal(); });
+        log << QString("signalled in time %1 @%2").arg(answered.wait(1.2)).arg(at());
+        LYGlobalAfter(5, [&] { answered.signal(); });
+        log << QString("late %1 @%2").arg(answered.wait(1.2)).arg(at());
+        group.enter();
+        group.enter();
+        LYGlobalAfter(0.1, [&] { group.leave(); });
+        LYGlobalAfter(0.3, [&] { group.leave(); });
+        log << QString("group %1 @%2").arg(group.wait(1.2)).arg(at());
+        log << QString("empty group %1 @%2").arg(group.wait(1.2)).arg(at());
+    });
+    dispatch().drain("local.lanye.test");
+    EXPECT_EQ(log,
+              (QStringList{"signalled in time 1 @0.8", "late 0 @2", "group 1 @2.3", "empty group 1 @2.3"}));
+
+    // The late signal still counts once it comes.
+    dispatch().advance(5);
+    EXPECT_TRUE(answered.tryTake());
+    EXPECT_FALSE(answered.tryTake());
+    EXPECT_EQ(log.last(), "main@2.3"); // due at 0.5, ran at the first turn after the wait
+}
+
 TEST_F(DispatchTest, FixtureGivesATemporaryHome) {
     EXPECT_EQ(qgetenv("HOME"), home().toUtf8());
     EXPECT_EQ(qgetenv("XDG_DATA_HOME"), (home() + "/.local/share").toUtf8());
@@ -312,6 +356,26 @@ TEST_F(QtDispatchTest, AftersAndTimersFireInOrderAlsoInsideANestedLoop) {
     EXPECT_EQ(seen, (QStringList{"sooner", "later", "nested done"}));
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(afterLate, 0.04);
+}
+
+TEST_F(QtDispatchTest, GlobalWorkWakesAWaitingQueueAndAWaitWithoutAnswerTimesOut) {
+    LYSerialQueue queue("local.lanye.test");
+    LYSemaphore answered(0);
+    LYGroup group;
+    std::promise<std::pair<bool, bool>> results;
+    queue.async([&] {
+        group.enter();
+        LYGlobalAsync([&] {
+            answered.signal();
+            group.leave();
+        });
+        const bool signalled = answered.wait(10) && group.wait(10);
+        group.enter(); // never left
+        results.set_value({signalled, group.wait(0.02)});
+    });
+    auto future = results.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(future.get(), std::pair(true, false));
 }
 
 TEST_F(QtDispatchTest, DestroyingAQueueWaitsForItsRunningItem) {

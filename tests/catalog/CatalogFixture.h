@@ -8,6 +8,14 @@
 #include <memory>
 #include <optional>
 
+// The records' titles in their order.
+inline QStringList titles(const LYWindowItems &items) {
+    QStringList all;
+    for (const LYWindowItemRef &item : items)
+        all << item->title;
+    return all;
+}
+
 // Catalog tests on the simulated desktop in virtual time: a scan's
 // Accessibility phase runs when the test drains the catalog's queue, its
 // completion on the next main turns.
@@ -41,12 +49,6 @@ class CatalogFixture : public LYTestFixture {
         return *started;
     }
 
-    static QStringList titles(const LYWindowItems &items) {
-        QStringList all;
-        for (const LYWindowItemRef &item : items)
-            all << item->title;
-        return all;
-    }
     static QStringList keys(const LYWindowItems &items) {
         QStringList all;
         for (const LYWindowItemRef &item : items)

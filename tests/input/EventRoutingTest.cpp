@@ -1,6 +1,16 @@
 #include "input/HubFixture.h"
 
+#include <ostream>
 #include <set>
+
+// Failures show the codes, not the set's bits.
+void PrintTo(const LYKeyCodeSet &keys, std::ostream *out) {
+    *out << "{";
+    for (quint32 code = 0; code <= 0xFFFF; ++code)
+        if (keys.contains(quint16(code)))
+            *out << " " << code;
+    *out << " }";
+}
 
 namespace {
 
@@ -44,12 +54,12 @@ TEST_F(EventRoutingTest, SwallowingTable) {
         bool windowConsumes = false;
         bool dockConsumes = false;
         bool appBarSwallows = false;
-        std::set<quint16> keysBefore;
+        LYKeyCodeSet keysBefore;
         std::set<qint64> buttonsBefore;
         bool swallowed = false;
         int windowCalls = 0;
         int dockCalls = 0;
-        std::set<quint16> keysAfter;
+        LYKeyCodeSet keysAfter;
         std::set<qint64> buttonsAfter;
     };
     const InputEvent leftDown = SimMouse(LYEventLeftMouseDown);

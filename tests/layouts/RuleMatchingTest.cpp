@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -187,4 +189,166 @@ TEST(RuleMatching, EditDistanceCountsUtf16Units) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(QYEngine::editDistance(c.a, c.b), c.distance) << c.a.left(8).toStdString();
+}
+
+namespace {
+
+// Levenshtein distance the textbook way: the full table, no shortcuts.
+int plainDistance(const QString &a, const QString &b) {
+    if (a.size() > 2048 || b.size() > 2048)
+        return int(std::max(a.size(), b.size()));
+    const qsizetype width = b.size() + 1;
+    std::vector<int> d(size_t((a.size() + 1) * width));
+    const auto at = [&](qsizetype i, qsizetype j) -> int & { return d[size_t(i * width + j)]; };
+    for (qsizetype i = 0; i <= a.size(); ++i)
+        at(i, 0) = int(i);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        at(0, j) = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i)
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            at(i, j) = std::min(
+                {at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    return at(a.size(), b.size());
+}
+
+double plainSizeSimilarity(double ruleWidth, double ruleHeight, const LiveWindowRecord &w) {
+    const auto part = [](double saved, double live) {
+        return std::abs(saved - live) / std::max({saved, live, 1.0});
+    };
+    return std::max(0.0, 1 - 0.5 * (part(ruleWidth, w.width) + part(ruleHeight, w.height)));
+}
+
+// Titles near each other: a few words, then random edits of code units
+// (surrogate halves and CJK included), some empty, some over the 2048 cap.
+QStringList seededTitles(std::mt19937 &random, int count) {
+    const QStringList words{"Project", "Plan", "Report", "draft", "v2", "项目", "计划", "😀", "–", "Editor"};
+    const QString units = QStringLiteral("abcdeXY 0123–文字") + QString::fromUtf8("😀");
+    const auto pick = [&](qsizetype n) { return qsizetype(random() % quint32(n)); };
+    QStringList titles;
+    QString base;
+    for (int i = 0; i < count; ++i) {
+        if (i % 8 == 0) {
+            base.clear();
+            for (qsizetype w = pick(6); w >= 0; --w)
+                base += words[pick(words.size())] + (pick(3) ? " " : "");
+        }
+        QString title = base;
+        for (qsizetype edits = pick(5); edits > 0; --edits) {
+            const QChar unit = units[pick(units.size())];
+            const qsizetype at = pick(title.size() + 1);
+            switch (pick(3)) {
+            case 0:
+                title.insert(at, unit);
+                break;
+            case 1:
+                if (at < title.size())
+                    title.remove(at, 1);
+                break;
+            default:
+                if (at < title.size())
+                    title[at] = unit;
+            }
+        }
+        if (pick(20) == 0)
+            title.clear();
+        if (pick(40) == 0)
+            title = title.repeated(2100 / std::max<qsizetype>(title.size(), 1) + 1);
+        titles << title;
+    }
+    return titles;
+}
+
+} // namespace
+
+// Every score of a legacy rule that compares titles, and every distance,
+// equals the textbook computation bit for bit, over a fixed-seed set of
+// titles near and far from each other.
+TEST(RuleMatching, ScoresEqualThePlainComputationBitForBit) {
+    std::mt19937 random(7);
+    const QStringList titles = seededTitles(random, 96);
+    LiveWindowRecord w = window("com.example.a", "");
+    w.width = 760;
+    w.height = 610;
+    int similar = 0; // pairs scored by the similarity of unequal titles
+    for (const QString &ruleTitle : titles) {
+        const QJsonObject titled = legacyRule("R", ruleTitle);
+        const QJsonObject identified = with(titled, "identifier", "editor");
+        for (const QString &windowTitle : titles) {
+            w.title = windowTitle;
+            w.identifier = "";
+            const int distance = plainDistance(ruleTitle, windowTitle);
+            ASSERT_EQ(QYEngine::editDistance(ruleTitle, windowTitle), distance)
+                << ruleTitle.left(40).toStdString() << " | " << windowTitle.left(40).toStdString();
+
+            const qsizetype longer = std::max(ruleTitle.size(), windowTitle.size());
+            const double similarity = longer == 0 ? 0 : 1 - double(distance) / double(longer);
+            double expected = 0;
+            if (!ruleTitle.isEmpty() && !windowTitle.isEmpty())
+                expected = ruleTitle == windowTitle ? 0.90
+                           : similarity < 0.80 || std::min(ruleTitle.size(), windowTitle.size()) < 6
+                               ? 0
+                               : 0.72 + 0.15 * similarity + 0.02 * plainSizeSimilarity(800, 600, w);
+            ASSERT_EQ(QYEngine::scoreRecord(titled, w), expected) << "titles";
+            similar += expected > 0 && expected < 0.90 ? 1 : 0;
+
+            w.identifier = "editor";
+            ASSERT_EQ(QYEngine::scoreRecord(identified, w),
+                      0.90 + 0.05 * similarity + 0.03 * plainSizeSimilarity(800, 600, w))
+                << "identifier";
+        }
+    }
+    EXPECT_GT(similar, 200);
+}
+
+// The plan chooses for every window what scoring it against every rule in
+// order would choose: rules of other applications, rules without a bundle
+// identifier, ties and later clearly higher scores included.
+TEST(RuleMatching, PlanEqualsScoringEveryRule) {
+    std::mt19937 random(11);
+    const QStringList titles = seededTitles(random, 64);
+    const auto pick = [&](qsizetype n) { return qsizetype(random() % quint32(n)); };
+    const QStringList bundles{"com.example.a", "com.example.b", "com.example.c", ""};
+    // One application rule for b, two that tie for c, legacy rules for all.
+    QJsonArray rules{applicationRule("b", "com.example.b"), applicationRule("c1", "com.example.c"),
+                     applicationRule("c2", "com.example.c")};
+    for (int i = 0; i < 120; ++i) {
+        QJsonObject rule =
+            with(legacyRule(QString::number(i), titles[pick(titles.size())]), "bundleID", bundles[pick(4)]);
+        if (pick(4) == 0)
+            rule.insert("identifier", "editor");
+        if (pick(10) == 0)
+            rule.insert("pattern", "Plan");
+        rules.append(rule);
+    }
+    QList<LiveWindowRecord> windows;
+    for (int i = 0; i < 200; ++i) {
+        LiveWindowRecord w = window(bundles[pick(bundles.size())], titles[pick(titles.size())],
+                                    pick(8) == 0 ? "AXDialog" : "AXStandardWindow");
+        w.identifier = pick(3) == 0 ? "editor" : "";
+        w.width = double(600 + pick(400));
+        windows.append(w);
+    }
+
+    const QJsonArray plan = QYEngine::restorationPlanForWindows(windows, rules);
+    ASSERT_EQ(plan.size(), windows.size());
+    int chosen = 0;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QJsonValue best = QJsonValue::Null;
+        double bestScore = 0.82;
+        bool tie = false;
+        for (const QJsonValue &rule : rules) {
+            const double score = QYEngine::scoreRecord(rule.toObject(), windows[i]);
+            if (score > bestScore + 0.00001) {
+                best = rule;
+                bestScore = score;
+                tie = false;
+            } else if (!best.isNull() && std::abs(score - bestScore) < 0.00001) {
+                tie = true;
+            }
+        }
+        const QJsonValue expected = tie ? QJsonValue(QJsonValue::Null) : best;
+        EXPECT_EQ(plan.at(i), expected) << "window " << i;
+        chosen += expected.isNull() ? 0 : 1;
+    }
+    EXPECT_GT(chosen, 20) << "the set should choose often enough to mean something";
 }

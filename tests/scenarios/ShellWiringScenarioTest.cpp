@@ -2,6 +2,7 @@
 #include "app/QYAppDelegate.h"
 #include "app/QYEngineRestore.h"
 #include "app/QYRestoreOrchestrator.h"
+#include "app/QYWorkspaceAssembly.h"
 #include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
 #include "input/LYEventHub.h"
@@ -166,6 +167,7 @@ TEST_F(ShellWiringScenarioTest, LayoutHotKeySetOnThePageWorksAfterARestart) {
     constexpr quint32 CarbonControlCommand = 4096 | 256;
     auto first = makeDelegate();
     first->applicationDidFinishLaunching();
+    first->workspace()->commands().settings(); // the page is built when first shown
     QYLayoutHotkeys &rows = first->preferences()->hotkeys();
     const auto apply = [&rows](bool option, bool command) {
         QComboBox *key = rows.keyPopUp(StoreAllRow);

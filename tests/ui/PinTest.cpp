@@ -1,6 +1,8 @@
 #include "UiFixture.h"
 #include "ui/QYPin.h"
 
+#include <QLabel>
+
 namespace {
 
 using PinTest = UiTest;
@@ -107,6 +109,20 @@ TEST_F(PinTest, ViewAddedToAShownParentIsVisibleUnlessHiddenOnPurpose) {
     QYPlace(hidden, &parent, 0, 0, 10, 10);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_FALSE(hidden->isVisible());
+}
+
+// Only an anchor that leaves the size open lets a label take its content's
+// size when it shows; a full frame is kept as given.
+TEST_F(PinTest, AnAnchorThatLeavesTheSizeOpenSizesTheViewToItsContent) {
+    QWidget parent;
+    parent.resize(400, 300);
+    auto *open = new QLabel(QStringLiteral("切换、归位，专注当下 — a longer line of text"));
+    auto *framed = new QLabel(open->text());
+    QYPin(open, &parent, {.left = 10, .top = 20});
+    QYPlace(framed, &parent, 10, 60, 50, 18);
+    parent.show();
+    EXPECT_EQ(open->geometry(), QRect(QPoint(10, 20), open->sizeHint()));
+    EXPECT_EQ(framed->geometry(), QRect(10, 60, 50, 18));
 }
 
 } // namespace

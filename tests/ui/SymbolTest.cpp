@@ -45,6 +45,7 @@ const QStringList pageSymbols{"square.grid.2x2",
                               "ellipsis.circle",
                               "questionmark.circle",
                               "play.fill",
+                              "pause.fill",
                               "backward.end.fill",
                               "forward.end.fill"};
 

@@ -4,12 +4,15 @@
 #include "platform/sim/SimAXObserver.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimLoginItem.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimPreferences.h"
 #include "platform/sim/SimScreenCapture.h"
@@ -31,6 +34,9 @@ SimDesktop::SimDesktop()
       screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
       spaces_(std::make_unique<SimSpaces>(*this)), windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
+    automation_ = std::make_unique<SimAutomation>(*this);
+    http_ = std::make_unique<SimHttpClient>();
+    mediaRemote_ = std::make_unique<SimMediaRemote>();
     ownPID_ = qint32(QCoreApplication::applicationPid());
     applications_.push_back(std::make_unique<SimApplication>(
         *this, ownPID_,
@@ -60,7 +66,22 @@ LYPlatformServices SimDesktop::services() {
     services.session = session_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
+    services.automation = automation_.get();
+    services.http = http_.get();
+    services.mediaRemote = mediaRemote_.get();
     return services;
+}
+
+SimMediaRemote &SimDesktop::mediaRemote() {
+    return *mediaRemote_;
+}
+
+SimAutomation &SimDesktop::automation() {
+    return *automation_;
+}
+
+SimHttpClient &SimDesktop::http() {
+    return *http_;
 }
 
 SimAlerts &SimDesktop::alerts() {

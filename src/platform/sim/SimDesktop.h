@@ -20,12 +20,15 @@
 
 class SimAccessibility;
 class SimAlerts;
+class SimAutomation;
 class SimBundles;
 class SimDisplays;
 class SimDock;
 class SimEventTap;
 class SimHotKeys;
+class SimHttpClient;
 class SimLoginItem;
+class SimMediaRemote;
 class SimOwnWindows;
 class SimPreferences;
 class SimScreenCapture;
@@ -71,6 +74,12 @@ class SimDesktop {
     SimPreferences &preferences(); // other applications' preference domains
     SimSpaces &spaces();           // Spaces per display and the windows in them
     SimDock &dock();               // none until shown
+
+    // Media: what plays now, scripts to the Music and Spotify players, and the
+    // network, where only what a test serves exists.
+    SimMediaRemote &mediaRemote();
+    SimAutomation &automation();
+    SimHttpClient &http();
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
@@ -190,12 +199,15 @@ class SimDesktop {
     LYNotificationCenter workspaceCenter_;
     std::unique_ptr<SimAccessibility> accessibility_;
     std::unique_ptr<SimAlerts> alerts_;
+    std::unique_ptr<SimAutomation> automation_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
+    std::unique_ptr<SimHttpClient> http_;
     std::unique_ptr<SimLoginItem> loginItem_;
+    std::unique_ptr<SimMediaRemote> mediaRemote_;
     std::unique_ptr<SimOwnWindows> ownWindows_;
     std::unique_ptr<SimPreferences> preferences_;
     std::unique_ptr<SimScreenCapture> screenCapture_;

@@ -247,6 +247,13 @@ const QList<InputEvent> &SimEventTap::delivered() const {
     return state_->delivered;
 }
 
+LYEventTapCallback SimEventTap::activeCallback() const {
+    for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
+        if (State::live(it->second) && it->second.options == LYEventTapOptions::Default)
+            return it->second.callback;
+    return {};
+}
+
 void SimEventTap::disableTapsByTimeout() {
     state_->disableAll(LYEventTapDisabledByTimeout);
 }

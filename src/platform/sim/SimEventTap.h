@@ -47,6 +47,10 @@ class SimEventTap : public EventTap {
     std::optional<InputEvent> inject(InputEvent event);
     // Every event that reached the applications, in order.
     const QList<InputEvent> &delivered() const;
+    // The callback of the newest enabled active tap, as the system calls it;
+    // empty when there is none. A benchmark calls it to leave the stream's
+    // own bookkeeping out of what it measures.
+    LYEventTapCallback activeCallback() const;
 
     // The system disables every enabled tap and sends each the notice.
     void disableTapsByTimeout();

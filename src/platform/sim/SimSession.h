@@ -5,13 +5,16 @@
 // The simulated login session: this process's user at the console, logged in
 // and unlocked, unless a test says otherwise. Changes here post no notice; the
 // workspace's sleep, wake and session notices are separate, so a test can lock
-// the screen without telling anyone.
+// the screen without telling anyone. Any thread reads it; steering is not
+// synchronised, so steer only while no other thread reads (the manual dispatch
+// engine runs everything on the test's thread).
 class SimSession : public Session {
   public:
     static constexpr quint32 DefaultUserID = 501;
 
     std::optional<QVariantMap> currentDictionary() override;
     quint32 effectiveUserID() override { return DefaultUserID; }
+    quint32 realUserID() override { return realUserID_; }
     bool secureEventInputEnabled() override { return secureInput_; }
 
     // --- steering ---
@@ -23,6 +26,8 @@ class SimSession : public Session {
     void setLoginDone(bool done) { loginDone_ = done; }
     // The session's dictionary names this user id.
     void setUserID(quint32 userID) { userID_ = userID; }
+    // The process was started by another user than the one it runs as.
+    void setRealUserID(quint32 userID) { realUserID_ = userID; }
     void setReadable(bool readable) { readable_ = readable; }
     void setSecureInput(bool on) { secureInput_ = on; }
 
@@ -32,5 +37,6 @@ class SimSession : public Session {
     bool locked_ = false;
     bool loginDone_ = true;
     quint32 userID_ = DefaultUserID;
+    quint32 realUserID_ = DefaultUserID;
     bool secureInput_ = false;
 };

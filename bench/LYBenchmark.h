@@ -1,0 +1,23 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+
+// Registers a benchmark. With LANYE_BENCH_ITERATIONS set, every benchmark runs
+// exactly that many iterations, so that runs under callgrind count a known
+// number of them (scripts/bench --instructions).
+benchmark::internal::Benchmark *LYBenchmark(const char *name, void (*fn)(benchmark::State &));
+
+// Runs fn. Under callgrind, scripts/bench counts only the instructions inside
+// calls of this function, so a benchmark wraps exactly the work it measures
+// and leaves its set-up and tear-down outside. It costs one call.
+template <typename Fn> [[gnu::noinline]] void LYMeasured(Fn &&fn) {
+    fn();
+}
+
+// Heap allocations (malloc, calloc, realloc, operator new) made by the
+// process so far; always 0 in a build with sanitizers, which own the heap.
+std::uint64_t LYAllocationCount();
+
+// Adds the counter "allocations": allocations per iteration since `before`.
+void LYReportAllocations(benchmark::State &state, std::uint64_t before);

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/MediaRemote.h"
+
+#include <QList>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+// What the simulated system says is playing. Values are raw, as the system
+// hands them over, so a test can make any of them malformed.
+struct SimNowPlaying {
+    std::optional<QVariantMap> info; // keyed by the keys' texts ("kMRMediaRemoteNowPlayingInfoTitle")
+    qint32 pid = 0;
+    bool playing = false;
+    std::optional<QVariantMap> client; // "bundleIdentifier", "parentApplicationBundleIdentifier"
+};
+
+// The information of a track as a player publishes it: its elapsed time
+// stamped with the wall clock now, playing at the rate.
+QVariantMap SimNowPlayingInfo(const QString &title, const QString &artist, const QString &album,
+                              double duration, double elapsed, double rate = 1);
+// A client object answering these two properties (an empty text: not answered).
+QVariantMap SimNowPlayingClient(const QString &bundleIdentifier, const QString &parentBundleIdentifier = {});
+
+// The simulated now-playing service. Tests say what plays and how the service
+// answers each function (at once, late or never), hold answers back and let
+// them go, remove functions, and watch the calls and commands. An answer
+// carries the state at the time of its call; it owns what it delivers, so it
+// may outlive the service. Any thread.
+class SimMediaRemote : public MediaRemote {
+  public:
+    enum class Answer { Now, Late, Never };
+
+    bool loaded() override;
+    bool has(LYMediaRemoteFunction function) override;
+    void getNowPlayingInfo(std::function<void(const std::optional<QVariantMap> &info)> reply) override;
+    void getNowPlayingApplicationPID(std::function<void(qint32 pid)> reply) override;
+    void getNowPlayingApplicationIsPlaying(std::function<void(bool playing)> reply) override;
+    void getNowPlayingClient(std::function<void(const std::optional<QVariantMap> &client)> reply) override;
+    bool sendCommand(int command) override;
+    void setElapsedTime(double seconds) override;
+    // Every constant is exported while the service is loaded.
+    std::optional<QString> keyName(const QString &constantName) override;
+
+    // --- steering ---
+    // Back to the start: nothing plays, every function is there and answers at
+    // once, no observer, nothing counted; answers held back are dropped.
+    void reset();
+    void setNowPlaying(const SimNowPlaying &nowPlaying);
+    void clearNowPlaying() { setNowPlaying({}); }
+    // How every get function answers from now on; Late answers after `delay`.
+    void setAnswer(Answer answer, double delay = 0);
+    void setAnswer(LYMediaRemoteFunction function, Answer answer, double delay = 0);
+    // Delivers every answer held back by Never, now.
+    void answerWaitingCalls();
+    void setLoaded(bool loaded);
+    void removeFunction(LYMediaRemoteFunction function);
+    void setAcceptsCommands(bool accepts);
+    // Runs on the caller's thread at each get call, before it is answered: the
+    // world changing between the calls of one read. Steer only through the
+    // methods above from inside.
+    void setCallObserver(std::function<void(LYMediaRemoteFunction)> observer);
+
+    // --- observation ---
+    SimNowPlaying nowPlaying() const;
+    int calls(LYMediaRemoteFunction function) const;
+    int callCount() const; // all get functions
+    int waitingCalls() const;
+    QList<int> commands() const;
+    QList<double> elapsedTimesSet() const;
+
+  private:
+    struct Mode {
+        Answer answer = Answer::Now;
+        double delay = 0;
+    };
+
+    // Makes the answer of one call from the state at the call.
+    using Answering = std::function<std::function<void()>(const SimNowPlaying &)>;
+    // Counts the call, lets the observer act, and delivers the answer by the
+    // function's mode.
+    void call(LYMediaRemoteFunction function, const Answering &answering);
+
+    mutable std::recursive_mutex mutex_;
+    SimNowPlaying nowPlaying_;
+    bool loaded_ = true;
+    bool acceptsCommands_ = true;
+    std::set<LYMediaRemoteFunction> missing_;
+    std::map<LYMediaRemoteFunction, Mode> modes_;
+    std::map<LYMediaRemoteFunction, int> calls_;
+    std::vector<std::function<void()>> waiting_;
+    std::function<void(LYMediaRemoteFunction)> callObserver_;
+    QList<int> commands_;
+    QList<double> elapsedTimesSet_;
+};

@@ -1,0 +1,130 @@
+#include "platform/host/LYHostHttpClient.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// A web server on the loopback interface, served by the test's event loop:
+// each path answers its raw response and closes. Nothing leaves the machine.
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket *socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { answer(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+
+    QString url(const QString &path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    void serve(const QByteArray &path, const QByteArray &response) { responses_[path] = response; }
+
+  private:
+    void answer(QTcpSocket *socket) {
+        requests_[socket] += socket->readAll();
+        if (!requests_[socket].contains("\r\n\r\n"))
+            return;
+        const QByteArray path = requests_[socket].split(' ').value(1);
+        socket->write(responses_.count(path) ? responses_[path] : "HTTP/1.1 404 Not Found\r\n\r\n");
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    std::map<QByteArray, QByteArray> responses_;
+    std::map<QTcpSocket *, QByteArray> requests_;
+};
+
+// Records the callbacks, which come on the client's thread.
+class Recorder : public LYHttpDelegate {
+  public:
+    Recorder(bool followRedirects, bool acceptResponse)
+        : followRedirects_(followRedirects), acceptResponse_(acceptResponse) {}
+
+    bool didReceiveResponse(const QUrl &url, std::optional<int> status, qint64 expectedLength) override {
+        record(
+            QStringLiteral("response %1 %2 %3").arg(status.value_or(-1)).arg(expectedLength).arg(url.path()));
+        return acceptResponse_;
+    }
+    bool willRedirect(const QUrl &to) override {
+        record("redirect " + to.path());
+        return followRedirects_;
+    }
+    bool didReceiveData(const QByteArray &bytes) override {
+        record("data " + QString::fromLatin1(bytes));
+        return true;
+    }
+    void didComplete(const std::optional<QString> &error) override {
+        record(error ? QStringLiteral("failed") : QStringLiteral("completed"));
+        done_ = true;
+    }
+
+    QStringList events() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    bool done() const { return done_; }
+    bool offMain() const { return offMain_; }
+
+  private:
+    void record(const QString &event) {
+        std::lock_guard lock(mutex_);
+        events_ << event;
+        offMain_ = offMain_ && QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+
+    const bool followRedirects_, acceptResponse_;
+    std::mutex mutex_;
+    QStringList events_;
+    std::atomic<bool> done_ = false, offMain_ = true;
+};
+
+TEST(HostHttpClientTest, EachHopAndTheResponseAreTheDelegatesToAccept) {
+    LoopbackServer server;
+    server.serve("/cover", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+    server.serve("/moved",
+                 "HTTP/1.1 302 Found\r\nLocation: /cover\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    server.serve("/large", "HTTP/1.1 200 OK\r\nContent-Length: 3145728\r\nConnection: close\r\n\r\nxxxx");
+    const struct {
+        const char *name;
+        QByteArray path;
+        bool follow, accept;
+        QStringList events;
+    } cases[] = {
+        {"plain", "/cover", true, true, {"response 200 5 /cover", "data hello", "completed"}},
+        {"redirect followed",
+         "/moved",
+         true,
+         true,
+         {"redirect /cover", "response 200 5 /cover", "data hello", "completed"}},
+        {"redirect refused", "/moved", false, true, {"redirect /cover", "response 302 0 /moved", "failed"}},
+        {"response refused", "/large", true, false, {"response 200 3145728 /large", "failed"}},
+    };
+    LYHostHttpClient client;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = std::make_shared<Recorder>(c.follow, c.accept);
+        const auto task = client.get(QUrl(server.url(c.path)), {2, 2}, recorder);
+        QEventLoop loop;
+        QTimer hang;
+        hang.start(10000);
+        while (!recorder->done() && hang.isActive())
+            loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(recorder->events().join(" | ").toStdString(), c.events.join(" | ").toStdString());
+        EXPECT_TRUE(recorder->offMain());
+    }
+}
+
+} // namespace
