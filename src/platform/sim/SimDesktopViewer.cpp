@@ -69,8 +69,12 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
     font.setBold(false);
     painter.setFont(font);
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
-    painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("桌面 %1 / %2").arg(current + 1).arg(display.spaces.size()));
+    QString status = QStringLiteral("桌面 %1 / %2").arg(current + 1).arg(display.spaces.size());
+    if (display.main && state.player)
+        status.prepend(QStringLiteral("%1 %2 — %3    ")
+                           .arg(state.player->playing ? QStringLiteral("♪") : QStringLiteral("❚❚"),
+                                state.player->title, state.player->artist));
+    painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, status);
 }
 
 void paintDock(QPainter &painter, const SimWorldState &state) {

@@ -1,8 +1,10 @@
 #include "platform/sim/SimWorld.h"
 
 #include "base/Dispatch.h"
+#include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -18,6 +20,25 @@ QList<quint32> addDisplays(SimDesktop &desktop, const std::vector<SimWorldDispla
         ids << id;
     }
     return ids;
+}
+
+// What the player plays, as the now-playing service and, for the two
+// scriptable players, the player itself tell it.
+void startPlayer(SimDesktop &desktop, const SimWorldPlayer &player, qint32 pid) {
+    desktop.mediaRemote().setNowPlaying(
+        {SimNowPlayingInfo(player.title, player.artist, player.album, player.duration, player.elapsed,
+                           player.playing ? 1 : 0),
+         pid, player.playing, SimNowPlayingClient(player.application)});
+    if (player.application != SimAutomation::Music && player.application != SimAutomation::Spotify)
+        return;
+    // Spotify reports durations in milliseconds.
+    const double duration = player.duration * (player.application == SimAutomation::Spotify ? 1000 : 1);
+    SimAutomation &automation = desktop.automation();
+    automation.setPlaylist(player.application,
+                           {{player.title, player.artist, player.album, duration, {}, {}}});
+    automation.setPlayerState(player.application,
+                              player.playing ? SimPlayerState::Playing : SimPlayerState::Paused);
+    automation.setPosition(player.application, player.elapsed);
 }
 
 } // namespace
@@ -45,6 +66,8 @@ void SimWorld::build(SimDesktop &desktop) const {
             continue;
         }
         SimApplication &running = desktop.launchApplication(spec);
+        if (player && player->application == spec.bundleID)
+            startPlayer(desktop, *player, running.pid());
         for (const SimWorldWindow &window : app.windows) {
             SimWindow &opened = running.addWindow(window.spec);
             if (window.space > 0)

@@ -5,6 +5,7 @@
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
@@ -23,6 +24,27 @@ QJsonValue spaceJson(quint64 space) {
 
 QJsonValue textOrNull(const QString &text) {
     return text.isNull() ? QJsonValue() : QJsonValue(text);
+}
+
+// The now-playing service's report, its values under the keys the service
+// names, the owner found by process.
+std::optional<SimWorldState::Player> readPlayer(SimDesktop &desktop,
+                                                const QList<SimWorldState::Application> &applications) {
+    SimMediaRemote &media = desktop.mediaRemote();
+    const SimNowPlaying now = media.nowPlaying();
+    if (!now.info)
+        return std::nullopt;
+    const auto value = [&](const char *constant) {
+        return now.info->value(media.keyName(QString::fromLatin1(constant)).value_or(QString())).toString();
+    };
+    SimWorldState::Player player{{},
+                                 value("kMRMediaRemoteNowPlayingInfoTitle"),
+                                 value("kMRMediaRemoteNowPlayingInfoArtist"),
+                                 now.playing};
+    for (const SimWorldState::Application &app : applications)
+        if (app.pid == now.pid)
+            player.application = app.bundleID;
+    return player;
 }
 
 const QStringList kPolicies{"regular", "accessory", "prohibited"};
@@ -93,6 +115,7 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
     }
     for (const SimHotKeys::Registration &registration : desktop.hotKeys().registrations())
         state.hotKeys << HotKey{registration.keyCode, registration.modifiers};
+    state.player = readPlayer(desktop, state.applications);
     return state;
 }
 
@@ -190,5 +213,10 @@ QJsonObject SimWorldState::toJson() const {
     for (const HotKey &key : hotKeys)
         keys << QJsonObject{{"keyCode", double(key.keyCode)}, {"modifiers", double(key.modifiers)}};
     document.insert("hotKeys", keys);
+    if (player)
+        document.insert("player", QJsonObject{{"application", textOrNull(player->application)},
+                                              {"title", player->title},
+                                              {"artist", player->artist},
+                                              {"playing", player->playing}});
     return document;
 }

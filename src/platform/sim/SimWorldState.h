@@ -54,6 +54,12 @@ struct SimWorldState {
         bool hidden = false;
         bool operator==(const Application &) const = default;
     };
+    struct Player {
+        QString application; // bundle identifier
+        QString title, artist;
+        bool playing = false;
+        bool operator==(const Player &) const = default;
+    };
     struct HotKey {
         quint32 keyCode = 0;
         quint32 modifiers = 0; // Carbon masks
@@ -71,6 +77,7 @@ struct SimWorldState {
     bool screenLocked = false;
     std::optional<bool> commandTab, commandShiftTab; // the symbolic hot keys, when readable
     QList<HotKey> hotKeys;                           // registered global hot keys
+    std::optional<Player> player;                    // what the now-playing service reports
 
     // symbolicHotKeys may be null: the two stay unknown.
     static SimWorldState read(SimDesktop &desktop, SymbolicHotKeys *symbolicHotKeys = nullptr);

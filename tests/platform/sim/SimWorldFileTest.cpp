@@ -1,5 +1,6 @@
 #include "platform/sim/SimWorldFile.h"
 #include "platform/Displays.h"
+#include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimWorkspace.h"
@@ -170,6 +171,11 @@ TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlayin
     EXPECT_TRUE(applications.contains(demo.player->application));
     EXPECT_GE(state.dockItems.size(), applications.size());
     EXPECT_TRUE(state.focusedWindow());
+    ASSERT_TRUE(state.player);
+    EXPECT_EQ(state.player->application, demo.player->application) << "the now-playing service tells it";
+    EXPECT_TRUE(state.player->playing);
+    EXPECT_EQ(desktop().automation().playerState(demo.player->application), SimPlayerState::Playing)
+        << "and the player itself";
 }
 
 } // namespace
