@@ -68,6 +68,16 @@ void SimApplication::activate() {
     desktop_.activateLocked(*this);
 }
 
+void SimApplication::setRefusesActivation(bool refuses) {
+    auto guard = desktop_.lock();
+    refusesActivation_ = refuses;
+}
+
+void SimApplication::setActivationDelay(double seconds) {
+    auto guard = desktop_.lock();
+    activationDelay_ = seconds;
+}
+
 void SimApplication::setActivationPolicy(LYActivationPolicy policy) {
     auto guard = desktop_.lock();
     activationPolicy_ = policy;
@@ -151,7 +161,7 @@ LYRunningApplication SimApplication::recordLocked() const {
     record.hidden = hidden_;
     record.finishedLaunching = finishedLaunching_;
     record.terminated = terminated_;
-    record.active = desktop_.frontmostPID_ == pid_;
+    record.active = desktop_.frontmostLocked() == pid_;
     record.icon = icon_;
     return record;
 }

@@ -49,7 +49,11 @@ SimDesktop::SimDesktop()
         [keys = hotKeys_.get()](const InputEvent &event) { return keys->keyEvent(event); });
 }
 
-SimDesktop::~SimDesktop() = default;
+// The capture service's answers read the rest of the world on their own
+// thread: it goes first.
+SimDesktop::~SimDesktop() {
+    screenCapture_.reset();
+}
 
 LYPlatformServices SimDesktop::services() {
     LYPlatformServices services;
@@ -118,6 +122,10 @@ SimPreferences &SimDesktop::preferences() {
 
 SimSpaces &SimDesktop::spaces() {
     return *spaces_;
+}
+
+SimScreenCapture &SimDesktop::screenCapture() {
+    return *screenCapture_;
 }
 
 SimDock &SimDesktop::dock() {
@@ -290,9 +298,30 @@ SimWindow *SimDesktop::window(quint32 number) {
     return windowLocked(number);
 }
 
-qint32 SimDesktop::frontmostPID() const {
+qint32 SimDesktop::frontmostPID() {
     auto guard = lock();
-    return frontmostPID_;
+    return frontmostLocked();
+}
+
+std::optional<SimWindowLook> SimDesktop::windowLook(quint32 number) {
+    auto guard = lock();
+    const SimWindow *window = windowLocked(number);
+    if (!window)
+        return std::nullopt;
+    window->settleLocked();
+    const SimApplication *app = runningLocked(window->pid_);
+    return SimWindowLook{app ? app->color_ : QColor(), window->title_, window->frame_.size(),
+                         window->colorSpace_};
+}
+
+double SimDesktop::windowBackingScale(quint32 number) {
+    auto guard = lock();
+    const SimWindow *window = windowLocked(number);
+    if (!window)
+        return 2;
+    window->settleLocked();
+    const SimDisplay *display = displayLocked(spaces_->displayForFrameLocked(window->frame_));
+    return display ? display->backingScale : 2;
 }
 
 QList<quint32> SimDesktop::windowOrder() const {
@@ -335,6 +364,25 @@ void SimDesktop::activateLocked(SimApplication &app) {
         return;
     frontmostPID_ = app.pid_;
     postApplicationNoticeLocked(LYWorkspaceDidActivateApplication, app);
+}
+
+void SimDesktop::requestActivationLocked(SimApplication &app) {
+    if (app.activationDelay_ <= 0) {
+        pendingActivation_.reset();
+        activateLocked(app);
+        return;
+    }
+    pendingActivation_ = PendingActivation{app.pid_, LYUptime() + app.activationDelay_};
+}
+
+qint32 SimDesktop::frontmostLocked() {
+    if (pendingActivation_ && pendingActivation_->due <= LYUptime()) {
+        const qint32 pid = pendingActivation_->pid;
+        pendingActivation_.reset();
+        if (SimApplication *app = runningLocked(pid))
+            activateLocked(*app);
+    }
+    return frontmostPID_;
 }
 
 void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {

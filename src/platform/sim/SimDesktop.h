@@ -7,6 +7,7 @@
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimDisplay.h"
 #include "platform/sim/SimWindow.h"
+#include "platform/sim/SimWindowPicture.h"
 
 #include <QList>
 #include <QPointF>
@@ -71,9 +72,10 @@ class SimDesktop {
     // matches a registered combination goes to the hot key instead of the
     // applications.
     SimHotKeys &hotKeys();
-    SimPreferences &preferences(); // other applications' preference domains
-    SimSpaces &spaces();           // Spaces per display and the windows in them
-    SimDock &dock();               // none until shown
+    SimPreferences &preferences();     // other applications' preference domains
+    SimSpaces &spaces();               // Spaces per display and the windows in them
+    SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
+    SimDock &dock();                   // none until shown
 
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
@@ -100,8 +102,12 @@ class SimDesktop {
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
     SimWindow *window(quint32 number);       // null when none or closed
-    qint32 frontmostPID() const;             // 0 when none
-    QList<quint32> windowOrder() const;      // front to back, open windows only
+    qint32 frontmostPID();                   // 0 when none; after an activation that is due
+    // How the window looks in pictures (SimWindowPicture); nothing when it is closed.
+    std::optional<SimWindowLook> windowLook(quint32 number);
+    // The backing scale of the display holding most of the window; 2 without one.
+    double windowBackingScale(quint32 number);
+    QList<quint32> windowOrder() const; // front to back, open windows only
 
     // Permissions and session. Without Accessibility trust the event stream
     // makes no new taps.
@@ -158,6 +164,10 @@ class SimDesktop {
     bool onScreenLocked(const SimWindow &window) const;
     void bringToFrontLocked(quint32 number); // to the front of its level's band
     void activateLocked(SimApplication &app);
+    // An activation the workspace accepted: at once, or once the application's delay has passed.
+    void requestActivationLocked(SimApplication &app);
+    // The frontmost process after applying an activation that fell due (lazily, as late writes).
+    qint32 frontmostLocked();
     void setHiddenLocked(SimApplication &app, bool hidden);
     void terminateLocked(SimApplication &app);
     void focusLocked(SimApplication &app, quint32 window);
@@ -185,6 +195,11 @@ class SimDesktop {
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;
     qint32 frontmostPID_ = 0;
+    struct PendingActivation {
+        qint32 pid = 0;
+        double due = 0;
+    };
+    std::optional<PendingActivation> pendingActivation_;
 
     bool trusted_ = true;
     int trustPrompts_ = 0;

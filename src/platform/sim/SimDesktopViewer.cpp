@@ -128,7 +128,9 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock)
         if (!it->onScreen || it->own || (it->level >= LYDockWindowLevel) != aboveDock)
             continue;
         painter.setOpacity(it->alpha);
-        SimWindowPicture(it->title, it->color, it->focused).paint(painter, it->frame);
+        SimPaintWindow(painter,
+                       {.color = it->color, .title = it->title, .size = it->frame.size(), .key = it->focused},
+                       it->frame);
         painter.setOpacity(1);
     }
 }

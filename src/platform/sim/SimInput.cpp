@@ -92,7 +92,7 @@ void SimInput::leftDown(const QPointF &at) {
         return;
     clicked->raise();
     app->activate();
-    if (!window->fullScreen && at.y() < window->frame.top() + SimWindowPicture::kTitleBarHeight) {
+    if (!window->fullScreen && at.y() < window->frame.top() + SimWindowTitleBarHeight) {
         dragged_ = window->number;
         grab_ = at - window->frame.topLeft();
     }

@@ -1,34 +1,36 @@
 #pragma once
 
 #include <QColor>
+#include <QColorSpace>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
 class QPainter;
 
-// What a simulated window looks like: a title bar with the three buttons and
-// its title over a content area of its application's colour that names the
-// window and its size. Honest about being no real content, and recognisable
-// at any scale. The viewer draws windows with it; a capture of a window is
-// its picture.
-class SimWindowPicture {
-  public:
-    // The band at the top that a drag grabs.
-    static constexpr double kTitleBarHeight = 28;
+// The height of a window's title bar in points: the band a drag grabs.
+constexpr double SimWindowTitleBarHeight = 28;
 
-    // key: the focused window of the frontmost application (bright buttons).
-    SimWindowPicture(QString title, QColor color, bool key = true);
-
-    // Draws the window filling frame, in the painter's coordinates.
-    void paint(QPainter &painter, const QRectF &frame) const;
-    // The window alone at size (points), scale pixels per point, with
-    // transparent rounded corners.
-    QImage image(const QSizeF &size, double scale = 1) const;
-
-  private:
-    QString title_;
-    QColor color_;
-    bool key_;
+// What the picture of one simulated window shows.
+struct SimWindowLook {
+    QColor color{};                            // its application's colour
+    QString title{};                           // drawn as plain text in the title bar
+    QSizeF size{};                             // its frame's size in points, written in the middle
+    QColorSpace colorSpace{QColorSpace::SRgb}; // the space the picture is tagged with
+    bool key = true;                           // the focused window of the frontmost application
 };
+
+// The one drawing of a simulated window, shared by the screen-capture
+// service and anything else that shows the simulated desktop: a body of the
+// application's colour, a darker title bar with the title (grey when the
+// window is not key), and the window's size in points ("800 × 600") in the
+// middle, so a scaled picture still says which window and how large it was.
+// Drawn at `pixels` (the whole picture, stretched when its proportions differ
+// from the window's), tagged with the look's colour space. A null image for
+// an empty pixel size. Any thread.
+QImage SimWindowPicture(const SimWindowLook &look, const QSize &pixels);
+
+// The same drawing into painter, filling frame (in the painter's coordinates).
+void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &frame);
