@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr QRgb hostColor = qRgb(200, 0, 200);
+
 // Cards drawn into a host of one unmistakable colour, so what a card covers
 // shows against what it does not.
 class PreviewCardDrawingTest : public LYTestFixture {
@@ -46,9 +48,10 @@ class PreviewCardDrawingTest : public LYTestFixture {
     }
 
     void makeView(QSize size) {
+        view.reset(); // before its host
         host = std::make_unique<QWidget>();
         QPalette p = QApplication::palette();
-        p.setColor(QPalette::Window, QColor(UiTest::hostBackground));
+        p.setColor(QPalette::Window, QColor(hostColor));
         host->setPalette(p);
         host->setAutoFillBackground(true);
         host->resize(size);
@@ -58,7 +61,7 @@ class PreviewCardDrawingTest : public LYTestFixture {
 
     QImage render() { return host->grab().toImage(); }
 
-    static bool isHost(QColor color) { return near(color, QColor(UiTest::hostBackground), 8); }
+    static bool isHost(QColor color) { return near(color, QColor(hostColor), 8); }
 
     // The rightmost dark pixel on a row, scanning from x to x + span.
     static int rightmostDark(const QImage &image, int x, int y, int span) {
@@ -210,15 +213,16 @@ TEST(PreviewCardTexts, EmptyListsAndTheFooter) {
         {"still reading", 0, "", true, "正在读取窗口…", "正在读取窗口…"},
         {"nothing matched", 0, "", false, "没有符合条件的窗口", "没有符合条件的窗口"},
         {"cards with a message", 2, "无法关闭窗口", false, "无法关闭窗口", "无法关闭窗口"},
-        {"cards without a message", 2, "", true, "没有符合条件的窗口",
+        {"cards without a message", 2, "", true, nullptr,
          "Tab / ⇧Tab 连续切换 · 方向键选择 · 回车确认 · Esc 取消"},
     };
     for (const auto &c : cases) {
         owner.windows = previewWindows(c.windows);
         owner.line = c.message;
         owner.reading = c.opening;
-        if (c.windows == 0)
+        if (c.windows == 0) {
             EXPECT_EQ(LYPickerEmptyText(&owner), c.picker) << c.name;
+        }
         EXPECT_EQ(LYDockFooterText(&owner), c.footer) << c.name;
     }
     EXPECT_EQ(LYPickerEmptyText(nullptr), "没有符合条件的窗口");

@@ -98,8 +98,9 @@ TEST(PreviewCardPlacement, PlaceholderTextOnlyWhenTallEnoughAndNamed) {
         EXPECT_DOUBLE_EQ(placement.icon.center().x(), 60) << c.name;
         EXPECT_DOUBLE_EQ(placement.icon.center().y(), c.centreY) << c.name;
         ASSERT_EQ(placement.text.has_value(), c.text) << c.name;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(*placement.text, QRectF(10, c.centreY + c.side / 2 + 3, 100, 15)) << c.name;
+        }
     }
 }
 

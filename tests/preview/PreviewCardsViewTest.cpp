@@ -273,7 +273,7 @@ TEST_F(PreviewCardsViewTest, PickerPagesOfNineteenWindows) {
 }
 
 TEST_F(PreviewCardsViewTest, CardButtonTextsAndValues) {
-    pickerView(0);
+    pickerView(5);
     auto minimizedAndHidden = previewWindow("草稿", "文本编辑");
     minimizedAndHidden->minimized = true;
     minimizedAndHidden->hidden = true;

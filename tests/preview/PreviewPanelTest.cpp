@@ -4,6 +4,7 @@
 #include "support/LYTestFixture.h"
 #include "ui/QYOwnWindow.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace {
