@@ -10,6 +10,8 @@ LYPreviewPanel *LYCreatePreviewPanel(bool acceptsKeyboard) {
     // Clear: the owner's content gives the background and its rounded shape.
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_NoSystemBackground);
+    // Stays up while another program is active.
+    panel->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     // Hover reaches the cards without a button held.
     panel->setMouseTracking(true);
     QYSetWindowLevel(panel, LYStatusWindowLevel);

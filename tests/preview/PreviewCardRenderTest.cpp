@@ -5,23 +5,20 @@
 #include "preview/PreviewOwnerFake.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFixture.h"
-#include "ui/UiFixture.h"
+#include "ui/QYVisualEffectView.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include <QImage>
 #include <memory>
 
 namespace {
 
 // Whole cards as a person sees them, written as pictures to look at: the
-// window switcher's picker and the Dock preview's cards, dark and light, over
-// a HUD-like backdrop of the panel's content. The dark picker is also
-// compared with the reference render kept beside this test.
+// window switcher's picker on its HUD backdrop and the Dock preview's cards on
+// their popover, dark and light, as the owners put them into their panels.
+// The dark picker is also compared with the reference render kept beside this
+// test.
 class PreviewCardRenderTest : public LYTestFixture {
   protected:
-    PreviewCardRenderTest() { saved = QApplication::palette(); }
-    ~PreviewCardRenderTest() override { QApplication::setPalette(saved); }
-
     struct App {
         QString name;
         QColor color;
@@ -50,24 +47,26 @@ class PreviewCardRenderTest : public LYTestFixture {
         return items;
     }
 
-    // The view drawn over the panel's backdrop, at one device pixel per point.
-    QImage render(LYPreviewCardsView &view, bool dark) {
-        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    // The backdrop with the cards view over it, at one device pixel per point.
+    QImage render() {
+        QImage image(backdrop->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        {
-            QPainter backdrop(&image);
-            backdrop.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(image.rect()), 12, 12);
-            backdrop.fillPath(shape, dark ? QColor(34, 34, 38, 235) : QColor(236, 236, 240, 240));
-        }
-        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        backdrop->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
 
     void use(bool dark) {
-        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        dark_ = dark;
         owner.settings["dark"] = dark;
+    }
+
+    LYPreviewCardsView &makeView(QYMaterial material, QSize size) {
+        backdrop = std::make_unique<QYVisualEffectView>(material, dark_);
+        backdrop->resize(size);
+        view = new LYPreviewCardsView(QRect(QPoint(), size), backdrop.get());
+        view->setOwner(&owner);
+        view->setShowsFooter(false);
+        return *view;
     }
 
     LYPreviewCardsView &picker(int count, qint64 first) {
@@ -75,16 +74,14 @@ class PreviewCardRenderTest : public LYTestFixture {
         const qint64 rows = std::max<qint64>((std::min(layout.pageSize, count - first) + 5) / 6, 1);
         const double height = (layout.previewHeight + 48) * double(rows) + 16 * double(rows - 1) + 40 +
                               (count > layout.pageSize ? 42 : 0);
-        view = std::make_unique<LYPreviewCardsView>(QRect(0, 0, int(layout.panelWidth), int(height)));
-        view->setOwner(&owner);
-        view->setShowsFooter(false);
+        makeView(QYMaterial::HUDWindow, QSize(int(layout.panelWidth), int(height)));
         view->setWindowPickerStyle(true);
         view->setWindowPickerLayout(layout);
         view->setFirstVisibleIndex(first);
         owner.windows = windows(count, LYWindowPickerCapturePixels(1, layout).toSize(), {3, 6});
         owner.windows[6]->thumbnailUnavailable = true;
         owner.windows[3]->icon = QImage(); // a window whose application has no icon
-        LYBuildPreviewControls(view.get(), &owner);
+        LYBuildPreviewControls(view, &owner);
         return *view;
     }
 
@@ -93,14 +90,11 @@ class PreviewCardRenderTest : public LYTestFixture {
         owner.settings["height"] = 150;
         owner.perRow = layout.columns;
         const qint64 rows = (count + layout.columns - 1) / layout.columns;
-        view = std::make_unique<LYPreviewCardsView>(
-            QRect(0, 0, int(layout.panelWidth), int((150 + 64) * double(rows) + 22)));
-        view->setOwner(&owner);
-        view->setShowsFooter(false);
+        makeView(QYMaterial::Popover, QSize(int(layout.panelWidth), int((150 + 64) * double(rows) + 22)));
         owner.windows = windows(count, LYPreviewCapturePixels(150, 1, layout.previewWidth).toSize(), {2});
         owner.windows[1]->minimized = true;
         owner.windows[3]->hidden = true;
-        LYBuildPreviewControls(view.get(), &owner);
+        LYBuildPreviewControls(view, &owner);
         return *view;
     }
 
@@ -109,8 +103,9 @@ class PreviewCardRenderTest : public LYTestFixture {
     }
 
     PreviewOwnerFake owner;
-    std::unique_ptr<LYPreviewCardsView> view;
-    QPalette saved;
+    std::unique_ptr<QYVisualEffectView> backdrop;
+    LYPreviewCardsView *view = nullptr; // the backdrop's
+    bool dark_ = false;
 };
 
 // Pixels that differ by more than a little in any channel.
@@ -132,7 +127,8 @@ double differingShare(const QImage &actual, const QImage &reference) {
 TEST_F(PreviewCardRenderTest, PickerOfEightWindowsMatchesTheReference) {
     use(true);
     owner.selection = 2;
-    const QImage image = render(picker(8, 0), true);
+    picker(8, 0);
+    const QImage image = render();
     save(image, "picker-dark-8.png");
     const QImage reference(":/references/picker-dark-8.png");
     ASSERT_FALSE(reference.isNull());
@@ -143,11 +139,13 @@ TEST_F(PreviewCardRenderTest, PickerOfEightWindowsMatchesTheReference) {
 TEST_F(PreviewCardRenderTest, PickerSecondPageAndDockCards) {
     use(false);
     owner.selection = 18;
-    save(render(picker(19, 18), false), "picker-light-19-page2.png");
+    picker(19, 18);
+    save(render(), "picker-light-19-page2.png");
     for (bool dark : {false, true}) {
         use(dark);
         owner.selection = 0;
-        save(render(dock(5), dark), dark ? "dock-dark-5.png" : "dock-light-5.png");
+        dock(5);
+        save(render(), dark ? "dock-dark-5.png" : "dock-light-5.png");
     }
 }
 
