@@ -40,6 +40,9 @@ LYPreviewCardButton::LYPreviewCardButton(qint64 tag, QWidget *parent) : QAbstrac
     }();
     (void)installed;
     setFocusPolicy(Qt::NoFocus);
+    // Takes the pointer's moves only to pass them on (a button ignores moves
+    // without a press), so hovering over the card reaches the cards view.
+    setMouseTracking(true);
 }
 
 // The card under it is drawn by the cards view.

@@ -126,6 +126,23 @@ TEST_F(PreviewCardsViewTest, ButtonsOnAndOffTheCards) {
     }
 }
 
+// The card buttons cover most of a card: hover and the other buttons pass
+// through them to the view; a left click is the button's own.
+TEST_F(PreviewCardsViewTest, InputOverTheCardButtonsReachesTheView) {
+    dockView();
+    owner->selection = 0;
+    LYPreviewCardButton *button = cardButtons().value(1);
+    ASSERT_NE(button, nullptr);
+    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent moved(QEvent::MouseMove, inside, button->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &moved);
+    QMouseEvent right(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &right);
+    EXPECT_EQ(owner->take(), (QStringList{"select 1 preview", "select 1", "mouse right"}));
+}
+
 TEST_F(PreviewCardsViewTest, ScrollStepsAreThrottledAndSmallOnesIgnored) {
     dockView();
     const struct {
