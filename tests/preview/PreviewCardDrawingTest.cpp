@@ -199,6 +199,48 @@ TEST_F(PreviewCardDrawingTest, IncreasedContrastDrawsTheSelectedBorderInFullAcce
     }
 }
 
+TEST_F(PreviewCardDrawingTest, KeepSizeDrawsWindowsAtTheirRelativeWidths) {
+    QImage red(2000, 1250, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    owner.windows = {previewWindow("宽", "备忘录", {1600, 1000}), previewWindow("小", "备忘录", {800, 500})};
+    for (const LYWindowItemRef &item : owner.windows)
+        item->thumbnail = red.scaled(item->frame.size().toSize());
+    const auto drawnWidths = [&] {
+        const QImage image = render();
+        QList<int> widths;
+        for (const QRectF &card : view->rects()) {
+            const QRectF preview = LYWindowPickerPreviewRect(card);
+            int width = 0;
+            for (int x = int(preview.left()); x < int(preview.right()); ++x)
+                width += near(image.pixelColor(x, int(preview.center().y())), QColor(255, 0, 0), 10);
+            widths << width;
+        }
+        return widths;
+    };
+    picker(LYWindowPickerLayoutForItems(2, 120, 1600, 900));
+    owner.settings["keepSize"] = true;
+    const QList<int> kept = drawnWidths();
+    EXPECT_NEAR(kept[1] * 2, kept[0], 2);
+    owner.settings["keepSize"] = false;
+    const QList<int> fitted = drawnWidths();
+    EXPECT_NEAR(fitted[1], fitted[0], 2) << "without it each picture is fitted on its own";
+}
+
+TEST_F(PreviewCardDrawingTest, TheDarkSettingPicksTheDarkTones) {
+    owner.windows = previewWindows(2);
+    owner.selection = 1;
+    picker(LYWindowPickerLayoutForItems(2, 120, 1600, 900));
+    QList<int> lightness;
+    for (bool dark : {false, true}) {
+        owner.settings["dark"] = dark;
+        const QImage image = render();
+        const QRectF card = view->rects().at(0);
+        lightness << image.pixelColor(int(card.center().x()), int(card.top()) + 5).lightness();
+    }
+    // White at 0.34 over the host in light, 0.08 in dark.
+    EXPECT_GT(lightness[0], lightness[1] + 40);
+}
+
 TEST(PreviewCardTexts, EmptyListsAndTheFooter) {
     PreviewOwnerFake owner;
     const struct {
