@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 
 #include "app/LYAppSwitcherFeature.h"
+#include "app/LYFocusDimmerFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
 #include "app/QYExternalCommand.h"
@@ -59,6 +60,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     listenForOtherInstances();
     createQuickLayout();
     createSettings();
+    createFocusDimmer();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
@@ -147,6 +149,11 @@ void QYAppDelegate::createQuickLayout() {
     features_.quickLayout = quickLayout_.get();
 }
 
+void QYAppDelegate::createFocusDimmer() {
+    focusDimmer_ = std::make_unique<LYFocusDimmerFeature>();
+    features_.focusDimmer = focusDimmer_.get();
+}
+
 void QYAppDelegate::listenForOtherInstances() {
     InstanceChannel &channel = LYPlatform().instanceChannel();
     channel.onNotification = [this](const QString &notice) { notices_.push(notice); };
@@ -180,6 +187,10 @@ LYAppSwitcher *QYAppDelegate::switcher() {
 
 LYQuickLayout *QYAppDelegate::quickLayout() {
     return quickLayout_ ? &quickLayout_->quickLayout() : nullptr;
+}
+
+LYFocusDimmer *QYAppDelegate::focusDimmer() {
+    return focusDimmer_ ? &focusDimmer_->dimmer() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

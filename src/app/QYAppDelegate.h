@@ -19,6 +19,8 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYFocusDimmer;
+class LYFocusDimmerFeature;
 class LYQuickLayout;
 class LYQuickLayoutFeature;
 class LYSerialQueue;
@@ -99,6 +101,7 @@ class QYAppDelegate {
     // its launch step on and lives until the delegate goes (null before).
     LYAppSwitcher *switcher();
     LYQuickLayout *quickLayout();
+    LYFocusDimmer *focusDimmer();
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -112,6 +115,7 @@ class QYAppDelegate {
     void createQuickLayout();
     void listenForOtherInstances();
     void createSettings();
+    void createFocusDimmer();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
@@ -136,6 +140,7 @@ class QYAppDelegate {
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
     std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
     std::unique_ptr<QYSettingsController> preferences_;
+    std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;

@@ -62,4 +62,11 @@ class EventTap {
     // Where the pointer is now: global, origin at the top left of the main
     // display, y down. Nullopt where the system cannot tell. Main thread.
     virtual std::optional<QPointF> pointerLocation() { return std::nullopt; }
+
+    // Whether a mouse button (0 left, 1 right, 2 and up others) is held now
+    // across every event source of the session. Main thread.
+    virtual bool mouseButtonDown(qint64 button) = 0;
+    // Seconds since the session's last key down of any source; infinite when
+    // there was none. Main thread.
+    virtual double secondsSinceLastKeyDown() = 0;
 };
