@@ -18,8 +18,11 @@
 #include "platform/Displays.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Platform.h"
+#include "platform/ScreenCapture.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
+#include "windowswitcher/LYWindowSwitcherPage.h"
+#include "windowswitcher/LYWindowSwitcherStore.h"
 
 #include <QDebug>
 
@@ -61,6 +64,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createQuickLayout();
     createSettings();
     createFocusDimmer();
+    createWindowSwitcherPage();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
@@ -154,6 +158,33 @@ void QYAppDelegate::createFocusDimmer() {
     features_.focusDimmer = focusDimmer_.get();
 }
 
+void QYAppDelegate::createWindowSwitcherPage() {
+    windowSwitcherStore_ = std::make_unique<LYWindowSwitcherStore>();
+    const auto switcher = [this] { return features_.windowSwitcher; };
+    LYWindowSwitcherPage::Session session{
+        .cancel =
+            [switcher] {
+                if (switcher())
+                    switcher()->cancel();
+            },
+        .showAll =
+            [switcher] {
+                if (switcher())
+                    switcher()->showAll();
+            },
+        .previewPermissionGranted = [] { return LYPlatform().screenCapture().preflightAccess(); },
+        .recordPathChanged = {},
+        .shortcutConflict =
+            [this](quint32 keyCode, quint32 modifiers) {
+                return conflicts_.forWindowSwitcher(keyCode, modifiers);
+            },
+    };
+    windowSwitcherPage_ = std::make_unique<LYWindowSwitcherPage>(*windowSwitcherStore_, std::move(session));
+    LYWindowSwitcherPage *page = windowSwitcherPage_.get();
+    windowSwitcherStore_->onWillAlert = [page] { page->cancel(); };
+    windowSwitcherStore_->alertWindow = [page] { return page->sheetWindow(); };
+}
+
 void QYAppDelegate::listenForOtherInstances() {
     InstanceChannel &channel = LYPlatform().instanceChannel();
     channel.onNotification = [this](const QString &notice) { notices_.push(notice); };
@@ -207,6 +238,7 @@ void QYAppDelegate::makeUserInterface() {
         .settings = preferences_.get(),
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
+        .windowSwitcherPage = windowSwitcherPage_.get(),
         .performAction = [this](const QString &action) { performAction(action); },
         .terminate = [this] { terminate(); },
         .refreshPermission = [this] { refreshPermission(); },

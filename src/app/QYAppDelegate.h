@@ -26,6 +26,8 @@ class LYQuickLayoutFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
+class LYWindowSwitcherPage;
+class LYWindowSwitcherStore;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -102,6 +104,7 @@ class QYAppDelegate {
     LYAppSwitcher *switcher();
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
+    LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -116,6 +119,7 @@ class QYAppDelegate {
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
+    void createWindowSwitcherPage();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
@@ -141,6 +145,10 @@ class QYAppDelegate {
     std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
+    // "window-switcher.json" and its page; the session reaches the page
+    // through the window-switcher feature once that exists.
+    std::unique_ptr<LYWindowSwitcherStore> windowSwitcherStore_;
+    std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
