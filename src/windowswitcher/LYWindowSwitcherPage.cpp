@@ -347,9 +347,8 @@ void LYWindowSwitcherPage::changed(QObject *sender) {
         rebuildSettings();
         return;
     }
-    if (!store_.save(settings))
-        return;
-    if (!store_.isEnabled())
+    // A refused save rebuilds too: the control goes back to the value in force.
+    if (store_.save(settings) && !store_.isEnabled())
         cancel();
     rebuildSettings();
 }
