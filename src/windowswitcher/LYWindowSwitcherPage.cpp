@@ -49,6 +49,12 @@ constexpr MouseKey kMouseKeys[] = {
     {"middle", "鼠标中键"}, {"right", "鼠标右键"},      {"scrollUp", "向上滚动"}, {"scrollDown", "向下滚动"},
     {"left", "向左轻扫"},   {"rightSwipe", "向右轻扫"}, {"up", "向上轻扫"},       {"down", "向下轻扫"}};
 
+// A control at its own width at the card's leading edge (rows and wrapping
+// labels take the card's width).
+void addLeading(QWidget *card, QWidget *control) {
+    static_cast<QVBoxLayout *>(card->layout())->addWidget(control, 0, Qt::AlignLeft);
+}
+
 QColor tintColor(const QJsonValue &value) {
     const QJsonArray tint = value.toArray();
     if (tint.size() != 4)
@@ -149,7 +155,6 @@ QWidget *LYWindowSwitcherPage::card(const QString &title, const QString &detail)
     auto *stack = new QVBoxLayout(card);
     stack->setSpacing(12);
     stack->setContentsMargins(20, 18, 20, 18);
-    stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stack->addWidget(QYText(title, QYColorRole::Label, 16, QFont::DemiBold));
     if (!detail.isEmpty()) {
         QYLabel *label = QYText(detail, QYColorRole::SecondaryLabel, 12, QFont::Normal);
@@ -241,10 +246,10 @@ void LYWindowSwitcherPage::switcherCard() {
                              QYColorRole::SecondaryLabel, 12, QFont::Normal);
     status->setObjectName(QStringLiteral("permissionStatus"));
     c->layout()->addWidget(status);
-    c->layout()->addWidget(QYAction(QStringLiteral("屏幕录制权限…"), QStringLiteral("lock.shield"), this,
-                                    [this] { permission(); }));
-    c->layout()->addWidget(QYAction(QStringLiteral("立即打开窗口切换器"),
-                                    QStringLiteral("rectangle.on.rectangle"), this, [this] { showAll(); }));
+    addLeading(c, QYAction(QStringLiteral("屏幕录制权限…"), QStringLiteral("lock.shield"), this,
+                           [this] { permission(); }));
+    addLeading(c, QYAction(QStringLiteral("立即打开窗口切换器"), QStringLiteral("rectangle.on.rectangle"),
+                           this, [this] { showAll(); }));
     if (store_.writeBlocked()) {
         QYLabel *blocked = QYText(QStringLiteral("原设置文件无法读取，已停止保存以保护文件。"),
                                   QYColorRole::SystemRed, 12, QFont::Medium);
@@ -322,7 +327,7 @@ void LYWindowSwitcherPage::rulesCard() {
     QPushButton *add =
         QYAction(QStringLiteral("添加排除规则…"), QStringLiteral("plus"), this, [this] { addRule(); });
     add->setObjectName(QStringLiteral("addRule"));
-    c->layout()->addWidget(add);
+    addLeading(c, add);
 }
 
 // ---- Commits
