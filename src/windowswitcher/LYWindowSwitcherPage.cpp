@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kCardInset = 40; // the card's left and right insets together
 const char *const kWellColor = "wellColor";
 
 const QStringList &actionLabels() {
