@@ -22,6 +22,7 @@ class SimEventTap : public EventTap {
                                               LYEventTapCallback callback) override;
     quint64 combinedSessionFlags() override;
     std::optional<QPointF> pointerLocation() override;
+    void warpPointer(const QPointF &location) override { setPointerLocation(location); }
 
     // --- steering ---
     // The system refuses new taps.
