@@ -3,6 +3,7 @@
 #include "app/LYAppSwitcherFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
+#include "app/LYWindowSwitcherFeature.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYLayoutsMigration.h"
@@ -19,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
+#include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
 
@@ -58,6 +60,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createAppSwitcher();
     listenForOtherInstances();
     createQuickLayout();
+    createWindowSwitcher();
     createSettings();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
@@ -102,17 +105,12 @@ void QYAppDelegate::createRestore() {
     restoreEngine_ = makeRestoreEngine_(*engine_);
     restore_ = std::make_unique<QYRestoreOrchestrator>(
         state_, *restoreEngine_, log_, alerts_, *workQueue_,
-        QYRestoreOrchestrator::Hooks{
-            [this] {
-                overlay_.cancelSwitchingOverlays();
-                call(hooks.freezeSettings);
-            },
-            [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
-            [this](bool available) {
-                for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
-                    if (panel)
-                        panel->setSessionAvailable(available);
-            }});
+        QYRestoreOrchestrator::Hooks{[this] {
+                                         overlay_.cancelSwitchingOverlays();
+                                         call(hooks.freezeSettings);
+                                     },
+                                     [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
+                                     [this](bool available) { setPanelsSessionAvailable(available); }});
     restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
 }
 
@@ -139,12 +137,25 @@ void QYAppDelegate::createAppSwitcher() {
     appSwitcher_->switcher().callbacks.onSessionAvailabilityChanged = [this](bool available) {
         if (restore_)
             restore_->sessionAvailabilityChanged(available);
+        else
+            setPanelsSessionAvailable(available);
     };
 }
 
 void QYAppDelegate::createQuickLayout() {
     quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(QStringLiteral("quick-layout.json")));
     features_.quickLayout = quickLayout_.get();
+}
+
+void QYAppDelegate::createWindowSwitcher() {
+    windowSwitcher_ = std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName));
+    features_.windowSwitcher = windowSwitcher_.get();
+}
+
+void QYAppDelegate::setPanelsSessionAvailable(bool available) {
+    for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
+        if (panel)
+            panel->setSessionAvailable(available);
 }
 
 void QYAppDelegate::listenForOtherInstances() {
@@ -180,6 +191,10 @@ LYAppSwitcher *QYAppDelegate::switcher() {
 
 LYQuickLayout *QYAppDelegate::quickLayout() {
     return quickLayout_ ? &quickLayout_->quickLayout() : nullptr;
+}
+
+LYWindowSwitcher *QYAppDelegate::windowSwitcher() {
+    return windowSwitcher_ ? &windowSwitcher_->switcher() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

@@ -24,6 +24,8 @@ class LYQuickLayoutFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
+class LYWindowSwitcher;
+class LYWindowSwitcherFeature;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -99,6 +101,7 @@ class QYAppDelegate {
     // its launch step on and lives until the delegate goes (null before).
     LYAppSwitcher *switcher();
     LYQuickLayout *quickLayout();
+    LYWindowSwitcher *windowSwitcher();
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -110,6 +113,9 @@ class QYAppDelegate {
     void createCommands();
     void createAppSwitcher();
     void createQuickLayout();
+    void createWindowSwitcher();
+    // The login session as the event hub last read it, for the panels.
+    void setPanelsSessionAvailable(bool available);
     void listenForOtherInstances();
     void createSettings();
     void createUpdateController();
@@ -135,6 +141,7 @@ class QYAppDelegate {
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
     std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
+    std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;

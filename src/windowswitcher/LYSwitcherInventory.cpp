@@ -56,21 +56,20 @@ bool LYSwitcherInventory::matches(const InventorySignature &signature, bool allS
 void LYSwitcherInventory::read(bool allSpaces, const QString &application, const QVariantList &rows,
                                const InventorySignature &signature, Completion done) {
     const quint64 generation = ++generation_;
-    const bool full = application.isEmpty();
-    inFlight_ = full ? std::optional(signature) : std::nullopt;
+    inFlight_ = application.isEmpty() ? std::optional(signature) : std::nullopt;
     inFlightAllSpaces_ = allSpaces;
     waiter_ = nullptr;
     scanning_ = true;
     catalog_.scanAllSpaces(
         allSpaces, application, rows,
-        [this, alive = std::weak_ptr(alive_), generation, full, allSpaces, signature,
+        [this, alive = std::weak_ptr(alive_), generation, application, allSpaces, signature,
          done = std::move(done)](const LYWindowItems &items, const std::optional<LYError> &error) {
             if (!alive.expired())
-                answer(generation, full, allSpaces, signature, items, error, done);
+                answer(generation, application, allSpaces, signature, items, error, done);
         });
 }
 
-void LYSwitcherInventory::answer(quint64 generation, bool full, bool allSpaces,
+void LYSwitcherInventory::answer(quint64 generation, const QString &application, bool allSpaces,
                                  const InventorySignature &signature, const LYWindowItems &items,
                                  const std::optional<LYError> &error, const Completion &done) {
     if (generation != generation_)
@@ -79,7 +78,7 @@ void LYSwitcherInventory::answer(quint64 generation, bool full, bool allSpaces,
     scanning_ = false;
     if (!ready_())
         return;
-    if (full && (!error || error->code == LYWindowErrorUnplaced)) {
+    if (storable(application, error)) {
         LYWindowItems copy = items;
         items_ = std::move(copy);
         signature_ = signature;
@@ -91,6 +90,10 @@ void LYSwitcherInventory::answer(quint64 generation, bool full, bool allSpaces,
         done(items, error);
     if (waiter)
         waiter(items, error);
+}
+
+bool LYSwitcherInventory::storable(const QString &application, const std::optional<LYError> &error) {
+    return application.isEmpty() && (!error || error->code == LYWindowErrorUnplaced);
 }
 
 void LYSwitcherInventory::windowsForOpening(bool allSpaces, const QString &application, Completion done) {

@@ -47,12 +47,16 @@ class LYSwitcherInventory {
     void windowsForOpening(bool allSpaces, const QString &application, Completion done);
     // The end of a session: the opening waiting for the running scan goes.
     void dropWaiter() { waiter_ = nullptr; }
+    // Whether a scan's answer is kept: not filtered to one application, and
+    // no error or error 3 (windows of unknown Space left out).
+    static bool storable(const QString &application, const std::optional<LYError> &error);
     // A list is stored or a scan is running.
     bool holdsOrReads() const { return items_.has_value() || scanning_; }
 
   private:
-    void answer(quint64 generation, bool stored, bool allSpaces, const InventorySignature &signature,
-                const LYWindowItems &items, const std::optional<LYError> &error, const Completion &done);
+    void answer(quint64 generation, const QString &application, bool allSpaces,
+                const InventorySignature &signature, const LYWindowItems &items,
+                const std::optional<LYError> &error, const Completion &done);
 
     std::function<bool()> ready_;
     LYWindowCatalog catalog_;
