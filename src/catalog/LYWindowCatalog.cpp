@@ -247,17 +247,22 @@ void LYWindowCatalog::activateLocalApplication() {
     LYActivateLocalApplication();
 }
 
+bool LYWindowCatalog::refusedAtStart(quint64 generation, const LYWindowItem &item,
+                                     const ActionCompletion &completion) const {
+    std::optional<LYError> error = actionErrorForGeneration(generation);
+    if (!error)
+        error = validateItem(item);
+    if (error)
+        completion(error);
+    return error.has_value();
+}
+
 void LYWindowCatalog::activateItem(const LYWindowItemRef &item, ActionCompletion completion) {
     if (repostedToMain([=](LYWindowCatalog &self) { self.activateItem(item, completion); }))
         return;
     const quint64 generation = beginAction(nextRegisteredAction_);
-    std::optional<LYError> error = actionErrorForGeneration(generation);
-    if (!error)
-        error = validateItem(*item);
-    if (error) {
-        completion(error);
+    if (refusedAtStart(generation, *item, completion))
         return;
-    }
     std::make_shared<LYWindowActivation>(state_, axQueue_, item, generation, std::move(completion))->start();
 }
 
@@ -283,13 +288,8 @@ void LYWindowCatalog::performAction(const QString &action, const LYWindowItemRef
         completion(LYWindowError(LYWindowErrorUnsupportedAction, QStringLiteral("不支持该窗口操作。")));
         return;
     }
-    std::optional<LYError> error = actionErrorForGeneration(generation);
-    if (!error)
-        error = validateItem(*item);
-    if (error) {
-        completion(error);
+    if (refusedAtStart(generation, *item, completion))
         return;
-    }
     std::make_shared<LYWindowAction>(state_, axQueue_, item, generation, std::move(completion), action)
         ->start();
 }

@@ -183,6 +183,10 @@ class LYWindowCatalog {
     void requestCaptureContent(LYThumbnailPipeline::ContentHandler handler);
     void setCaptureContent(const LYShareableWindows &windows, quint64 generation);
     void spaceChanged();
+    // The guard, then the record's validity, before an activation or action
+    // starts: on a refusal the completion gets its error now and this is true.
+    bool refusedAtStart(quint64 generation, const LYWindowItem &item,
+                        const ActionCompletion &completion) const;
     // Off the main thread: runs fn there on a later turn (while this catalog
     // lives) and answers true, so the caller returns. On main: false.
     bool repostedToMain(std::function<void(LYWindowCatalog &)> fn);

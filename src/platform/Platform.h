@@ -24,6 +24,7 @@ class PropertyLists;
 class ScreenCapture;
 class Session;
 class SymbolicHotKeys;
+class Trackpad;
 class Updates;
 class WindowServer;
 class Workspace;
@@ -49,6 +50,7 @@ struct LYPlatformServices {
     ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
+    Trackpad *trackpad = nullptr;
     Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
@@ -78,6 +80,7 @@ class LYPlatformRegistry {
     ScreenCapture &screenCapture() const;
     Session &session() const;
     SymbolicHotKeys &symbolicHotKeys() const;
+    Trackpad &trackpad() const;
     Updates &updates() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;

@@ -50,6 +50,14 @@ class CatalogFixture : public LYTestFixture {
         finish();
         return *started;
     }
+    // The record of the window with this title in an all-Spaces scan.
+    LYWindowItemRef listed(LYWindowCatalog &catalog, const QString &title) {
+        for (const LYWindowItemRef &item : scan(catalog, true).items)
+            if (item->title == title)
+                return item;
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return std::make_shared<LYWindowItem>();
+    }
 
     // The catalog's queue, the capture service's answers and main, until
     // none of them has anything left to do now; the clocks stay.

@@ -45,13 +45,7 @@ class WindowActionsTest : public CatalogFixture {
     }
     ~WindowActionsTest() override { QYSetTerminationRoad(nullptr); }
 
-    LYWindowItemRef item(const QString &title) {
-        for (const LYWindowItemRef &item : scan(catalog, true).items)
-            if (item->title == title)
-                return item;
-        ADD_FAILURE() << "no window " << title.toStdString();
-        return std::make_shared<LYWindowItem>();
-    }
+    LYWindowItemRef item(const QString &title) { return listed(catalog, title); }
     Outcome act(const QString &action, const QString &title) {
         auto outcome = std::make_shared<Outcome>();
         catalog.performAction(action, item(title), [outcome](const std::optional<LYError> &error) {

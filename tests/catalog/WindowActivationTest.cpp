@@ -36,13 +36,7 @@ class WindowActivationTest : public CatalogFixture {
     }
     ~WindowActivationTest() override { QApplication::setActiveWindow(nullptr); }
 
-    LYWindowItemRef item(const QString &title) {
-        for (const LYWindowItemRef &item : scan(catalog, true).items)
-            if (item->title == title)
-                return item;
-        ADD_FAILURE() << "no window " << title.toStdString();
-        return std::make_shared<LYWindowItem>();
-    }
+    LYWindowItemRef item(const QString &title) { return listed(catalog, title); }
     std::shared_ptr<Outcome> activate(const LYWindowItemRef &target, bool registered = false) {
         auto outcome = std::make_shared<Outcome>();
         const auto done = [outcome](const std::optional<LYError> &error) {

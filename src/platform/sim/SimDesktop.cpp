@@ -17,6 +17,7 @@
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -31,7 +32,8 @@ SimDesktop::SimDesktop()
       loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
       preferences_(std::make_unique<SimPreferences>()),
       screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
-      spaces_(std::make_unique<SimSpaces>(*this)), windowServer_(std::make_unique<SimWindowServer>(*this)),
+      spaces_(std::make_unique<SimSpaces>(*this)), trackpad_(std::make_unique<SimTrackpad>()),
+      windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     automation_ = std::make_unique<SimAutomation>(*this);
     http_ = std::make_unique<SimHttpClient>();
@@ -67,6 +69,7 @@ LYPlatformServices SimDesktop::services() {
     services.preferences = preferences_.get();
     services.screenCapture = screenCapture_.get();
     services.session = session_.get();
+    services.trackpad = trackpad_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
     services.automation = automation_.get();
@@ -125,6 +128,10 @@ SimSpaces &SimDesktop::spaces() {
 
 SimScreenCapture &SimDesktop::screenCapture() {
     return *screenCapture_;
+}
+
+SimTrackpad &SimDesktop::trackpad() {
+    return *trackpad_;
 }
 
 // ---- displays

@@ -34,6 +34,7 @@ class SimPreferences;
 class SimScreenCapture;
 class SimSession;
 class SimSpaces;
+class SimTrackpad;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -74,6 +75,7 @@ class SimDesktop {
     SimPreferences &preferences();     // other applications' preference domains
     SimSpaces &spaces();               // Spaces per display and the windows in them
     SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
+    SimTrackpad &trackpad();           // trackpad devices and their contact frames
 
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
@@ -223,6 +225,7 @@ class SimDesktop {
     std::unique_ptr<SimScreenCapture> screenCapture_;
     std::unique_ptr<SimSession> session_;
     std::unique_ptr<SimSpaces> spaces_;
+    std::unique_ptr<SimTrackpad> trackpad_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };
