@@ -12,6 +12,8 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
+#include "input/LYGestureDevices.h"
+#include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/Accessibility.h"
@@ -60,8 +62,8 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createAppSwitcher();
     listenForOtherInstances();
     createQuickLayout();
-    createWindowSwitcher();
     createSettings();
+    createWindowSwitcher();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,

@@ -19,6 +19,7 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYGestureDevices;
 class LYQuickLayout;
 class LYQuickLayoutFeature;
 class LYSerialQueue;
@@ -141,6 +142,8 @@ class QYAppDelegate {
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
     std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
+    // The trackpad, shared by the window switcher's and the Dock preview's gestures.
+    std::shared_ptr<LYGestureDevices> gestureDevices_;
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYUpdateController> updateController_;

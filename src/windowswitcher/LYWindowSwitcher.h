@@ -2,11 +2,11 @@
 
 #include "base/LYNotificationCenter.h"
 #include "catalog/LYWindowCatalog.h"
+#include "input/LYWindowGestures.h"
 #include "platform/InputEvent.h"
 #include "platform/Workspace.h"
 #include "windowswitcher/LYSwitcherInventory.h"
 #include "windowswitcher/LYSwitcherPresenter.h"
-#include "windowswitcher/LYWindowGestures.h"
 #include "windowswitcher/LYWindowHistory.h"
 #include "windowswitcher/LYWindowHotkeys.h"
 #include "windowswitcher/LYWindowSwitcherStore.h"
@@ -42,6 +42,7 @@ class LYWindowSwitcher {
     struct Parts {
         // The registered hot keys, made by start; none: triggers come through the tap.
         std::function<std::unique_ptr<LYWindowHotkeys>()> makeHotkeys;
+        // Trackpad swipes; none: no gestures.
         std::unique_ptr<LYWindowGestures> gestures;
         // The panel; none: LYSwitcherPanelStandIn.
         std::function<std::unique_ptr<LYSwitcherPresenter>(LYWindowSwitcher &)> makePresenter;
