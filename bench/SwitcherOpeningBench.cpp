@@ -4,6 +4,7 @@
 // selection. The first page's wait for pictures (at most 0.175 s) is left
 // out: the panel here is ready at once. The simulated desktop answers at once.
 #include "LYBenchmark.h"
+#include "LYBusyDesktop.h"
 #include "base/LYManualDispatch.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimDesktop.h"
@@ -43,15 +44,7 @@ class ReadyPanel : public LYSwitcherPresenter {
 struct World {
     World() {
         LYInstallPlatform(desktop.services());
-        desktop.addDisplay({.bounds = QRectF(0, 0, 3840, 2160)});
-        std::vector<SimApplication *> apps;
-        for (int i = 0; i < applicationCount; ++i)
-            apps.push_back(&desktop.launchApplication({.bundleID = QStringLiteral("com.example.app%1").arg(i),
-                                                       .name = QStringLiteral("App %1").arg(i)}));
-        for (int i = 0; i < windowCount; ++i)
-            apps[i % applicationCount]->addWindow(
-                {.title = QStringLiteral("Document %1").arg(i),
-                 .frame = QRectF(10 + i % 50 * 20, 10 + i / 50 * 20, 900, 700)});
+        const std::vector<SimApplication *> apps = LYFillBusyDesktop(desktop, applicationCount, windowCount);
         apps.front()->activate();
 
         QJsonObject settings = WSDefaultSettings();

@@ -37,11 +37,6 @@ qint32 ownProcess() {
     return LYPlatform().workspace().processIdentifier();
 }
 
-qint32 frontmostProcess() {
-    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
-    return front ? front->pid : 0;
-}
-
 QString sideOf(qint32 pid) {
     return pid == ownProcess() ? QStringLiteral("岚页") : QStringLiteral("其他应用");
 }
@@ -748,7 +743,7 @@ void LYWindowSwitcher::committed(quint64 generation, const LYWindowItemRef &item
     if (!error && config().value("moveCursor").toBool() && item->windowID != 0)
         LYPlatform().eventTap().warpPointer(item->frame.center());
     const QString word = triggerWord();
-    const qint32 front = frontmostProcess();
+    const qint32 front = LYPlatform().workspace().frontmostProcessIdentifier();
     diagnose(QStringLiteral("切换核对：%1，源=%2，目标=%3，焦点=%4，前台=%5")
                  .arg(word, sideOf(originApp_ ? originApp_->pid : 0), sideOf(item->pid),
                       error ? QStringLiteral("未确认") : QStringLiteral("已确认"),

@@ -6,6 +6,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimWindow.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYRecentWindows.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
 
@@ -56,13 +57,7 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
         delegate_.features().dockPreview = &dock;
         delegate_.features().focusDimmer = &dimmer;
         settle();
-        for (const auto &[app, window] :
-             {std::pair{&notes, &list}, {&mail, &draft}, {&mail, &inbox}, {&photos, &album}}) {
-            app->activate();
-            app->focus(*window);
-            window->raise();
-            settle();
-        }
+        world.use([this] { settle(); });
         dispatch().advance(1);
         settle();
     }
@@ -91,14 +86,7 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
         }
         events.inject(SimFlagsChanged(0));
     }
-    QString front() {
-        const quint32 number = desktop().windowOrder().value(0);
-        for (const auto &[window, title] :
-             {std::pair{&list, "List"}, {&draft, "Draft"}, {&inbox, "Inbox"}, {&album, "Album"}})
-            if (window->number() == number)
-                return title;
-        return {};
-    }
+    QString front() { return world.front(); }
     // The window Accessibility reports focused in the frontmost application.
     LYAXElement focused() {
         Accessibility &ax = LYPlatform().accessibility();
@@ -108,14 +96,9 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
     }
     LYWindowSwitcher &switcher() { return *delegate_.windowSwitcher(); }
 
-    SimApplication &notes = desktop().launchApplication({.bundleID = "com.example.Notes", .name = "Notes"});
-    SimWindow &list = notes.addWindow({.title = "List", .frame = QRectF(300, 200, 500, 500)});
-    SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
-    SimWindow &inbox = mail.addWindow({.title = "Inbox", .frame = QRectF(100, 100, 800, 600)});
-    SimWindow &draft = mail.addWindow({.title = "Draft", .frame = QRectF(200, 150, 600, 400)});
-    SimApplication &photos =
-        desktop().launchApplication({.bundleID = "com.example.Photos", .name = "Photos"});
-    SimWindow &album = photos.addWindow({.title = "Album", .frame = QRectF(400, 250, 700, 500)});
+    LYRecentWindows world{desktop()};
+    SimApplication &notes = world.notes, &mail = world.mail, &photos = world.photos;
+    SimWindow &list = world.list, &inbox = world.inbox, &draft = world.draft, &album = world.album;
     OverlayDouble dock, dimmer;
     QYAppDelegate delegate_;
 };

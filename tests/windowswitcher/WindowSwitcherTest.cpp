@@ -3,6 +3,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimWindow.h"
+#include "support/LYRecentWindows.h"
 #include "support/LYTestFixture.h"
 #include "windowswitcher/LYSwitcherPanelStandIn.h"
 #include "windowswitcher/LYWindowSwitcher.h"
@@ -72,13 +73,7 @@ class WindowSwitcherTest : public LYTestFixture {
         switcher->onVisibilityChanged = [this](bool visible) { visibility << visible; };
         switcher->start();
         settle();
-        for (const auto &[app, window] :
-             {std::pair{&notes, &list}, {&mail, &draft}, {&mail, &inbox}, {&photos, &album}}) {
-            app->activate();
-            app->focus(*window);
-            window->raise();
-            settle();
-        }
+        world.use([this] { settle(); });
         ASSERT_EQ(switcher->history().recent().size(), 4);
     }
     QString path() const { return home() + "/window-switcher.json"; }
@@ -103,14 +98,7 @@ class WindowSwitcherTest : public LYTestFixture {
         events.setModifierFlags(0);
         switcher->handleGlobalEvent(SimFlagsChanged(0), LYEventFlagsChanged);
     }
-    QString frontTitle() {
-        const quint32 number = desktop().windowOrder().value(0);
-        for (const auto &[window, title] :
-             {std::pair{&list, "List"}, {&draft, "Draft"}, {&inbox, "Inbox"}, {&album, "Album"}})
-            if (window->number() == number)
-                return title;
-        return {};
-    }
+    QString frontTitle() { return world.front(); }
     QStringList cards() const {
         QStringList titles;
         for (const LYWindowItemRef &item : switcher->items())
@@ -124,14 +112,9 @@ class WindowSwitcherTest : public LYTestFixture {
 
     static inline const QString CatalogQueue = QStringLiteral("local.lanye.window-catalog.ax");
     static inline const QString HistoryQueue = QStringLiteral("local.lanye.window-focus-history");
-    SimApplication &notes = desktop().launchApplication({.bundleID = "com.example.Notes", .name = "Notes"});
-    SimWindow &list = notes.addWindow({.title = "List", .frame = QRectF(300, 200, 500, 500)});
-    SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
-    SimWindow &inbox = mail.addWindow({.title = "Inbox", .frame = QRectF(100, 100, 800, 600)});
-    SimWindow &draft = mail.addWindow({.title = "Draft", .frame = QRectF(200, 150, 600, 400)});
-    SimApplication &photos =
-        desktop().launchApplication({.bundleID = "com.example.Photos", .name = "Photos"});
-    SimWindow &album = photos.addWindow({.title = "Album", .frame = QRectF(400, 250, 700, 500)});
+    LYRecentWindows world{desktop()};
+    SimApplication &notes = world.notes, &mail = world.mail, &photos = world.photos;
+    SimWindow &list = world.list, &inbox = world.inbox, &draft = world.draft, &album = world.album;
     SimEventTap &events = desktop().eventTap();
     std::unique_ptr<LYWindowSwitcher> switcher;
     PressingHotkeys *hotkeys = nullptr;
