@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 
 #include "app/LYAppSwitcherFeature.h"
+#include "app/LYFocusDimmerFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
 #include "app/LYWindowSwitcherFeature.h"
@@ -63,6 +64,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     listenForOtherInstances();
     createQuickLayout();
     createSettings();
+    createFocusDimmer();
     createWindowSwitcher();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
@@ -149,8 +151,17 @@ void QYAppDelegate::createQuickLayout() {
     features_.quickLayout = quickLayout_.get();
 }
 
+void QYAppDelegate::createFocusDimmer() {
+    focusDimmer_ = std::make_unique<LYFocusDimmerFeature>();
+    features_.focusDimmer = focusDimmer_.get();
+}
+
 void QYAppDelegate::createWindowSwitcher() {
-    windowSwitcher_ = std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName));
+    gestureDevices_ = LYGestureDevices::make();
+    LYWindowSwitcher::Parts parts;
+    parts.gestures = std::make_unique<LYWindowGestures>(gestureDevices_);
+    windowSwitcher_ =
+        std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();
 }
 
@@ -193,6 +204,10 @@ LYAppSwitcher *QYAppDelegate::switcher() {
 
 LYQuickLayout *QYAppDelegate::quickLayout() {
     return quickLayout_ ? &quickLayout_->quickLayout() : nullptr;
+}
+
+LYFocusDimmer *QYAppDelegate::focusDimmer() {
+    return focusDimmer_ ? &focusDimmer_->dimmer() : nullptr;
 }
 
 LYWindowSwitcher *QYAppDelegate::windowSwitcher() {

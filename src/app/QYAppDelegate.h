@@ -19,6 +19,8 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYFocusDimmer;
+class LYFocusDimmerFeature;
 class LYGestureDevices;
 class LYQuickLayout;
 class LYQuickLayoutFeature;
@@ -102,6 +104,7 @@ class QYAppDelegate {
     // its launch step on and lives until the delegate goes (null before).
     LYAppSwitcher *switcher();
     LYQuickLayout *quickLayout();
+    LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
@@ -119,6 +122,7 @@ class QYAppDelegate {
     void setPanelsSessionAvailable(bool available);
     void listenForOtherInstances();
     void createSettings();
+    void createFocusDimmer();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
@@ -146,6 +150,7 @@ class QYAppDelegate {
     std::shared_ptr<LYGestureDevices> gestureDevices_;
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
+    std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;

@@ -65,4 +65,11 @@ class EventTap {
     // Moves the pointer there (same coordinates) without posting an event;
     // nothing where the system cannot. Main thread.
     virtual void warpPointer(const QPointF &location) { (void)location; }
+
+    // Whether a mouse button (0 left, 1 right, 2 and up others) is held now
+    // across every event source of the session. Main thread.
+    virtual bool mouseButtonDown(qint64 button) = 0;
+    // Seconds since the session's last key down of any source; infinite when
+    // there was none. Main thread.
+    virtual double secondsSinceLastKeyDown() = 0;
 };

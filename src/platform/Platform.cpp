@@ -62,6 +62,10 @@ Session &LYPlatformRegistry::session() const {
     return require(services.session, "Session");
 }
 
+Spaces &LYPlatformRegistry::spaces() const {
+    return require(services.spaces, "Spaces");
+}
+
 Updates &LYPlatformRegistry::updates() const {
     return require(services.updates, "Updates");
 }

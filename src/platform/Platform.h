@@ -23,6 +23,7 @@ class Processes;
 class PropertyLists;
 class ScreenCapture;
 class Session;
+class Spaces;
 class SymbolicHotKeys;
 class Trackpad;
 class Updates;
@@ -49,6 +50,7 @@ struct LYPlatformServices {
     PropertyLists *propertyLists = nullptr;
     ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
+    Spaces *spaces = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
     Trackpad *trackpad = nullptr;
     Updates *updates = nullptr;
@@ -79,6 +81,7 @@ class LYPlatformRegistry {
     PropertyLists &propertyLists() const;
     ScreenCapture &screenCapture() const;
     Session &session() const;
+    Spaces &spaces() const;
     SymbolicHotKeys &symbolicHotKeys() const;
     Trackpad &trackpad() const;
     Updates &updates() const;

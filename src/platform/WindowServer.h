@@ -52,4 +52,6 @@ class WindowServer {
     // Rows of the given windows in the order asked; windows that no longer
     // exist are left out.
     virtual QVariantList copyWindowInfo(const QList<quint32> &windowNumbers) = 0;
+    // The level of the window server's own windows that draw the pointer.
+    virtual int cursorWindowLevel() = 0;
 };

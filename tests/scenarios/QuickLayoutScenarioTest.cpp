@@ -1,9 +1,9 @@
-#include "app/FakeFeature.h"
 #include "app/QYEngineRestore.h"
 #include "app/QYRestoreOrchestrator.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
 #include "base/LYPaths.h"
+#include "focus/LYFocusDimmer.h"
 #include "layouts/QYEngine.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimWindow.h"
@@ -24,7 +24,7 @@ constexpr quint32 LeftArrow = 123, DownArrow = 125, UpArrow = 126;
 
 // The program as it starts, with a quick-layout store of three bindings, on a
 // built-in display whose Dock takes 70 points at the bottom and an external
-// display beside it; the focus dimmer is a double that records what it is told.
+// display beside it.
 class QuickLayoutScenarioTest : public DelegateScenarioFixture {
   protected:
     QuickLayoutScenarioTest() {
@@ -45,12 +45,10 @@ class QuickLayoutScenarioTest : public DelegateScenarioFixture {
                                                                            {"cycle", binding(DownArrow)}}},
                                                   {"regions", QJsonArray()}})
                             .toJson());
-        delegate.features().focusDimmer = &dimmer;
         delegate.applicationDidFinishLaunching();
         // The workspace window came up in front; the editor is brought back.
         editor.activate();
         dispatch().runUntilIdle();
-        journal.clear();
     }
     ~QuickLayoutScenarioTest() override { delegate.applicationWillTerminate(); }
 
@@ -63,25 +61,27 @@ class QuickLayoutScenarioTest : public DelegateScenarioFixture {
         dispatch().runUntilIdle();
     }
     QStringList quickLayoutLines() { return logged(delegate).filter(QStringLiteral("快捷布局：")); }
+    // The focus dimmer takes a fresh focus cache exactly when it hears that a window moved.
+    const FDFocusCache *focusCache() { return delegate.focusDimmer()->focusCache().get(); }
 
     const QRectF Start{200, 150, 700, 500};
     SimWindow *window = nullptr;
-    QStringList journal;
-    FakeFeature dimmer{"FD", journal};
     QYAppDelegate delegate{[](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); }};
 };
 
 TEST_F(QuickLayoutScenarioTest, ALeftHalfPressMovesTheFocusedWindowAndAPreviousPressPutsItBack) {
+    const FDFocusCache *before = focusCache();
     press(LeftArrow);
     runAction();
     EXPECT_EQ(window->frame(), QRectF(0, 25, 756, 887)) << "the left half of the area above the Dock";
     EXPECT_EQ(quickLayoutLines(), QStringList{"快捷布局：已应用：左半屏"});
-    EXPECT_EQ(journal, QStringList{"FD.windowGeometryDidChange"});
+    EXPECT_NE(focusCache(), before) << "the focus dimmer heard of the move";
 
+    before = focusCache();
     press(UpArrow);
     runAction();
     EXPECT_EQ(window->frame(), Start);
-    EXPECT_EQ(journal.count("FD.windowGeometryDidChange"), 2);
+    EXPECT_NE(focusCache(), before);
     EXPECT_EQ(quickLayoutLines().last(), "快捷布局：已应用：恢复上一次位置与大小");
 
     // The other features' editors learn that the combination is taken.
@@ -96,6 +96,7 @@ TEST_F(QuickLayoutScenarioTest, PressesAreDroppedSilentlyWhileARestoreRunsOrAShe
     runWork();
     ASSERT_GT(stored, 0) << error.description.toStdString();
 
+    const FDFocusCache *before = focusCache();
     delegate.restore()->restore(std::nullopt, 0, QStringLiteral("manual"));
     ASSERT_TRUE(delegate.state().busy);
     press(LeftArrow);
@@ -111,7 +112,7 @@ TEST_F(QuickLayoutScenarioTest, PressesAreDroppedSilentlyWhileARestoreRunsOrAShe
     runAction();
     EXPECT_EQ(window->frame(), Start);
     EXPECT_TRUE(quickLayoutLines().isEmpty());
-    EXPECT_TRUE(journal.isEmpty());
+    EXPECT_EQ(focusCache(), before);
     sheet.hide();
 
     press(LeftArrow);
@@ -136,7 +137,7 @@ TEST_F(QuickLayoutScenarioTest, QuittingGivesTheHotKeysBack) {
     ASSERT_TRUE(hotKeys.registrationFor(LeftArrow, ControlOption));
     delegate.applicationWillTerminate();
     EXPECT_FALSE(hotKeys.registrationFor(LeftArrow, ControlOption));
-    EXPECT_EQ(journal.first(), "FD.stop");
+    EXPECT_FALSE(delegate.focusDimmer()->started());
 }
 
 } // namespace

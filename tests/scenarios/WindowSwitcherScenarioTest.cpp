@@ -54,8 +54,8 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
         file.close();
 
         delegate_.applicationDidFinishLaunching();
+        realDimmer = std::exchange(delegate_.features().focusDimmer, &dimmer);
         delegate_.features().dockPreview = &dock;
-        delegate_.features().focusDimmer = &dimmer;
         settle();
         world.use([this] { settle(); });
         dispatch().advance(1);
@@ -63,7 +63,7 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
     }
     ~WindowSwitcherScenarioTest() override {
         delegate_.features().dockPreview = nullptr;
-        delegate_.features().focusDimmer = nullptr;
+        delegate_.features().focusDimmer = realDimmer;
         events.inject(SimFlagsChanged(0));
     }
 
@@ -100,6 +100,7 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
     SimApplication &notes = world.notes, &mail = world.mail, &photos = world.photos;
     SimWindow &list = world.list, &inbox = world.inbox, &draft = world.draft, &album = world.album;
     OverlayDouble dock, dimmer;
+    LYFeatureController *realDimmer = nullptr;
     QYAppDelegate delegate_;
 };
 

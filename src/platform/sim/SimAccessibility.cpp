@@ -112,6 +112,7 @@ int SimAccessibility::roundTrip(const LYAXElement &element) {
             return LYAXErrorAPIDisabled;
         if (element.isNull())
             return LYAXErrorIllegalArgument;
+        ++desktop_.accessibilityCalls_[element.pid()];
         if (const SimApplication *app = desktop_.runningLocked(element.pid()))
             latency = app->latency_;
         if (const SimWindow *window =
@@ -377,7 +378,8 @@ LYAXValueResult SimAccessibility::readWindowLocked(SimWindow &window, const QStr
     if (attribute == QLatin1String("AXFocused"))
         return value(app && app->focusedWindow_ == window.number_);
     if (attribute == QLatin1String("AXParent"))
-        return value(elementValue(applicationElementFor(window.pid_)));
+        return value(elementValue(window.sheetOf_ ? windowElementFor(window.pid_, window.sheetOf_)
+                                                  : applicationElementFor(window.pid_)));
     if (attribute == QLatin1String("AXCloseButton"))
         return window.closeButton_ ? value(elementValue(closeButtonElementFor(window.pid_, window.number_)))
                                    : failure(LYAXErrorNoValue);

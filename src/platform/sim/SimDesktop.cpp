@@ -70,6 +70,7 @@ LYPlatformServices SimDesktop::services() {
     services.screenCapture = screenCapture_.get();
     services.session = session_.get();
     services.trackpad = trackpad_.get();
+    services.spaces = spaces_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
     services.automation = automation_.get();
@@ -132,6 +133,10 @@ SimScreenCapture &SimDesktop::screenCapture() {
 
 SimTrackpad &SimDesktop::trackpad() {
     return *trackpad_;
+}
+
+SimWindowServer &SimDesktop::windowServer() {
+    return *windowServer_;
 }
 
 // ---- displays
@@ -452,6 +457,12 @@ void SimDesktop::setAccessibilityTrusted(bool trusted) {
 int SimDesktop::trustPromptCount() const {
     auto guard = lock();
     return trustPrompts_;
+}
+
+int SimDesktop::accessibilityCalls(qint32 pid) const {
+    auto guard = lock();
+    auto it = accessibilityCalls_.find(pid);
+    return it == accessibilityCalls_.end() ? 0 : it->second;
 }
 
 void SimDesktop::setScreenRecordingPermitted(bool permitted) {

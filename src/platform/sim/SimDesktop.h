@@ -76,6 +76,7 @@ class SimDesktop {
     SimSpaces &spaces();               // Spaces per display and the windows in them
     SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
     SimTrackpad &trackpad();           // trackpad devices and their contact frames
+    SimWindowServer &windowServer();
 
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
@@ -113,6 +114,9 @@ class SimDesktop {
     // makes no new taps.
     void setAccessibilityTrusted(bool trusted);
     int trustPromptCount() const;
+    // Spy: Accessibility round trips to the process's elements (reads,
+    // writes, actions) made with trust.
+    int accessibilityCalls(qint32 pid) const;
     void setScreenRecordingPermitted(bool permitted); // window names in the lists
     void setWindowNumberLookupAvailable(bool available);
     void sleep(); // posts will-sleep
@@ -201,6 +205,7 @@ class SimDesktop {
 
     bool trusted_ = true;
     int trustPrompts_ = 0;
+    std::map<qint32, int> accessibilityCalls_;
     bool screenRecordingPermitted_ = true;
     bool windowNumberAvailable_ = true;
     double defaultMessagingTimeout_ = 6.0;

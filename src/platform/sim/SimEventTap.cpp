@@ -2,7 +2,9 @@
 
 #include "base/Dispatch.h"
 
+#include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 struct SimEventTap::State {
@@ -29,6 +31,8 @@ struct SimEventTap::State {
     bool enablingRefused = false;
     quint64 flags = 0;
     QPointF pointer;
+    std::set<qint64> buttons; // held now
+    std::optional<double> lastKeyDown;
     std::function<bool(const InputEvent &)> hotKeyRoute;
     QList<InputEvent> delivered;
     int missed = 0;
@@ -156,6 +160,35 @@ bool isKeyboard(quint32 type) {
     return type == LYEventKeyDown || type == LYEventKeyUp || type == LYEventFlagsChanged;
 }
 
+// The session's state changes as the event enters the stream, before any tap.
+void recordButtonsAndKeys(SimEventTap::State &state, const InputEvent &event) {
+    switch (event.type) {
+    case LYEventLeftMouseDown:
+        state.buttons.insert(0);
+        break;
+    case LYEventLeftMouseUp:
+        state.buttons.erase(0);
+        break;
+    case LYEventRightMouseDown:
+        state.buttons.insert(1);
+        break;
+    case LYEventRightMouseUp:
+        state.buttons.erase(1);
+        break;
+    case LYEventOtherMouseDown:
+        state.buttons.insert(event.buttonNumber);
+        break;
+    case LYEventOtherMouseUp:
+        state.buttons.erase(event.buttonNumber);
+        break;
+    case LYEventKeyDown:
+        state.lastKeyDown = LYUptime();
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 SimEventTap::SimEventTap() : state_(std::make_shared<State>()) {}
@@ -193,6 +226,14 @@ std::optional<QPointF> SimEventTap::pointerLocation() {
     return state_->pointer;
 }
 
+bool SimEventTap::mouseButtonDown(qint64 button) {
+    return state_->buttons.contains(button);
+}
+
+double SimEventTap::secondsSinceLastKeyDown() {
+    return state_->lastKeyDown ? LYUptime() - *state_->lastKeyDown : std::numeric_limits<double>::infinity();
+}
+
 void SimEventTap::setPointerLocation(const QPointF &location) {
     state_->pointer = location;
 }
@@ -220,6 +261,7 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
         state_->flags = event.flags;
     else
         state_->pointer = event.location;
+    recordButtonsAndKeys(*state_, event);
 
     if (state_->enabledActive() == 0)
         ++state_->missed;

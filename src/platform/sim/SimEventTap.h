@@ -23,6 +23,10 @@ class SimEventTap : public EventTap {
     quint64 combinedSessionFlags() override;
     std::optional<QPointF> pointerLocation() override;
     void warpPointer(const QPointF &location) override { setPointerLocation(location); }
+    // Injected button downs and ups hold and release a button; injected key
+    // downs (auto-repeats too) count as the last key down.
+    bool mouseButtonDown(qint64 button) override;
+    double secondsSinceLastKeyDown() override;
 
     // --- steering ---
     // The system refuses new taps.

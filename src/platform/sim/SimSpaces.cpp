@@ -2,7 +2,15 @@
 
 #include "platform/sim/SimDesktop.h"
 
+#include <QVariantMap>
 #include <algorithm>
+
+namespace {
+
+// The connection number the window server gives this process.
+constexpr qint32 kConnection = 0x5a03;
+
+} // namespace
 
 quint64 SimSpaces::addSpace(quint32 display) {
     auto guard = desktop_.lock();
@@ -73,7 +81,8 @@ quint64 SimSpaces::currentLocked(quint32 display) const {
 
 quint64 SimSpaces::addLocked(quint32 display, bool fullScreen) {
     const quint64 id = nextSpace_++;
-    spaces_.push_back(Space{id, display, fullScreen});
+    spaces_.push_back(
+        Space{id, display, fullScreen, fullScreen ? LYSpaceTypeFullScreen : LYSpaceTypeDesktop});
     return id;
 }
 
@@ -163,4 +172,115 @@ void SimSpaces::exitFullScreenLocked(SimWindow &window) {
     const Space *returned = findLocked(back);
     current_[display] = returned && returned->display == display ? back : spaces(display).value(0);
     desktop_.postLocked(&desktop_.workspaceCenter_, LYWorkspaceActiveSpaceDidChange, {});
+}
+
+bool SimSpaces::available() {
+    auto guard = desktop_.lock();
+    return available_;
+}
+
+qint32 SimSpaces::mainConnection() {
+    return available() ? kConnection : 0;
+}
+
+QVariant SimSpaces::copyManagedDisplaySpaces(qint32) {
+    auto guard = desktop_.lock();
+    if (!available_)
+        return {};
+    return cannedTopology_ ? *cannedTopology_ : QVariant(liveTopologyLocked());
+}
+
+QVariant SimSpaces::copySpacesForWindows(qint32, int, const QList<quint32> &windows) {
+    auto guard = desktop_.lock();
+    if (!available_)
+        return {};
+    QVariantList ids;
+    for (quint32 number : windows) {
+        const SimWindow *window = desktop_.windowLocked(number);
+        if (!window)
+            continue;
+        for (const Space &space : spaces_)
+            if (window->space_ == 0 || window->space_ == space.id)
+                ids.append(QVariant::fromValue(space.id));
+    }
+    return ids;
+}
+
+QVariant SimSpaces::copyWindowsWithOptionsAndTags(qint32, qint32, const QList<quint64> &spaces, int, quint64,
+                                                  quint64) {
+    auto guard = desktop_.lock();
+    if (!available_)
+        return {};
+    QVariantList numbers;
+    for (quint64 space : spaces) {
+        auto canned = cannedWindows_.find(space);
+        if (canned != cannedWindows_.end()) {
+            if (spaces.size() == 1)
+                return canned->second;
+            numbers.append(canned->second.toList());
+        } else {
+            numbers.append(liveWindowsLocked(space));
+        }
+    }
+    return numbers;
+}
+
+void SimSpaces::setAvailable(bool available) {
+    auto guard = desktop_.lock();
+    available_ = available;
+}
+
+void SimSpaces::setSpaceType(quint64 space, int type) {
+    auto guard = desktop_.lock();
+    auto it = std::find_if(spaces_.begin(), spaces_.end(), [space](const Space &s) { return s.id == space; });
+    if (it != spaces_.end())
+        it->type = type;
+}
+
+void SimSpaces::answerTopology(std::optional<QVariant> topology) {
+    auto guard = desktop_.lock();
+    cannedTopology_ = std::move(topology);
+}
+
+void SimSpaces::answerWindows(quint64 space, std::optional<QVariant> windows) {
+    auto guard = desktop_.lock();
+    if (windows)
+        cannedWindows_[space] = *windows;
+    else
+        cannedWindows_.erase(space);
+}
+
+QVariantMap SimSpaces::spaceMapLocked(const Space &space) const {
+    return {{LYSpaceID64Key, QVariant::fromValue(space.id)},
+            {LYSpaceManagedIDKey, QVariant::fromValue(space.id)},
+            {LYSpaceTypeKey, space.type}};
+}
+
+QVariantList SimSpaces::liveTopologyLocked() const {
+    QVariantList displays;
+    for (const SimDisplay &display : desktop_.displays_) {
+        if (display.mirrorOf)
+            continue;
+        QVariantList spaces;
+        const Space *current = findLocked(currentLocked(display.id));
+        for (const Space &space : spaces_)
+            if (space.display == display.id)
+                spaces.append(spaceMapLocked(space));
+        displays.append(QVariantMap{
+            {LYSpacesDisplayIdentifierKey, display.uuid.isNull() ? QStringLiteral("Main") : display.uuid},
+            {LYSpacesCurrentSpaceKey, current ? spaceMapLocked(*current) : QVariantMap()},
+            {LYSpacesSpacesKey, spaces}});
+    }
+    return displays;
+}
+
+QVariantList SimSpaces::liveWindowsLocked(quint64 space) const {
+    QVariantList numbers;
+    if (!findLocked(space))
+        return numbers;
+    for (quint32 number : desktop_.order_)
+        if (const SimWindow *window = desktop_.windowLocked(number);
+            window->space_ == 0 || window->space_ == space)
+            numbers.append(number);
+    return numbers;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Spaces.h"
+
 #include <QList>
 #include <QRectF>
 #include <QtGlobal>
 #include <map>
+#include <optional>
 #include <vector>
 
 class SimDesktop;
@@ -16,10 +19,34 @@ class SimWindow;
 // full-screen window owns a Space of its own, made current while it lasts.
 // Every change of a current Space posts the workspace's active-Space notice.
 // A window opened while there is no display belongs to every Space.
+//
+// As the Spaces service it answers the topology (a display without a UUID is
+// named "Main"), the Spaces of a window (all of them for a window in every
+// Space) and the windows of a Space (its own and those in every Space, front
+// to back, minimized ones included). Tests can take the service away and put
+// canned answers in place of the live ones.
 // Thread-safe like the whole desktop.
-class SimSpaces {
+class SimSpaces : public Spaces {
   public:
     explicit SimSpaces(SimDesktop &desktop) : desktop_(desktop) {}
+
+    bool available() override;
+    qint32 mainConnection() override;
+    QVariant copyManagedDisplaySpaces(qint32 connection) override;
+    QVariant copySpacesForWindows(qint32 connection, int mask, const QList<quint32> &windows) override;
+    QVariant copyWindowsWithOptionsAndTags(qint32 connection, qint32 owner, const QList<quint64> &spaces,
+                                           int options, quint64 setTags, quint64 clearTags) override;
+
+    // --- steering the service ---
+    // A system without the private entry points: every answer is null.
+    void setAvailable(bool available);
+    // The Space reports this type (a system Space the dimmer skips, say).
+    void setSpaceType(quint64 space, int type);
+    // Every topology read answers this value; nullopt returns to the live one.
+    void answerTopology(std::optional<QVariant> topology);
+    // Every read of this Space's windows answers this value; nullopt returns
+    // to the live one.
+    void answerWindows(quint64 space, std::optional<QVariant> windows);
 
     // A new ordinary Space after the display's others; 0 for no such display.
     quint64 addSpace(quint32 display);
@@ -46,6 +73,7 @@ class SimSpaces {
         quint64 id = 0;
         quint32 display = 0;
         bool fullScreen = false;
+        int type = LYSpaceTypeDesktop;
     };
 
     // All below under the desktop's lock.
@@ -64,9 +92,15 @@ class SimSpaces {
     void enterFullScreenLocked(SimWindow &window, quint32 display);
     // Also for a closed window: a full-screen window takes its Space with it.
     void exitFullScreenLocked(SimWindow &window);
+    QVariantMap spaceMapLocked(const Space &space) const;
+    QVariantList liveTopologyLocked() const;
+    QVariantList liveWindowsLocked(quint64 space) const;
 
     SimDesktop &desktop_;
     std::vector<Space> spaces_;          // in order per display
     std::map<quint32, quint64> current_; // by display
     quint64 nextSpace_ = 1;
+    bool available_ = true;
+    std::optional<QVariant> cannedTopology_;
+    std::map<quint64, QVariant> cannedWindows_;
 };

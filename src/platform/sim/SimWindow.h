@@ -29,6 +29,7 @@ struct SimWindowSpec {
     bool ignoresMouseEvents = false;           // click-through: hit tests pass to the windows below
     bool closeButton = true;                   // "AXCloseButton" is an element that closes it when pressed
     QColorSpace colorSpace{QColorSpace::SRgb}; // of its captured pictures
+    quint32 sheetOf = 0; // a sheet of this window of the application: its Accessibility parent
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -101,6 +102,7 @@ class SimWindow {
     bool ignoresMouseEvents_;
     bool closeButton_;
     QColorSpace colorSpace_;
+    quint32 sheetOf_;
     mutable quint64 space_ = 0; // follows the frame to another display (SimSpaces)
     quint64 spaceBeforeFullScreen_ = 0;
     bool minimized_ = false;

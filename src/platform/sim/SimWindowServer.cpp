@@ -4,6 +4,11 @@
 
 QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool excludeDesktopElements) {
     auto guard = desktop_.lock();
+    if (std::deque<QVariantList> &queued = canned_[scope]; !queued.empty()) {
+        QVariantList rows = std::move(queued.front());
+        queued.pop_front();
+        return rows;
+    }
     QVariantList rows;
     for (quint32 number : desktop_.order_) {
         const SimWindow &window = *desktop_.windowLocked(number);
@@ -23,6 +28,11 @@ QVariantList SimWindowServer::copyWindowInfo(const QList<quint32> &windowNumbers
         if (const SimWindow *window = desktop_.windowLocked(number))
             rows.append(rowLocked(*window));
     return rows;
+}
+
+void SimWindowServer::answerNextList(LYWindowListScope scope, const QVariantList &rows) {
+    auto guard = desktop_.lock();
+    canned_[scope].push_back(rows);
 }
 
 QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {

@@ -2,6 +2,7 @@
 #include "platform/sim/SimEvents.h"
 #include "support/LYTestFixture.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -108,6 +109,27 @@ TEST_F(SimEventTapTest, KeyboardEventsSetTheHeldModifiers) {
     EXPECT_EQ(sim.combinedSessionFlags(), LYEventFlagControl | LYEventFlagOption);
     sim.inject(SimFlagsChanged(0));
     EXPECT_EQ(sim.combinedSessionFlags(), 0u);
+}
+
+// The session's state changes as an event enters the stream, whatever the taps do with it.
+TEST_F(SimEventTapTest, ButtonsAreHeldBetweenDownAndUpAndKeyDownsAreTimed) {
+    EXPECT_FALSE(sim.mouseButtonDown(0));
+    EXPECT_EQ(sim.secondsSinceLastKeyDown(), std::numeric_limits<double>::infinity());
+    std::vector<quint32> seen;
+    Tap swallowing = makeTap(&seen, {7});
+    sim.inject(SimMouse(LYEventRightMouseDown, QPointF(5, 5)));
+    sim.inject(SimMouse(LYEventLeftMouseDown, QPointF(5, 5)));
+    EXPECT_TRUE(sim.mouseButtonDown(0));
+    EXPECT_TRUE(sim.mouseButtonDown(1));
+    sim.inject(SimMouse(LYEventLeftMouseUp, QPointF(5, 5)));
+    EXPECT_FALSE(sim.mouseButtonDown(0));
+    EXPECT_TRUE(sim.mouseButtonDown(1));
+
+    EXPECT_FALSE(sim.inject(SimKeyDown(7)));
+    dispatch().advance(1.5);
+    EXPECT_DOUBLE_EQ(sim.secondsSinceLastKeyDown(), 1.5);
+    sim.inject(SimKeyUp(8));
+    EXPECT_DOUBLE_EQ(sim.secondsSinceLastKeyDown(), 1.5) << "a key up is no key down";
 }
 
 TEST_F(SimEventTapTest, RefusedCreationGivesNoTap) {

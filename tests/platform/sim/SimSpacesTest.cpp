@@ -4,6 +4,7 @@
 #include "platform/sim/SimSpaces.h"
 
 #include <QVariantMap>
+#include <optional>
 
 namespace {
 
@@ -102,6 +103,41 @@ TEST_F(SimSpacesTest, UnpluggedDisplayGathersItsWindowsInTheMainDisplaysCurrentS
     EXPECT_EQ(spaces().spaceOf(window.number()), spaces().current(mainDisplay));
     EXPECT_TRUE(spaces().spaces(rightDisplay).isEmpty());
     EXPECT_TRUE(onScreenNumbers().contains(window.number()));
+}
+
+// The Spaces service answers the window server's raw shapes: per display its
+// identifier, current Space and Spaces with their types.
+TEST_F(SimSpacesTest, TheServiceAnswersTheTopologyInTheWindowServersShape) {
+    const quint32 noUUID = desktop().addDisplay({.bounds = QRectF(-1920, 0, 1920, 1080), .hasUUID = false});
+    SimWindow &window = app.addWindow({.frame = QRectF(1600, 100, 600, 400)});
+    window.setFullScreen(true);
+    const quint64 fullScreen = spaces().spaceOf(window.number());
+    spaces().setSpaceType(leftSecond, 2);
+
+    const QVariantList topology = spaces().copyManagedDisplaySpaces(spaces().mainConnection()).toList();
+    ASSERT_EQ(topology.size(), 3);
+    const QVariantMap left = topology[0].toMap(), right = topology[1].toMap(), last = topology[2].toMap();
+    EXPECT_EQ(left.value(LYSpacesDisplayIdentifierKey), displays().uuid(mainDisplay));
+    EXPECT_EQ(last.value(LYSpacesDisplayIdentifierKey), "Main") << "a display without a UUID";
+    const auto type = [](const QVariant &space) { return space.toMap().value(LYSpaceTypeKey).toInt(); };
+    const auto id = [](const QVariant &space) { return space.toMap().value(LYSpaceID64Key).toULongLong(); };
+    EXPECT_EQ(type(left.value(LYSpacesSpacesKey).toList()[1]), 2);
+    EXPECT_EQ(id(right.value(LYSpacesCurrentSpaceKey)), fullScreen);
+    EXPECT_EQ(type(right.value(LYSpacesCurrentSpaceKey)), LYSpaceTypeFullScreen);
+    EXPECT_EQ(right.value(LYSpacesSpacesKey).toList().size(), 3);
+    EXPECT_EQ(id(last.value(LYSpacesCurrentSpaceKey)), spaces().current(noUUID));
+
+    EXPECT_EQ(spaces().copyWindowsWithOptionsAndTags(spaces().mainConnection(), 0, {fullScreen}, 2, 0, 0),
+              QVariant(QVariantList{window.number()}));
+    EXPECT_EQ(spaces().copySpacesForWindows(spaces().mainConnection(), 7, {window.number()}),
+              QVariant(QVariantList{QVariant::fromValue(fullScreen)}));
+
+    spaces().answerTopology(QVariant(true));
+    EXPECT_EQ(spaces().copyManagedDisplaySpaces(spaces().mainConnection()), QVariant(true));
+    spaces().answerTopology(std::nullopt);
+    spaces().setAvailable(false);
+    EXPECT_FALSE(spaces().copyManagedDisplaySpaces(spaces().mainConnection()).isValid());
+    EXPECT_FALSE(spaces().copySpacesForWindows(0, 7, {window.number()}).isValid());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SimDesktopTest.h"
 
 #include "platform/OwnWindows.h"
+#include "platform/sim/SimWindowServer.h"
 
 #include <QVariantMap>
 
@@ -77,6 +78,22 @@ TEST_F(SimWindowLevelsTest, OwnPanelStaysAboveAndNeverTakesFocusOrAppearsToAcces
     EXPECT_EQ(own.windows().last().collectionBehavior, LYWindowCollectionIgnoresCycle);
     // Click-through: a hit test passes to the window below.
     EXPECT_EQ(ax().elementAtPosition(ax().systemWideElement(), 400, 350).element.pid(), app.pid());
+}
+
+// Canned lists stand in for the live ones, one per call of their scope.
+TEST_F(SimWindowLevelsTest, CannedListsAnswerTheNextCallsOfTheirScope) {
+    SimApplication &app = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
+    SimWindow &inbox = app.addWindow({.title = "Inbox"});
+    const QVariantList stale{QVariantMap{{LYWindowNumberKey, true}}};
+    desktop().windowServer().answerNextList(LYWindowListScope::All, stale);
+    desktop().windowServer().answerNextList(LYWindowListScope::All, {});
+    EXPECT_EQ(rowNumbers(windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true)),
+              QList<quint32>{inbox.number()});
+    EXPECT_EQ(windowServer().copyWindowList(LYWindowListScope::All, false), stale);
+    EXPECT_TRUE(windowServer().copyWindowList(LYWindowListScope::All, true).isEmpty());
+    EXPECT_EQ(rowNumbers(windowServer().copyWindowList(LYWindowListScope::All, true)),
+              QList<quint32>{inbox.number()});
+    EXPECT_EQ(windowServer().cursorWindowLevel(), LYCursorWindowLevel);
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "focus/FDRenderer.h"
+
+// Keeps what the panels are asked to show, without drawing any: the plan of
+// the last render and whether the panels stand shown, hidden, withdrawn or
+// discarded. Every render counts as placed, and nothing is ever in motion.
+class FDPlanRecorder : public FDRenderer {
+  public:
+    enum class State { None, Shown, Hidden, Withdrawn, Discarded };
+
+    bool renderPlan(const FDPlan &plan, const QList<FDScreenContext> &screens,
+                    const FDWindowStack &windowStack) override;
+    void hidePanels() override { state_ = State::Hidden; }
+    void withdrawPanels() override { state_ = State::Withdrawn; }
+    void discardPanels() override { state_ = State::Discarded; }
+    bool panelsIdle() const override { return true; }
+    QSet<quint32> panelWindowIDs() const override { return {}; }
+
+    State state() const { return state_; }
+    // The last plan rendered and its contexts.
+    const FDPlan &plan() const { return plan_; }
+    const QList<FDScreenContext> &screens() const { return screens_; }
+    int renders() const { return renders_; }
+
+  private:
+    State state_ = State::None;
+    FDPlan plan_;
+    QList<FDScreenContext> screens_;
+    int renders_ = 0;
+};

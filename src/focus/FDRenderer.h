@@ -1,0 +1,29 @@
+#pragma once
+
+#include "focus/FDPlan.h"
+
+#include <QList>
+#include <QSet>
+
+// What the dimmer asks of its overlay panels. Main thread.
+class FDRenderer {
+  public:
+    virtual ~FDRenderer() = default;
+
+    // Carries out the plan over the planned contexts; false while the
+    // placement of a planned context is not confirmed yet.
+    virtual bool renderPlan(const FDPlan &plan, const QList<FDScreenContext> &screens,
+                            const FDWindowStack &windowStack) = 0;
+    // Every panel out at once, at alpha 0.
+    virtual void hidePanels() = 0;
+    // Every panel faded out.
+    virtual void withdrawPanels() = 0;
+    // Every panel closed and dropped.
+    virtual void discardPanels() = 0;
+    // No panel is in a hand-off, an animation, a pending verification or a
+    // fade-out.
+    virtual bool panelsIdle() const = 0;
+    // The window numbers of the panels, their standby veils and hand-off
+    // sources, which no plan may use.
+    virtual QSet<quint32> panelWindowIDs() const = 0;
+};

@@ -1,0 +1,539 @@
+#include "focus/LYFocusDimmer.h"
+
+#include "base/LYPaths.h"
+#include "focus/FDOwnWindow.h"
+#include "focus/FDPlanRecorder.h"
+#include "focus/FDScreenDescriptor.h"
+#include "focus/FDSettings.h"
+#include "focus/FDSnapshotReader.h"
+#include "platform/Accessibility.h"
+#include "platform/Displays.h"
+#include "platform/EventTap.h"
+#include "platform/OwnWindows.h"
+#include "platform/Platform.h"
+#include "platform/Session.h"
+#include "platform/Workspace.h"
+#include "ui/QYOwnWindow.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr double kFastWindow = 0.5;
+constexpr double kOwnActivationValidation = 0.75;
+constexpr double kUnreadableGrace = 0.35;
+constexpr double kRefreshSpacing = 0.1;
+constexpr double kSoonest = 0.001;
+
+const QString kDisabled = QStringLiteral("专注遮罩已关闭");
+const QString kStopped = QStringLiteral("专注遮罩已停止");
+const QString kNoTarget = QStringLiteral("当前应用已排除或没有可用窗口，已撤下遮罩");
+const QString kConfirmingDesktops = QStringLiteral("正在确认系统桌面归属…");
+const QString kNoOwnWindow = QStringLiteral("当前没有可用窗口，已撤下遮罩");
+const QString kConfirmingOrder = QStringLiteral("正在确认窗口层级…");
+const QString kNoScreenWindow = QStringLiteral("当前屏幕没有可用窗口，已撤下遮罩");
+const QString kSessionPaused = QStringLiteral("锁屏或休眠期间已撤下遮罩");
+
+std::optional<qint32> namedProcess(const LYNotification &notification) {
+    const auto pid = FDIdentifier(notification.userInfo.value(LYWorkspaceApplicationPIDKey),
+                                  std::numeric_limits<qint32>::max());
+    return pid ? std::optional(qint32(*pid)) : std::nullopt;
+}
+
+qint32 ownProcess() {
+    return LYPlatform().workspace().processIdentifier();
+}
+
+bool sessionReady() {
+    Session &session = LYPlatform().session();
+    return LYSessionUsable(session.currentDictionary(), session.effectiveUserID());
+}
+
+QString shownText(const QJsonObject &configuration) {
+    return QStringLiteral("已启用专注遮罩 · %1% · %2")
+        .arg(QString::number(configuration.value("intensity").toDouble() * 100, 'f', 0),
+             configuration.value("independentScreens").toBool() ? QStringLiteral("每屏独立突出窗口")
+                                                                : QStringLiteral("突出当前焦点窗口"));
+}
+
+std::optional<QRectF> ownFrame(quint32 number) {
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number == number)
+            return window.frame;
+    return std::nullopt;
+}
+
+} // namespace
+
+// The application and process whose focus a read looks for, and the
+// previewed window when the focus is the switcher's.
+struct LYFocusDimmer::Target {
+    std::optional<LYRunningApplication> application{};
+    qint32 process = 0;
+    quint32 preview = 0;
+};
+
+LYFocusDimmer::LYFocusDimmer() : LYFocusDimmer(LYDataFile(LYFocusFileName)) {}
+
+LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer> renderer)
+    : store_(dataURL), renderer_(renderer ? std::move(renderer) : std::make_unique<FDPlanRecorder>()),
+      maintenance_([this, alive = std::weak_ptr<int>(alive_)] {
+          if (!alive.expired())
+              tick(true);
+      }) {
+    displayGeometry_ = FDDisplayGeometry();
+    statusSummary_ = store_.loadWarning().isEmpty() ? kDisabled : store_.loadWarning();
+    store_.onCommitted = [this](bool) { committed(); };
+}
+
+LYFocusDimmer::~LYFocusDimmer() {
+    onDiagnostic = nullptr;
+    onChange = nullptr;
+    onPresentationSuspended = nullptr;
+    stop();
+}
+
+// --- lifecycle
+
+void LYFocusDimmer::start() {
+    if (started_)
+        return;
+    started_ = true;
+    displayDescriptorsCache_.reset();
+    observedDirty_ = true;
+    lastSnapshotAt_ = 0;
+    maintenance_.start();
+
+    LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
+    observe(workspace, LYWorkspaceActiveSpaceDidChange, [this](const LYNotification &) { spaceChanged(); });
+    observe(workspace, LYWorkspaceDidActivateApplication,
+            [this](const LYNotification &notification) { frontChanged(notification); });
+    for (const QString &name : {LYWorkspaceDidLaunchApplication, LYWorkspaceDidTerminateApplication})
+        observe(workspace, name,
+                [this](const LYNotification &notification) { windowOwnerChanged(notification, false); });
+    for (const QString &name : {LYWorkspaceDidHideApplication, LYWorkspaceDidUnhideApplication})
+        observe(workspace, name,
+                [this](const LYNotification &notification) { windowOwnerChanged(notification, true); });
+    observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
+            [this](const LYNotification &) { displayChanged(); });
+
+    maintenance_.setInterval(kFDFastInterval);
+    tick();
+}
+
+void LYFocusDimmer::stop() {
+    started_ = false;
+    observedRefreshPending_ = false;
+    ++pointerEpoch_;
+    steadyPlanStartedAt_ = 0;
+    windowOwnerStates_ = std::make_shared<FDOwnerStates>();
+    windowSwitcherActive_ = false;
+    windowSwitcherPreviewID_ = 0;
+    windowSwitcherPreviewPID_ = 0;
+    ++generation_;
+    maintenance_.stop();
+    for (const auto &[center, token] : observers_)
+        center->removeObserver(token);
+    observers_.clear();
+    renderer_->discardPanels();
+    status(kStopped);
+}
+
+void LYFocusDimmer::observe(LYNotificationCenter &center, const QString &name,
+                            LYNotificationCenter::Handler handler) {
+    observers_.emplace_back(&center, center.addObserver(name, nullptr, std::move(handler)));
+}
+
+// --- events
+
+void LYFocusDimmer::frontChanged(const LYNotification &notification) {
+    if (const std::optional<qint32> pid = namedProcess(notification))
+        ownActivationValidationUntil_ = *pid == ownProcess() ? LYUptime() + kOwnActivationValidation : 0;
+    // The current dimming stays until the new focus is read.
+    refocus();
+}
+
+// Panels, desktop state and pending pointer work stay: the rescan decides.
+void LYFocusDimmer::spaceChanged() {
+    refocus();
+}
+
+void LYFocusDimmer::windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown) {
+    const std::optional<qint32> pid = namedProcess(notification);
+    if (!pid)
+        return;
+    // Ordered with the reads, which alone touch the entries.
+    queue_.async([states = windowOwnerStates_, pid = *pid] { states->remove(pid); });
+    if (hiddenOrShown) {
+        ++generation_;
+        tick();
+    }
+}
+
+void LYFocusDimmer::displayChanged() {
+    displayDescriptorsCache_.reset();
+    QVariantList geometry = FDDisplayGeometry();
+    if (geometry != displayGeometry_) {
+        ++pointerEpoch_;
+        displayGeometry_ = std::move(geometry);
+    }
+    refocus();
+}
+
+void LYFocusDimmer::windowGeometryDidChange() {
+    focusCache_ = std::make_shared<FDFocusCache>();
+    refocus();
+}
+
+void LYFocusDimmer::refocus() {
+    ++generation_;
+    unreadableSince_ = 0;
+    tick();
+}
+
+void LYFocusDimmer::setWindowSwitcherActive(bool active) {
+    if (active == windowSwitcherActive_)
+        return;
+    windowSwitcherActive_ = active;
+    windowSwitcherPreviewID_ = 0;
+    windowSwitcherPreviewPID_ = 0;
+    refocus();
+}
+
+void LYFocusDimmer::setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 processID) {
+    if (!windowSwitcherActive_)
+        return;
+    if (windowNumber == 0 || processID < 1)
+        windowNumber = 0, processID = 0;
+    if (windowNumber == windowSwitcherPreviewID_ && processID == windowSwitcherPreviewPID_)
+        return;
+    windowSwitcherPreviewID_ = windowNumber;
+    windowSwitcherPreviewPID_ = processID;
+    refocus();
+}
+
+void LYFocusDimmer::windowServerChanged(bool semantic) {
+    if (!started_ || !isEnabled() || !sessionAvailable_)
+        return;
+    observedDirty_ = true;
+    if (semantic) {
+        ++generation_;
+        observedUrgent_ = true;
+    }
+    requestObservedRefresh();
+}
+
+void LYFocusDimmer::committed() {
+    ++generation_;
+    if (!isEnabled())
+        renderer_->withdrawPanels();
+    tick();
+    if (onChange)
+        onChange();
+}
+
+// --- the tick
+
+void LYFocusDimmer::tick(bool allowingIdleDeferral) {
+    if (!started_)
+        return;
+    const double now = LYUptime();
+    if (allowingIdleDeferral) {
+        ++periodicTicks_;
+    } else {
+        observedDirty_ = true;
+        fastMaintenanceUntil_ = now + kFastWindow;
+        maintenance_.setInterval(kFDFastInterval);
+    }
+    decide(allowingIdleDeferral, now, buttonDown());
+    updateMaintenanceTimer();
+}
+
+void LYFocusDimmer::decide(bool allowingIdleDeferral, double now, bool button) {
+    const std::optional<QString> reason = hardPauseReason();
+    guardSuspended_ = reason.has_value();
+    if (reason) {
+        steadyPlanStartedAt_ = 0;
+        ++generation_;
+        renderer_->hidePanels();
+        status(*reason);
+        return;
+    }
+    if (!isEnabled()) {
+        steadyPlanStartedAt_ = 0;
+        ++generation_;
+        renderer_->withdrawPanels();
+        status(kDisabled);
+        return;
+    }
+    if (allowingIdleDeferral &&
+        FDDefersIdle({.buttonDown = button,
+                      .steadyPlanStartedAt = steadyPlanStartedAt_,
+                      .reliable = eventsReliable(),
+                      .dirty = observedDirty_,
+                      .lastSnapshotAt = lastSnapshotAt_,
+                      .secondsSinceKeyDown = LYPlatform().eventTap().secondsSinceLastKeyDown(),
+                      .now = now})) {
+        ++deferredSnapshots_;
+        return;
+    }
+    steadyPlanStartedAt_ = 0;
+    const std::optional<Target> focus = target();
+    // A read at a time; the result of the one in flight ticks again when stale.
+    if (focus && !inFlight_)
+        launch(*focus, now);
+}
+
+// The focus target, or nothing when the tick ends here: held, withdrawn.
+std::optional<LYFocusDimmer::Target> LYFocusDimmer::target() {
+    if (windowSwitcherActive_ && !windowSwitcherPreviewID_)
+        return std::nullopt; // the picture stays exactly as it is
+    Workspace &workspace = LYPlatform().workspace();
+    Target focus;
+    if (windowSwitcherActive_) {
+        focus.process = windowSwitcherPreviewPID_;
+        focus.application = workspace.runningApplication(focus.process);
+        focus.preview = windowSwitcherPreviewID_;
+    } else {
+        focus.application = workspace.frontmostApplication();
+        focus.process = focus.application ? focus.application->pid : 0;
+    }
+    const QJsonObject &configuration = store_.configuration();
+    const bool excluded =
+        focus.application && !configuration.value("independentScreens").toBool() &&
+        configuration.value("excludedApplications").toArray().contains(focus.application->bundleIdentifier);
+    if (!focus.application || focus.process == 0 || focus.application->terminated || excluded) {
+        ++generation_;
+        renderer_->withdrawPanels();
+        status(kNoTarget);
+        return std::nullopt;
+    }
+    return focus;
+}
+
+void LYFocusDimmer::launch(const Target &target, double now) {
+    const QList<FDScreenContext> screens = screenSnapshot();
+    if (screens.isEmpty()) {
+        if (LYPlatform().displays().screens().isEmpty())
+            renderer_->hidePanels();
+        status(kConfirmingDesktops);
+        return;
+    }
+    const QSet<quint32> panels = renderer_->panelWindowIDs();
+    std::optional<FDFocusHint> hint;
+    if (target.preview) {
+        hint = FDFocusHint{.id = target.preview};
+    } else if (target.process == ownProcess()) {
+        QWidget *window =
+            FDNativeGroupAnchor(FDChooseOwnWindow(QApplication::activeWindow(), nullptr, nullptr));
+        const quint32 number = window ? QYOwnWindowNumber(window) : 0;
+        if (!number || panels.contains(number)) {
+            transientFocusUnavailable(kNoOwnWindow);
+            return;
+        }
+        hint = FDFocusHint{.id = number, .rect = ownFrame(number)};
+    }
+
+    observedDirty_ = false;
+    lastSnapshotAt_ = now;
+    ++fullSnapshots_;
+    inFlight_ = true;
+    FDSnapshotRequest request{.hint = hint,
+                              .process = target.process,
+                              .preview = target.preview,
+                              .generation = generation_,
+                              .ownProcess = ownProcess(),
+                              .configuration = store_.configuration(),
+                              .focusCache = focusCache_,
+                              .groupCache = windowGroupCache_,
+                              .ownerStates = windowOwnerStates_,
+                              .leads = leads_.leads(),
+                              .panelIDs = panels,
+                              .screens = screens};
+    queue_.async([this, alive = std::weak_ptr<int>(alive_), request = std::move(request)] {
+        FDSnapshotResult result = FDReadSnapshot(request);
+        LYMainAsync([this, alive, result = std::move(result)] {
+            if (!alive.expired())
+                apply(result);
+        });
+    });
+}
+
+QList<FDScreenContext> LYFocusDimmer::screenSnapshot() {
+    return spaceBridge_.contextsForScreens(displayDescriptors()).value_or(QList<FDScreenContext>());
+}
+
+const QList<FDScreenDescriptor> &LYFocusDimmer::displayDescriptors() {
+    if (!displayDescriptorsCache_)
+        displayDescriptorsCache_ = FDDisplayDescriptors();
+    return *displayDescriptorsCache_;
+}
+
+bool LYFocusDimmer::buttonDown() const {
+    EventTap &input = LYPlatform().eventTap();
+    return input.mouseButtonDown(0) || input.mouseButtonDown(1);
+}
+
+// --- the result
+
+void LYFocusDimmer::apply(const FDSnapshotResult &result) {
+    inFlight_ = false;
+    if (!started_)
+        return;
+    if (!acceptsResultGeneration(result.generation, result.preview, result.process)) {
+        tick();
+        return;
+    }
+    if (!LYPlatform().accessibility().isProcessTrusted() || !sessionReady()) {
+        renderer_->hidePanels();
+        return;
+    }
+    if (!result.preview) {
+        const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
+        if (!front || front->pid != result.process) {
+            tick();
+            return;
+        }
+    }
+    const QList<FDScreenContext> planned =
+        leads_.planningScreens(result.screens, result.candidates, result.focus);
+    const FDPlan plan = FDPlanForScreens(result.candidates, result.focus, planned, result.configuration,
+                                         result.desktopScreens);
+    if (!result.independent && (!result.failure.isNull() || plan.isEmpty())) {
+        if (!result.preview)
+            transientFocusUnavailable(result.failure.isNull() ? kNoScreenWindow : result.failure);
+        return;
+    }
+    unreadableSince_ = 0;
+    if (!renderer_->renderPlan(plan, planned, result.planningStack)) {
+        status(kConfirmingOrder);
+        return;
+    }
+    if (renderer_->panelsIdle())
+        steadyPlanStartedAt_ = LYUptime();
+    if (observedDirty_)
+        requestObservedRefresh();
+    status(shownText(store_.configuration()));
+    updateMaintenanceTimer();
+}
+
+bool LYFocusDimmer::acceptsResultGeneration(quint64 generation, quint32 preview, qint32 process) const {
+    if (!started_ || generation != generation_)
+        return false;
+    if (preview)
+        return windowSwitcherActive_ && preview == windowSwitcherPreviewID_ &&
+               process == windowSwitcherPreviewPID_;
+    return !windowSwitcherActive_;
+}
+
+// --- pauses and status
+
+std::optional<QString> LYFocusDimmer::hardPauseReason() {
+    if (store_.loadBlocked())
+        return store_.loadWarning().isEmpty() ? QStringLiteral("专注设置不可读，已撤下遮罩")
+                                              : store_.loadWarning();
+    if (!spaceBridge_.available())
+        return QStringLiteral("当前系统桌面接口不可用，专注遮罩已暂停");
+    if (!reconcileSession())
+        return kSessionPaused;
+    if (!LYPlatform().accessibility().isProcessTrusted())
+        return QStringLiteral("辅助功能未授权，已撤下遮罩");
+    return std::nullopt;
+}
+
+bool LYFocusDimmer::reconcileSession() {
+    const bool usable = sessionReady();
+    if (usable != sessionAvailable_) {
+        // Coming back ticks at once; the generation step after it outdates
+        // what that tick started.
+        setSessionAvailable(usable);
+        ++generation_;
+        if (!usable)
+            ++pointerEpoch_;
+    }
+    return usable;
+}
+
+void LYFocusDimmer::setSessionAvailable(bool available) {
+    if (available == sessionAvailable_)
+        return;
+    sessionAvailable_ = available;
+    ++generation_;
+    if (available) {
+        tick();
+        return;
+    }
+    ++pointerEpoch_;
+    renderer_->hidePanels();
+    if (onPresentationSuspended)
+        onPresentationSuspended();
+    status(kSessionPaused);
+    updateMaintenanceTimer();
+}
+
+// A short failure to read the focus leaves the picture alone; a longer one
+// fades it out.
+void LYFocusDimmer::transientFocusUnavailable(const QString &reason) {
+    const double now = LYUptime();
+    if (unreadableSince_ == 0)
+        unreadableSince_ = now;
+    if (now - unreadableSince_ < kUnreadableGrace)
+        return;
+    renderer_->withdrawPanels();
+    status(reason);
+}
+
+void LYFocusDimmer::status(const QString &text) {
+    if (text == statusSummary_)
+        return;
+    statusSummary_ = text;
+    if (onDiagnostic)
+        onDiagnostic(text);
+    if (onChange)
+        onChange();
+}
+
+// --- cadence
+
+void LYFocusDimmer::updateMaintenanceTimer() {
+    if (!started_)
+        return;
+    const double now = LYUptime();
+    const bool busy = !renderer_->panelsIdle() || buttonDown() || inFlight_ || windowSwitcherActive_;
+    const bool hot = observedDirty_ || now < fastMaintenanceUntil_ || now < ownActivationValidationUntil_;
+    maintenance_.apply(FDChooseCadence({.enabled = isEnabled(),
+                                        .busy = busy,
+                                        .hot = hot,
+                                        .usable = sessionAvailable_ && !guardSuspended_,
+                                        .reliable = eventsReliable(),
+                                        .steady = steadyPlanStartedAt_ > 0,
+                                        .lastSnapshotAt = lastSnapshotAt_}));
+}
+
+void LYFocusDimmer::requestObservedRefresh() {
+    if (!started_)
+        return;
+    const double now = LYUptime();
+    fastMaintenanceUntil_ = std::max(fastMaintenanceUntil_, now + kFastWindow);
+    maintenance_.setInterval(kFDFastInterval);
+    if (observedRefreshPending_)
+        return;
+    observedRefreshPending_ = true;
+    const double due = observedRefreshAt_ + FDRefreshDelay(buttonDown(), observedUrgent_);
+    LYMainAfter(std::max(due - now, kSoonest), [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired())
+            observedRefreshFired();
+    });
+}
+
+void LYFocusDimmer::observedRefreshFired() {
+    observedRefreshPending_ = false;
+    if (!started_ || inFlight_ || (!observedDirty_ && LYUptime() - lastSnapshotAt_ < kRefreshSpacing))
+        return;
+    observedUrgent_ = false;
+    observedRefreshAt_ = LYUptime();
+    tick();
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "base/Dispatch.h"
+#include "base/LYNotificationCenter.h"
+#include "focus/FDContextLeads.h"
+#include "focus/FDMaintenance.h"
+#include "focus/FDRenderer.h"
+#include "focus/FDSnapshot.h"
+#include "focus/LYFocusSpaces.h"
+#include "focus/LYFocusStore.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct LYRunningApplication;
+
+// The focus dimmer's controller. It follows every event that can move the
+// focus (an application activated, a Space or the displays changed, an
+// application hidden, a window moved by the quick layout, the switcher's
+// overlay and its previewed window) and ticks: a main-thread decision that
+// pauses, withdraws, waits, or starts one snapshot read on the serial queue
+// "local.lanye.focus-read". The result comes back to the main queue and is
+// applied only while `generation` is unchanged: it becomes a plan per
+// display and Space, which the renderer shows. One repeating timer keeps the
+// picture current between events, fast while anything moves and slow while
+// it is steady or paused.
+//
+// Times of the activation deadlines and of the unreadable-focus grace are
+// kept on the uptime like every other time here, so a step of the wall clock
+// neither stalls reads nor starts a re-tick loop.
+//
+// Main thread, except the snapshot read. Nothing runs after stop() or once
+// the controller is gone.
+class LYFocusDimmer {
+  public:
+    static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
+
+    // The settings at the data folder's "focus.json", or at dataURL; the
+    // panels are the renderer's (a plan recorder when none is given).
+    LYFocusDimmer();
+    explicit LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer> renderer = nullptr);
+    // Stops without telling anyone.
+    ~LYFocusDimmer();
+    LYFocusDimmer(const LYFocusDimmer &) = delete;
+    LYFocusDimmer &operator=(const LYFocusDimmer &) = delete;
+
+    // Set by the shell; an empty one is absent.
+    // Every changed status text.
+    std::function<void(const QString &text)> onDiagnostic;
+    // After a settings or status change.
+    std::function<void()> onChange;
+    // The dimmer lost the session and hid its panels: the shell closes the
+    // switching overlays.
+    std::function<void()> onPresentationSuspended;
+
+    // Observers and the timer; a second start does nothing. stop() is safe
+    // in any state and start() may follow it.
+    void start();
+    void stop();
+    bool started() const { return started_; }
+
+    LYFocusStore &store() { return store_; }
+    bool isEnabled() const { return store_.isEnabled(); }
+    void toggleEnabled() { store_.toggle(); }
+    // The session is not usable: the Dock preview may not present.
+    bool isPresentationSuspended() const { return !sessionAvailable_; }
+
+    // The overlay hold: while the window switcher or the Dock preview shows
+    // its overlay the picture stays as it is, unless a window is previewed,
+    // which then is the focus. A preview outside the hold is ignored.
+    void setWindowSwitcherActive(bool active);
+    void setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 processID);
+    // The quick layout moved or resized a window: re-read with a fresh focus cache.
+    void windowGeometryDidChange();
+    // The window-server events saw a change; a semantic one outdates reads in
+    // flight. Bursts become one refresh.
+    void windowServerChanged(bool semantic);
+
+    const QString &statusSummary() const { return statusSummary_; }
+    quint64 generation() const { return generation_; }
+    quint64 pointerEpoch() const { return pointerEpoch_; }
+    bool inFlight() const { return inFlight_; }
+    FDRenderer &renderer() { return *renderer_; }
+    const FDMaintenance &maintenance() const { return maintenance_; }
+    const FDContextLeads &contextLeads() const { return leads_; }
+    const std::shared_ptr<FDFocusCache> &focusCache() const { return focusCache_; }
+    const std::shared_ptr<FDGroupCache> &windowGroupCache() const { return windowGroupCache_; }
+    const std::shared_ptr<FDOwnerStates> &windowOwnerStates() const { return windowOwnerStates_; }
+    double steadyPlanStartedAt() const { return steadyPlanStartedAt_; }
+    // Timer ticks, reads started, and timer ticks that skipped the read.
+    quint64 periodicTicks() const { return periodicTicks_; }
+    quint64 fullSnapshots() const { return fullSnapshots_; }
+    quint64 deferredSnapshots() const { return deferredSnapshots_; }
+
+  private:
+    struct Target;
+
+    void tick(bool allowingIdleDeferral = false);
+    // Tick steps from the pause reasons to the launch of a read.
+    void decide(bool allowingIdleDeferral, double now, bool buttonDown);
+    std::optional<Target> target();
+    void launch(const Target &target, double now);
+    void apply(const FDSnapshotResult &result);
+    bool acceptsResultGeneration(quint64 generation, quint32 preview, qint32 process) const;
+
+    std::optional<QString> hardPauseReason();
+    bool reconcileSession();
+    void setSessionAvailable(bool available);
+    void transientFocusUnavailable(const QString &reason);
+    void status(const QString &text);
+    void committed();
+
+    void frontChanged(const LYNotification &notification);
+    void spaceChanged();
+    void windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown);
+    void displayChanged();
+    // A change that outdates reads in flight: a new generation, the focus
+    // grace restarted, and a tick.
+    void refocus();
+
+    void updateMaintenanceTimer();
+    void requestObservedRefresh();
+    void observedRefreshFired();
+    bool buttonDown() const;
+    // The window-server events are active and receiving. Without an event
+    // source nothing counts as reliable, and the dimmer keeps reading.
+    bool eventsReliable() const { return false; }
+    QList<FDScreenContext> screenSnapshot();
+    const QList<FDScreenDescriptor> &displayDescriptors();
+    void observe(LYNotificationCenter &center, const QString &name, LYNotificationCenter::Handler handler);
+
+    // Fences the timer, refreshes and results that outlive the controller;
+    // first, as the timer's function holds it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    LYFocusStore store_;
+    std::unique_ptr<FDRenderer> renderer_;
+    LYFocusSpaces spaceBridge_;
+    FDContextLeads leads_;
+    FDMaintenance maintenance_;
+    LYSerialQueue queue_{kReadQueueLabel};
+
+    QString statusSummary_;
+    bool started_ = false;
+    bool sessionAvailable_ = true;
+    bool inFlight_ = false;
+    quint64 generation_ = 0;
+    quint64 pointerEpoch_ = 0;
+    bool windowSwitcherActive_ = false;
+    quint32 windowSwitcherPreviewID_ = 0;
+    qint32 windowSwitcherPreviewPID_ = 0;
+    double ownActivationValidationUntil_ = 0; // uptime
+    double unreadableSince_ = 0;              // uptime
+    bool guardSuspended_ = false;
+
+    double fastMaintenanceUntil_ = 0;
+    bool observedDirty_ = false;
+    bool observedRefreshPending_ = false;
+    bool observedUrgent_ = false;
+    double observedRefreshAt_ = 0;
+    double lastSnapshotAt_ = 0;
+    double steadyPlanStartedAt_ = 0;
+    quint64 periodicTicks_ = 0;
+    quint64 fullSnapshots_ = 0;
+    quint64 deferredSnapshots_ = 0;
+
+    QVariantList displayGeometry_;
+    std::optional<QList<FDScreenDescriptor>> displayDescriptorsCache_;
+    // Handed by reference to the read queue, which alone changes them; the
+    // main thread swaps in new empty ones instead.
+    std::shared_ptr<FDFocusCache> focusCache_ = std::make_shared<FDFocusCache>();
+    std::shared_ptr<FDGroupCache> windowGroupCache_ = std::make_shared<FDGroupCache>();
+    std::shared_ptr<FDOwnerStates> windowOwnerStates_ = std::make_shared<FDOwnerStates>();
+
+    std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
+};
