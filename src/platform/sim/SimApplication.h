@@ -75,13 +75,17 @@ class SimApplication {
 
     // The icon of an application in this world: a tile of its colour.
     static QImage tileIcon(const QColor &color);
+    // The colour of an application launched from spec.
+    static QColor colorOf(const SimApplicationSpec &spec);
 
   private:
     friend class SimDesktop;
+    friend class SimDock;
     friend class SimAccessibility;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
+    friend struct SimWorldState;
 
     LYRunningApplication recordLocked() const;
 

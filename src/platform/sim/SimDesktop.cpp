@@ -7,6 +7,7 @@
 #include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimDock.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimHttpClient.h"
@@ -28,9 +29,9 @@
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
-      eventTap_(std::make_unique<SimEventTap>()), hotKeys_(std::make_unique<SimHotKeys>()),
-      loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
-      preferences_(std::make_unique<SimPreferences>()),
+      dock_(std::make_unique<SimDock>(*this)), eventTap_(std::make_unique<SimEventTap>()),
+      hotKeys_(std::make_unique<SimHotKeys>()), loginItem_(std::make_unique<SimLoginItem>()),
+      ownWindows_(std::make_unique<SimOwnWindows>(*this)), preferences_(std::make_unique<SimPreferences>()),
       screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
       spaces_(std::make_unique<SimSpaces>(*this)), trackpad_(std::make_unique<SimTrackpad>()),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
@@ -129,6 +130,10 @@ SimSpaces &SimDesktop::spaces() {
 
 SimScreenCapture &SimDesktop::screenCapture() {
     return *screenCapture_;
+}
+
+SimDock &SimDesktop::dock() {
+    return *dock_;
 }
 
 SimTrackpad &SimDesktop::trackpad() {

@@ -24,6 +24,7 @@ class SimAlerts;
 class SimAutomation;
 class SimBundles;
 class SimDisplays;
+class SimDock;
 class SimEventTap;
 class SimHotKeys;
 class SimHttpClient;
@@ -75,6 +76,7 @@ class SimDesktop {
     SimPreferences &preferences();     // other applications' preference domains
     SimSpaces &spaces();               // Spaces per display and the windows in them
     SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
+    SimDock &dock();                   // none until shown
     SimTrackpad &trackpad();           // trackpad devices and their contact frames
     SimWindowServer &windowServer();
 
@@ -139,11 +141,13 @@ class SimDesktop {
     friend class SimAXObserver;
     friend class SimApplication;
     friend class SimDisplays;
+    friend class SimDock;
     friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
+    friend struct SimWorldState;
 
     struct ObserverEntry {
         qint32 pid = 0;
@@ -220,6 +224,7 @@ class SimDesktop {
     std::unique_ptr<SimAutomation> automation_;
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
     std::unique_ptr<SimHttpClient> http_;

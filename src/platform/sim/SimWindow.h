@@ -78,6 +78,7 @@ class SimWindow {
     friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimWindowServer;
+    friend struct SimWorldState;
 
     struct PendingWrite {
         double due = 0;
