@@ -4,6 +4,7 @@
 #include "app/LYFocusDimmerFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
+#include "app/LYWindowSwitcherFeature.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYLayoutsMigration.h"
@@ -12,6 +13,8 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
+#include "input/LYGestureDevices.h"
+#include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/Accessibility.h"
@@ -20,6 +23,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
+#include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
 
@@ -61,6 +65,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createQuickLayout();
     createSettings();
     createFocusDimmer();
+    createWindowSwitcher();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
@@ -104,17 +109,12 @@ void QYAppDelegate::createRestore() {
     restoreEngine_ = makeRestoreEngine_(*engine_);
     restore_ = std::make_unique<QYRestoreOrchestrator>(
         state_, *restoreEngine_, log_, alerts_, *workQueue_,
-        QYRestoreOrchestrator::Hooks{
-            [this] {
-                overlay_.cancelSwitchingOverlays();
-                call(hooks.freezeSettings);
-            },
-            [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
-            [this](bool available) {
-                for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
-                    if (panel)
-                        panel->setSessionAvailable(available);
-            }});
+        QYRestoreOrchestrator::Hooks{[this] {
+                                         overlay_.cancelSwitchingOverlays();
+                                         call(hooks.freezeSettings);
+                                     },
+                                     [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
+                                     [this](bool available) { setPanelsSessionAvailable(available); }});
     restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
 }
 
@@ -141,6 +141,8 @@ void QYAppDelegate::createAppSwitcher() {
     appSwitcher_->switcher().callbacks.onSessionAvailabilityChanged = [this](bool available) {
         if (restore_)
             restore_->sessionAvailabilityChanged(available);
+        else
+            setPanelsSessionAvailable(available);
     };
 }
 
@@ -152,6 +154,21 @@ void QYAppDelegate::createQuickLayout() {
 void QYAppDelegate::createFocusDimmer() {
     focusDimmer_ = std::make_unique<LYFocusDimmerFeature>();
     features_.focusDimmer = focusDimmer_.get();
+}
+
+void QYAppDelegate::createWindowSwitcher() {
+    gestureDevices_ = LYGestureDevices::make();
+    LYWindowSwitcher::Parts parts;
+    parts.gestures = std::make_unique<LYWindowGestures>(gestureDevices_);
+    windowSwitcher_ =
+        std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
+    features_.windowSwitcher = windowSwitcher_.get();
+}
+
+void QYAppDelegate::setPanelsSessionAvailable(bool available) {
+    for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
+        if (panel)
+            panel->setSessionAvailable(available);
 }
 
 void QYAppDelegate::listenForOtherInstances() {
@@ -191,6 +208,10 @@ LYQuickLayout *QYAppDelegate::quickLayout() {
 
 LYFocusDimmer *QYAppDelegate::focusDimmer() {
     return focusDimmer_ ? &focusDimmer_->dimmer() : nullptr;
+}
+
+LYWindowSwitcher *QYAppDelegate::windowSwitcher() {
+    return windowSwitcher_ ? &windowSwitcher_->switcher() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

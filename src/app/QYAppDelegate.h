@@ -21,11 +21,14 @@ class LYAppSwitcher;
 class LYAppSwitcherFeature;
 class LYFocusDimmer;
 class LYFocusDimmerFeature;
+class LYGestureDevices;
 class LYQuickLayout;
 class LYQuickLayoutFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
+class LYWindowSwitcher;
+class LYWindowSwitcherFeature;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -102,6 +105,7 @@ class QYAppDelegate {
     LYAppSwitcher *switcher();
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
+    LYWindowSwitcher *windowSwitcher();
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -113,6 +117,9 @@ class QYAppDelegate {
     void createCommands();
     void createAppSwitcher();
     void createQuickLayout();
+    void createWindowSwitcher();
+    // The login session as the event hub last read it, for the panels.
+    void setPanelsSessionAvailable(bool available);
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
@@ -139,6 +146,9 @@ class QYAppDelegate {
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
     std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
+    // The trackpad, shared by the window switcher's and the Dock preview's gestures.
+    std::shared_ptr<LYGestureDevices> gestureDevices_;
+    std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
     std::unique_ptr<LYUpdateController> updateController_;
