@@ -3,6 +3,7 @@
 // latency) and matched one to one with the window server's rows. The time
 // includes the simulation's answers.
 #include "LYBenchmark.h"
+#include "LYBusyDesktop.h"
 #include "base/LYManualDispatch.h"
 #include "catalog/LYWindowCatalog.h"
 #include "platform/sim/SimApplication.h"
@@ -17,17 +18,8 @@ constexpr int windowCount = 600;
 struct World {
     World() {
         LYInstallPlatform(desktop.services());
-        desktop.addDisplay({.bounds = QRectF(0, 0, 3840, 2160)});
-        std::vector<SimApplication *> apps;
-        for (int i = 0; i < applicationCount; ++i)
-            apps.push_back(&desktop.launchApplication({.bundleID = QStringLiteral("com.example.app%1").arg(i),
-                                                       .name = QStringLiteral("App %1").arg(i)}));
-        // 88 applications with five windows and 40 with four, of one size
-        // each, cascaded so that frames differ.
-        for (int i = 0; i < windowCount; ++i)
-            apps[i % applicationCount]->addWindow(
-                {.title = QStringLiteral("Document %1").arg(i),
-                 .frame = QRectF(10 + i % 60 * 20, 10 + i / 60 * 20, 900, 700)});
+        // 88 applications with five windows and 40 with four.
+        LYFillBusyDesktop(desktop, applicationCount, windowCount);
         dispatch.runUntilIdle();
         catalog = std::make_unique<LYWindowCatalog>();
     }

@@ -4,6 +4,7 @@
 #include "app/LYFocusDimmerFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
+#include "app/LYWindowSwitcherFeature.h"
 #include "app/QYExternalCommand.h"
 #include "app/QYFeatureWiring.h"
 #include "app/QYLayoutsMigration.h"
@@ -12,17 +13,18 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
+#include "input/LYGestureDevices.h"
+#include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Platform.h"
-#include "platform/ScreenCapture.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
 #include "windowswitcher/LYWindowSwitcherPage.h"
-#include "windowswitcher/LYWindowSwitcherStore.h"
+#include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
 
@@ -64,7 +66,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createQuickLayout();
     createSettings();
     createFocusDimmer();
-    createWindowSwitcherPage();
+    createWindowSwitcher();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
@@ -108,17 +110,12 @@ void QYAppDelegate::createRestore() {
     restoreEngine_ = makeRestoreEngine_(*engine_);
     restore_ = std::make_unique<QYRestoreOrchestrator>(
         state_, *restoreEngine_, log_, alerts_, *workQueue_,
-        QYRestoreOrchestrator::Hooks{
-            [this] {
-                overlay_.cancelSwitchingOverlays();
-                call(hooks.freezeSettings);
-            },
-            [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
-            [this](bool available) {
-                for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
-                    if (panel)
-                        panel->setSessionAvailable(available);
-            }});
+        QYRestoreOrchestrator::Hooks{[this] {
+                                         overlay_.cancelSwitchingOverlays();
+                                         call(hooks.freezeSettings);
+                                     },
+                                     [this] { call(hooks.refresh); }, [this] { overlay_.cancelPanels(); },
+                                     [this](bool available) { setPanelsSessionAvailable(available); }});
     restore_->setLastFingerprint(restoreEngine_->currentFingerprint());
 }
 
@@ -145,6 +142,8 @@ void QYAppDelegate::createAppSwitcher() {
     appSwitcher_->switcher().callbacks.onSessionAvailabilityChanged = [this](bool available) {
         if (restore_)
             restore_->sessionAvailabilityChanged(available);
+        else
+            setPanelsSessionAvailable(available);
     };
 }
 
@@ -158,31 +157,39 @@ void QYAppDelegate::createFocusDimmer() {
     features_.focusDimmer = focusDimmer_.get();
 }
 
+void QYAppDelegate::createWindowSwitcher() {
+    gestureDevices_ = LYGestureDevices::make();
+    LYWindowSwitcher::Parts parts;
+    parts.gestures = std::make_unique<LYWindowGestures>(gestureDevices_);
+    windowSwitcher_ =
+        std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
+    features_.windowSwitcher = windowSwitcher_.get();
+    createWindowSwitcherPage();
+}
+
+// The page edits the switcher's own store; its alerts also end a recording.
 void QYAppDelegate::createWindowSwitcherPage() {
-    windowSwitcherStore_ = std::make_unique<LYWindowSwitcherStore>();
-    const auto switcher = [this] { return features_.windowSwitcher; };
+    LYWindowSwitcher &switcher = windowSwitcher_->switcher();
     LYWindowSwitcherPage::Session session{
-        .cancel =
-            [switcher] {
-                if (switcher())
-                    switcher()->cancel();
-            },
-        .showAll =
-            [switcher] {
-                if (switcher())
-                    switcher()->showAll();
-            },
-        .previewPermissionGranted = [] { return LYPlatform().screenCapture().preflightAccess(); },
+        .cancel = [&switcher] { switcher.cancel(); },
+        .showAll = [&switcher] { switcher.showAll(); },
+        .previewPermissionGranted = [&switcher] { return switcher.catalog().previewPermissionGranted(); },
         .recordPathChanged = {},
         .shortcutConflict =
             [this](quint32 keyCode, quint32 modifiers) {
                 return conflicts_.forWindowSwitcher(keyCode, modifiers);
             },
     };
-    windowSwitcherPage_ = std::make_unique<LYWindowSwitcherPage>(*windowSwitcherStore_, std::move(session));
+    windowSwitcherPage_ = std::make_unique<LYWindowSwitcherPage>(switcher.store(), std::move(session));
     LYWindowSwitcherPage *page = windowSwitcherPage_.get();
-    windowSwitcherStore_->onWillAlert = [page] { page->cancel(); };
-    windowSwitcherStore_->alertWindow = [page] { return page->sheetWindow(); };
+    switcher.store().onWillAlert = [page] { page->cancel(); };
+    switcher.store().alertWindow = [page] { return page->sheetWindow(); };
+}
+
+void QYAppDelegate::setPanelsSessionAvailable(bool available) {
+    for (LYFeatureController *panel : {features_.dockPreview, features_.windowSwitcher})
+        if (panel)
+            panel->setSessionAvailable(available);
 }
 
 void QYAppDelegate::listenForOtherInstances() {
@@ -222,6 +229,10 @@ LYQuickLayout *QYAppDelegate::quickLayout() {
 
 LYFocusDimmer *QYAppDelegate::focusDimmer() {
     return focusDimmer_ ? &focusDimmer_->dimmer() : nullptr;
+}
+
+LYWindowSwitcher *QYAppDelegate::windowSwitcher() {
+    return windowSwitcher_ ? &windowSwitcher_->switcher() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

@@ -21,13 +21,15 @@ class LYAppSwitcher;
 class LYAppSwitcherFeature;
 class LYFocusDimmer;
 class LYFocusDimmerFeature;
+class LYGestureDevices;
 class LYQuickLayout;
 class LYQuickLayoutFeature;
 class LYSerialQueue;
 class LYTimer;
 class LYUpdateController;
+class LYWindowSwitcher;
+class LYWindowSwitcherFeature;
 class LYWindowSwitcherPage;
-class LYWindowSwitcherStore;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -104,6 +106,7 @@ class QYAppDelegate {
     LYAppSwitcher *switcher();
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
+    LYWindowSwitcher *windowSwitcher();
     LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
@@ -116,6 +119,9 @@ class QYAppDelegate {
     void createCommands();
     void createAppSwitcher();
     void createQuickLayout();
+    void createWindowSwitcher();
+    // The login session as the event hub last read it, for the panels.
+    void setPanelsSessionAvailable(bool available);
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
@@ -143,11 +149,12 @@ class QYAppDelegate {
     // The features and controllers go before the shell objects their callbacks reach.
     std::unique_ptr<LYAppSwitcherFeature> appSwitcher_;
     std::unique_ptr<LYQuickLayoutFeature> quickLayout_;
+    // The trackpad, shared by the window switcher's and the Dock preview's gestures.
+    std::shared_ptr<LYGestureDevices> gestureDevices_;
+    std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
-    // "window-switcher.json" and its page; the session reaches the page
-    // through the window-switcher feature once that exists.
-    std::unique_ptr<LYWindowSwitcherStore> windowSwitcherStore_;
+    // The window switcher's page, on the switcher's store.
     std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;

@@ -59,6 +59,10 @@ double LYWallTime() {
     return LYDispatchEngine::current().wallTime();
 }
 
+double LYSuspendAwareTime() {
+    return LYDispatchEngine::current().suspendAwareTime();
+}
+
 void LYQueueSleep(double seconds) {
     if (LYIsMainThread())
         qFatal("LYQueueSleep on the main thread");

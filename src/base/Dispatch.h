@@ -46,6 +46,11 @@ double LYUptime();
 // from uptime so that a test can make the wall clock jump).
 double LYWallTime();
 
+// Monotonic seconds that keep counting while the machine sleeps (CLOCK_BOOTTIME;
+// virtual in tests). Only for noticing a sleep or a stalled main thread: every
+// delay, time-out and throttle stays on LYUptime().
+double LYSuspendAwareTime();
+
 // Blocks the calling serial queue for `seconds` (a settle wait between writes).
 // In the manual engine it consumes virtual time instead of sleeping. Never call
 // it on the main thread (it aborts there).
@@ -159,6 +164,7 @@ class LYDispatchEngine {
     virtual bool isMainThread() const = 0;
     virtual double uptime() const = 0;
     virtual double wallTime() const = 0;
+    virtual double suspendAwareTime() const = 0;
     virtual void queueSleep(double seconds) = 0;
     // Blocks off main until ready() holds or `seconds` have passed; answers
     // ready(). lock holds the mutex ready() reads and `changed` is notified

@@ -37,6 +37,7 @@ struct LYManualDispatch::State {
 
     double uptime;
     double wallTime;
+    double asleep = 0; // seconds the machine slept: the suspend-aware clock is uptime plus these
     quint64 nextSeq = 0;
     std::map<Key, Item> main;
     std::map<Key, LYBlock> global; // work of the global queue, by due time
@@ -201,6 +202,11 @@ void LYManualDispatch::advanceWall(double seconds) {
     state_->wallTime += seconds;
 }
 
+void LYManualDispatch::sleepMachine(double seconds) {
+    state_->wallTime += std::max(seconds, 0.0);
+    state_->asleep += std::max(seconds, 0.0);
+}
+
 int LYManualDispatch::runMainTurn() {
     State &state = *state_;
     const double now = state.uptime;
@@ -317,6 +323,10 @@ double LYManualDispatch::uptime() const {
 
 double LYManualDispatch::wallTime() const {
     return state_->wallTime;
+}
+
+double LYManualDispatch::suspendAwareTime() const {
+    return state_->uptime + state_->asleep;
 }
 
 void LYManualDispatch::queueSleep(double seconds) {

@@ -25,6 +25,9 @@ class LYManualDispatch : public LYDispatchEngine {
     void advance(double seconds);
     // Moves the wall clock alone, either way (the clock jumped).
     void advanceWall(double seconds);
+    // The machine sleeps for seconds: the wall clock and the suspend-aware
+    // clock move, uptime stays, nothing runs.
+    void sleepMachine(double seconds);
     // One main turn: the global work due now, then the main work due at the
     // turn's start, in order (posts are due when posted); work queued during
     // the turn waits for the next. Returns how many items ran.
@@ -54,6 +57,7 @@ class LYManualDispatch : public LYDispatchEngine {
     bool isMainThread() const override;
     double uptime() const override;
     double wallTime() const override;
+    double suspendAwareTime() const override;
     void queueSleep(double seconds) override;
     // Runs the global work that falls due before the deadline, at its time,
     // until ready() holds; the clocks move, main does not run.

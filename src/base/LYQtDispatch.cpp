@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -225,6 +226,12 @@ double LYQtDispatch::steadySeconds() {
 
 double LYQtDispatch::wallTime() const {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double LYQtDispatch::suspendAwareTime() const {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 bool LYQtDispatch::post(LYBlock fn) {

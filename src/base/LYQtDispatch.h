@@ -31,6 +31,7 @@ class LYQtDispatch : public LYDispatchEngine {
     bool isMainThread() const override { return onApplicationThread(); }
     double uptime() const override { return steadySeconds(); }
     double wallTime() const override;
+    double suspendAwareTime() const override;
     void queueSleep(double seconds) override;
     bool waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed, double seconds,
                    const std::function<bool()> &ready) override;

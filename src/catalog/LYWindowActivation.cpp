@@ -18,8 +18,7 @@ qint32 ownPID() {
 }
 
 qint32 frontmostPID() {
-    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
-    return front ? front->pid : 0;
+    return LYPlatform().workspace().frontmostProcessIdentifier();
 }
 
 bool applicationHidden(qint32 pid) {

@@ -12,9 +12,8 @@ class LYEventHub;
 // route wanted; its up is delivered to the route and swallowed.
 class LYEventRouter {
   public:
-    // The four characters "LYST" as one big-endian number: a Tab carrying it
-    // writes a line that shows how the route decided.
-    static constexpr qint64 RouteVerificationMarker = 0x4C595354;
+    // A Tab carrying it writes a line that shows how the route decided.
+    static constexpr qint64 RouteVerificationMarker = LYRouteVerificationMarker;
     static constexpr quint16 TabKeyCode = 48;
 
     explicit LYEventRouter(LYEventHub &hub) : hub_(hub) {}

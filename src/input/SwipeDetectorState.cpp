@@ -92,9 +92,12 @@ int LYSwipeConsumeCore(SwipeDetectorState &state, const ContactFrame &frame, int
     if (n < minFingers || n > maxFingers)
         return latch(state);
 
+    // At most four contacts: an insertion sort by identifier. (GCC's bounds
+    // check misreads std::sort's unrolled prefix on an array this small.)
     Contacts sorted = frame.contacts;
-    std::sort(sorted.begin(), sorted.begin() + n,
-              [](const auto &a, const auto &b) { return a.identifier < b.identifier; });
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && sorted[j].identifier < sorted[j - 1].identifier; --j)
+            std::swap(sorted[j], sorted[j - 1]);
     if (!acceptable(sorted, n))
         return latch(state);
     if (!state.tracking) {

@@ -62,6 +62,9 @@ class EventTap {
     // Where the pointer is now: global, origin at the top left of the main
     // display, y down. Nullopt where the system cannot tell. Main thread.
     virtual std::optional<QPointF> pointerLocation() { return std::nullopt; }
+    // Moves the pointer there (same coordinates) without posting an event;
+    // nothing where the system cannot. Main thread.
+    virtual void warpPointer(const QPointF &location) { (void)location; }
 
     // Whether a mouse button (0 left, 1 right, 2 and up others) is held now
     // across every event source of the session. Main thread.

@@ -33,6 +33,11 @@ inline constexpr quint64 LYEventFlagFunction = 0x800000;
 // Shift, Control, Option and Command: the bits a combination is compared on.
 inline constexpr quint64 LYEventModifierMask = 0x1E0000;
 
+// The four characters "LYST" as one big-endian number, in an event's source
+// user data: the system never posts it, so a Tab carrying it asks the routes
+// to log how they decided.
+inline constexpr qint64 LYRouteVerificationMarker = 0x4C595354;
+
 // The bit of a type in a tap's event mask.
 constexpr quint64 LYEventMaskBit(quint32 type) {
     return quint64(1) << type;

@@ -62,6 +62,11 @@ class Workspace {
     virtual std::optional<LYRunningApplication> runningApplication(qint32 pid) = 0;
     // nullopt when no application is in front.
     virtual std::optional<LYRunningApplication> frontmostApplication() = 0;
+    // Its process identifier; 0 when none.
+    qint32 frontmostProcessIdentifier() {
+        const std::optional<LYRunningApplication> front = frontmostApplication();
+        return front ? front->pid : 0;
+    }
 
     virtual bool activate(qint32 pid, unsigned options) = 0;
     virtual bool hide(qint32 pid) = 0;

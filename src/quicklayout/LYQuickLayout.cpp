@@ -30,8 +30,7 @@
 namespace {
 
 qint32 frontmostPID() {
-    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
-    return front ? front->pid : 0;
+    return LYPlatform().workspace().frontmostProcessIdentifier();
 }
 
 bool sameCombination(const QJsonObject &a, const QJsonObject &b) {

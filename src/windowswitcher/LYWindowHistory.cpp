@@ -1,12 +1,12 @@
 #include "windowswitcher/LYWindowHistory.h"
 
-#include "base/QLNumber.h"
 #include "catalog/LYIsSwitchableLocalWindow.h"
 #include "platform/Accessibility.h"
 #include "platform/LYAXObserver.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
 #include "ui/QYOwnWindow.h"
+#include "windowswitcher/WSConsoleReady.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -20,10 +20,6 @@ constexpr double ApplicationTimeout = 0.04; // the element the focused window is
 constexpr double WindowTimeout = 0.015;
 constexpr double ToleranceShare = 0.15; // of the poll interval
 constexpr double LaunchTolerance = 0.01;
-
-bool isTrue(const QVariant &value) {
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
 
 std::optional<LYRunningApplication> frontmost() {
     return LYPlatform().workspace().frontmostApplication();
@@ -60,16 +56,7 @@ bool WHApp(const std::optional<LYRunningApplication> &app) {
 }
 
 bool WHSession() {
-    Session &session = LYPlatform().session();
-    const std::optional<QVariantMap> dictionary = session.currentDictionary();
-    if (!dictionary || !isTrue(dictionary->value(LYSessionOnConsoleKey)) ||
-        !isTrue(dictionary->value(LYSessionLoginDoneKey)) ||
-        isTrue(dictionary->value(LYSessionScreenIsLockedKey)))
-        return false;
-    const QVariant user = dictionary->value(LYSessionUserIDKey);
-    if (!QLNumber(user) || user.toDouble() != double(session.effectiveUserID()))
-        return false;
-    return !session.secureEventInputEnabled() && LYPlatform().accessibility().isProcessTrusted();
+    return !LYPlatform().session().secureEventInputEnabled() && WSConsoleReady();
 }
 
 LYWindowHistory::LYWindowHistory() : queue_(std::make_unique<LYSerialQueue>(HistoryQueueLabel)) {}

@@ -22,6 +22,7 @@ class SimEventTap : public EventTap {
                                               LYEventTapCallback callback) override;
     quint64 combinedSessionFlags() override;
     std::optional<QPointF> pointerLocation() override;
+    void warpPointer(const QPointF &location) override { setPointerLocation(location); }
     // Injected button downs and ups hold and release a button; injected key
     // downs (auto-repeats too) count as the last key down.
     bool mouseButtonDown(qint64 button) override;
