@@ -2,7 +2,7 @@
 
 #include "base/LYPaths.h"
 #include "focus/FDOwnWindow.h"
-#include "focus/FDPlanRecorder.h"
+#include "focus/FDPanelRenderer.h"
 #include "focus/FDScreenDescriptor.h"
 #include "focus/FDSettings.h"
 #include "focus/FDSnapshotReader.h"
@@ -27,6 +27,7 @@ constexpr double kOwnActivationValidation = 0.75;
 constexpr double kUnreadableGrace = 0.35;
 constexpr double kRefreshSpacing = 0.1;
 constexpr double kSoonest = 0.001;
+constexpr double kRetryDelay = 0.008;
 
 const QString kDisabled = QStringLiteral("专注遮罩已关闭");
 const QString kStopped = QStringLiteral("专注遮罩已停止");
@@ -79,7 +80,7 @@ struct LYFocusDimmer::Target {
 LYFocusDimmer::LYFocusDimmer() : LYFocusDimmer(LYDataFile(LYFocusFileName)) {}
 
 LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer> renderer)
-    : store_(dataURL), renderer_(renderer ? std::move(renderer) : std::make_unique<FDPlanRecorder>()),
+    : store_(dataURL), renderer_(renderer ? std::move(renderer) : makePanelRenderer()),
       maintenance_([this, alive = std::weak_ptr<int>(alive_)] {
           if (!alive.expired())
               tick(true);
@@ -87,6 +88,23 @@ LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer>
     displayGeometry_ = FDDisplayGeometry();
     statusSummary_ = store_.loadWarning().isEmpty() ? kDisabled : store_.loadWarning();
     store_.onCommitted = [this](bool) { committed(); };
+}
+
+std::unique_ptr<FDRenderer> LYFocusDimmer::makePanelRenderer() {
+    auto panels = std::make_unique<FDPanelRenderer>();
+    panels->configuration = [this] { return store_.configuration(); };
+    panels->ownActivationValidationUntil = [this] { return ownActivationValidationUntil_; };
+    panels->scheduleRetry = [this] { scheduleRetry(); };
+    panelRenderer_ = panels.get();
+    return panels;
+}
+
+// A placement in its grace after an anchor change is checked again soon.
+void LYFocusDimmer::scheduleRetry() {
+    LYMainAfter(kRetryDelay, [this, alive = std::weak_ptr<int>(alive_), generation = generation_] {
+        if (!alive.expired() && started_ && generation == generation_)
+            tick();
+    });
 }
 
 LYFocusDimmer::~LYFocusDimmer() {
@@ -117,6 +135,10 @@ void LYFocusDimmer::start() {
     for (const QString &name : {LYWorkspaceDidHideApplication, LYWorkspaceDidUnhideApplication})
         observe(workspace, name,
                 [this](const LYNotification &notification) { windowOwnerChanged(notification, true); });
+    observe(workspace, LYWorkspaceAccessibilityDisplayOptionsDidChange, [this](const LYNotification &) {
+        if (panelRenderer_)
+            panelRenderer_->accessibilityChanged();
+    });
     observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
             [this](const LYNotification &) { displayChanged(); });
 

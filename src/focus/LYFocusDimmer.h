@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class FDPanelRenderer;
 struct LYRunningApplication;
 
 // The focus dimmer's controller. It follows every event that can move the
@@ -41,7 +42,7 @@ class LYFocusDimmer {
     static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
 
     // The settings at the data folder's "focus.json", or at dataURL; the
-    // panels are the renderer's (a plan recorder when none is given).
+    // panels are the renderer's (the dim panels when none is given).
     LYFocusDimmer();
     explicit LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer> renderer = nullptr);
     // Stops without telling anyone.
@@ -100,6 +101,8 @@ class LYFocusDimmer {
   private:
     struct Target;
 
+    std::unique_ptr<FDRenderer> makePanelRenderer();
+    void scheduleRetry();
     void tick(bool allowingIdleDeferral = false);
     // Tick steps from the pause reasons to the launch of a read.
     void decide(bool allowingIdleDeferral, double now, bool buttonDown);
@@ -138,6 +141,8 @@ class LYFocusDimmer {
     // first, as the timer's function holds it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     LYFocusStore store_;
+    // The renderer, when it draws panels; before renderer_, which sets it.
+    FDPanelRenderer *panelRenderer_ = nullptr;
     std::unique_ptr<FDRenderer> renderer_;
     LYFocusSpaces spaceBridge_;
     FDContextLeads leads_;

@@ -22,6 +22,7 @@ class SimAccessibility;
 class SimAlerts;
 class SimAutomation;
 class SimBundles;
+class SimCompositor;
 class SimDisplays;
 class SimEventTap;
 class SimHotKeys;
@@ -73,6 +74,8 @@ class SimDesktop {
     SimPreferences &preferences(); // other applications' preference domains
     SimSpaces &spaces();           // Spaces per display and the windows in them
     SimWindowServer &windowServer();
+    SimOwnWindows &ownWindows(); // the program's own windows, with spies on its panels
+    SimCompositor &compositor(); // the layer opacity of the program's panels
 
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
@@ -100,7 +103,10 @@ class SimDesktop {
     SimApplication *application(qint32 pid); // null when none (also after quitting)
     SimWindow *window(quint32 number);       // null when none or closed
     qint32 frontmostPID() const;             // 0 when none
-    QList<quint32> windowOrder() const;      // front to back, open windows only
+    // Puts an open window directly behind another open one; false when either
+    // is not open.
+    bool orderWindowBelow(quint32 number, quint32 relativeTo);
+    QList<quint32> windowOrder() const; // front to back, open windows only
 
     // Permissions and session. Without Accessibility trust the event stream
     // makes no new taps.
@@ -111,6 +117,9 @@ class SimDesktop {
     int accessibilityCalls(qint32 pid) const;
     void setScreenRecordingPermitted(bool permitted); // window names in the lists
     void setWindowNumberLookupAvailable(bool available);
+    // The reduce-motion display setting; a change posts the accessibility
+    // display options notice.
+    void setReduceMotion(bool on);
     void sleep(); // posts will-sleep
     void wake();  // posts did-wake
     // Posts the memory-pressure notice with this level.
@@ -202,6 +211,7 @@ class SimDesktop {
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimAutomation> automation_;
     std::unique_ptr<SimBundles> bundles_;
+    std::unique_ptr<SimCompositor> compositor_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
