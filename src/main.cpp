@@ -22,6 +22,8 @@
 #include "platform/host/LYHostUpdates.h"
 #include "platform/host/LYTerminationSignals.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimDockPreferences.h"
+#include "platform/sim/SimLiveDesktop.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "ui/QYDialogAlerts.h"
 #include "ui/QYQtTranslations.h"
@@ -30,9 +32,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QMainWindow>
-#include <QScreen>
 #include <QString>
 #include <cstdio>
 
@@ -124,6 +124,14 @@ void setUpApplication(QApplication &application, const QYAppDelegate &delegate,
 }
 
 int runApplication(int argc, char **argv) {
+    // A world file or event script with a fault stops the start before
+    // anything is touched.
+    QString refusal;
+    std::optional<SimLiveSetup> live = SimLiveSetup::fromEnvironment(&refusal);
+    if (!live) {
+        writeTo(stderr, (refusal + '\n').toUtf8());
+        return 78;
+    }
     const QString url = commandURL(argc, argv);
     // The running instance handles the URL; this launch ends as a second launch does.
     QString undelivered;
@@ -147,12 +155,10 @@ int runApplication(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    // The desktop the features see is simulated; it starts with one display the
-    // size of the screen Qt shows the program on.
+    // The desktop the features see is simulated: the world of LANYE_WORLD, or
+    // the demo world.
     SimDesktop desktop;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    desktop.addDisplay(
-        {.bounds = QRectF(QPointF(0, 0), screen ? QSizeF(screen->size()) : QSizeF(1512, 982))});
+    live->world.build(desktop);
     // Launch at login is real: an autostart entry starting this executable.
     LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
     LYHostInstanceChannel instanceChannel;
@@ -160,6 +166,7 @@ int runApplication(int argc, char **argv) {
     LYHostPasteboard pasteboard;
     LYHostUpdates updates;
     HostPreferences preferences;
+    SimDockPreferences dockPreferences(desktop.dock(), preferences);
     LYHostProcesses processes;
     LYHostPropertyLists propertyLists;
     SimSymbolicHotKeys symbolicHotKeys;
@@ -172,7 +179,7 @@ int runApplication(int argc, char **argv) {
     services.bundle = &bundle;
     services.pasteboard = &pasteboard;
     services.updates = &updates;
-    services.preferences = &preferences;
+    services.preferences = &dockPreferences;
     services.processes = &processes;
     services.propertyLists = &propertyLists;
     services.symbolicHotKeys = &symbolicHotKeys;
@@ -197,7 +204,10 @@ int runApplication(int argc, char **argv) {
         QYWorkspaceAssembly *workspace = delegate.workspace();
         return workspace ? workspace->workspace().window() : nullptr;
     };
+    // The viewer is the screen: shown first, below the program's windows.
+    SimLiveDesktop liveDesktop(desktop, std::move(*live), &symbolicHotKeys);
     delegate.applicationDidFinishLaunching();
+    liveDesktop.play([&delegate] { delegate.terminate(); });
     if (!url.isEmpty())
         delegate.instanceNotice(url);
     application.exec();

@@ -19,6 +19,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "ui/QYApplicationTermination.h"
 
 #include <QDebug>
 
@@ -41,9 +42,11 @@ QYAppDelegate::QYAppDelegate(RestoreEngineFactory makeRestoreEngine)
         if (hooks.logAppended)
             hooks.logAppended(text);
     };
+    QYSetTerminationRoad([this] { terminate(); });
 }
 
 QYAppDelegate::~QYAppDelegate() {
+    QYSetTerminationRoad(nullptr);
     for (const auto &[center, token] : observers_)
         center->removeObserver(token);
     if (permissionTimer_)

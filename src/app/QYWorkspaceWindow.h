@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LYActivationNotices.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,8 +44,7 @@ class QYWorkspaceWindow : public QObject {
     static int sidebarPosition(int index);
 
     static inline const QString kFrameName = QStringLiteral("WorkspaceWindow");
-    static inline const QString kWillActivateNotification =
-        QStringLiteral("local.lanye.window-will-activate");
+    static inline const QString kWillActivateNotification = LYWindowWillActivateNotification;
 
     // The features' pages, each asked once, when its page is first shown,
     // always with the workspace window as host. A page without a provider,

@@ -1,6 +1,7 @@
 #include "appswitcher/LYApplicationActivation.h"
 
 #include "base/Dispatch.h"
+#include "base/LYActivationNotices.h"
 #include "base/LYNotificationCenter.h"
 #include "base/QLNumber.h"
 #include "platform/Accessibility.h"
@@ -23,7 +24,6 @@ constexpr int LYMaximumCheckedWindows = 64;
 constexpr double LYFrameTolerance = 3;
 
 const QString LYActivationQueueLabel = QStringLiteral("local.lanye.activation-window");
-const QString LYExternalWindowWillActivate = QStringLiteral("local.lanye.external-window-will-activate");
 
 std::optional<double> number(const QVariant &value) {
     return QLNumber(value) ? std::optional(value.toDouble()) : std::nullopt;
@@ -226,7 +226,7 @@ void LYApplicationActivation::openApplicationAtURL(const QString &path, const QJ
     const QString bundleID = entry.value("bundleID").toString();
     for (const LYRunningApplication &app : workspace.runningApplications()) {
         if (app.bundleIdentifier == bundleID && app.finishedLaunching) {
-            LYNotificationCenter::defaultCenter().post(LYExternalWindowWillActivate, nullptr,
+            LYNotificationCenter::defaultCenter().post(LYExternalWindowWillActivateNotification, nullptr,
                                                        {{"pid", app.pid}});
             break;
         }

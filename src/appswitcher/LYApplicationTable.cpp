@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -37,6 +39,21 @@ QComboBox *popup(const QJsonObject &entry, const QString &tooltip, const QString
     box->setAccessibleName(accessibleFormat.arg(entry.value(QStringLiteral("name")).toString()));
     return box;
 }
+
+// Horizontal separators only, faint: a line along the bottom of every cell.
+// Drawn here rather than by a style sheet, which would restyle every widget
+// of every row on each reload.
+class RowSeparatorDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QRect &cell = option.rect;
+        painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), QColor(128, 128, 128, 77));
+    }
+};
 
 } // namespace
 
@@ -67,9 +84,9 @@ LYApplicationTable::LYApplicationTable() : QTableWidget(0, 3) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Horizontal separators only, faint.
-    setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"
-                                 "QTableWidget::item { border-bottom: 1px solid rgba(128, 128, 128, 77); }"));
+    // The card shows through.
+    viewport()->setAutoFillBackground(false);
+    setItemDelegate(new RowSeparatorDelegate(this));
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
         if (onSelectionChanged)
             onSelectionChanged();

@@ -1,11 +1,9 @@
 #include "appswitcher/LYSwitcherDocument.h"
 
 #include "appswitcher/LYAppBundlePath.h"
-#include "base/LYJsonFile.h"
 #include "base/QLNumber.h"
 #include "input/LYPhysicalKeys.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <cmath>
@@ -138,24 +136,31 @@ bool LYValid(const QJsonValue &value) {
            validKeyOverrides(document) && validApplications(document);
 }
 
+LYStoreFile LYSwitcherFile(const QString &path) {
+    return LYStoreFile(path, {.maxBytes = LYSwitcherReadLimit}, LYValid);
+}
+
 bool LYWrite(const QJsonObject &document, const QString &path, bool blocked, LYError *error) {
+    LYStoreFile file = LYSwitcherFile(path);
     if (blocked)
+        file.block();
+    QString message;
+    switch (file.write(document, &message)) {
+    case LYStoreFile::Write::Written:
+        return true;
+    case LYStoreFile::Write::Blocked:
         return LYFail(error, LYSwitcherErrorDomain, 1,
                       QStringLiteral("原设置文件无法读取，已停止保存以保护原文件。请先备份并修复该文件。"));
-    if (!LYValid(document))
+    case LYStoreFile::Write::Invalid:
         return LYFail(error, LYSwitcherErrorDomain, 1, QStringLiteral("设置格式无效，未保存。"));
-    const QByteArray bytes = LYPrettyJson(document);
-    QString message;
-    // Deep unknown keys grow several-fold when pretty-printed; a file the next
-    // launch would refuse is not written, and the old one stays.
-    if (!LYReadableJsonFile(bytes, LYSwitcherReadLimit, &message))
-        return LYFail(error, LYSwitcherErrorDomain, 1,
-                      QStringLiteral("设置文件“%1”保存后将无法读回（%2），未保存。").arg(path, message));
-    if (!LYCreateFolders(QFileInfo(path).absolutePath(), &message))
+    case LYStoreFile::Write::Unreadable:
+        return LYFail(error, LYSwitcherErrorDomain, 1, message);
+    case LYStoreFile::Write::NoFolder:
         return LYFail(error, "NSCocoaErrorDomain", 513, message);
-    if (!LYWriteFileAtomically(path, bytes, &message))
-        return LYFail(error, "NSCocoaErrorDomain", 512, message);
-    return true;
+    case LYStoreFile::Write::Failed:
+        break;
+    }
+    return LYFail(error, "NSCocoaErrorDomain", 512, message);
 }
 
 bool LYSwitcherFlag(const QJsonObject &settings, const QString &key) {

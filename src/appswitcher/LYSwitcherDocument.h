@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYError.h"
+#include "base/LYStoreFile.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -21,6 +22,9 @@ QJsonObject LYDefaultSwitcherSettings();
 
 // Whether value is a valid settings document. Never changes its argument.
 bool LYValid(const QJsonValue &value);
+
+// The file of the settings at path, with the store's read limit.
+LYStoreFile LYSwitcherFile(const QString &path);
 
 // Validates and writes document atomically, creating the file's folder. A
 // blocked store is refused before the document is looked at, and a document

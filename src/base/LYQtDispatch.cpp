@@ -16,6 +16,9 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
@@ -39,9 +42,29 @@ void startAfterTimer(double due, LYBlock fn) {
     });
 }
 
+// Qt hands a posted event over to main under locks of its own, which
+// ThreadSanitizer cannot see (Qt is not built with it); these two tell it that
+// making the event happens before main delivers or deletes it.
+void handedOver(void *event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#else
+    Q_UNUSED(event);
+#endif
+}
+
+void takenOver(void *event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(event);
+#else
+    Q_UNUSED(event);
+#endif
+}
+
 class MainEvent final : public QEvent {
   public:
-    explicit MainEvent(LYBlock fn) : QEvent(eventType()), fn(std::move(fn)) {}
+    explicit MainEvent(LYBlock fn) : QEvent(eventType()), fn(std::move(fn)) { handedOver(this); }
+    ~MainEvent() override { takenOver(this); }
 
     static QEvent::Type eventType() {
         static const auto type = QEvent::Type(QEvent::registerEventType());
@@ -54,6 +77,7 @@ class MainEvent final : public QEvent {
 class MainReceiver final : public QObject {
   protected:
     void customEvent(QEvent *event) override {
+        takenOver(event);
         if (event->type() == MainEvent::eventType())
             static_cast<MainEvent *>(event)->fn();
     }

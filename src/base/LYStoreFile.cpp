@@ -36,8 +36,9 @@ LYStoreFile::Write LYStoreFile::write(const QJsonObject &document, QString *mess
         *message = QStringLiteral("设置文件“%1”保存后将无法读回（%2），未保存。").arg(path_, reason);
         return Write::Unreadable;
     }
-    if (!LYCreateFolders(QFileInfo(path_).absolutePath(), message) ||
-        !LYWriteFileAtomically(path_, bytes, message))
+    if (!LYCreateFolders(QFileInfo(path_).absolutePath(), message))
+        return Write::NoFolder;
+    if (!LYWriteFileAtomically(path_, bytes, message))
         return Write::Failed;
     return Write::Written;
 }

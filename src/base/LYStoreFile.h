@@ -24,7 +24,7 @@ class LYStoreFile {
     };
 
     enum class Load { Missing, Loaded, Blocked };
-    enum class Write { Written, Blocked, Invalid, Unreadable, Failed };
+    enum class Write { Written, Blocked, Invalid, Unreadable, NoFolder, Failed };
 
     LYStoreFile(QString path, Rules rules, Validator valid);
 
@@ -40,8 +40,9 @@ class LYStoreFile {
 
     // Blocked, Invalid and Unreadable (bytes the store's own read would
     // refuse, such as more than its limit) are refused before anything is
-    // touched; Failed leaves the old file as it was. Unreadable and Failed put
-    // the reason in *message.
+    // touched; NoFolder (the folder could not be made) and Failed leave the
+    // old file as it was. Unreadable, NoFolder and Failed put the reason in
+    // *message.
     Write write(const QJsonObject &document, QString *message) const;
 
   private:

@@ -23,6 +23,10 @@ class QYRegex {
     // True when the expression is found anywhere in text. A matcher that runs
     // out of work counts as no match and reports U_REGEX_TIME_OUT.
     bool isFoundIn(const QString &text, LYError *error = nullptr) const;
+    // False when no match can be in text: every match holds the literal text
+    // the pattern starts with, and text lacks it. True says nothing; a
+    // search decides. Far cheaper than a search, for sorting out titles.
+    bool mayBeFoundIn(const QString &text) const;
 
     struct Impl;
 

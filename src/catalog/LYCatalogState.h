@@ -19,6 +19,9 @@ struct LYCatalogState {
     std::atomic<quint64> actionGeneration{0};
     // The actionGeneration of the newest activation from a registered hot key, else 0.
     std::atomic<quint64> registeredActionGeneration{0};
+    // The owner's interaction was opened by a registered hot key: thumbnails
+    // may be captured while secure event input is on.
+    std::atomic<bool> registeredPreviewSession{false};
 
     // Queue only.
     LYIdentityBuckets identityBuckets;

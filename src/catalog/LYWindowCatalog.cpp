@@ -1,8 +1,13 @@
 #include "catalog/LYWindowCatalog.h"
 
+#include "base/LYAssertMain.h"
+#include "catalog/LYThumbnailBatch.h"
+#include "catalog/LYWindowAction.h"
+#include "catalog/LYWindowActivation.h"
 #include "catalog/LYWindowError.h"
 #include "catalog/LYWindowRows.h"
 #include "catalog/LYWindowScan.h"
+#include "catalog/LYWindowValidation.h"
 #include "platform/Accessibility.h"
 #include "platform/MemoryPressure.h"
 #include "platform/Platform.h"
@@ -13,10 +18,8 @@
 namespace {
 
 const QString LYCatalogQueueLabel = QStringLiteral("local.lanye.window-catalog.ax");
+constexpr double RetryDelay = 0.150; // before the one retry of a failed capture
 const QString LYNoAccessibilityText = QStringLiteral("需要辅助功能权限才能读取并选择具体窗口。");
-const QString LYSupersededText = QStringLiteral("窗口操作已被新的选择或取消请求替代。");
-const QString LYSessionUnusableText =
-    QStringLiteral("会话已锁定、处于安全输入或窗口权限不可用，已停止窗口操作。");
 
 } // namespace
 
@@ -24,7 +27,25 @@ bool LYActionSessionReady(const std::optional<QVariantMap> &session) {
     return LYSessionUsable(session, LYPlatform().session().effectiveUserID());
 }
 
-LYWindowCatalog::LYWindowCatalog() : axQueue_(std::make_unique<LYSerialQueue>(LYCatalogQueueLabel)) {
+bool LYCatalogWorkAllowed(const LYCatalogState &state) {
+    return LYActionSessionReady(LYPlatform().session().currentDictionary()) &&
+           (!LYPlatform().session().secureEventInputEnabled() || state.registeredPreviewSession.load()) &&
+           LYPlatform().accessibility().isProcessTrusted();
+}
+
+std::optional<LYError> LYActionGuardError(const LYCatalogState &state, quint64 generation) {
+    if (generation != state.actionGeneration.load())
+        return LYWindowSupersededError();
+    Session &session = LYPlatform().session();
+    if (!LYActionSessionReady(session.currentDictionary()) ||
+        !LYPlatform().accessibility().isProcessTrusted())
+        return LYWindowSessionUnusableError();
+    if (session.secureEventInputEnabled() && generation != state.registeredActionGeneration.load())
+        return LYWindowSessionUnusableError();
+    return std::nullopt;
+}
+
+LYWindowCatalog::LYWindowCatalog() : axQueue_(std::make_shared<LYSerialQueue>(LYCatalogQueueLabel)) {
     spaceObserver_ = LYPlatform().workspace().notificationCenter().addObserver(
         LYWorkspaceActiveSpaceDidChange, nullptr, [this](const LYNotification &) { spaceChanged(); });
     memoryObserver_ = LYNotificationCenter::defaultCenter().addObserver(
@@ -35,7 +56,9 @@ LYWindowCatalog::LYWindowCatalog() : axQueue_(std::make_unique<LYSerialQueue>(LY
         });
 }
 
+// Activations and actions still running end with error 30 at their next step.
 LYWindowCatalog::~LYWindowCatalog() {
+    ++state_->actionGeneration;
     LYPlatform().workspace().notificationCenter().removeObserver(spaceObserver_);
     LYNotificationCenter::defaultCenter().removeObserver(memoryObserver_);
 }
@@ -92,12 +115,14 @@ void LYWindowCatalog::cancel() {
     if (repostedToMain([](LYWindowCatalog &self) { self.cancel(); }))
         return;
     ++state_->generation;
+    thumbnails_.cancel();
 }
 
 void LYWindowCatalog::purgeThumbnailCache() {
     if (repostedToMain([](LYWindowCatalog &self) { self.purgeThumbnailCache(); }))
         return;
     cancel();
+    thumbnails_.cache().removeAllObjects();
 }
 
 void LYWindowCatalog::cancelPendingActions() {
@@ -134,23 +159,137 @@ bool LYWindowCatalog::actionSecureInput() const {
 }
 
 bool LYWindowCatalog::runtimeContextAllowsWork() const {
-    return LYActionSessionReady(actionSessionSnapshot()) &&
-           (!actionSecureInput() || registeredPreviewSession_) && actionAccessGranted();
+    return LYCatalogWorkAllowed(*state_);
 }
 
 quint64 LYWindowCatalog::beginAction(bool fromRegisteredShortcut) {
     const quint64 generation = ++state_->actionGeneration;
-    if (fromRegisteredShortcut)
-        state_->registeredActionGeneration = generation;
+    state_->registeredActionGeneration = fromRegisteredShortcut ? generation : 0;
     return generation;
 }
 
 std::optional<LYError> LYWindowCatalog::actionErrorForGeneration(quint64 generation) const {
-    if (generation != state_->actionGeneration.load())
-        return LYWindowError(LYWindowErrorSuperseded, LYSupersededText);
-    if (!LYActionSessionReady(actionSessionSnapshot()) || !actionAccessGranted())
-        return LYWindowError(LYWindowErrorSessionUnusable, LYSessionUnusableText);
-    if (actionSecureInput() && generation != state_->registeredActionGeneration.load())
-        return LYWindowError(LYWindowErrorSessionUnusable, LYSessionUnusableText);
-    return std::nullopt;
+    return LYActionGuardError(*state_, generation);
+}
+
+// ---- Thumbnails
+
+LYWindowCatalog::Thumbnails LYWindowCatalog::cachedThumbnailsForItems(const LYWindowItems &items,
+                                                                      const QSizeF &size) {
+    return thumbnails_.cachedThumbnails(items, size);
+}
+
+void LYWindowCatalog::loadThumbnailForItem(const LYWindowItemRef &item, const QSizeF &size,
+                                           ThumbnailCompletion completion) {
+    if (repostedToMain([=](LYWindowCatalog &self) { self.loadThumbnailForItem(item, size, completion); }))
+        return;
+    thumbnails_.load(item, size, std::move(completion));
+}
+
+void LYWindowCatalog::prepareThumbnailsForItems(const LYWindowItems &items, const QSizeF &size,
+                                                ThumbnailProgress progress, ThumbnailsCompletion completion) {
+    LYThumbnailBatch::start(*this, alive_, items, size, std::move(progress), std::move(completion));
+}
+
+void LYWindowCatalog::prepareThumbnailsForItems(const LYWindowItems &items, const QSizeF &size,
+                                                ThumbnailsCompletion completion) {
+    prepareThumbnailsForItems(items, size, nullptr, std::move(completion));
+}
+
+void LYWindowCatalog::loadRecoverableThumbnailForItem(const LYWindowItemRef &item, const QSizeF &size,
+                                                      quint64 generation, bool retry,
+                                                      ThumbnailCompletion completion) {
+    const auto usable = [this, generation] {
+        return generation == state_->generation.load() && runtimeContextAllowsWork() &&
+               previewPermissionGranted();
+    };
+    if (!usable())
+        return;
+    loadThumbnailForItem(item, size, [=, this, alive = std::weak_ptr<int>(alive_)](const QImage &image) {
+        if (!alive.lock() || !usable())
+            return;
+        if (!image.isNull() || !retry) {
+            completion(image);
+            return;
+        }
+        // A fresh directory for the one retry.
+        thumbnails_.forgetCaptureContent();
+        LYMainAfter(RetryDelay, [=, this] {
+            if (alive.lock())
+                loadRecoverableThumbnailForItem(item, size, generation, false, completion);
+        });
+    });
+}
+
+void LYWindowCatalog::requestCaptureContent(LYThumbnailPipeline::ContentHandler handler) {
+    thumbnails_.requestCaptureContent(std::move(handler));
+}
+
+void LYWindowCatalog::setCaptureContent(const LYShareableWindows &windows, quint64 generation) {
+    thumbnails_.setCaptureContent(windows, generation);
+}
+
+// ---- Activation and window actions
+
+std::optional<LYError> LYWindowCatalog::validateItem(const LYWindowItem &item) const {
+    return LYValidateWindowItem(item);
+}
+
+bool LYWindowCatalog::localApplicationHidden() const {
+    return LYLocalApplicationHidden();
+}
+
+void LYWindowCatalog::unhideLocalApplication() {
+    LYUnhideLocalApplication();
+}
+
+void LYWindowCatalog::activateLocalApplication() {
+    LYActivateLocalApplication();
+}
+
+bool LYWindowCatalog::refusedAtStart(quint64 generation, const LYWindowItem &item,
+                                     const ActionCompletion &completion) const {
+    std::optional<LYError> error = actionErrorForGeneration(generation);
+    if (!error)
+        error = validateItem(item);
+    if (error)
+        completion(error);
+    return error.has_value();
+}
+
+void LYWindowCatalog::activateItem(const LYWindowItemRef &item, ActionCompletion completion) {
+    if (repostedToMain([=](LYWindowCatalog &self) { self.activateItem(item, completion); }))
+        return;
+    const quint64 generation = beginAction(nextRegisteredAction_);
+    if (refusedAtStart(generation, *item, completion))
+        return;
+    std::make_shared<LYWindowActivation>(state_, axQueue_, item, generation, std::move(completion))->start();
+}
+
+void LYWindowCatalog::activateItemFromRegisteredShortcut(const LYWindowItemRef &item,
+                                                         ActionCompletion completion) {
+    LYAssertMain("Registered commands are on main");
+    nextRegisteredAction_ = true;
+    activateItem(item, std::move(completion));
+    nextRegisteredAction_ = false;
+}
+
+void LYWindowCatalog::performAction(const QString &action, const LYWindowItemRef &item,
+                                    ActionCompletion completion) {
+    if (repostedToMain([=](LYWindowCatalog &self) { self.performAction(action, item, completion); }))
+        return;
+    if (action == QLatin1String("focus")) {
+        activateItem(item, std::move(completion));
+        return;
+    }
+    // Never marked as registered: under secure input every action is refused.
+    const quint64 generation = beginAction(false);
+    if (!LYWindowActions.contains(action)) {
+        completion(LYWindowError(LYWindowErrorUnsupportedAction, QStringLiteral("不支持该窗口操作。")));
+        return;
+    }
+    if (refusedAtStart(generation, *item, completion))
+        return;
+    std::make_shared<LYWindowAction>(state_, axQueue_, item, generation, std::move(completion), action)
+        ->start();
 }

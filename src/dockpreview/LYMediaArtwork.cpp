@@ -5,9 +5,7 @@
 #include "dockpreview/LYMediaAutomation.h"
 #include "dockpreview/LYMediaPlayerScripts.h"
 #include "dockpreview/LYMediaSystemRead.h"
-
-#include <QBuffer>
-#include <QImageReader>
+#include "ui/LYDecodeImageBounded.h"
 
 namespace {
 
@@ -38,26 +36,8 @@ std::optional<QImage> fetchFromPlayer(const MediaSnapshot &result, const QString
 std::optional<QImage> LYMediaDecodeArtwork(const QVariant &data) {
     if (data.typeId() != QMetaType::QByteArray)
         return std::nullopt;
-    QByteArray bytes = data.toByteArray();
-    if (bytes.isEmpty() || bytes.size() > LYMediaArtworkMaximumBytes)
-        return std::nullopt;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size the data declares, read from its header before any decoding.
-    const QSize declared = reader.size();
-    if (!declared.isValid() || declared.isEmpty() ||
-        qint64(declared.width()) * declared.height() > LYMediaArtworkMaximumPixels)
-        return std::nullopt;
-    if (std::max(declared.width(), declared.height()) > LYMediaArtworkPixelSize)
-        reader.setScaledSize(
-            declared.scaled(LYMediaArtworkPixelSize, LYMediaArtworkPixelSize, Qt::KeepAspectRatio)
-                .expandedTo(QSize(1, 1)));
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    image.setDevicePixelRatio(1);
-    return image;
+    return LYDecodeImageBounded(data.toByteArray(), {LYMediaArtworkMaximumBytes, LYMediaArtworkMaximumPixels,
+                                                     LYMediaArtworkPixelSize});
 }
 
 QString LYMediaArtworkHost() {

@@ -106,6 +106,7 @@ bool FDWrite(const QJsonObject &settings, const LYStoreFile &file, LYError *erro
         return LYFail(error, LYFocusErrorDomain, 1, QStringLiteral("专注设置格式无效，未保存。"));
     case LYStoreFile::Write::Unreadable:
         return LYFail(error, LYFocusErrorDomain, 1, message);
+    case LYStoreFile::Write::NoFolder:
     case LYStoreFile::Write::Failed:
         break;
     }

@@ -5,7 +5,12 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -27,29 +32,79 @@ double number(const QJsonValue &value) {
     return QLNumber(value) ? value.toDouble() : 0;
 }
 
-// Without compiling its pattern. The keys are Latin-1, as the document
-// stores them, which is the quickest lookup: a layout may hold thousands of
-// rules.
+// A rule's text keys and where they go.
+struct TextKey {
+    QLatin1StringView key;
+    QString Rule::*field;
+};
+constexpr TextKey textKeys[] = {
+    {QLatin1StringView("bundleID"), &Rule::bundleID}, {QLatin1StringView("role"), &Rule::role},
+    {QLatin1StringView("subrole"), &Rule::subrole},   {QLatin1StringView("pattern"), &Rule::pattern},
+    {QLatin1StringView("document"), &Rule::document}, {QLatin1StringView("identifier"), &Rule::identifier},
+    {QLatin1StringView("title"), &Rule::title},
+};
+
+// Without compiling its pattern. An application rule needs two keys, found
+// by lookup; a legacy rule needs most of them, read in one pass over its
+// entries, which costs less than a lookup for each: a layout may hold
+// thousands of rules.
 Rule parsed(const QJsonObject &record) {
-    constexpr QLatin1StringView bundleID("bundleID"), matchScope("matchScope"), role("role"),
-        subrole("subrole"), pattern("pattern"), exclusive("exclusive"), document("document"),
-        identifier("identifier"), title("title"), width("width"), height("height");
     Rule rule;
-    rule.bundleID = QYString(record.value(bundleID));
-    rule.applicationScope = QYString(record.value(matchScope)) == QLatin1String("application");
     // An application rule is scored by its bundle identifier alone.
-    if (rule.applicationScope)
+    if (QYString(record.value(QLatin1StringView("matchScope"))) == QLatin1String("application")) {
+        rule.bundleID = QYString(record.value(QLatin1StringView("bundleID")));
+        rule.applicationScope = true;
         return rule;
-    rule.role = QYString(record.value(role));
-    rule.subrole = QYString(record.value(subrole));
-    rule.pattern = QYString(record.value(pattern));
-    rule.exclusive = QYFlagIsSet(record.value(exclusive));
-    rule.document = QYString(record.value(document));
-    rule.identifier = QYString(record.value(identifier));
-    rule.title = QYString(record.value(title));
-    rule.width = number(record.value(width));
-    rule.height = number(record.value(height));
+    }
+    for (auto entry = record.constBegin(); entry != record.constEnd(); ++entry) {
+        const QString key = entry.key();
+        const QJsonValue value = entry.value();
+        const auto text = std::find_if(std::begin(textKeys), std::end(textKeys),
+                                       [&key](const TextKey &candidate) { return key == candidate.key; });
+        if (text != std::end(textKeys))
+            rule.*(text->field) = QYString(value);
+        else if (key == QLatin1String("exclusive"))
+            rule.exclusive = QYFlagIsSet(value);
+        else if (key == QLatin1String("width"))
+            rule.width = number(value);
+        else if (key == QLatin1String("height"))
+            rule.height = number(value);
+    }
     return rule;
+}
+
+static_assert(std::endian::native == std::endian::little, "the unit of a word's lowest bits comes first");
+
+// How many units a and b have in common from their start, among their first
+// n; four units are compared at a time.
+qsizetype sharedPrefix(const QChar *a, const QChar *b, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t left, right;
+        std::memcpy(&left, a + i, sizeof left);
+        std::memcpy(&right, b + i, sizeof right);
+        if (left != right)
+            return i + std::countr_zero(left ^ right) / 16;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many units the n units before aEnd and before bEnd have in common from
+// their end.
+qsizetype sharedSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t left, right;
+        std::memcpy(&left, aEnd - i - 4, sizeof left);
+        std::memcpy(&right, bEnd - i - 4, sizeof right);
+        if (left != right)
+            return i + std::countl_zero(left ^ right) / 16;
+    }
+    while (i < n && aEnd[-i - 1] == bEnd[-i - 1])
+        ++i;
+    return i;
 }
 
 // Levenshtein distance of a and b, exact while it is at most limit; above it
@@ -61,10 +116,10 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
     const QChar *left = a.constData();
     const QChar *right = b.constData();
     qsizetype n = a.size(), m = b.size();
-    while (n > 0 && m > 0 && *left == *right)
-        ++left, ++right, --n, --m;
-    while (n > 0 && m > 0 && left[n - 1] == right[m - 1])
-        --n, --m;
+    const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
+    left += prefix, right += prefix, n -= prefix, m -= prefix;
+    const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
+    n -= suffix, m -= suffix;
     if (m > n) {
         std::swap(left, right);
         std::swap(n, m);
@@ -73,29 +128,37 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
         return int(n);
     if (n - m > limit)
         return limit + 1;
-    // One row of counters over the shorter text, reused by every comparison
-    // this thread makes.
-    thread_local std::vector<int> row;
-    row.resize(size_t(m) + 1);
+    // One row of counters over the shorter text: on the stack for what is
+    // left of two titles, else in a buffer this thread reuses.
+    constexpr qsizetype stackUnits = 128;
+    std::array<int, stackUnits + 1> stackRow;
+    int *row = stackRow.data();
+    if (m > stackUnits) {
+        thread_local std::vector<int> longRow;
+        longRow.resize(size_t(m) + 1);
+        row = longRow.data();
+    }
     for (qsizetype j = 0; j <= m; ++j)
-        row[size_t(j)] = int(j);
+        row[j] = int(j);
     for (qsizetype i = 1; i <= n; ++i) {
         int diagonal = row[0];
-        row[0] = int(i);
-        int smallest = int(i);
+        int before = int(i); // the counter left of the current one
+        row[0] = before;
+        int smallest = before;
         const QChar unit = left[i - 1];
         for (qsizetype j = 1; j <= m; ++j) {
-            const int above = row[size_t(j)];
+            const int above = row[j];
             const int counter =
-                std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (unit == right[j - 1] ? 0 : 1)});
+                std::min(std::min(above, before) + 1, diagonal + (unit == right[j - 1] ? 0 : 1));
             diagonal = above;
-            row[size_t(j)] = counter;
+            row[j] = counter;
+            before = counter;
             smallest = std::min(smallest, counter);
         }
         if (smallest > limit)
             return limit + 1;
     }
-    return row[size_t(m)];
+    return row[m];
 }
 
 double similarityForDistance(int distance, qsizetype longer) {
@@ -145,11 +208,14 @@ bool bothSetAndDiffer(const QString &a, const QString &b) {
 }
 
 double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
-    if (bothSetAndDiffer(rule.role, window.role) || bothSetAndDiffer(rule.subrole, window.subrole))
+    const bool sameRole = rule.role == window.role;
+    if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
+        bothSetAndDiffer(rule.subrole, window.subrole))
         return 0;
 
     if (!rule.pattern.isEmpty()) {
-        const bool found = rule.compiled && rule.compiled->isFoundIn(window.title);
+        const bool found = rule.compiled && rule.compiled->mayBeFoundIn(window.title) &&
+                           rule.compiled->isFoundIn(window.title);
         if (rule.exclusive)
             return found ? 0.99 : 0;
         if (found)
@@ -170,7 +236,7 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
 
     if (bothSetAndDiffer(rule.identifier, window.identifier))
         return 0;
-    if (rule.role.isEmpty() || rule.role != window.role)
+    if (rule.role.isEmpty() || !sameRole)
         return 0;
     if (rule.title.isEmpty() || window.title.isEmpty())
         return 0;
@@ -184,12 +250,17 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
     return 0.72 + 0.15 * *similarity + 0.02 * sizeSimilarity(rule, window);
 }
 
-double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
-    if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
-        return 0;
+// The score of a rule whose bundle identifier is the window's.
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
     return scoreLegacy(rule, window);
+}
+
+double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
+    if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
+        return 0;
+    return scoreOwnRule(rule, window);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -229,7 +300,7 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     if (own == byBundle_.cend())
         return std::nullopt;
     for (const size_t index : *own) {
-        const double score = scoreRule(rules_[index], window);
+        const double score = scoreOwnRule(rules_[index], window);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;

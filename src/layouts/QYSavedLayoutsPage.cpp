@@ -7,6 +7,7 @@
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYProfileRowView.h"
+#include "ui/QYStyleSheetOnShow.h"
 #include "ui/QYSurface.h"
 #include "ui/QYSymbolView.h"
 #include "ui/QYTableCellView.h"
@@ -215,9 +216,11 @@ void QYSavedLayoutsPage::buildProfileTable() {
     profileTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     profileTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     profileTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Rows draw their own selection (QYProfileRowView).
-    profileTable_->setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"
-                                                "QTableWidget::item:selected { background: transparent; }"));
+    // Rows draw their own selection (QYProfileRowView). The list shows only
+    // on the layouts page, which most launches never open.
+    QYStyleSheetOnShow(profileTable_,
+                       QStringLiteral("QTableWidget { background: transparent; }"
+                                      "QTableWidget::item:selected { background: transparent; }"));
     connect(profileTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &QYSavedLayoutsPage::profileSelectionChanged);
 }

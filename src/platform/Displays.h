@@ -28,6 +28,11 @@ struct LYScreen {
     double backingScale = 1;
 };
 
+// A bottom-left frame of the interface (a screen's frame or visible frame) as
+// a global top-left one, y down: the top is the upper edge of the first
+// screen of `screens`.
+QRectF LYTopLeftFrame(const QRectF &frame, const QList<LYScreen> &screens);
+
 // How long a completed display configuration lasts.
 enum class LYDisplayConfigureScope { ForApp, ForSession, Permanently };
 

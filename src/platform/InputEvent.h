@@ -8,12 +8,16 @@ inline constexpr quint32 LYEventLeftMouseDown = 1;
 inline constexpr quint32 LYEventLeftMouseUp = 2;
 inline constexpr quint32 LYEventRightMouseDown = 3;
 inline constexpr quint32 LYEventRightMouseUp = 4;
+inline constexpr quint32 LYEventMouseMoved = 5;
+inline constexpr quint32 LYEventLeftMouseDragged = 6;
+inline constexpr quint32 LYEventRightMouseDragged = 7;
 inline constexpr quint32 LYEventKeyDown = 10;
 inline constexpr quint32 LYEventKeyUp = 11;
 inline constexpr quint32 LYEventFlagsChanged = 12;
 inline constexpr quint32 LYEventScrollWheel = 22;
 inline constexpr quint32 LYEventOtherMouseDown = 25;
 inline constexpr quint32 LYEventOtherMouseUp = 26;
+inline constexpr quint32 LYEventOtherMouseDragged = 27;
 // Notices a tap receives when the system disabled it: the two largest values
 // of the 32-bit type.
 inline constexpr quint32 LYEventTapDisabledByTimeout = 0xFFFFFFFE;

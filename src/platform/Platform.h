@@ -26,6 +26,7 @@ class ScreenCapture;
 class Session;
 class Spaces;
 class SymbolicHotKeys;
+class Trackpad;
 class Updates;
 class WindowServer;
 class Workspace;
@@ -53,6 +54,7 @@ struct LYPlatformServices {
     Session *session = nullptr;
     Spaces *spaces = nullptr;
     SymbolicHotKeys *symbolicHotKeys = nullptr;
+    Trackpad *trackpad = nullptr;
     Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
     Workspace *workspace = nullptr;
@@ -84,6 +86,7 @@ class LYPlatformRegistry {
     Session &session() const;
     Spaces &spaces() const;
     SymbolicHotKeys &symbolicHotKeys() const;
+    Trackpad &trackpad() const;
     Updates &updates() const;
     WindowServer &windowServer() const;
     Workspace &workspace() const;

@@ -53,8 +53,9 @@ inline constexpr unsigned LYActivateAllWindows = 1;
 inline constexpr unsigned LYActivateIgnoringOtherApps = 2;
 
 // Running applications and the user's session around them. Queries answer on
-// any thread except frontmostApplication() (main thread); actions answer false
-// when the application declines or is not running.
+// any thread (frontmostApplication() too, so a serial queue can wait for an
+// application to come forward); actions answer false when the application
+// declines or is not running.
 class Workspace {
   public:
     virtual ~Workspace() = default;
@@ -62,7 +63,7 @@ class Workspace {
     // In launch order; terminated applications are left out.
     virtual QList<LYRunningApplication> runningApplications() = 0;
     virtual std::optional<LYRunningApplication> runningApplication(qint32 pid) = 0;
-    // Main thread; nullopt when no application is in front.
+    // nullopt when no application is in front.
     virtual std::optional<LYRunningApplication> frontmostApplication() = 0;
 
     virtual bool activate(qint32 pid, unsigned options) = 0;

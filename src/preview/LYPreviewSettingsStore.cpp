@@ -18,6 +18,7 @@ bool LYPreviewSettingsStore::save(const QJsonObject &document) {
         alert(QStringLiteral("设置格式无效，未更改原文件。"));
         return false;
     case LYStoreFile::Write::Unreadable:
+    case LYStoreFile::Write::NoFolder:
     case LYStoreFile::Write::Failed:
         alert(message.isEmpty() ? texts_.saveFailed : message);
         return false;

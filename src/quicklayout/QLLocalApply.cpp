@@ -5,8 +5,8 @@
 #include "catalog/LYIsSwitchableLocalWindow.h"
 #include "quicklayout/QLPlan.h"
 #include "quicklayout/QuickLayoutAction.h"
+#include "ui/QYOwnWindow.h"
 
-#include <QLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -25,15 +25,6 @@ QSizeF allowedSize(const QWidget *window, const QSizeF &planned) {
     const QSize maximum = window->maximumSize() + margins;
     return QSizeF(std::max(std::min(planned.width(), double(maximum.width())), double(minimum.width())),
                   std::max(std::min(planned.height(), double(maximum.height())), double(minimum.height())));
-}
-
-void setFrame(QWidget *window, const QRectF &frame) {
-    const QSize margins = window->frameGeometry().size() - window->geometry().size();
-    window->move(frame.topLeft().toPoint());
-    window->resize(frame.size().toSize() - margins);
-    // Laid out at once, not on a later turn.
-    if (QLayout *layout = window->layout())
-        layout->activate();
 }
 
 QString sizeLimited(const QRectF &reached, const QRectF &target) {
@@ -69,7 +60,7 @@ QLLocalOutcome QLApplyLocalAction(const QString &id, const std::optional<QJsonOb
     if (!QLPlan(id, screens, region, previous, current, &target, &error))
         return {error.description, std::nullopt};
     const QSizeF size = keepSize ? current.size() : allowedSize(window, target.size());
-    setFrame(window, QLClampedInto(target.topLeft(), size, QLScreenForRect(screens, target)->rect));
+    QYSetWindowFrame(window, QLClampedInto(target.topLeft(), size, QLScreenForRect(screens, target)->rect));
 
     const QRectF reached = window->frameGeometry();
     QLLocalOutcome outcome;

@@ -13,26 +13,19 @@ std::optional<quint32> displayNumber(const QVariant &number) {
     return quint32(number.toDouble());
 }
 
-// A bottom-left frame of the interface as a top-left one; top is the upper
-// edge of the first screen.
-QRectF flipped(const QRectF &frame, double top) {
-    return QRectF(frame.x(), top - (frame.y() + frame.height()), frame.width(), frame.height());
-}
-
 } // namespace
 
 QList<QLScreenRecord> QLScreens() {
     Displays &displays = LYPlatform().displays();
     const QList<LYScreen> screens = displays.screens();
-    const double top = screens.isEmpty() ? 0 : screens.first().frame.y() + screens.first().frame.height();
     QList<QLScreenRecord> records;
     for (const LYScreen &screen : screens) {
         const std::optional<quint32> number = displayNumber(screen.number);
         // A display the system gives no UUID has the empty id.
-        records.append(
-            QLScreenRecord{number ? displays.uuid(*number) : QString(),
-                           screen.localizedName.isEmpty() ? QStringLiteral("显示器") : screen.localizedName,
-                           flipped(screen.visibleFrame, top), flipped(screen.frame, top)});
+        records.append(QLScreenRecord{
+            number ? displays.uuid(*number) : QString(),
+            screen.localizedName.isEmpty() ? QStringLiteral("显示器") : screen.localizedName,
+            LYTopLeftFrame(screen.visibleFrame, screens), LYTopLeftFrame(screen.frame, screens)});
     }
     return records;
 }

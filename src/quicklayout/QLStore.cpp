@@ -1,6 +1,5 @@
 #include "quicklayout/QLStore.h"
 
-#include "base/LYJsonFile.h"
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYShortcutTitle.h"
@@ -9,11 +8,9 @@
 #include "quicklayout/QLPlan.h"
 #include "quicklayout/QuickLayoutAction.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <cmath>
-#include <unistd.h>
 
 namespace {
 
@@ -132,25 +129,12 @@ bool QLValidDB(const QJsonValue &value) {
     return true;
 }
 
-QLStore::QLStore(QString path) : path_(std::move(path)), db_(defaultDocument()) {
-    QByteArray bytes;
-    QString message;
-    // Never through a link, and never a file another user put there.
-    switch (LYReadOwnedFileNoFollow(path_, kMaximumBytes, ::geteuid(), &bytes, &message)) {
-    case LYReadStatus::Missing:
-        return;
-    case LYReadStatus::Failed:
+// Never through a link, and never a file another user put there.
+QLStore::QLStore(QString path)
+    : file_(std::move(path), {.maxBytes = kMaximumBytes, .followLinks = false}, QLValidDB),
+      db_(defaultDocument()) {
+    if (file_.load(&db_) == LYStoreFile::Load::Blocked)
         loadWarning_ = kLoadWarning;
-        return;
-    case LYReadStatus::Read:
-        break;
-    }
-    QJsonObject document;
-    if (!LYParseJsonObject(bytes, &document, &message) || !QLValidDB(document)) {
-        loadWarning_ = kLoadWarning;
-        return;
-    }
-    db_ = document;
 }
 
 QJsonObject QLStore::defaultDocument() {
@@ -158,17 +142,23 @@ QJsonObject QLStore::defaultDocument() {
 }
 
 bool QLStore::saveDB(const QJsonObject &document, LYError *error) {
-    if (!loadWarning_.isEmpty())
-        return QLFail(error, loadWarning_);
-    if (!QLValidDB(document))
-        return QLFail(error, QStringLiteral("布局数据无效，未保存。"));
     QString message;
-    if (!LYCreateFolders(QFileInfo(path_).absolutePath(), &message))
+    switch (file_.write(document, &message)) {
+    case LYStoreFile::Write::Written:
+        db_ = document;
+        return true;
+    case LYStoreFile::Write::Blocked:
+        return QLFail(error, loadWarning_);
+    case LYStoreFile::Write::Invalid:
+        return QLFail(error, QStringLiteral("布局数据无效，未保存。"));
+    case LYStoreFile::Write::Unreadable:
+        return QLFail(error, message);
+    case LYStoreFile::Write::NoFolder:
         return LYFail(error, QStringLiteral("NSCocoaErrorDomain"), 513, message);
-    if (!LYWriteFileAtomically(path_, LYPrettyJson(document), &message))
-        return LYFail(error, QStringLiteral("NSCocoaErrorDomain"), 512, message);
-    db_ = document;
-    return true;
+    case LYStoreFile::Write::Failed:
+        break;
+    }
+    return LYFail(error, QStringLiteral("NSCocoaErrorDomain"), 512, message);
 }
 
 QString QLStore::label(const QString &key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYError.h"
+#include "base/LYStoreFile.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,7 +23,7 @@ class QLStore {
 
     static QJsonObject defaultDocument();
 
-    const QString &path() const { return path_; }
+    const QString &path() const { return file_.path(); }
     const QJsonObject &db() const { return db_; }
     // A copy to edit and commit; QJsonObject copies are deep.
     QJsonObject copyDB() const { return db_; }
@@ -38,7 +39,7 @@ class QLStore {
     std::optional<QJsonObject> region(const QString &id) const;
 
   private:
-    QString path_;
+    LYStoreFile file_;
     QJsonObject db_;
     QString loadWarning_;
 };

@@ -1,10 +1,12 @@
 #include "ui/QYOwnWindow.h"
 
+#include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
@@ -17,6 +19,12 @@ constexpr int kPanelLevel = 3;
 
 OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
+}
+
+// The regular window that became key last; main thread only.
+QPointer<QWidget> &lastMainWindow() {
+    static QPointer<QWidget> window;
+    return window;
 }
 
 // Every registered window in registration order; main thread only.
@@ -74,6 +82,11 @@ class QYWindowMirror : public QObject {
             break;
         case QEvent::WindowTitleChange:
             changed();
+            break;
+        case QEvent::WindowActivate:
+            if (!panel_)
+                lastMainWindow() = window_;
+            LYNotificationCenter::defaultCenter().post(QYWindowDidBecomeKeyNotification, window_);
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -195,6 +208,20 @@ void QYSetIgnoresMouseEvents(QWidget *window, bool ignores) {
         window->setWindowFlag(Qt::WindowTransparentForInput, ignores);
     if (QYWindowMirror *mirror = mirrorOf(window))
         mirror->setIgnoresMouseEvents(ignores);
+}
+
+void QYSetWindowFrame(QWidget *window, const QRectF &frame) {
+    const QSize margins = window->frameGeometry().size() - window->geometry().size();
+    window->move(frame.topLeft().toPoint());
+    window->resize(frame.size().toSize() - margins);
+    // Laid out at once, not on a later turn.
+    if (QLayout *layout = window->layout())
+        layout->activate();
+}
+
+QWidget *QYMainWindow() {
+    QWidget *window = lastMainWindow().data();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 quint32 QYOwnWindowNumber(const QWidget *window) {

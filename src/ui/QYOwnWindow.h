@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 #include <utility>
 
@@ -33,6 +35,17 @@ void QYSetCollectionBehavior(QWidget *window, quint64 behavior);
 quint64 QYCollectionBehavior(const QWidget *window);
 // Click-through: the pointer's clicks pass to the windows below.
 void QYSetIgnoresMouseEvents(QWidget *window, bool ignores);
+
+// Moves and resizes the window so that its frame (with the title bar the
+// window system draws) is `frame`, and lays it out at once. Main thread only.
+void QYSetWindowFrame(QWidget *window, const QRectF &frame);
+
+// Posted on LYNotificationCenter::defaultCenter(), on the main thread, when
+// one of the registered windows becomes the key window; the object is the window.
+inline const QString QYWindowDidBecomeKeyNotification = QStringLiteral("QYWindowDidBecomeKey");
+// The program's main window: the regular (non-panel) registered window that
+// became key last, while it is still shown; null otherwise. Main thread only.
+QWidget *QYMainWindow();
 
 // The window's number in the registry while it is shown, else 0.
 quint32 QYOwnWindowNumber(const QWidget *window);

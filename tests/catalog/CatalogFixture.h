@@ -1,10 +1,12 @@
 #pragma once
 
 #include "catalog/LYWindowCatalog.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
 #include "support/LYTestFixture.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,29 @@ class CatalogFixture : public LYTestFixture {
         finish();
         return *started;
     }
+    // The record of the window with this title in an all-Spaces scan.
+    LYWindowItemRef listed(LYWindowCatalog &catalog, const QString &title) {
+        for (const LYWindowItemRef &item : scan(catalog, true).items)
+            if (item->title == title)
+                return item;
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return std::make_shared<LYWindowItem>();
+    }
+
+    // The catalog's queue, the capture service's answers and main, until
+    // none of them has anything left to do now; the clocks stay.
+    void settle() {
+        while (dispatch().drain(QueueLabel) + dispatch().drain(SimScreenCapture::QueueLabel) +
+               dispatch().runUntilIdle())
+            ;
+    }
+    // Moves time in steps, settling after each.
+    void advance(double seconds, double step = 0.01) {
+        for (double left = seconds; left > 1e-9; left -= step) {
+            dispatch().advance(std::min(step, left));
+            settle();
+        }
+    }
 
     static QStringList keys(const LYWindowItems &items) {
         QStringList all;
@@ -58,4 +83,5 @@ class CatalogFixture : public LYTestFixture {
 
     static inline const QString QueueLabel = QStringLiteral("local.lanye.window-catalog.ax");
     SimSession &session = desktop().session();
+    SimScreenCapture &capture = desktop().screenCapture();
 };

@@ -186,6 +186,15 @@ TEST(RuleMatching, EditDistanceCountsUtf16Units) {
         {QString(2048, 'x'), QString(10, 'x'), 2038}, // at the limit: computed
         {QString::fromUtf8("😀"), "", 2},
         {QString::fromUtf8("a😀"), QString::fromUtf8("a😁"), 1}, // one surrogate differs
+        // Shared starts and ends are compared four units at a time: a
+        // difference on either side of a block's edge.
+        {"abcdefghij", "abcXefghij", 1},
+        {"abcdefghij", "abcdXfghij", 1},
+        {"abcdefghij", "abcdefXhij", 1},
+        {"abcdefghij", "abcdefgXij", 1},
+        {"abcdefgh", "abcdefghXY", 2},
+        {"XYabcdefgh", "abcdefgh", 2},
+        {"abcdefgh", "bcdefgha", 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(QYEngine::editDistance(c.a, c.b), c.distance) << c.a.left(8).toStdString();

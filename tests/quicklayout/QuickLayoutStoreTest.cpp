@@ -204,4 +204,24 @@ TEST_F(QuickLayoutStoreTest, AFolderPathTakenByAFileFailsTheSaveAndKeepsTheDocum
     EXPECT_EQ(store.db(), QLStore::defaultDocument());
 }
 
+// A document the next launch could not read (over the read limit once
+// pretty-printed) is refused, so a save never blocks the store it came from.
+TEST_F(QuickLayoutStoreTest, ADocumentTooLargeToReadBackIsNotSaved) {
+    QLStore store(path());
+    ASSERT_TRUE(store.saveDB(document(), nullptr));
+    const QByteArray before = LYReadTestFile(path());
+    QJsonArray regions;
+    for (int index = 0; index < 300; ++index) {
+        QJsonObject region = sampleRegion(QString::number(index));
+        region["name"] = QString(QLStore::kMaximumBytes / 256, QLatin1Char('n'));
+        regions.append(region);
+    }
+    LYError error;
+    EXPECT_FALSE(store.saveDB(document(regions), &error));
+    EXPECT_EQ(error.domain, "local.lanye.quick-layout");
+    EXPECT_TRUE(error.description.contains("无法读回")) << error.description.toStdString();
+    EXPECT_EQ(LYReadTestFile(path()), before);
+    EXPECT_EQ(store.db(), document());
+}
+
 } // namespace

@@ -9,10 +9,12 @@
 #include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "ui/QYOwnWindow.h"
 
+#include <QApplication>
 #include <QMainWindow>
 
 namespace {
@@ -63,6 +65,54 @@ TEST_F(CatalogScenarioTest, AppBarPanelFloatsAboveAnActivatedApplicationAndOnlyT
     dispatch().runUntilIdle();
     EXPECT_EQ(listed, (QStringList{"Mail: Inbox", "岚页: " + workspace->windowTitle()}));
     events.inject(SimFlagsChanged(0));
+}
+
+// A window feature's road through the running program: list the windows,
+// show their pictures, bring Mail's window forward, come back to the
+// program's own window, and quit the program from it, which goes the
+// delegate's own way out.
+TEST_F(CatalogScenarioTest, PicturesActivationsAndQuitThroughTheRunningProgram) {
+    QMainWindow *workspace = delegate_.workspace()->workspace().window();
+    int quits = 0;
+    delegate_.quitApplication = [&] { ++quits; };
+    LYWindowCatalog catalog;
+    const auto settle = [this] {
+        while (dispatch().drain("local.lanye.window-catalog.ax") +
+               dispatch().drain(SimScreenCapture::QueueLabel) + dispatch().runUntilIdle())
+            ;
+    };
+    LYWindowItems items;
+    catalog.scanAllSpaces(true, {}, [&](const LYWindowItems &listed, const auto &) { items = listed; });
+    settle();
+    ASSERT_EQ(items.size(), 2);
+    const LYWindowItemRef inbox = items[0]->title == "Inbox" ? items[0] : items[1];
+    const LYWindowItemRef own = items[0] == inbox ? items[1] : items[0];
+
+    LYWindowCatalog::Thumbnails pictures;
+    catalog.prepareThumbnailsForItems(items, QSizeF(320, 200), [&](const auto &done) { pictures = done; });
+    settle();
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(pictures.value(inbox->key).size(), QSize(300, 200));
+
+    std::optional<LYError> result = LYError{};
+    catalog.activateItem(inbox, [&](const std::optional<LYError> &error) { result = error; });
+    settle();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(desktop().frontmostPID(), mail.pid());
+
+    result = LYError{};
+    catalog.activateItem(own, [&](const std::optional<LYError> &error) { result = error; });
+    QApplication::setActiveWindow(workspace); // the window system answers
+    dispatch().advance(0.05);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(desktop().frontmostPID(), LYPlatform().workspace().processIdentifier());
+
+    catalog.performAction("quitApp", own, [&](const std::optional<LYError> &error) { result = error; });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(quits, 0);
+    dispatch().runUntilIdle();
+    EXPECT_EQ(quits, 1);
+    QApplication::setActiveWindow(nullptr);
 }
 
 } // namespace

@@ -80,15 +80,16 @@ class ProgramOnADisplayTest : public ::testing::Test {
         }
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
-    // Waits for a shown window whose title matches and types keys into it.
-    // With no window manager the keyboard goes to the window under the
+    // Waits for a shown window whose title matches, gives it the keyboard and
+    // types keys into it. The program may still be busy starting when the
+    // window appears, so the focus is set and awaited rather than left to the
     // pointer. A window found as it goes away (the previous alert) fails the
     // attempt, and the next one finds the right window.
     void type(const QString &title, const QString &keys) {
         QByteArray errors;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (xdotool({"search", "--sync", "--onlyvisible", "--name", title, "mousemove", "--window", "%1",
-                         "30", "30"},
+            if (xdotool({"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1",
+                         "mousemove", "--window", "%1", "30", "30"},
                         &errors))
                 return (void)xdotool({"key", "--clearmodifiers", keys}, &errors);
         }

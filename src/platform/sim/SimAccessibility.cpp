@@ -13,11 +13,22 @@
 namespace {
 
 constexpr quint64 ContentBit = quint64(1) << 32;
+constexpr quint64 CloseButtonBit = quint64(1) << 33;
+constexpr quint64 PartBits = ContentBit | CloseButtonBit;
 constexpr quint64 SystemWideObject = quint64(1) << 40;
 constexpr quint64 WindowMask = 0xffffffffu;
 
 bool isSystemWide(const LYAXElement &element) {
     return element.object() == SystemWideObject;
+}
+
+// A window itself, not a part of one.
+bool isWindowElement(const LYAXElement &element) {
+    return element.object() != 0 && !(element.object() & PartBits) && !isSystemWide(element);
+}
+
+bool isCloseButton(const LYAXElement &element) {
+    return (element.object() & CloseButtonBit) && !isSystemWide(element);
 }
 
 QVariant elementValue(const LYAXElement &element) {
@@ -61,6 +72,10 @@ LYAXElement SimAccessibility::contentElementFor(qint32 pid, quint32 window) {
     return LYAXElement(pid, ContentBit | window);
 }
 
+LYAXElement SimAccessibility::closeButtonElementFor(qint32 pid, quint32 window) {
+    return LYAXElement(pid, CloseButtonBit | window);
+}
+
 bool SimAccessibility::isProcessTrusted(bool prompt) {
     auto guard = desktop_.lock();
     if (prompt && !desktop_.trusted_)
@@ -100,9 +115,8 @@ int SimAccessibility::roundTrip(const LYAXElement &element) {
         ++desktop_.accessibilityCalls_[element.pid()];
         if (const SimApplication *app = desktop_.runningLocked(element.pid()))
             latency = app->latency_;
-        const bool isWindow =
-            element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
-        if (const SimWindow *window = isWindow ? desktop_.windowLocked(quint32(element.object())) : nullptr)
+        if (const SimWindow *window =
+                isWindowElement(element) ? desktop_.windowLocked(quint32(element.object())) : nullptr)
             latency += window->latency_;
         timeout =
             element.messagingTimeout() > 0 ? element.messagingTimeout() : desktop_.defaultMessagingTimeout_;
@@ -120,8 +134,8 @@ LYAXValueResult SimAccessibility::copyAttributeValue(const LYAXElement &element,
         return failure(error);
     auto guard = desktop_.lock();
     const LYAXValueResult result = readLocked(element, attribute);
-    const bool isWindow = element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
-    SimWindow *window = isWindow ? desktop_.windowLocked(quint32(element.object() & WindowMask)) : nullptr;
+    SimWindow *window =
+        isWindowElement(element) ? desktop_.windowLocked(quint32(element.object() & WindowMask)) : nullptr;
     if (window && window->pid_ == element.pid() && desktop_.windowCallObserver_)
         desktop_.windowCallObserver_(*window, attribute, false);
     return result;
@@ -170,7 +184,7 @@ int SimAccessibility::setAttributeValue(const LYAXElement &element, const QStrin
     SimWindow *window = desktop_.windowLocked(quint32(element.object() & WindowMask));
     if (!window || window->pid_ != element.pid())
         return LYAXErrorInvalidUIElement;
-    if (element.object() & ContentBit)
+    if (element.object() & PartBits)
         return LYAXErrorAttributeUnsupported;
     const int result = writeWindowLocked(*window, attribute, value);
     if (desktop_.windowCallObserver_)
@@ -183,11 +197,17 @@ int SimAccessibility::performAction(const LYAXElement &element, const QString &a
         return error;
     auto guard = desktop_.lock();
     SimWindow *window = desktop_.windowLocked(quint32(element.object() & WindowMask));
-    const bool isWindow = element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
-    if (!isWindow || action != QLatin1String("AXRaise"))
+    const bool pressesClose = isCloseButton(element) && action == QLatin1String("AXPress");
+    if (!pressesClose && (!isWindowElement(element) || action != QLatin1String("AXRaise")))
         return LYAXErrorActionUnsupported;
     if (!window || window->pid_ != element.pid())
         return LYAXErrorInvalidUIElement;
+    if (pressesClose) {
+        ++window->writeCounts_[action];
+        if (!window->ignoresWrites_)
+            window->close();
+        return LYAXErrorSuccess;
+    }
     ++window->writeCounts_[action];
     if (window->ignoresWrites_)
         return LYAXErrorSuccess;
@@ -277,8 +297,15 @@ LYAXValueResult SimAccessibility::readLocked(const LYAXElement &element, const Q
     SimWindow *window = desktop_.windowLocked(number);
     if (!window || window->pid_ != element.pid())
         return failure(LYAXErrorInvalidUIElement);
-    if (!(element.object() & ContentBit))
+    if (!(element.object() & PartBits))
         return readWindowLocked(*window, attribute);
+    if (element.object() & CloseButtonBit) {
+        if (attribute == QLatin1String("AXRole"))
+            return value(QStringLiteral("AXButton"));
+        if (attribute == QLatin1String("AXSubrole"))
+            return value(QStringLiteral("AXCloseButton"));
+        return failure(LYAXErrorAttributeUnsupported);
+    }
     if (attribute == QLatin1String("AXRole"))
         return value(QStringLiteral("AXTextArea"));
     if (attribute == QLatin1String("AXWindow") || attribute == QLatin1String("AXParent") ||
@@ -317,7 +344,7 @@ LYAXValueResult SimAccessibility::readApplicationLocked(SimApplication &app, con
     if (attribute == QLatin1String("AXHidden"))
         return value(app.hidden_);
     if (attribute == QLatin1String("AXFrontmost"))
-        return value(desktop_.frontmostPID_ == app.pid_);
+        return value(desktop_.frontmostLocked() == app.pid_);
     if (attribute == QLatin1String("AXEnhancedUserInterface") && app.enhancedUserInterface_)
         return value(*app.enhancedUserInterface_);
     return failure(LYAXErrorAttributeUnsupported);
@@ -353,13 +380,16 @@ LYAXValueResult SimAccessibility::readWindowLocked(SimWindow &window, const QStr
     if (attribute == QLatin1String("AXParent"))
         return value(elementValue(window.sheetOf_ ? windowElementFor(window.pid_, window.sheetOf_)
                                                   : applicationElementFor(window.pid_)));
+    if (attribute == QLatin1String("AXCloseButton"))
+        return window.closeButton_ ? value(elementValue(closeButtonElementFor(window.pid_, window.number_)))
+                                   : failure(LYAXErrorNoValue);
     return failure(LYAXErrorAttributeUnsupported);
 }
 
 LYAXValueResult SimAccessibility::readSystemWideLocked(const QString &attribute) {
     if (attribute == QLatin1String("AXRole"))
         return value(QStringLiteral("AXSystemWide"));
-    SimApplication *front = desktop_.runningLocked(desktop_.frontmostPID_);
+    SimApplication *front = desktop_.runningLocked(desktop_.frontmostLocked());
     if (attribute == QLatin1String("AXFocusedApplication"))
         return front ? value(elementValue(applicationElementFor(front->pid_))) : failure(LYAXErrorNoValue);
     if (attribute == QLatin1String("AXFocusedUIElement")) {
@@ -388,7 +418,7 @@ qint32 SimAccessibility::ownerLocked(const SimApplication &app, quint32 window) 
 
 bool SimAccessibility::settableLocked(const LYAXElement &element, const QString &attribute, int *error) {
     const LYAXValueResult read = readLocked(element, attribute);
-    const bool isWindow = element.object() != 0 && !(element.object() & ContentBit) && !isSystemWide(element);
+    const bool isWindow = isWindowElement(element);
     if (read.error == LYAXErrorAttributeUnsupported || read.error == LYAXErrorInvalidUIElement ||
         read.error == LYAXErrorCannotComplete) {
         *error = read.error;
@@ -416,7 +446,7 @@ int SimAccessibility::writeApplicationLocked(SimApplication &app, const QString 
             return LYAXErrorIllegalArgument;
         const LYAXElement window = newValue.value<LYAXElement>();
         const SimWindow *target = desktop_.windowLocked(quint32(window.object() & WindowMask));
-        if (window.pid() != app.pid_ || !target || (window.object() & ContentBit))
+        if (window.pid() != app.pid_ || !target || (window.object() & PartBits))
             return LYAXErrorIllegalArgument;
         desktop_.focusLocked(app, target->number_);
         return LYAXErrorSuccess;

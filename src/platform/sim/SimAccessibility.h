@@ -8,8 +8,9 @@ class SimWindow;
 
 // Accessibility over the simulated desktop. Elements: the application
 // (object 0), its windows (object = window number), the text area inside a
-// window (window number with the content bit) and the system-wide element
-// (pid 0). Latency and errors come from the application's settings; a call
+// window (window number with the content bit), a window's close button
+// (window number with the close bit; pressing it closes the window) and the
+// system-wide element (pid 0). Latency and errors come from the application's settings; a call
 // slower than the element's time-out sleeps the time-out (virtual time on a
 // serial queue; none on the main thread) and answers -25204.
 class SimAccessibility : public Accessibility {
@@ -19,6 +20,7 @@ class SimAccessibility : public Accessibility {
     static LYAXElement applicationElementFor(qint32 pid);
     static LYAXElement windowElementFor(qint32 pid, quint32 window);
     static LYAXElement contentElementFor(qint32 pid, quint32 window);
+    static LYAXElement closeButtonElementFor(qint32 pid, quint32 window);
 
     bool isProcessTrusted(bool prompt) override;
     LYAXElement applicationElement(qint32 pid) override;

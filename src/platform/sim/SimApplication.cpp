@@ -6,19 +6,9 @@
 
 #include <QPainter>
 
-namespace {
-
-QColor colorFor(const SimApplicationSpec &spec) {
-    if (spec.color.isValid())
-        return spec.color;
-    return QColor::fromHsv(int(qHash(spec.bundleID) % 360), 140, 200);
-}
-
-} // namespace
-
 SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
     : desktop_(desktop), pid_(pid), bundleID_(spec.bundleID), name_(spec.name), path_(spec.path),
-      launchDate_(spec.launchDate), color_(colorFor(spec)), icon_(spec.hasIcon ? tileIcon(color_) : QImage()),
+      launchDate_(spec.launchDate), color_(colorOf(spec)), icon_(spec.hasIcon ? tileIcon(color_) : QImage()),
       activationPolicy_(spec.activationPolicy), finishedLaunching_(spec.finishedLaunching) {}
 
 // A rounded tile of the application's colour: recognisable, and honest about
@@ -32,6 +22,12 @@ QImage SimApplication::tileIcon(const QColor &color) {
     painter.setBrush(color);
     painter.drawRoundedRect(QRectF(3, 3, 58, 58), 13, 13);
     return icon;
+}
+
+QColor SimApplication::colorOf(const SimApplicationSpec &spec) {
+    if (spec.color.isValid())
+        return spec.color;
+    return QColor::fromHsv(int(qHash(spec.bundleID) % 360), 140, 200);
 }
 
 LYAXElement SimApplication::element() const {
@@ -70,6 +66,16 @@ void SimApplication::setFocusInsideWindow(bool on) {
 void SimApplication::activate() {
     auto guard = desktop_.lock();
     desktop_.activateLocked(*this);
+}
+
+void SimApplication::setRefusesActivation(bool refuses) {
+    auto guard = desktop_.lock();
+    refusesActivation_ = refuses;
+}
+
+void SimApplication::setActivationDelay(double seconds) {
+    auto guard = desktop_.lock();
+    activationDelay_ = seconds;
 }
 
 void SimApplication::setActivationPolicy(LYActivationPolicy policy) {
@@ -155,7 +161,7 @@ LYRunningApplication SimApplication::recordLocked() const {
     record.hidden = hidden_;
     record.finishedLaunching = finishedLaunching_;
     record.terminated = terminated_;
-    record.active = desktop_.frontmostPID_ == pid_;
+    record.active = desktop_.frontmostLocked() == pid_;
     record.icon = icon_;
     return record;
 }

@@ -48,6 +48,11 @@ class SimApplication {
     void setFocusInsideWindow(bool on); // the focused element is a text area of the focused window
 
     void activate(); // to the front, as the user clicking it
+    // How the application answers the workspace's requests to come forward:
+    // it declines them, or it accepts and comes forward only after a delay
+    // (uptime; what reads the frontmost application then sees it).
+    void setRefusesActivation(bool refuses);
+    void setActivationDelay(double seconds);
     void setActivationPolicy(LYActivationPolicy policy);
     void hide();
     void unhide();
@@ -70,13 +75,17 @@ class SimApplication {
 
     // The icon of an application in this world: a tile of its colour.
     static QImage tileIcon(const QColor &color);
+    // The colour of an application launched from spec.
+    static QColor colorOf(const SimApplicationSpec &spec);
 
   private:
     friend class SimDesktop;
+    friend class SimDock;
     friend class SimAccessibility;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
+    friend struct SimWorldState;
 
     LYRunningApplication recordLocked() const;
 
@@ -94,6 +103,8 @@ class SimApplication {
     quint32 mainWindow_ = 0;
     bool focusInsideWindow_ = false;
     double latency_ = 0;
+    bool refusesActivation_ = false;
+    double activationDelay_ = 0;
     bool multipleReadSupported_ = true;
     std::optional<bool> enhancedUserInterface_;
     QMap<QString, int> attributeErrors_;

@@ -8,6 +8,7 @@
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimCompositor.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimDock.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimHttpClient.h"
@@ -18,6 +19,7 @@
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -28,11 +30,12 @@
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
-      eventTap_(std::make_unique<SimEventTap>()), hotKeys_(std::make_unique<SimHotKeys>()),
-      loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
-      preferences_(std::make_unique<SimPreferences>()),
+      dock_(std::make_unique<SimDock>(*this)), eventTap_(std::make_unique<SimEventTap>()),
+      hotKeys_(std::make_unique<SimHotKeys>()), loginItem_(std::make_unique<SimLoginItem>()),
+      ownWindows_(std::make_unique<SimOwnWindows>(*this)), preferences_(std::make_unique<SimPreferences>()),
       screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
-      spaces_(std::make_unique<SimSpaces>(*this)), windowServer_(std::make_unique<SimWindowServer>(*this)),
+      spaces_(std::make_unique<SimSpaces>(*this)), trackpad_(std::make_unique<SimTrackpad>()),
+      windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     automation_ = std::make_unique<SimAutomation>(*this);
     compositor_ = std::make_unique<SimCompositor>();
@@ -50,7 +53,11 @@ SimDesktop::SimDesktop()
         [keys = hotKeys_.get()](const InputEvent &event) { return keys->keyEvent(event); });
 }
 
-SimDesktop::~SimDesktop() = default;
+// The capture service's answers read the rest of the world on their own
+// thread: it goes first.
+SimDesktop::~SimDesktop() {
+    screenCapture_.reset();
+}
 
 LYPlatformServices SimDesktop::services() {
     LYPlatformServices services;
@@ -66,6 +73,7 @@ LYPlatformServices SimDesktop::services() {
     services.preferences = preferences_.get();
     services.screenCapture = screenCapture_.get();
     services.session = session_.get();
+    services.trackpad = trackpad_.get();
     services.spaces = spaces_.get();
     services.windowServer = windowServer_.get();
     services.workspace = workspace_.get();
@@ -146,6 +154,18 @@ bool SimDesktop::orderWindowBelow(quint32 number, quint32 relativeTo) {
     std::erase(order_, number);
     order_.insert(std::find(order_.begin(), order_.end(), relativeTo) + 1, number);
     return true;
+}
+
+SimScreenCapture &SimDesktop::screenCapture() {
+    return *screenCapture_;
+}
+
+SimDock &SimDesktop::dock() {
+    return *dock_;
+}
+
+SimTrackpad &SimDesktop::trackpad() {
+    return *trackpad_;
 }
 
 SimWindowServer &SimDesktop::windowServer() {
@@ -318,9 +338,30 @@ SimWindow *SimDesktop::window(quint32 number) {
     return windowLocked(number);
 }
 
-qint32 SimDesktop::frontmostPID() const {
+qint32 SimDesktop::frontmostPID() {
     auto guard = lock();
-    return frontmostPID_;
+    return frontmostLocked();
+}
+
+std::optional<SimWindowLook> SimDesktop::windowLook(quint32 number) {
+    auto guard = lock();
+    const SimWindow *window = windowLocked(number);
+    if (!window)
+        return std::nullopt;
+    window->settleLocked();
+    const SimApplication *app = runningLocked(window->pid_);
+    return SimWindowLook{app ? app->color_ : QColor(), window->title_, window->frame_.size(),
+                         window->colorSpace_};
+}
+
+double SimDesktop::windowBackingScale(quint32 number) {
+    auto guard = lock();
+    const SimWindow *window = windowLocked(number);
+    if (!window)
+        return 2;
+    window->settleLocked();
+    const SimDisplay *display = displayLocked(spaces_->displayForFrameLocked(window->frame_));
+    return display ? display->backingScale : 2;
 }
 
 QList<quint32> SimDesktop::windowOrder() const {
@@ -363,6 +404,25 @@ void SimDesktop::activateLocked(SimApplication &app) {
         return;
     frontmostPID_ = app.pid_;
     postApplicationNoticeLocked(LYWorkspaceDidActivateApplication, app);
+}
+
+void SimDesktop::requestActivationLocked(SimApplication &app) {
+    if (app.activationDelay_ <= 0) {
+        pendingActivation_.reset();
+        activateLocked(app);
+        return;
+    }
+    pendingActivation_ = PendingActivation{app.pid_, LYUptime() + app.activationDelay_};
+}
+
+qint32 SimDesktop::frontmostLocked() {
+    if (pendingActivation_ && pendingActivation_->due <= LYUptime()) {
+        const qint32 pid = pendingActivation_->pid;
+        pendingActivation_.reset();
+        if (SimApplication *app = runningLocked(pid))
+            activateLocked(*app);
+    }
+    return frontmostPID_;
 }
 
 void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {

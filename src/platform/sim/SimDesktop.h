@@ -7,6 +7,7 @@
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimDisplay.h"
 #include "platform/sim/SimWindow.h"
+#include "platform/sim/SimWindowPicture.h"
 
 #include <QList>
 #include <QPointF>
@@ -24,6 +25,7 @@ class SimAutomation;
 class SimBundles;
 class SimCompositor;
 class SimDisplays;
+class SimDock;
 class SimEventTap;
 class SimHotKeys;
 class SimHttpClient;
@@ -34,6 +36,7 @@ class SimPreferences;
 class SimScreenCapture;
 class SimSession;
 class SimSpaces;
+class SimTrackpad;
 class SimWindowServer;
 class SimWorkspace;
 
@@ -71,8 +74,11 @@ class SimDesktop {
     // matches a registered combination goes to the hot key instead of the
     // applications.
     SimHotKeys &hotKeys();
-    SimPreferences &preferences(); // other applications' preference domains
-    SimSpaces &spaces();           // Spaces per display and the windows in them
+    SimPreferences &preferences();     // other applications' preference domains
+    SimSpaces &spaces();               // Spaces per display and the windows in them
+    SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
+    SimDock &dock();                   // none until shown
+    SimTrackpad &trackpad();           // trackpad devices and their contact frames
     SimWindowServer &windowServer();
     SimOwnWindows &ownWindows(); // the program's own windows, with spies on its panels
     SimCompositor &compositor(); // the layer opacity of the program's panels
@@ -102,10 +108,14 @@ class SimDesktop {
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
     SimWindow *window(quint32 number);       // null when none or closed
-    qint32 frontmostPID() const;             // 0 when none
+    qint32 frontmostPID();                   // 0 when none; after an activation that is due
     // Puts an open window directly behind another open one; false when either
     // is not open.
     bool orderWindowBelow(quint32 number, quint32 relativeTo);
+    // How the window looks in pictures (SimWindowPicture); nothing when it is closed.
+    std::optional<SimWindowLook> windowLook(quint32 number);
+    // The backing scale of the display holding most of the window; 2 without one.
+    double windowBackingScale(quint32 number);
     QList<quint32> windowOrder() const; // front to back, open windows only
 
     // Permissions and session. Without Accessibility trust the event stream
@@ -140,11 +150,13 @@ class SimDesktop {
     friend class SimAXObserver;
     friend class SimApplication;
     friend class SimDisplays;
+    friend class SimDock;
     friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
+    friend struct SimWorldState;
 
     struct ObserverEntry {
         qint32 pid = 0;
@@ -167,6 +179,10 @@ class SimDesktop {
     bool onScreenLocked(const SimWindow &window) const;
     void bringToFrontLocked(quint32 number); // to the front of its level's band
     void activateLocked(SimApplication &app);
+    // An activation the workspace accepted: at once, or once the application's delay has passed.
+    void requestActivationLocked(SimApplication &app);
+    // The frontmost process after applying an activation that fell due (lazily, as late writes).
+    qint32 frontmostLocked();
     void setHiddenLocked(SimApplication &app, bool hidden);
     void terminateLocked(SimApplication &app);
     void focusLocked(SimApplication &app, quint32 window);
@@ -194,6 +210,11 @@ class SimDesktop {
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;
     qint32 frontmostPID_ = 0;
+    struct PendingActivation {
+        qint32 pid = 0;
+        double due = 0;
+    };
+    std::optional<PendingActivation> pendingActivation_;
 
     bool trusted_ = true;
     int trustPrompts_ = 0;
@@ -213,6 +234,7 @@ class SimDesktop {
     std::unique_ptr<SimBundles> bundles_;
     std::unique_ptr<SimCompositor> compositor_;
     std::unique_ptr<SimDisplays> displaysService_;
+    std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
     std::unique_ptr<SimHttpClient> http_;
@@ -223,6 +245,7 @@ class SimDesktop {
     std::unique_ptr<SimScreenCapture> screenCapture_;
     std::unique_ptr<SimSession> session_;
     std::unique_ptr<SimSpaces> spaces_;
+    std::unique_ptr<SimTrackpad> trackpad_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWorkspace> workspace_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
@@ -26,3 +27,18 @@ struct SimDisplay {
     QMarginsF reserved;
     double backingScale = 2;
 };
+
+// The index of the area holding most of frame (the first of equals); -1 when
+// none holds any of it. A window belongs to the display found so.
+inline qsizetype SimLargestOverlap(const QList<QRectF> &areas, const QRectF &frame) {
+    qsizetype best = -1;
+    double bestArea = 0;
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        const QRectF overlap = areas[i].intersected(frame);
+        if (overlap.width() * overlap.height() > bestArea) {
+            bestArea = overlap.width() * overlap.height();
+            best = i;
+        }
+    }
+    return best;
+}

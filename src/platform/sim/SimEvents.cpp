@@ -1,6 +1,14 @@
 #include "platform/sim/SimEvents.h"
 
+#include <array>
+#include <utility>
+
 namespace {
+
+const std::array<std::pair<const char *, quint64>, 4> kModifiers{{{"command", LYEventFlagCommand},
+                                                                  {"option", LYEventFlagOption},
+                                                                  {"control", LYEventFlagControl},
+                                                                  {"shift", LYEventFlagShift}}};
 
 InputEvent make(quint32 type, quint16 keyCode, quint64 flags) {
     InputEvent event;
@@ -52,4 +60,19 @@ InputEvent SimScroll(double deltaY) {
     event.scrollDeltaY = deltaY;
     event.scrollLineDeltaY = deltaY;
     return event;
+}
+
+quint64 SimModifierFlag(const QString &name) {
+    for (const auto &[text, flag] : kModifiers)
+        if (name == QLatin1String(text))
+            return flag;
+    return 0;
+}
+
+QStringList SimModifierNames(quint64 flags) {
+    QStringList names;
+    for (const auto &[text, flag] : kModifiers)
+        if (flags & flag)
+            names << QString::fromLatin1(text);
+    return names;
 }

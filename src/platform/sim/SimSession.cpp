@@ -1,6 +1,12 @@
 #include "platform/sim/SimSession.h"
 
+#include "base/Dispatch.h"
+
 std::optional<QVariantMap> SimSession::currentDictionary() {
+    if (lockAt_ && *lockAt_ <= LYUptime()) {
+        locked_ = true;
+        lockAt_.reset();
+    }
     if (!readable_)
         return std::nullopt;
     QVariantMap dictionary{{LYSessionOnConsoleKey, onConsole_},

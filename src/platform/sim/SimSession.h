@@ -20,7 +20,13 @@ class SimSession : public Session {
 
     // --- steering ---
     void lockScreen() { locked_ = true; }
-    void unlockScreen() { locked_ = false; }
+    void unlockScreen() {
+        locked_ = false;
+        lockAt_.reset();
+    }
+    // The screen locks once this uptime has come (seen by the next read), so
+    // a test can lock it in the middle of work that waits on a queue.
+    void lockScreenAt(double uptime) { lockAt_ = uptime; }
     // Fast user switching: another user's session owns the console.
     void switchToOtherUser() { onConsole_ = false; }
     void returnToConsole() { onConsole_ = true; }
@@ -38,6 +44,7 @@ class SimSession : public Session {
     bool readable_ = true;
     bool onConsole_ = true;
     bool locked_ = false;
+    std::optional<double> lockAt_;
     bool loginDone_ = true;
     quint32 userID_ = DefaultUserID;
     quint32 realUserID_ = DefaultUserID;

@@ -95,16 +95,11 @@ void SimSpaces::makeCurrentLocked(quint64 space) {
 }
 
 quint32 SimSpaces::displayForFrameLocked(const QRectF &frame) const {
-    quint32 best = desktop_.mainDisplay_;
-    double bestArea = 0;
-    for (const SimDisplay &display : desktop_.displays_) {
-        const QRectF overlap = display.bounds.intersected(frame);
-        if (overlap.width() * overlap.height() > bestArea) {
-            bestArea = overlap.width() * overlap.height();
-            best = display.id;
-        }
-    }
-    return best;
+    QList<QRectF> bounds;
+    for (const SimDisplay &display : desktop_.displays_)
+        bounds << display.bounds;
+    const qsizetype best = SimLargestOverlap(bounds, frame);
+    return best < 0 ? desktop_.mainDisplay_ : desktop_.displays_[size_t(best)].id;
 }
 
 bool SimSpaces::inViewLocked(quint64 space) const {

@@ -11,7 +11,8 @@ SimWindow::SimWindow(SimDesktop &desktop, qint32 pid, quint32 number, const SimW
     : desktop_(desktop), pid_(pid), number_(number), role_(spec.role), subrole_(spec.subrole),
       title_(spec.title), document_(spec.document), identifier_(spec.identifier), frame_(spec.frame),
       layer_(spec.layer), alpha_(spec.alpha), accessible_(spec.accessible), sharingState_(spec.sharingState),
-      ignoresMouseEvents_(spec.ignoresMouseEvents), sheetOf_(spec.sheetOf) {}
+      ignoresMouseEvents_(spec.ignoresMouseEvents), closeButton_(spec.closeButton),
+      colorSpace_(spec.colorSpace), sheetOf_(spec.sheetOf) {}
 
 LYAXElement SimWindow::element() const {
     return SimAccessibility::windowElementFor(pid_, number_);
@@ -109,6 +110,11 @@ void SimWindow::setSharingState(int state) {
 void SimWindow::setIgnoresMouseEvents(bool ignores) {
     auto guard = desktop_.lock();
     ignoresMouseEvents_ = ignores;
+}
+
+void SimWindow::setColorSpace(const QColorSpace &space) {
+    auto guard = desktop_.lock();
+    colorSpace_ = space;
 }
 
 void SimWindow::setMinimumSize(const QSizeF &size) {

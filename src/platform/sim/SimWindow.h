@@ -2,6 +2,7 @@
 
 #include "platform/LYAXElement.h"
 
+#include <QColorSpace>
 #include <QMap>
 #include <QRectF>
 #include <QSizeF>
@@ -22,11 +23,13 @@ struct SimWindowSpec {
     QString identifier{};
     int layer = 0;
     double alpha = 1;
-    bool accessible = true;          // listed among the application's Accessibility windows
-    int sharingState = 1;            // 0: the window may not be captured
-    bool everySpace = false;         // shown in every Space rather than in one
-    bool ignoresMouseEvents = false; // click-through: hit tests pass to the windows below
-    quint32 sheetOf = 0;             // a sheet of this window of the application: its Accessibility parent
+    bool accessible = true;                    // listed among the application's Accessibility windows
+    int sharingState = 1;                      // 0: the window may not be captured
+    bool everySpace = false;                   // shown in every Space rather than in one
+    bool ignoresMouseEvents = false;           // click-through: hit tests pass to the windows below
+    bool closeButton = true;                   // "AXCloseButton" is an element that closes it when pressed
+    QColorSpace colorSpace{QColorSpace::SRgb}; // of its captured pictures
+    quint32 sheetOf = 0; // a sheet of this window of the application: its Accessibility parent
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -55,6 +58,7 @@ class SimWindow {
     void setAlpha(double alpha);
     void setSharingState(int state);
     void setIgnoresMouseEvents(bool ignores);
+    void setColorSpace(const QColorSpace &space); // of its captured pictures
 
     // Behaviour of the application towards Accessibility writes.
     void setMinimumSize(const QSizeF &size); // a size write gets at least this
@@ -71,8 +75,10 @@ class SimWindow {
   private:
     friend class SimDesktop;
     friend class SimAccessibility;
+    friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimWindowServer;
+    friend struct SimWorldState;
 
     struct PendingWrite {
         double due = 0;
@@ -95,6 +101,8 @@ class SimWindow {
     bool accessible_;
     int sharingState_;
     bool ignoresMouseEvents_;
+    bool closeButton_;
+    QColorSpace colorSpace_;
     quint32 sheetOf_;
     mutable quint64 space_ = 0; // follows the frame to another display (SimSpaces)
     quint64 spaceBeforeFullScreen_ = 0;

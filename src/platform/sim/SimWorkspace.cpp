@@ -27,9 +27,9 @@ std::optional<LYRunningApplication> SimWorkspace::frontmostApplication() {
 bool SimWorkspace::activate(qint32 pid, unsigned) {
     auto guard = desktop_.lock();
     SimApplication *app = desktop_.runningLocked(pid);
-    if (!app || app->activationPolicy_ == LYActivationPolicy::Prohibited)
+    if (!app || app->activationPolicy_ == LYActivationPolicy::Prohibited || app->refusesActivation_)
         return false;
-    desktop_.activateLocked(*app);
+    desktop_.requestActivationLocked(*app);
     return true;
 }
 

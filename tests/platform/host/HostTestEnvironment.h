@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LYProcessEventsUntil.h"
 #include "support/LYTestHelper.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -59,18 +59,6 @@ class HostTestEnvironment {
     QTemporaryDir root_;
     std::map<QByteArray, QByteArray> saved_;
 };
-
-// Serves the main loop until done() or a generous deadline. Real sockets
-// talk to it here, so it waits for their events, never sleeps; the guard
-// timer only ends a wait that would otherwise never end.
-template <typename Done> bool processEventsUntil(Done done) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(30'000);
-    while (!done() && guard.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 // A peer of the instance channel that connects without waiting and sends
 // nothing; -1 when the listener's backlog is full or nobody listens.

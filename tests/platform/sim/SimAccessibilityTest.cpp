@@ -168,6 +168,24 @@ TEST_F(SimAccessibilityTest, ClosedWindowIsGoneFromListsAndItsElementIsInvalid) 
     EXPECT_EQ(ax().copyAttributeValue(app.element(), "AXFocusedWindow").error, LYAXErrorNoValue);
 }
 
+TEST_F(SimAccessibilityTest, PressingTheCloseButtonClosesItsWindowOnly) {
+    SimWindow &other = app.addWindow({.title = "Other"});
+    const LYAXValueResult button = ax().copyAttributeValue(window.element(), "AXCloseButton");
+    ASSERT_EQ(button.error, LYAXErrorSuccess);
+    const LYAXElement close = button.value.value<LYAXElement>();
+    EXPECT_EQ(ax().copyAttributeValue(close, "AXSubrole").value, "AXCloseButton");
+    EXPECT_EQ(ax().performAction(close, "AXRaise"), LYAXErrorActionUnsupported);
+    EXPECT_EQ(ax().setAttributeValue(close, "AXMinimized", true), LYAXErrorAttributeUnsupported);
+    EXPECT_EQ(ax().performAction(window.element(), "AXPress"), LYAXErrorActionUnsupported);
+    EXPECT_EQ(ax().performAction(close, "AXPress"), LYAXErrorSuccess);
+    EXPECT_TRUE(window.isClosed());
+    EXPECT_FALSE(other.isClosed());
+    EXPECT_EQ(ax().performAction(close, "AXPress"), LYAXErrorInvalidUIElement);
+
+    SimWindow &palette = app.addWindow({.title = "Palette", .closeButton = false});
+    EXPECT_EQ(ax().copyAttributeValue(palette.element(), "AXCloseButton").error, LYAXErrorNoValue);
+}
+
 TEST_F(SimAccessibilityTest, MultipleReadMarksFailedSlotsOrStopsAtTheFirst) {
     window.setAttributeError("AXSubrole", LYAXErrorCannotComplete);
     const QStringList names{"AXPosition", "AXSubrole", "AXBogus"};

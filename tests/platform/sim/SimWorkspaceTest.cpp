@@ -1,6 +1,7 @@
 #include "SimDesktopTest.h"
 
 #include "base/LYNotificationCenter.h"
+#include "platform/sim/SimSession.h"
 
 namespace {
 
@@ -76,6 +77,28 @@ TEST_F(SimWorkspaceTest, WindowNamesNeedScreenRecording) {
     EXPECT_EQ(rows[0].toMap().value(LYWindowLayerKey).toInt(), 3);
     EXPECT_FALSE(rows[1].toMap().contains(LYWindowNameKey));
     EXPECT_EQ(rows[1].toMap().value(LYWindowOwnerNameKey).toString(), "Mail");
+}
+
+TEST_F(SimWorkspaceTest, ApplicationsCanDeclineOrDelayComingForward) {
+    SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
+    mail.setRefusesActivation(true);
+    EXPECT_FALSE(workspace().activate(mail.pid(), 0));
+    mail.setRefusesActivation(false);
+    mail.setActivationDelay(0.3);
+    EXPECT_TRUE(workspace().activate(mail.pid(), 0));
+    EXPECT_FALSE(workspace().frontmostApplication());
+    dispatch().advance(0.3);
+    EXPECT_EQ(workspace().frontmostApplication()->pid, mail.pid());
+}
+
+TEST_F(SimWorkspaceTest, ScreenLocksAtTheUptimeGiven) {
+    SimSession &session = desktop().session();
+    session.lockScreenAt(dispatch().uptime() + 1);
+    EXPECT_FALSE(session.currentDictionary()->contains(LYSessionScreenIsLockedKey));
+    dispatch().advance(1);
+    EXPECT_TRUE(session.currentDictionary()->value(LYSessionScreenIsLockedKey).toBool());
+    session.unlockScreen();
+    EXPECT_FALSE(session.currentDictionary()->contains(LYSessionScreenIsLockedKey));
 }
 
 } // namespace

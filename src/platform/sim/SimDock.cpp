@@ -1,0 +1,131 @@
+#include "platform/sim/SimDock.h"
+
+#include "platform/sim/SimDesktop.h"
+
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+constexpr double kPitch = SimDock::kIconSize + 8; // icon and gap
+constexpr double kPadding = 8;                    // between the background and the icons
+constexpr double kEdgeGap = SimDock::kThickness - SimDock::kIconSize - 2 * kPadding; // to the display's edge
+constexpr double kMenuBar = 25;
+
+} // namespace
+
+void SimDock::show(SimDockOrientation orientation, const QList<SimApplicationSpec> &kept) {
+    auto guard = desktop_.lock();
+    shown_ = true;
+    orientation_ = orientation;
+    kept_ = kept;
+}
+
+bool SimDock::isShown() const {
+    auto guard = desktop_.lock();
+    return shown_;
+}
+
+SimDockOrientation SimDock::orientation() const {
+    auto guard = desktop_.lock();
+    return orientation_;
+}
+
+QMarginsF SimDock::reservedMargins(SimDockOrientation orientation) {
+    switch (orientation) {
+    case SimDockOrientation::Left:
+        return {kThickness, kMenuBar, 0, 0};
+    case SimDockOrientation::Right:
+        return {0, kMenuBar, kThickness, 0};
+    case SimDockOrientation::Bottom:
+        break;
+    }
+    return {0, kMenuBar, 0, kThickness};
+}
+
+QList<SimDock::Item> SimDock::items() const {
+    auto guard = desktop_.lock();
+    return itemsLocked();
+}
+
+QRectF SimDock::frame() const {
+    auto guard = desktop_.lock();
+    return shown_ ? frameLocked(itemsLocked().size()) : QRectF();
+}
+
+std::optional<SimDock::Item> SimDock::itemAt(const QPointF &point) const {
+    for (const Item &item : items())
+        if (item.frame.contains(point))
+            return item;
+    return std::nullopt;
+}
+
+QVariantMap SimDock::preferences() const {
+    auto guard = desktop_.lock();
+    QVariantList tiles;
+    for (const SimApplicationSpec &app : kept_) {
+        const QVariantMap file{{"_CFURLString", QUrl::fromLocalFile(app.path + '/').toString()},
+                               {"_CFURLStringType", qint64(15)}};
+        tiles << QVariantMap{
+            {"tile-data", QVariantMap{{"file-data", file}, {"bundle-identifier", app.bundleID}}},
+            {"tile-type", QStringLiteral("file-tile")}};
+    }
+    static const QStringList names{QStringLiteral("bottom"), QStringLiteral("left"), QStringLiteral("right")};
+    return {{"orientation", names.at(int(orientation_))}, {"persistent-apps", tiles}};
+}
+
+QList<SimDock::Item> SimDock::itemsLocked() const {
+    QList<Item> items;
+    if (!shown_)
+        return items;
+    const auto runningWith = [this](const QString &bundleID) -> const SimApplication * {
+        for (const auto &app : desktop_.applications_)
+            if (!app->terminated_ && app->bundleID_ == bundleID)
+                return app.get();
+        return nullptr;
+    };
+    for (const SimApplicationSpec &app : kept_)
+        items << Item{app.bundleID,
+                      app.name,
+                      app.path,
+                      SimApplication::colorOf(app),
+                      runningWith(app.bundleID) != nullptr,
+                      {}};
+    for (const auto &app : desktop_.applications_) {
+        const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const SimApplicationSpec &spec) {
+            return spec.bundleID == app->bundleID_;
+        });
+        if (!app->terminated_ && !kept && app->activationPolicy_ == LYActivationPolicy::Regular)
+            items << Item{app->bundleID_, app->name_, app->path_, app->color_, true, {}};
+    }
+    const QRectF band = frameLocked(items.size());
+    const bool across = orientation_ == SimDockOrientation::Bottom;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const double along = kPadding + double(i) * kPitch;
+        const QPointF corner =
+            across ? band.topLeft() + QPointF(along, kPadding) : band.topLeft() + QPointF(kPadding, along);
+        items[i].frame = QRectF(corner, QSizeF(kIconSize, kIconSize));
+    }
+    return items;
+}
+
+// Centred on its edge of the main display.
+QRectF SimDock::frameLocked(qsizetype count) const {
+    const auto main =
+        std::find_if(desktop_.displays_.begin(), desktop_.displays_.end(),
+                     [this](const SimDisplay &display) { return display.id == desktop_.mainDisplay_; });
+    if (main == desktop_.displays_.end())
+        return {};
+    const QRectF screen = main->bounds;
+    const double length = double(count) * kPitch - (kPitch - kIconSize) + 2 * kPadding;
+    const double depth = kIconSize + 2 * kPadding;
+    switch (orientation_) {
+    case SimDockOrientation::Left:
+        return QRectF(screen.left() + kEdgeGap, screen.center().y() - length / 2, depth, length);
+    case SimDockOrientation::Right:
+        return QRectF(screen.right() - kEdgeGap - depth, screen.center().y() - length / 2, depth, length);
+    case SimDockOrientation::Bottom:
+        break;
+    }
+    return QRectF(screen.center().x() - length / 2, screen.bottom() - kEdgeGap - depth, length, depth);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/InputEvent.h"
+
+#include <QPointF>
+#include <QString>
+#include <QtGlobal>
+
+class SimDesktop;
+
+// A person's keyboard and mouse on the simulated desktop. Every key and
+// pointer event goes into the session's event stream (taps, then hot keys);
+// what reaches the applications acts on the world as the window server and
+// the applications would: a left click on a window brings it and its
+// application to the front, dragging a title bar moves the window, a click on
+// a Dock icon opens its application. The program's own windows are real
+// windows: clicks on them are left to them. Main thread only.
+class SimInput {
+  public:
+    explicit SimInput(SimDesktop &desktop) : desktop_(desktop) {}
+
+    void key(const InputEvent &event);
+    void move(const QPointF &to);
+    // button: 0 left, 1 right, 2 and up other buttons.
+    void press(const QPointF &at, qint64 button);
+    void release(const QPointF &at, qint64 button);
+
+  private:
+    // Sends the event with the held modifiers; false when a tap swallowed it
+    // or a hot key took it.
+    bool inject(quint32 type, const QPointF &at, qint64 button);
+    void leftDown(const QPointF &at);
+
+    SimDesktop &desktop_;
+    quint32 buttons_ = 0;    // held buttons, a bit each
+    quint32 dragged_ = 0;    // the window whose title bar the left button holds
+    QPointF grab_;           // the pointer's offset from that window's top left
+    QString pressedDockApp_; // the path of the Dock icon the left button went down on
+};

@@ -1,0 +1,60 @@
+#include "platform/sim/SimLiveDesktop.h"
+
+#include "platform/sim/SimDesktopViewer.h"
+#include "platform/sim/SimScriptPlayer.h"
+#include "platform/sim/SimStateDump.h"
+#include "platform/sim/SimWorldFile.h"
+
+#include <QAbstractEventDispatcher>
+
+std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
+    SimLiveSetup setup;
+    const QString worldPath = qEnvironmentVariable("LANYE_WORLD");
+    if (worldPath.isEmpty()) {
+        setup.world = SimWorldFile::demo();
+    } else if (std::optional<SimWorld> world = SimWorldFile::load(worldPath, message)) {
+        setup.world = std::move(*world);
+    } else {
+        return std::nullopt;
+    }
+    const QString scriptPath = qEnvironmentVariable("LANYE_EVENTS");
+    if (!scriptPath.isEmpty()) {
+        setup.script = SimEventScript::load(scriptPath, setup.world.displaySpaces(), message);
+        if (!setup.script)
+            return std::nullopt;
+    }
+    setup.statePath = qEnvironmentVariable("LANYE_STATE");
+    return setup;
+}
+
+SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SymbolicHotKeys *symbolicHotKeys)
+    : desktop_(desktop), symbolicHotKeys_(symbolicHotKeys), input_(desktop),
+      viewer_(std::make_unique<SimDesktopViewer>(input_)) {
+    if (!setup.statePath.isEmpty())
+        dump_ = std::make_unique<SimStateDump>(setup.statePath);
+    if (setup.script)
+        player_ = std::make_unique<SimScriptPlayer>(desktop, input_, std::move(*setup.script));
+    refresh();
+    viewer_->show();
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     viewer_.get(), [this] { refresh(); });
+}
+
+SimLiveDesktop::~SimLiveDesktop() = default;
+
+void SimLiveDesktop::play(std::function<void()> quit) {
+    if (!player_)
+        return;
+    player_->onQuit = std::move(quit);
+    player_->start();
+}
+
+void SimLiveDesktop::refresh() {
+    SimWorldState state = SimWorldState::read(desktop_, dump_ ? symbolicHotKeys_ : nullptr);
+    if (shown_ == state)
+        return;
+    viewer_->follow(state);
+    if (dump_)
+        dump_->write(state);
+    shown_ = std::move(state);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/sim/SimEventScript.h"
+#include "platform/sim/SimInput.h"
+#include "platform/sim/SimWorld.h"
+#include "platform/sim/SimWorldState.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SimDesktopViewer;
+class SimScriptPlayer;
+class SimStateDump;
+class SymbolicHotKeys;
+
+// What the environment asks of the simulated desktop at start.
+struct SimLiveSetup {
+    SimWorld world{};                       // LANYE_WORLD's, else the demo world
+    std::optional<SimEventScript> script{}; // LANYE_EVENTS
+    QString statePath{};                    // LANYE_STATE; empty: no state dump
+
+    // Reads the three variables and the files they name; nullopt with
+    // *message when a file is refused, before anything has started.
+    static std::optional<SimLiveSetup> fromEnvironment(QString *message);
+};
+
+// The simulated desktop made visible and drivable in the running program:
+// the viewer with live input, the state dump and the event script around a
+// desktop built from the setup's world. The viewer and the dump follow the
+// world each time the main loop has done its work and is about to wait, so
+// they cost nothing while nothing happens. Main thread only.
+class SimLiveDesktop {
+  public:
+    // Shows the viewer. symbolicHotKeys (may be null) are read for the dump.
+    SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SymbolicHotKeys *symbolicHotKeys);
+    ~SimLiveDesktop();
+    SimLiveDesktop(const SimLiveDesktop &) = delete;
+    SimLiveDesktop &operator=(const SimLiveDesktop &) = delete;
+
+    // Plays the event script, if any, from the next main turn; quit runs for
+    // its quit event.
+    void play(std::function<void()> quit);
+    // Passes a changed state of the world on to the viewer and the dump.
+    void refresh();
+
+  private:
+    SimDesktop &desktop_;
+    SymbolicHotKeys *symbolicHotKeys_;
+    SimInput input_;
+    std::unique_ptr<SimDesktopViewer> viewer_;
+    std::unique_ptr<SimStateDump> dump_;
+    std::unique_ptr<SimScriptPlayer> player_;
+    std::optional<SimWorldState> shown_;
+};

@@ -1,0 +1,100 @@
+#include "platform/sim/SimWorld.h"
+
+#include "base/Dispatch.h"
+#include "platform/sim/SimAutomation.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimMediaRemote.h"
+#include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimWorkspace.h"
+
+namespace {
+
+QList<quint32> addDisplays(SimDesktop &desktop, const std::vector<SimWorldDisplay> &displays) {
+    QList<quint32> ids;
+    for (const SimWorldDisplay &display : displays) {
+        const quint32 id = desktop.addDisplay(display.spec);
+        for (int space = 1; space < display.spaces; ++space)
+            desktop.spaces().addSpace(id);
+        desktop.spaces().switchTo(desktop.spaces().spaces(id).at(display.currentSpace - 1));
+        ids << id;
+    }
+    return ids;
+}
+
+// What the player plays, as the now-playing service and, for the two
+// scriptable players, the player itself tell it.
+void startPlayer(SimDesktop &desktop, const SimWorldPlayer &player, qint32 pid) {
+    desktop.mediaRemote().setNowPlaying(
+        {SimNowPlayingInfo(player.title, player.artist, player.album, player.duration, player.elapsed,
+                           player.playing ? 1 : 0),
+         pid, player.playing, SimNowPlayingClient(player.application)});
+    if (player.application != SimAutomation::Music && player.application != SimAutomation::Spotify)
+        return;
+    // Spotify reports durations in milliseconds.
+    const double duration = player.duration * (player.application == SimAutomation::Spotify ? 1000 : 1);
+    SimAutomation &automation = desktop.automation();
+    automation.setPlaylist(player.application,
+                           {{player.title, player.artist, player.album, duration, {}, {}}});
+    automation.setPlayerState(player.application,
+                              player.playing ? SimPlayerState::Playing : SimPlayerState::Paused);
+    automation.setPosition(player.application, player.elapsed);
+}
+
+} // namespace
+
+QMap<QString, int> SimWorld::displaySpaces() const {
+    QMap<QString, int> spaces;
+    for (const SimWorldDisplay &display : displays)
+        spaces.insert(display.spec.name, display.spaces);
+    return spaces;
+}
+
+void SimWorld::build(SimDesktop &desktop) const {
+    const QList<quint32> displayIDs = addDisplays(desktop, displays);
+    QList<SimApplicationSpec> kept;
+    double launched = LYWallTime() - 60 * double(applications.size() + 1);
+    SimWindow *focused = nullptr;
+    std::vector<SimWindow *> fullScreen;
+    for (const SimWorldApplication &app : applications) {
+        SimApplicationSpec spec = app.spec;
+        spec.launchDate = launched += 60;
+        if (dock && dock->kept.contains(spec.bundleID))
+            kept << spec;
+        if (!app.running) {
+            desktop.workspace().installApplication(spec);
+            continue;
+        }
+        SimApplication &running = desktop.launchApplication(spec);
+        if (player && player->application == spec.bundleID)
+            startPlayer(desktop, *player, running.pid());
+        for (const SimWorldWindow &window : app.windows) {
+            SimWindow &opened = running.addWindow(window.spec);
+            if (window.space > 0)
+                desktop.spaces().moveWindow(
+                    opened.number(),
+                    desktop.spaces().spaces(displayIDs.at(window.display)).at(window.space - 1));
+            opened.setMinimized(window.minimized);
+            if (window.fullScreen)
+                fullScreen.push_back(&opened);
+            if (window.focused)
+                focused = &opened;
+        }
+        if (app.hidden)
+            running.hide();
+    }
+    for (SimWindow *window : fullScreen)
+        window->setFullScreen(true);
+    if (focused) {
+        focused->raise();
+        desktop.application(focused->pid())->activate();
+    }
+    if (dock) {
+        std::sort(kept.begin(), kept.end(), [this](const SimApplicationSpec &a, const SimApplicationSpec &b) {
+            return dock->kept.indexOf(a.bundleID) < dock->kept.indexOf(b.bundleID);
+        });
+        desktop.dock().show(dock->orientation, kept);
+    }
+    if (pointer)
+        desktop.eventTap().setPointerLocation(*pointer);
+}

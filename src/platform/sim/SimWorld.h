@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/sim/SimApplication.h"
+#include "platform/sim/SimDisplay.h"
+#include "platform/sim/SimDock.h"
+#include "platform/sim/SimWindow.h"
+
+#include <QMap>
+#include <QPointF>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class SimDesktop;
+
+// A simulated desktop as a world file describes it at the start: displays
+// with their Spaces, applications in launch order with their windows, the
+// Dock, the pointer and the player. SimWorldFile reads it, every value
+// checked, and build() makes it real in a fresh desktop.
+struct SimWorldWindow {
+    SimWindowSpec spec{};  // title, frame, level, every Space
+    qsizetype display = 0; // the display holding most of it (an index in SimWorld::displays)
+    int space = 0;         // 1-based among that display's Spaces; 0: its current one
+    bool minimized = false;
+    bool fullScreen = false;
+    bool focused = false;
+};
+
+struct SimWorldApplication {
+    SimApplicationSpec spec{};
+    bool running = true; // else installed only: opening it (from the Dock) launches it
+    bool hidden = false;
+    std::vector<SimWorldWindow> windows{}; // back to front
+};
+
+struct SimWorldDisplay {
+    SimDisplaySpec spec{};
+    int spaces = 1;       // ordinary Spaces
+    int currentSpace = 1; // 1-based
+};
+
+struct SimWorldDock {
+    SimDockOrientation orientation = SimDockOrientation::Bottom;
+    QStringList kept{}; // bundle identifiers of applications of the world, in order
+};
+
+// What the music application plays.
+struct SimWorldPlayer {
+    QString application{}; // a running application's bundle identifier
+    bool playing = true;
+    QString title{}, artist{}, album{};
+    double duration = 0, elapsed = 0; // seconds
+};
+
+struct SimWorld {
+    std::vector<SimWorldDisplay> displays{}; // the main one first, its top left at (0, 0)
+    std::vector<SimWorldApplication> applications{};
+    std::optional<SimWorldDock> dock{};
+    std::optional<QPointF> pointer{};
+    std::optional<SimWorldPlayer> player{};
+
+    // The displays by name, each with its number of Spaces.
+    QMap<QString, int> displaySpaces() const;
+
+    // Makes the world real in a desktop that has no display yet: the
+    // applications launch a minute apart in their order, their windows open
+    // in file order (the last one on top), each in its Space; full-screen
+    // windows then enter their own Spaces, and the focused window comes to
+    // the front with its application active.
+    void build(SimDesktop &desktop) const;
+};

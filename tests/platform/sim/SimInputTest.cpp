@@ -1,0 +1,121 @@
+#include "platform/sim/SimInput.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
+#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SimWorldFile.h"
+#include "platform/sim/SimWorldState.h"
+#include "support/LYTestFixture.h"
+
+namespace {
+
+// A person's hands on a world with two overlapping windows of two
+// applications, a click-through overlay and a Dock keeping a calendar that
+// does not run.
+class SimInputTest : public LYTestFixture {
+  protected:
+    SimInputTest() {
+        QString message;
+        SimWorldFile::read(R"({
+            "displays": [{"frame": [0, 0, 1440, 900]}],
+            "applications": [
+                {"bundleID": "com.example.editor", "name": "Editor", "windows": [
+                    {"title": "behind", "frame": [100, 100, 500, 400]}]},
+                {"bundleID": "com.example.browser", "name": "Browser", "windows": [
+                    {"title": "front", "frame": [400, 200, 500, 400], "focused": true}]},
+                {"bundleID": "com.example.calendar", "name": "Calendar", "running": false}
+            ],
+            "dock": {"kept": ["com.example.calendar", "com.example.editor"]}})",
+                           "w.json", &message)
+            ->build(desktop());
+        SimWindowSpec overlay{.title = "overlay", .frame = QRectF(0, 0, 1440, 900), .layer = 3};
+        overlay.ignoresMouseEvents = true;
+        desktop()
+            .launchApplication({.bundleID = "com.example.overlay",
+                                .name = "Overlay",
+                                .activationPolicy = LYActivationPolicy::Accessory})
+            .addWindow(overlay);
+        desktop().application(pidOf("com.example.browser"))->activate();
+    }
+
+    SimWorldState state() { return SimWorldState::read(desktop()); }
+    qint32 pidOf(const QString &bundleID) {
+        for (const SimWorldState::Application &app : state().applications)
+            if (app.bundleID == bundleID)
+                return app.pid;
+        return 0;
+    }
+    QRectF frameOf(const QString &title) {
+        for (const SimWorldState::Window &window : state().windows)
+            if (window.title == title)
+                return window.frame;
+        return {};
+    }
+    void click(const QPointF &at) {
+        input.move(at);
+        input.press(at, 0);
+        input.release(at, 0);
+    }
+
+    SimInput input{desktop()};
+};
+
+TEST_F(SimInputTest, AClickThroughTheOverlayBringsTheWindowUnderItToTheFront) {
+    click({200, 300});
+    ASSERT_TRUE(state().focusedWindow());
+    EXPECT_EQ(state().focusedWindow()->title, "behind");
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.editor");
+    EXPECT_EQ(frameOf("behind"), QRectF(100, 100, 500, 400)) << "a click in the content moves nothing";
+    QList<quint32> types;
+    for (const InputEvent &event : desktop().eventTap().delivered())
+        types << event.type;
+    EXPECT_EQ(types, (QList<quint32>{LYEventMouseMoved, LYEventLeftMouseDown, LYEventLeftMouseUp}));
+}
+
+TEST_F(SimInputTest, DraggingATitleBarMovesTheWindowAndTheEventsAreDrags) {
+    input.press({450, 210}, 0);
+    input.move({470, 260});
+    input.move({500, 310});
+    input.release({500, 310}, 0);
+    input.move({600, 600});
+    EXPECT_EQ(frameOf("front"), QRectF(450, 300, 500, 400));
+    EXPECT_EQ(desktop().eventTap().delivered()[1].type, LYEventLeftMouseDragged);
+    EXPECT_EQ(desktop().eventTap().delivered().last().type, LYEventMouseMoved);
+}
+
+TEST_F(SimInputTest, ADockIconOpensItsApplicationOnlyWhenReleasedOnIt) {
+    const QList<SimDock::Item> items = state().dockItems;
+    ASSERT_EQ(items.size(), 3);
+    input.press(items[0].frame.center(), 0);
+    input.release(items[1].frame.center(), 0);
+    EXPECT_FALSE(pidOf("com.example.calendar")) << "released on another icon";
+
+    click(items[0].frame.center());
+    EXPECT_TRUE(pidOf("com.example.calendar")) << "the calendar was launched";
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.calendar");
+    click(items[1].frame.center());
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.editor");
+}
+
+TEST_F(SimInputTest, AClickATapSwallowsChangesNothing) {
+    auto port = desktop().eventTap().createTap(
+        LYEventTapLocation::Session, LYEventTapPlacement::HeadInsert, LYEventTapOptions::Default,
+        LYEventMaskBit(LYEventLeftMouseDown),
+        [](quint32, const InputEvent *) -> const InputEvent * { return nullptr; });
+    auto source = port->createRunLoopSource(0);
+    source->addToMainLoop();
+    port->setEnabled(true);
+    click({200, 300});
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.browser");
+}
+
+TEST_F(SimInputTest, KeysGoThroughTheEventStreamWithTheirModifiers) {
+    input.key(SimFlagsChanged(LYEventFlagCommand));
+    EXPECT_EQ(desktop().eventTap().combinedSessionFlags(), LYEventFlagCommand);
+    input.press({200, 300}, 1);
+    EXPECT_EQ(desktop().eventTap().delivered().last().flags, LYEventFlagCommand)
+        << "a pointer event carries the held modifiers";
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.browser") << "a right click focuses nothing";
+}
+
+} // namespace

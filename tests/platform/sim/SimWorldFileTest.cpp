@@ -1,0 +1,181 @@
+#include "platform/sim/SimWorldFile.h"
+#include "platform/Displays.h"
+#include "platform/sim/SimAutomation.h"
+#include "platform/sim/SimDock.h"
+#include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SimWorldState.h"
+#include "support/LYTestFixture.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QString refusal(const QByteArray &text) {
+    QString message;
+    EXPECT_FALSE(SimWorldFile::read(text, "w.json", &message)) << text.toStdString();
+    return message;
+}
+
+struct RefusedWorld {
+    const char *fault;
+    QByteArray text;
+    QString message;
+};
+
+// Each refusal names the line and the place of the first fault.
+TEST(SimWorldFileTest, AFaultyWorldIsRefusedNamingItsLineAndPlace) {
+    const QByteArray display = R"({"name": "A", "frame": [0, 0, 1280, 800], "spaces": 2})";
+    const std::vector<RefusedWorld> cases{
+        {"not JSON", "{\n\"displays\": [\n" + display + ",\n]\n}",
+         "世界文件“w.json”第 4 行：不是有效的 JSON"},
+        {"no displays", "{\n\"applications\": []\n}", "世界文件“w.json”第 1 行，displays：缺少这一项"},
+        {"a frame of three numbers", "{\"displays\": [\n{\"frame\": [0, 0, 1280]}\n]}",
+         "世界文件“w.json”第 2 行，displays[0].frame：应为 [x, y, 宽, 高] 四个数"},
+        {"the main display off the origin", "{\"displays\": [\n{\"frame\": [10, 0, 1280, 800]}\n]}",
+         "第 2 行，displays[0].frame：主显示器的左上角应在 [0, 0]"},
+        {"a misspelt key",
+         "{\"displays\": [" + display +
+             "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\",\n"
+             "\"windows\": [{\"titel\": \"x\", \"frame\": [0, 0, 10, 10]}]}]}",
+         "第 3 行，applications[0].windows[0].titel：未知的键“titel”"},
+        {"a Space the display has not",
+         "{\"displays\": [" + display +
+             "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\",\n"
+             "\"windows\": [\n{\"frame\": [0, 0, 10, 10],\n\"space\": 3}]}]}",
+         "第 5 行，applications[0].windows[0].space：应为 1 到 2 之间的整数"},
+        {"two focused windows",
+         "{\"displays\": [" + display +
+             "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\",\n"
+             "\"windows\": [{\"frame\": [0, 0, 10, 10], \"focused\": true},\n"
+             "{\"frame\": [0, 0, 10, 10], \"focused\": true}]}]}",
+         "第 4 行，applications[0].windows[1].focused：只能有一个窗口获得焦点"},
+        {"windows of an application that is not running",
+         "{\"displays\": [" + display +
+             "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\", "
+             "\"running\": false,\n\"windows\": [{\"frame\": [0, 0, 10, 10]}]}]}",
+         "第 3 行，applications[0].windows：不在运行的应用不能有窗口"},
+        {"a kept application the world has not",
+         "{\"displays\": [" + display + "],\n\"dock\": {\"kept\": [\n\"com.example.gone\"]}}",
+         "第 3 行，dock.kept[0]：世界里没有这个应用"},
+    };
+    for (const RefusedWorld &refused : cases) {
+        const QString message = refusal(refused.text);
+        EXPECT_TRUE(message.contains(refused.message)) << refused.fault << ": " << message.toStdString();
+    }
+}
+
+TEST(SimWorldFileTest, AMissingFileIsRefusedWithItsPath) {
+    QTemporaryDir folder;
+    QString message;
+    EXPECT_FALSE(SimWorldFile::load(folder.filePath("none.json"), &message));
+    EXPECT_EQ(message, QStringLiteral("无法读取世界文件“%1”：文件不存在").arg(folder.filePath("none.json")));
+}
+
+class SimWorldBuildTest : public LYTestFixture {
+  protected:
+    SimWorldState built(const QByteArray &text) {
+        QString message;
+        const std::optional<SimWorld> world = SimWorldFile::read(text, "w.json", &message);
+        EXPECT_TRUE(world) << message.toStdString();
+        if (world)
+            world->build(desktop());
+        return SimWorldState::read(desktop());
+    }
+    static const SimWorldState::Window &titled(const SimWorldState &state, const QString &title) {
+        for (const SimWorldState::Window &window : state.windows)
+            if (window.title == title)
+                return window;
+        static const SimWorldState::Window none;
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return none;
+    }
+};
+
+// The main display may come later in the file; windows go to the Space the
+// file names on the display that holds most of them, the last one is on top
+// unless another is focused, and the Dock keeps its applications first.
+TEST_F(SimWorldBuildTest, TheWorldIsBuiltAsTheFileDescribesIt) {
+    const SimWorldState state = built(R"({
+        "displays": [
+            {"name": "Side", "frame": [-1024, 0, 1024, 768]},
+            {"name": "Main", "frame": [0, 0, 1440, 900], "main": true, "spaces": 3, "currentSpace": 2}
+        ],
+        "applications": [
+            {"bundleID": "com.example.notes", "name": "Notes", "color": "#102030", "windows": [
+                {"title": "left", "frame": [-900, 100, 400, 300]},
+                {"title": "third", "frame": [100, 100, 400, 300], "space": 3},
+                {"title": "pinned", "frame": [100, 100, 200, 100], "space": "all", "level": 3}
+            ]},
+            {"bundleID": "com.example.editor", "name": "Editor", "windows": [
+                {"title": "focused", "frame": [200, 200, 600, 400], "focused": true},
+                {"title": "docked", "frame": [300, 300, 600, 400], "minimized": true}
+            ]},
+            {"bundleID": "com.example.hidden", "name": "Hidden", "hidden": true, "windows": [
+                {"title": "hidden", "frame": [0, 0, 300, 300]}
+            ]},
+            {"bundleID": "com.example.calendar", "name": "Calendar", "running": false}
+        ],
+        "dock": {"orientation": "left", "kept": ["com.example.calendar", "com.example.notes"]},
+        "pointer": [700, 450]
+    })");
+    ASSERT_EQ(state.displays.size(), 2);
+    EXPECT_EQ(state.displays[0].name, "Main");
+    EXPECT_EQ(state.displays[0].spaces.size(), 3);
+    EXPECT_EQ(state.displays[0].currentSpace, state.displays[0].spaces[1]);
+    EXPECT_EQ(state.displays[0].visibleFrame,
+              QRectF(SimDock::kThickness, 25, 1440 - SimDock::kThickness, 875))
+        << "the Dock's edge of the main display";
+    EXPECT_EQ(state.displays[1].frame, QRectF(-1024, 0, 1024, 768));
+
+    EXPECT_EQ(titled(state, "left").space, state.displays[1].currentSpace);
+    EXPECT_EQ(titled(state, "third").space, state.displays[0].spaces[2]);
+    EXPECT_FALSE(titled(state, "third").onScreen);
+    EXPECT_EQ(titled(state, "pinned").space, 0u);
+    EXPECT_EQ(titled(state, "pinned").level, 3);
+    EXPECT_EQ(titled(state, "left").color, QColor("#102030"));
+    EXPECT_TRUE(titled(state, "docked").minimized);
+    EXPECT_FALSE(titled(state, "hidden").onScreen);
+
+    EXPECT_TRUE(titled(state, "focused").focused);
+    EXPECT_EQ(state.frontmost()->bundleID, "com.example.editor");
+    EXPECT_EQ(state.windows[0].title, "pinned") << "a floating window stays above the focused one";
+    EXPECT_EQ(state.windows[1].title, "focused");
+
+    QStringList dock;
+    for (const SimDock::Item &item : state.dockItems)
+        dock << item.bundleID + (item.running ? "" : " (not running)");
+    EXPECT_EQ(dock, QStringList({"com.example.calendar (not running)", "com.example.notes",
+                                 "com.example.editor", "com.example.hidden"}));
+    EXPECT_EQ(state.pointer, QPointF(700, 450));
+    EXPECT_EQ(desktop().workspace().urlForApplication("com.example.calendar"), "/Applications/Calendar.app")
+        << "installed, so that the Dock can open it";
+}
+
+TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlaying) {
+    const SimWorld demo = SimWorldFile::demo();
+    ASSERT_TRUE(demo.player);
+    EXPECT_TRUE(demo.player->playing);
+    demo.build(desktop());
+    const SimWorldState state = SimWorldState::read(desktop());
+    ASSERT_EQ(state.displays.size(), 2);
+    EXPECT_EQ(state.displays[0].spaces.size(), 2);
+    QSet<quint64> spaces;
+    QSet<QString> applications;
+    for (const SimWorldState::Window &window : state.windows) {
+        spaces << window.space;
+        applications << window.application;
+    }
+    EXPECT_EQ(spaces.size(), 3) << "windows on both Spaces of the main display and on the other display";
+    EXPECT_GE(applications.size(), 4);
+    EXPECT_TRUE(applications.contains(demo.player->application));
+    EXPECT_GE(state.dockItems.size(), applications.size());
+    EXPECT_TRUE(state.focusedWindow());
+    ASSERT_TRUE(state.player);
+    EXPECT_EQ(state.player->application, demo.player->application) << "the now-playing service tells it";
+    EXPECT_TRUE(state.player->playing);
+    EXPECT_EQ(desktop().automation().playerState(demo.player->application), SimPlayerState::Playing)
+        << "and the player itself";
+}
+
+} // namespace
