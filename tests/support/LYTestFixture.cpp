@@ -1,5 +1,8 @@
 #include "support/LYTestFixture.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "base/LYNotificationCenter.h"
 
 #include <QDir>
@@ -24,6 +27,9 @@ LYTestFixture::LYTestFixture() {
 }
 
 LYTestFixture::~LYTestFixture() {
+    // Windows the test released with deleteLater go now, while the
+    // simulated desktop they are registered with still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LYNotificationCenter::defaultCenter().reset();
     for (const SavedVariable &variable : saved_) {
         if (variable.value)
