@@ -1,11 +1,10 @@
 #include "support/LYTestFixture.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include "base/LYNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 
 LYTestFixture::LYTestFixture() {
     const QString data = home_.path() + "/.local/share";
