@@ -183,6 +183,17 @@ void FDDimPanel::closePanel() {
     deleteLater();
 }
 
+std::function<void(bool)> FDOpacityCompletion(std::function<void()> completion) {
+    return [completion = std::move(completion)](bool finished) {
+        if (!finished)
+            return;
+        if (LYIsMainThread())
+            completion();
+        else
+            LYMainAsync(completion);
+    };
+}
+
 FDDimPanel *FDMakePanel(const QRectF &frame) {
     auto *panel = new FDDimPanel(frame);
     panel->setCollectionBehavior(kPanelCollectionBehavior);
@@ -212,15 +223,7 @@ void startCompositorFade(FDDimPanel *panel, double from, double target, double d
     for (int i = 0; i < kKeyframes; ++i)
         animation.values << from + FDSmootherstep(double(i) / (kKeyframes - 1)) * (target - from);
     animation.duration = duration;
-    // The compositor may report from its own thread.
-    animation.didStop = [complete](bool finished) {
-        if (!finished)
-            return;
-        if (LYIsMainThread())
-            complete();
-        else
-            LYMainAsync(complete);
-    };
+    animation.didStop = FDOpacityCompletion(complete);
     panel->nativeOpacityFrom = from;
     panel->nativeOpacityAnimating = true;
     panel->setAlphaValue(target);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,6 +124,11 @@ class FDDimPanel : public QWidget {
     bool closed_ = false;
     int alphaWrites_ = 0;
 };
+
+// The end report of a compositor animation: on success runs completion on
+// the main thread (at once when already there); an animation removed before
+// its end does nothing. The compositor may report from another thread.
+std::function<void(bool finished)> FDOpacityCompletion(std::function<void()> completion);
 
 // A new hidden panel in layer mode at alpha 0 on the frame.
 FDDimPanel *FDMakePanel(const QRectF &frame);

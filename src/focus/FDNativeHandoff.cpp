@@ -198,14 +198,7 @@ void FDAnimateNativeHandoff(FDDimPanel *destination, bool withdrawing, double st
             auto complete = [weak = QPointer<FDDimPanel>(destination), held = std::weak_ptr(record), epoch] {
                 handoffCompleted(weak, held, epoch);
             };
-            animation.didStop = [complete](bool finished) {
-                if (!finished)
-                    return;
-                if (LYIsMainThread())
-                    complete();
-                else
-                    LYMainAsync(complete);
-            };
+            animation.didStop = FDOpacityCompletion(complete);
             record->completionTimer = LYTimer::scheduled(duration + kSafetyMargin, false, complete);
         }
         layers.addAnimation(panel->layer(), FDOpacityKey, std::move(animation));

@@ -3,9 +3,11 @@
 #include "base/LYPaths.h"
 #include "focus/FDOwnWindow.h"
 #include "focus/FDPanelRenderer.h"
+#include "focus/FDPerformanceReport.h"
 #include "focus/FDScreenDescriptor.h"
 #include "focus/FDSettings.h"
 #include "focus/FDSnapshotReader.h"
+#include "focus/FDTrace.h"
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/EventTap.h"
@@ -28,6 +30,8 @@ constexpr double kUnreadableGrace = 0.35;
 constexpr double kRefreshSpacing = 0.1;
 constexpr double kSoonest = 0.001;
 constexpr double kRetryDelay = 0.008;
+constexpr double kReportSpacing = 5;
+constexpr double kSnapshotRequestSpacing = 0.5;
 
 const QString kDisabled = QStringLiteral("专注遮罩已关闭");
 const QString kStopped = QStringLiteral("专注遮罩已停止");
@@ -262,6 +266,7 @@ void LYFocusDimmer::committed() {
 void LYFocusDimmer::tick(bool allowingIdleDeferral) {
     if (!started_)
         return;
+    writePerformanceCounters();
     const double now = LYUptime();
     if (allowingIdleDeferral) {
         ++periodicTicks_;
@@ -558,4 +563,51 @@ void LYFocusDimmer::observedRefreshFired() {
     observedUrgent_ = false;
     observedRefreshAt_ = LYUptime();
     tick();
+}
+
+// --- the performance report
+
+void LYFocusDimmer::writePerformanceCounters() {
+    const QString path = FDInfoPath(FDPerformanceReportKey);
+    if (path.isEmpty())
+        return;
+    const double now = LYUptime();
+    if (diagnosticWrittenAt_ > 0 && now - diagnosticWrittenAt_ < kReportSpacing)
+        return;
+    diagnosticWrittenAt_ = now;
+    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
+    const QJsonArray states = FDPanelStates(panelRenderer_);
+    const std::shared_ptr<LYTimer> &timer = maintenance_.timer();
+    FDWritePerformanceReport(
+        path, QJsonObject{{"panelStates", states},
+                          {"uptime", now},
+                          {"pid", qint64(ownProcess())},
+                          {"focusPID", qint64(front ? front->pid : 0)},
+                          {"overlayHold", windowSwitcherActive_},
+                          {"inFlight", inFlight_},
+                          {"pollInterval", timer ? timer->interval() : 0},
+                          {"timerCreations", qint64(maintenance_.creations())},
+                          {"sessionAvailable", sessionAvailable_},
+                          {"sleeping", false},
+                          {"lockHint", false},
+                          {"timerTicks", qint64(periodicTicks_)},
+                          {"fullSnapshots", qint64(fullSnapshots_)},
+                          {"deferred", qint64(deferredSnapshots_)},
+                          {"missionControlReads", 0},
+                          {"eventsActive", eventsReliable()},
+                          {"eventsReceiving", eventsReliable()},
+                          {"notifications", 0},
+                          {"batches", 0},
+                          {"panels", qint64(states.size())},
+                          {"dirty", observedDirty_},
+                          {"stableAge", steadyPlanStartedAt_ > 0 ? now - steadyPlanStartedAt_ : -1}});
+}
+
+void LYFocusDimmer::performanceSnapshotRequested() {
+    const double now = LYUptime();
+    if (!started_ || (snapshotRequestedAt_ > 0 && now - snapshotRequestedAt_ < kSnapshotRequestSpacing))
+        return;
+    snapshotRequestedAt_ = now;
+    diagnosticWrittenAt_ = 0;
+    writePerformanceCounters();
 }

@@ -82,6 +82,13 @@ class LYFocusDimmer {
     // flight. Bursts become one refresh.
     void windowServerChanged(bool semantic);
 
+    // Rewrites the performance report named by the information list, at
+    // most every 5 s; called on every tick.
+    void writePerformanceCounters();
+    // Another process of this user asks for the report now; honoured at
+    // most twice a second, so requests cannot keep the disk busy.
+    void performanceSnapshotRequested();
+
     const QString &statusSummary() const { return statusSummary_; }
     quint64 generation() const { return generation_; }
     quint64 pointerEpoch() const { return pointerEpoch_; }
@@ -172,6 +179,8 @@ class LYFocusDimmer {
     quint64 periodicTicks_ = 0;
     quint64 fullSnapshots_ = 0;
     quint64 deferredSnapshots_ = 0;
+    double diagnosticWrittenAt_ = 0; // uptime of the last report; 0 = never
+    double snapshotRequestedAt_ = 0; // uptime of the last request honoured
 
     QVariantList displayGeometry_;
     std::optional<QList<FDScreenDescriptor>> displayDescriptorsCache_;

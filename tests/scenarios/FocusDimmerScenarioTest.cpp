@@ -15,10 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace {
 
@@ -199,6 +203,46 @@ TEST_F(FocusDimmerScenarioTest, TheProgramsOwnWindowIsItsOwnFocus) {
     settle();
     EXPECT_TRUE(panel->fadingOut || !panel->isVisible());
     EXPECT_EQ(focusLines().last(), "专注：当前没有可用窗口，已撤下遮罩");
+}
+
+// With the information list naming a report file, the dimmer rewrites it at
+// most every 5 s, created owner-only in an owner-only folder; another process
+// of this user may ask for it at once, but not more than twice a second.
+TEST_F(FocusDimmerScenarioTest, ThePerformanceReportIsPrivateThrottledAndWrittenOnRequest) {
+    const QString path = home() + "/reports/focus/report.json";
+    bundle.setInfoDictionary({{"LYFocusPerformanceReport", path}});
+    menuItem()->trigger();
+    settle();
+    auto uptime = [&path] { return QJsonDocument::fromJson(LYReadTestFile(path))["uptime"].toDouble(); };
+    ASSERT_TRUE(QFileInfo::exists(path));
+    auto mode = [](const QString &file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(mode(home() + "/reports"), 0700u);
+    EXPECT_EQ(mode(home() + "/reports/focus"), 0700u);
+    const double first = uptime();
+    dispatch().advance(1);
+    settle();
+    EXPECT_EQ(uptime(), first) << "ticks within 5 s leave the report alone";
+    delegate.instanceNotice("local.lanye.focus.snapshot");
+    settle();
+    const double requested = uptime();
+    EXPECT_GT(requested, first);
+    const QJsonObject report = QJsonDocument::fromJson(LYReadTestFile(path)).object();
+    EXPECT_EQ(report.size(), 22);
+    ASSERT_FALSE(report["panelStates"].toArray().isEmpty());
+    EXPECT_EQ(report["panels"].toInt(), report["panelStates"].toArray().size());
+    EXPECT_EQ(report["panelStates"].toArray().first().toObject().size(), 13);
+    dispatch().advance(0.2);
+    delegate.instanceNotice("local.lanye.focus.snapshot");
+    settle();
+    EXPECT_EQ(uptime(), requested) << "a second request within half a second";
+    dispatch().advance(0.4);
+    delegate.instanceNotice("local.lanye.focus.snapshot");
+    settle();
+    EXPECT_GT(uptime(), requested);
 }
 
 } // namespace

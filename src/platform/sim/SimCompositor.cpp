@@ -101,12 +101,7 @@ void SimCompositor::ended(quint64 layer, const QString &key, quint64 serial) {
     auto playing = it->second.animations.find(key);
     if (playing == it->second.animations.end() || playing->second.serial != serial)
         return;
-    auto didStop = std::move(playing->second.animation.didStop);
-    it->second.animations.erase(playing);
-    present(layer);
-    updateFrameTimer();
-    if (didStop)
-        didStop(ends_ == Ends::OnTime);
+    stop(layer, playing, ends_ == Ends::OnTime);
 }
 
 // A removed animation reports that it did not finish.
@@ -117,12 +112,16 @@ void SimCompositor::removeAnimation(quint64 layer, const QString &key) {
     auto playing = it->second.animations.find(key);
     if (playing == it->second.animations.end())
         return;
+    stop(layer, playing, false);
+}
+
+void SimCompositor::stop(quint64 layer, std::map<QString, Playing>::iterator playing, bool finished) {
     auto didStop = std::move(playing->second.animation.didStop);
-    it->second.animations.erase(playing);
+    layers_.at(layer).animations.erase(playing);
     present(layer);
     updateFrameTimer();
     if (didStop)
-        didStop(false);
+        didStop(finished);
 }
 
 void SimCompositor::removeAllAnimations(quint64 layer) {

@@ -54,6 +54,8 @@ class SimCompositor : public Compositor {
 
     static double sample(const Playing &playing, double now);
     void ended(quint64 layer, const QString &key, quint64 serial);
+    // Takes the animation off and reports how it ended.
+    void stop(quint64 layer, std::map<QString, Playing>::iterator playing, bool finished);
     void present(quint64 layer);
     void frame();
     void updateFrameTimer();
