@@ -7,8 +7,9 @@
 #include <QString>
 
 // Collection behaviour bits of a window, as the toolkit numbers them.
-inline constexpr quint64 LYWindowCollectionCanJoinAllSpaces = 0x1; // shown in every Space
-inline constexpr quint64 LYWindowCollectionIgnoresCycle = 0x40;    // left out of window cycling
+inline constexpr quint64 LYWindowCollectionCanJoinAllSpaces = 0x1;      // shown in every Space
+inline constexpr quint64 LYWindowCollectionIgnoresCycle = 0x40;         // left out of window cycling
+inline constexpr quint64 LYWindowCollectionFullScreenAuxiliary = 0x100; // shown over a full-screen window
 
 // One of the program's windows as the registry knows it.
 struct LYOwnWindow {
@@ -17,7 +18,7 @@ struct LYOwnWindow {
     QRectF frame{}; // global, origin at the top left of the main display, y down
     int level = 0;
     double alpha = 1;
-    bool panel = false; // a non-activating panel: never focused or main, no Accessibility window
+    bool panel = false; // a non-activating panel: never main, no Accessibility window
     bool titleBar = true;
     bool minimized = false; // in the Dock: still registered, but off screen
     quint64 collectionBehavior = 0;

@@ -89,4 +89,8 @@ class Workspace {
                                  std::function<void(const QString &error)> completion) = 0;
 
     virtual LYNotificationCenter &notificationCenter() = 0;
+
+    // The accessibility display setting "increase contrast": borders drawn
+    // stronger where the program draws its own.
+    virtual bool accessibilityDisplayShouldIncreaseContrast() = 0;
 };

@@ -102,3 +102,21 @@ QSizeF LYPreviewCapturePixels(double height, double scale, double width) {
     const double w = std::isfinite(width) && width > 0 ? width : std::max(1.67 * h, 364.0);
     return {std::ceil(w * s), std::ceil(h * s)};
 }
+
+QRectF LYDockCardRect(qint64 index, qint64 count, qint64 columns, double viewWidth, double height) {
+    if (index < 0 || index >= count)
+        return {};
+    const qint64 perRow = std::max<qint64>(columns, 1);
+    const double cardWidth = (viewWidth - 36 - 14 * double(perRow - 1)) / double(perRow);
+    const qint64 row = index / perRow;
+    const qint64 column = index % perRow;
+    const qint64 inRow = std::min(perRow, count - row * perRow);
+    const double pitch = cardWidth + 14;
+    const double x = double(column) * pitch + double(perRow - inRow) * pitch / 2 + 18;
+    const double y = double(row) * (height + 64) + 18;
+    return {x, y, cardWidth, height + 50};
+}
+
+QRectF LYDockThumbnailBox(const QRectF &card, double height) {
+    return {card.x() + 10, card.y() + 36, card.width() - 20, height};
+}

@@ -49,3 +49,12 @@ DockCardLayout LYPreviewLayoutForItems(qint64 count, double height, double minWi
 // Pixels for one Dock card's thumbnail box of that width (when it is known)
 // on a screen of that backing scale.
 QSizeF LYPreviewCapturePixels(double height, double scale, double width);
+
+// The Dock card of item index among count in a cards view viewWidth wide, with
+// columns cards per row (below 1 counts as 1) and the "height" setting: a
+// 36-pt header above the thumbnail box, 14 pt below it, 18-pt margins; a
+// short last row is centred. The zero rect for an index outside the list.
+QRectF LYDockCardRect(qint64 index, qint64 count, qint64 columns, double viewWidth, double height);
+
+// The thumbnail box inside a Dock card: 10 pt in from the sides, below the header.
+QRectF LYDockThumbnailBox(const QRectF &card, double height);

@@ -37,7 +37,7 @@ QList<QPointer<QWidget>> &registeredWindows() {
 class QYWindowMirror : public QObject {
   public:
     QYWindowMirror(QWidget *window, QYWindowKind kind)
-        : QObject(window), window_(window), panel_(kind == QYWindowKind::Panel),
+        : QObject(window), window_(window), panel_(kind != QYWindowKind::Regular),
           level_(panel_ ? kPanelLevel : kRegularLevel) {
         setObjectName(QStringLiteral("QYWindowMirror"));
         window->installEventFilter(this);
@@ -157,9 +157,11 @@ QYWindowMirror *mirrorOf(const QWidget *window) {
 } // namespace
 
 void QYRegisterWindow(QWidget *window, QYWindowKind kind) {
-    if (kind == QYWindowKind::Panel) {
-        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                               Qt::WindowStaysOnTopHint);
+    if (kind != QYWindowKind::Regular) {
+        Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        if (kind == QYWindowKind::Panel)
+            flags |= Qt::WindowDoesNotAcceptFocus;
+        window->setWindowFlags(flags);
         window->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     if (mirrorOf(window))

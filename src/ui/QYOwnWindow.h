@@ -7,8 +7,11 @@
 #include <utility>
 
 // What a top-level window of the program is. A panel is frameless, floats
-// above the regular windows as a tool window and never takes focus.
-enum class QYWindowKind { Regular, Panel };
+// above the regular windows as a tool window and never takes focus. A key
+// panel is the same, except that it may take the keyboard when asked to
+// (activateWindow), still without showing itself activated; neither kind ever
+// becomes the main window.
+enum class QYWindowKind { Regular, Panel, KeyPanel };
 
 // Makes `window` (top-level, not yet shown) one of the program's own windows:
 // gives it the flags of its kind and mirrors its frame, title, visibility,

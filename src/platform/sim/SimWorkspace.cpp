@@ -141,3 +141,13 @@ QStringList SimWorkspace::openedURLs() const {
     const auto locked = desktop_.lock();
     return openedURLs_;
 }
+
+bool SimWorkspace::accessibilityDisplayShouldIncreaseContrast() {
+    const auto locked = desktop_.lock();
+    return increaseContrast_;
+}
+
+void SimWorkspace::setIncreaseContrast(bool on) {
+    const auto locked = desktop_.lock();
+    increaseContrast_ = on;
+}

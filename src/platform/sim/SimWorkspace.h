@@ -27,6 +27,7 @@ class SimWorkspace : public Workspace {
     LYNotificationCenter &notificationCenter() override;
     QString urlForApplication(const QString &bundleIdentifier) override;
     void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;
+    bool accessibilityDisplayShouldIncreaseContrast() override;
 
     // --- steering ---
     // An application bundle on the disk (also in the desktop's bundles) that
@@ -38,6 +39,9 @@ class SimWorkspace : public Workspace {
     // Every path opened, in order.
     QStringList openedPaths() const;
 
+    // The user turns "increase contrast" on or off (off at first).
+    void setIncreaseContrast(bool on);
+
     // Spy: the URLs opened, in order.
     QStringList openedURLs() const;
 
@@ -48,4 +52,5 @@ class SimWorkspace : public Workspace {
     std::map<QString, QString> openFailures_;
     QStringList opened_;
     QStringList openedURLs_;
+    bool increaseContrast_ = false;
 };

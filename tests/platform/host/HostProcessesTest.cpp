@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,9 +62,16 @@ TEST_F(HostProcessesTest, ChildRunsInItsOwnSessionWithOnlyTheNullDevice) {
 
     EXPECT_EQ(::getsid(pid), pid);
     const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(pid);
-    const QStringList descriptors =
-        QDir(fdFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    EXPECT_EQ(descriptors, QStringList({"0", "1", "2"}));
+    // Right after exec the child may hold a file of its own start-up (a
+    // locale) for an instant; a descriptor it inherited stays for good.
+    const QStringList expected{"0", "1", "2"};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(LYProcessWaitBound);
+    QStringList descriptors;
+    do
+        descriptors = QDir(fdFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    while (descriptors != expected && std::chrono::steady_clock::now() < deadline && ::sched_yield() == 0);
+    EXPECT_EQ(descriptors, expected);
     for (const QString &fd : descriptors)
         EXPECT_EQ(QFile::symLinkTarget(fdFolder + "/" + fd), "/dev/null") << fd.toStdString();
     EXPECT_TRUE(child->isRunning());
