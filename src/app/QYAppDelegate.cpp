@@ -155,6 +155,10 @@ void QYAppDelegate::createQuickLayout() {
 void QYAppDelegate::createFocusDimmer() {
     focusDimmer_ = std::make_unique<LYFocusDimmerFeature>();
     features_.focusDimmer = focusDimmer_.get();
+    notices_.setFocusSnapshot([this] {
+        if (focusDimmer_)
+            focusDimmer_->dimmer().performanceSnapshotRequested();
+    });
 }
 
 void QYAppDelegate::createWindowSwitcher() {

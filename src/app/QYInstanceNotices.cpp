@@ -3,6 +3,13 @@
 #include "base/Dispatch.h"
 
 void QYInstanceNotices::push(const QString &notice) {
+    if (notice == kFocusSnapshotNotice) {
+        LYMainAsync([this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired() && focusSnapshot_)
+                focusSnapshot_();
+        });
+        return;
+    }
     if (notice == kReopenNotice) {
         if (reopenPending_)
             return;

@@ -6,7 +6,8 @@
 #include <memory>
 
 // The notices other processes send to this one: a second launch's
-// "local.lanye.reopen" and the "lanye:" URLs it hands over. Each is handled
+// "local.lanye.reopen", the "lanye:" URLs it hands over, and a request for the
+// focus dimmer's performance report. Each is handled
 // from the main loop, never inside the read that brought it. URLs are handled
 // one after the other: while one runs (its confirmation is a modal loop),
 // later ones wait, at most kCapacity of them; beyond that the oldest is
@@ -18,6 +19,8 @@ class QYInstanceNotices {
   public:
     static constexpr std::size_t kCapacity = 32;
     static inline const QString kReopenNotice = QStringLiteral("local.lanye.reopen");
+    // Asks the focus dimmer for its performance report now.
+    static inline const QString kFocusSnapshotNotice = QStringLiteral("local.lanye.focus.snapshot");
 
     struct Handlers {
         std::function<void()> reopen;
@@ -28,12 +31,15 @@ class QYInstanceNotices {
     explicit QYInstanceNotices(Handlers handlers) : handlers_(std::move(handlers)) {}
 
     void push(const QString &notice);
+    // The handler of the focus snapshot request; without one it is ignored.
+    void setFocusSnapshot(std::function<void()> handler) { focusSnapshot_ = std::move(handler); }
 
   private:
     void scheduleNextURL();
     void handleNextURL();
 
     Handlers handlers_;
+    std::function<void()> focusSnapshot_;
     std::deque<QString> waiting_;
     bool reopenPending_ = false;
     bool nextScheduled_ = false;

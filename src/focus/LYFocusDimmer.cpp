@@ -2,10 +2,12 @@
 
 #include "base/LYPaths.h"
 #include "focus/FDOwnWindow.h"
-#include "focus/FDPlanRecorder.h"
+#include "focus/FDPanelRenderer.h"
+#include "focus/FDPerformanceReport.h"
 #include "focus/FDScreenDescriptor.h"
 #include "focus/FDSettings.h"
 #include "focus/FDSnapshotReader.h"
+#include "focus/FDTrace.h"
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/EventTap.h"
@@ -27,6 +29,9 @@ constexpr double kOwnActivationValidation = 0.75;
 constexpr double kUnreadableGrace = 0.35;
 constexpr double kRefreshSpacing = 0.1;
 constexpr double kSoonest = 0.001;
+constexpr double kRetryDelay = 0.008;
+constexpr double kReportSpacing = 5;
+constexpr double kSnapshotRequestSpacing = 0.5;
 
 const QString kDisabled = QStringLiteral("专注遮罩已关闭");
 const QString kStopped = QStringLiteral("专注遮罩已停止");
@@ -79,7 +84,7 @@ struct LYFocusDimmer::Target {
 LYFocusDimmer::LYFocusDimmer() : LYFocusDimmer(LYDataFile(LYFocusFileName)) {}
 
 LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer> renderer)
-    : store_(dataURL), renderer_(renderer ? std::move(renderer) : std::make_unique<FDPlanRecorder>()),
+    : store_(dataURL), renderer_(renderer ? std::move(renderer) : makePanelRenderer()),
       maintenance_([this, alive = std::weak_ptr<int>(alive_)] {
           if (!alive.expired())
               tick(true);
@@ -87,6 +92,23 @@ LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer>
     displayGeometry_ = FDDisplayGeometry();
     statusSummary_ = store_.loadWarning().isEmpty() ? kDisabled : store_.loadWarning();
     store_.onCommitted = [this](bool) { committed(); };
+}
+
+std::unique_ptr<FDRenderer> LYFocusDimmer::makePanelRenderer() {
+    auto panels = std::make_unique<FDPanelRenderer>();
+    panels->configuration = [this] { return store_.configuration(); };
+    panels->ownActivationValidationUntil = [this] { return ownActivationValidationUntil_; };
+    panels->scheduleRetry = [this] { scheduleRetry(); };
+    panelRenderer_ = panels.get();
+    return panels;
+}
+
+// A placement in its grace after an anchor change is checked again soon.
+void LYFocusDimmer::scheduleRetry() {
+    LYMainAfter(kRetryDelay, [this, alive = std::weak_ptr<int>(alive_), generation = generation_] {
+        if (!alive.expired() && started_ && generation == generation_)
+            tick();
+    });
 }
 
 LYFocusDimmer::~LYFocusDimmer() {
@@ -117,6 +139,10 @@ void LYFocusDimmer::start() {
     for (const QString &name : {LYWorkspaceDidHideApplication, LYWorkspaceDidUnhideApplication})
         observe(workspace, name,
                 [this](const LYNotification &notification) { windowOwnerChanged(notification, true); });
+    observe(workspace, LYWorkspaceAccessibilityDisplayOptionsDidChange, [this](const LYNotification &) {
+        if (panelRenderer_)
+            panelRenderer_->accessibilityChanged();
+    });
     observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
             [this](const LYNotification &) { displayChanged(); });
 
@@ -240,6 +266,7 @@ void LYFocusDimmer::committed() {
 void LYFocusDimmer::tick(bool allowingIdleDeferral) {
     if (!started_)
         return;
+    writePerformanceCounters();
     const double now = LYUptime();
     if (allowingIdleDeferral) {
         ++periodicTicks_;
@@ -536,4 +563,51 @@ void LYFocusDimmer::observedRefreshFired() {
     observedUrgent_ = false;
     observedRefreshAt_ = LYUptime();
     tick();
+}
+
+// --- the performance report
+
+void LYFocusDimmer::writePerformanceCounters() {
+    const QString path = FDInfoPath(FDPerformanceReportKey);
+    if (path.isEmpty())
+        return;
+    const double now = LYUptime();
+    if (diagnosticWrittenAt_ > 0 && now - diagnosticWrittenAt_ < kReportSpacing)
+        return;
+    diagnosticWrittenAt_ = now;
+    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
+    const QJsonArray states = FDPanelStates(panelRenderer_);
+    const std::shared_ptr<LYTimer> &timer = maintenance_.timer();
+    FDWritePerformanceReport(
+        path, QJsonObject{{"panelStates", states},
+                          {"uptime", now},
+                          {"pid", qint64(ownProcess())},
+                          {"focusPID", qint64(front ? front->pid : 0)},
+                          {"overlayHold", windowSwitcherActive_},
+                          {"inFlight", inFlight_},
+                          {"pollInterval", timer ? timer->interval() : 0},
+                          {"timerCreations", qint64(maintenance_.creations())},
+                          {"sessionAvailable", sessionAvailable_},
+                          {"sleeping", false},
+                          {"lockHint", false},
+                          {"timerTicks", qint64(periodicTicks_)},
+                          {"fullSnapshots", qint64(fullSnapshots_)},
+                          {"deferred", qint64(deferredSnapshots_)},
+                          {"missionControlReads", 0},
+                          {"eventsActive", eventsReliable()},
+                          {"eventsReceiving", eventsReliable()},
+                          {"notifications", 0},
+                          {"batches", 0},
+                          {"panels", qint64(states.size())},
+                          {"dirty", observedDirty_},
+                          {"stableAge", steadyPlanStartedAt_ > 0 ? now - steadyPlanStartedAt_ : -1}});
+}
+
+void LYFocusDimmer::performanceSnapshotRequested() {
+    const double now = LYUptime();
+    if (!started_ || (snapshotRequestedAt_ > 0 && now - snapshotRequestedAt_ < kSnapshotRequestSpacing))
+        return;
+    snapshotRequestedAt_ = now;
+    diagnosticWrittenAt_ = 0;
+    writePerformanceCounters();
 }

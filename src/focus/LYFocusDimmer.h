@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class FDPanelRenderer;
 struct LYRunningApplication;
 
 // The focus dimmer's controller. It follows every event that can move the
@@ -41,7 +42,7 @@ class LYFocusDimmer {
     static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
 
     // The settings at the data folder's "focus.json", or at dataURL; the
-    // panels are the renderer's (a plan recorder when none is given).
+    // panels are the renderer's (the dim panels when none is given).
     LYFocusDimmer();
     explicit LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer> renderer = nullptr);
     // Stops without telling anyone.
@@ -81,6 +82,13 @@ class LYFocusDimmer {
     // flight. Bursts become one refresh.
     void windowServerChanged(bool semantic);
 
+    // Rewrites the performance report named by the information list, at
+    // most every 5 s; called on every tick.
+    void writePerformanceCounters();
+    // Another process of this user asks for the report now; honoured at
+    // most twice a second, so requests cannot keep the disk busy.
+    void performanceSnapshotRequested();
+
     const QString &statusSummary() const { return statusSummary_; }
     quint64 generation() const { return generation_; }
     quint64 pointerEpoch() const { return pointerEpoch_; }
@@ -100,6 +108,8 @@ class LYFocusDimmer {
   private:
     struct Target;
 
+    std::unique_ptr<FDRenderer> makePanelRenderer();
+    void scheduleRetry();
     void tick(bool allowingIdleDeferral = false);
     // Tick steps from the pause reasons to the launch of a read.
     void decide(bool allowingIdleDeferral, double now, bool buttonDown);
@@ -138,6 +148,8 @@ class LYFocusDimmer {
     // first, as the timer's function holds it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     LYFocusStore store_;
+    // The renderer, when it draws panels; before renderer_, which sets it.
+    FDPanelRenderer *panelRenderer_ = nullptr;
     std::unique_ptr<FDRenderer> renderer_;
     LYFocusSpaces spaceBridge_;
     FDContextLeads leads_;
@@ -167,6 +179,8 @@ class LYFocusDimmer {
     quint64 periodicTicks_ = 0;
     quint64 fullSnapshots_ = 0;
     quint64 deferredSnapshots_ = 0;
+    double diagnosticWrittenAt_ = 0; // uptime of the last report; 0 = never
+    double snapshotRequestedAt_ = 0; // uptime of the last request honoured
 
     QVariantList displayGeometry_;
     std::optional<QList<FDScreenDescriptor>> displayDescriptorsCache_;

@@ -2,8 +2,11 @@
 
 #include "base/QLNumber.h"
 #include "focus/FDWindowRow.h"
+#include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Spaces.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
 
 #include <QVariantMap>
 #include <limits>
@@ -170,4 +173,48 @@ QList<quint64> LYFocusSpaces::spacesForWindow(quint32 window) const {
         ids.append(*id);
     }
     return ids;
+}
+
+namespace {
+
+// Collection behaviour bits of every Space and of following the active one.
+constexpr quint64 kFollowsSpaces = 0x1 | 0x2;
+
+// One of this process's click-through panels, listed by the window server
+// as this process's window; nothing else is ever moved between Spaces.
+std::optional<LYOwnWindow> FSOwnWindow(quint32 number) {
+    if (number == 0)
+        return std::nullopt;
+    std::optional<LYOwnWindow> own;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number == number && window.ignoresMouseEvents && window.panel)
+            own = window;
+    if (!own)
+        return std::nullopt;
+    const qint32 process = LYPlatform().workspace().processIdentifier();
+    for (const QVariant &row : LYPlatform().windowServer().copyWindowList(LYWindowListScope::All, false)) {
+        const QVariantMap map = row.toMap();
+        if (FSPositiveID(map.value(LYWindowNumberKey)) == number)
+            return FSPositiveID(map.value(LYWindowOwnerPIDKey)) == quint64(process) ? own : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool LYFocusSpaces::bindUnderlay(quint32 panel, quint64 space) const {
+    if (!available() || space == 0)
+        return false;
+    const std::optional<LYOwnWindow> own = FSOwnWindow(panel);
+    if (!own || (own->collectionBehavior & kFollowsSpaces))
+        return false;
+    Spaces &spaces = LYPlatform().spaces();
+    const qint32 connection = spaces.mainConnection();
+    if (!spacesForWindow(panel).contains(space))
+        spaces.addWindowsToSpaces(connection, {panel}, {space});
+    QList<quint64> others = spacesForWindow(panel);
+    others.removeAll(space);
+    if (!others.isEmpty())
+        spaces.removeWindowsFromSpaces(connection, {panel}, others);
+    return spacesForWindow(panel) == QList<quint64>{space};
 }

@@ -25,6 +25,10 @@ class LYFocusSpaces {
     std::optional<QList<quint32>> windowIDsForSpace(quint64 space) const;
     // The Spaces of a window; empty on any failure.
     QList<quint64> spacesForWindow(quint32 window) const;
+    // Pins one of this process's click-through panels to exactly one Space;
+    // true when afterwards it belongs to that Space alone. Refuses any other
+    // window, and panels that join every Space or follow the active one.
+    bool bindUnderlay(quint32 panel, quint64 space) const;
 };
 
 // A Space id or window number: a number, not a Boolean, integral and above 0.

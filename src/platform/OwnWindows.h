@@ -42,6 +42,12 @@ class OwnWindows {
     // shown window changed; a new level puts it in front of its new band.
     // The frame and the minimized state have their own calls above.
     virtual void windowChanged(quint32 number, const LYOwnWindow &window) = 0;
+    // Puts a shown window directly behind another window of any process;
+    // false, changing nothing, when either is not on the list (the window
+    // server refuses to order relative to a window that is gone).
+    virtual bool orderBelow(quint32 number, quint32 relativeTo) = 0;
+    // To the front of its level, even while the program is not active.
+    virtual void orderFront(quint32 number) = 0;
     // Off screen (ordered out, closed or destroyed); the number is void afterwards.
     virtual void windowHidden(quint32 number) = 0;
     // The windows shown or minimized now.

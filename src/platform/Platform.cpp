@@ -38,6 +38,10 @@ EventTap &LYPlatformRegistry::eventTap() const {
     return require(services.eventTap, "EventTap");
 }
 
+Compositor &LYPlatformRegistry::compositor() const {
+    return require(services.compositor, "Compositor");
+}
+
 InstanceChannel &LYPlatformRegistry::instanceChannel() const {
     return require(services.instanceChannel, "InstanceChannel");
 }

@@ -9,6 +9,7 @@ class Alerts;
 class Automation;
 class Bundle;
 class Bundles;
+class Compositor;
 class Displays;
 class EventTap;
 class HotKeys;
@@ -36,6 +37,7 @@ struct LYPlatformServices {
     Automation *automation = nullptr;
     Bundle *bundle = nullptr;
     Bundles *bundles = nullptr;
+    Compositor *compositor = nullptr;
     Displays *displays = nullptr;
     EventTap *eventTap = nullptr;
     HotKeys *hotKeys = nullptr;
@@ -67,6 +69,7 @@ class LYPlatformRegistry {
     Automation &automation() const;
     Bundle &bundle() const;
     Bundles &bundles() const;
+    Compositor &compositor() const;
     Displays &displays() const;
     EventTap &eventTap() const;
     HotKeys &hotKeys() const;

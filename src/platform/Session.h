@@ -35,4 +35,6 @@ class Session {
     virtual quint32 realUserID() = 0;
     // Whether some application turned on secure event input (a password field).
     virtual bool secureEventInputEnabled() = 0;
+    // The accessibility display setting that asks for no motion.
+    virtual bool reduceMotion() = 0;
 };

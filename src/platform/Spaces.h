@@ -41,4 +41,11 @@ class Spaces {
     virtual QVariant copyWindowsWithOptionsAndTags(qint32 connection, qint32 owner,
                                                    const QList<quint64> &spaces, int options, quint64 setTags,
                                                    quint64 clearTags) = 0;
+
+    // Puts the windows into the Spaces, or takes them out; only this
+    // process's own windows are touched.
+    virtual void addWindowsToSpaces(qint32 connection, const QList<quint32> &windows,
+                                    const QList<quint64> &spaces) = 0;
+    virtual void removeWindowsFromSpaces(qint32 connection, const QList<quint32> &windows,
+                                         const QList<quint64> &spaces) = 0;
 };

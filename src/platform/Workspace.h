@@ -41,6 +41,9 @@ inline const QString LYWorkspaceSessionDidResignActive = QStringLiteral("LYWorks
 inline const QString LYWorkspaceSessionDidBecomeActive = QStringLiteral("LYWorkspaceSessionDidBecomeActive");
 // The current Space of a display changed (a switch, or a window entering or
 // leaving full screen). No user information.
+// The accessibility display options (reduce motion among them) changed.
+inline const QString LYWorkspaceAccessibilityDisplayOptionsDidChange =
+    QStringLiteral("LYWorkspaceAccessibilityDisplayOptionsDidChange");
 inline const QString LYWorkspaceActiveSpaceDidChange = QStringLiteral("LYWorkspaceActiveSpaceDidChange");
 inline const QString LYWorkspaceApplicationPIDKey = QStringLiteral("pid");
 inline const QString LYWorkspaceApplicationBundleIDKey = QStringLiteral("bundleID");

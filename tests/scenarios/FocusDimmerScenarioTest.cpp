@@ -1,20 +1,28 @@
+#include "app/FakeFeature.h"
 #include "app/QYStatusItem.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
 #include "base/LYPaths.h"
-#include "focus/FDPlanRecorder.h"
+#include "focus/FDDimPanel.h"
+#include "focus/FDPanelRenderer.h"
 #include "focus/FDSettings.h"
 #include "focus/LYFocusDimmer.h"
+#include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYTestFiles.h"
+#include "ui/QYOwnWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,7 +49,32 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
         }
     }
     LYFocusDimmer &dimmer() { return *delegate.focusDimmer(); }
-    FDPlanRecorder &panels() { return dynamic_cast<FDPlanRecorder &>(dimmer().renderer()); }
+    FDPanelRenderer &panels() { return dynamic_cast<FDPanelRenderer &>(dimmer().renderer()); }
+    // The panels that dim now, on the Spaces shown.
+    QList<FDDimPanel *> dimming() {
+        QList<FDDimPanel *> shown;
+        for (const QString &context : panels().contexts())
+            if (FDDimPanel *panel = panels().panel(context);
+                panel && panel->isVisible() && panel->targetAlpha > 0 && panel->lastScreen->current())
+                shown << panel;
+        return shown;
+    }
+    // The window the panel lies directly below, in the window server's
+    // order, passing over the program's panels of other screens.
+    quint32 inFrontOf(const FDDimPanel *panel) {
+        const QList<quint32> order = desktop().windowOrder();
+        const qint32 own = desktop().ownApplication().pid();
+        for (qsizetype at = order.indexOf(panel->number()) - 1; at >= 0; --at)
+            if (desktop().window(order[at])->pid() != own)
+                return order[at];
+        return 0;
+    }
+    FDDimPanel *laptopPanel() {
+        for (FDDimPanel *panel : dimming())
+            if (panel->frame().x() == 0)
+                return panel;
+        return nullptr;
+    }
     QAction *menuItem() {
         QYStatusItem &item = delegate.workspace()->statusItem();
         item.menuNeedsUpdate();
@@ -51,69 +84,91 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
         return nullptr;
     }
     QStringList focusLines() { return logged(delegate).filter(QStringLiteral("专注：")); }
-    // Each dimmed context's anchor, in context order.
-    QList<quint32> anchors() {
-        QList<quint32> ids;
-        for (const FDPlanEntry &entry : panels().plan())
-            ids.append(entry.anchorID);
-        return ids;
-    }
-
     quint32 laptop = 0, external = 0;
     SimApplication &viewer = desktop().launchApplication({"com.two", "Viewer"});
     SimApplication &editor = desktop().launchApplication({"com.one", "Editor"});
     SimWindow *document = nullptr, *viewerWindow = nullptr;
+    SimWindow *notes = &editor.addWindow({.title = "Notes", .frame = QRectF(400, 150, 700, 500)});
     QYAppDelegate delegate{};
 };
 
-// Turned on from the status menu, the dimmer follows the focus, stands
-// aside for the switcher's overlay except for the window it previews,
-// pauses while the screen is locked and is stopped with the program.
+// Turned on from the status menu, the dimmer puts a panel directly below
+// the focused window of each display and follows the focus; it stands aside
+// for the switcher's overlay except for the window it previews, hides while
+// the screen is locked (closing the switching overlays) and is stopped with
+// the program.
 TEST_F(FocusDimmerScenarioTest, FromTheMenuItFollowsTheFocusThroughOverlaysAndLocks) {
     ASSERT_TRUE(menuItem());
     EXPECT_FALSE(menuItem()->isChecked());
-    EXPECT_EQ(panels().state(), FDPlanRecorder::State::Withdrawn);
+    EXPECT_TRUE(dimming().isEmpty());
     EXPECT_TRUE(focusLines().isEmpty()) << "disabled is where it started";
 
+    document->raise();
     menuItem()->trigger();
+    settle();
+    dispatch().advance(0.5);
     settle();
     EXPECT_TRUE(menuItem()->isChecked());
     EXPECT_TRUE(QJsonDocument::fromJson(LYReadTestFile(LYDataFile(LYFocusFileName)))["enabled"].toBool());
-    EXPECT_EQ(anchors(), (QList<quint32>{document->number(), viewerWindow->number()}));
-    EXPECT_EQ(panels().plan().first().anchorPID, editor.pid());
+    ASSERT_EQ(dimming().size(), 2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(inFrontOf(panel), document->number());
+    EXPECT_NEAR(panel->alphaValue(), 0.65, 1e-6);
     EXPECT_EQ(focusLines(), QStringList{Shown});
 
-    // The window switcher shows its overlay: the picture holds; the window
-    // it previews becomes the focus; closing it returns to the front application.
-    viewer.activate();
+    // A focus change moves the same panel below the new focused window; the
+    // status stays the same and is not logged again.
+    const int orderOuts = desktop().ownWindows().orderOutCount();
+    notes->raise();
+    editor.activate();
+    dispatch().advance(0.5);
     settle();
-    const int renders = panels().renders();
+    dispatch().advance(0.5);
+    settle();
+    ASSERT_TRUE(laptopPanel());
+    EXPECT_EQ(inFrontOf(laptopPanel()), notes->number());
+    EXPECT_EQ(desktop().ownWindows().orderOutCount(), orderOuts);
+    EXPECT_EQ(focusLines(), QStringList{Shown});
+
+    // The window switcher shows its overlay: the picture holds through a
+    // focus change; the window it previews becomes the focus.
     delegate.overlay().overlaySourceActive(1, true);
     settle();
-    EXPECT_EQ(panels().renders(), renders);
+    document->raise();
+    dispatch().advance(0.5);
+    settle();
+    EXPECT_EQ(laptopPanel()->anchorID, notes->number());
     delegate.overlay().overlaySourcePreviewWindow(1, document->number(), editor.pid());
     settle();
-    EXPECT_EQ(panels().renders(), renders + 1);
-    EXPECT_EQ(dimmer().contextLeads().leads().value(panels().plan().first().screenID), document->number());
-    delegate.overlay().overlaySourceActive(1, false);
+    dispatch().advance(0.5);
     settle();
-    EXPECT_EQ(panels().renders(), renders + 2);
+    EXPECT_EQ(inFrontOf(laptopPanel()), document->number());
 
-    // A locked screen hides everything at once and keeps the Dock preview away.
+    // A locked screen hides everything at once, cancels the switching
+    // overlays (here the switcher's double) and keeps the Dock preview away.
+    QStringList journal;
+    FakeFeature switcher("switcher", journal);
+    LYFeatureController *realSwitcher = std::exchange(delegate.features().windowSwitcher, &switcher);
     session.lockScreen();
     dispatch().advance(0.15);
     settle();
-    EXPECT_EQ(panels().state(), FDPlanRecorder::State::Hidden);
+    delegate.features().windowSwitcher = realSwitcher;
+    EXPECT_TRUE(dimming().isEmpty());
+    EXPECT_TRUE(journal.contains("switcher.cancel"));
     EXPECT_FALSE(delegate.gates().dockPreviewCanPresent());
+    delegate.overlay().overlaySourceActive(1, false);
     session.unlockScreen();
     dispatch().advance(0.5);
     settle();
-    EXPECT_EQ(panels().state(), FDPlanRecorder::State::Shown);
+    dispatch().advance(0.5);
+    settle();
+    EXPECT_EQ(dimming().size(), 2);
     EXPECT_EQ(focusLines(), (QStringList{Shown, "专注：锁屏或休眠期间已撤下遮罩", Shown}));
 
     delegate.applicationWillTerminate();
     EXPECT_EQ(focusLines().last(), "专注：专注遮罩已停止");
-    EXPECT_EQ(panels().state(), FDPlanRecorder::State::Discarded);
+    EXPECT_TRUE(panels().contexts().isEmpty());
 }
 
 // With the program's own window in front the focus is that window, read
@@ -131,20 +186,63 @@ TEST_F(FocusDimmerScenarioTest, TheProgramsOwnWindowIsItsOwnFocus) {
     const int calls = desktop().accessibilityCalls(own);
     dimmer().windowGeometryDidChange();
     settle();
-    ASSERT_FALSE(panels().plan().isEmpty());
-    EXPECT_EQ(panels().plan().first().anchorPID, own);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(window));
+    EXPECT_EQ(panel->parentWindowOf(), window) << "below its own window as a child";
     EXPECT_EQ(desktop().accessibilityCalls(own), calls);
 
-    // The timer ticks every 0.15 s and skips the first two after the quiet
-    // render; the third notices, and the grace of 0.35 s is over at the sixth.
+    // Without a window of its own the panel stays through the grace of
+    // 0.35 s and fades out after it.
     QApplication::setActiveWindow(nullptr);
-    dispatch().advance(0.8);
+    dispatch().advance(0.2);
     settle();
-    EXPECT_EQ(panels().state(), FDPlanRecorder::State::Shown);
-    dispatch().advance(0.15);
+    EXPECT_FALSE(panel->fadingOut);
+    EXPECT_TRUE(panel->isVisible());
+    dispatch().advance(0.75);
     settle();
-    EXPECT_EQ(panels().state(), FDPlanRecorder::State::Withdrawn);
+    EXPECT_TRUE(panel->fadingOut || !panel->isVisible());
     EXPECT_EQ(focusLines().last(), "专注：当前没有可用窗口，已撤下遮罩");
+}
+
+// With the information list naming a report file, the dimmer rewrites it at
+// most every 5 s, created owner-only in an owner-only folder; another process
+// of this user may ask for it at once, but not more than twice a second.
+TEST_F(FocusDimmerScenarioTest, ThePerformanceReportIsPrivateThrottledAndWrittenOnRequest) {
+    const QString path = home() + "/reports/focus/report.json";
+    bundle.setInfoDictionary({{"LYFocusPerformanceReport", path}});
+    menuItem()->trigger();
+    settle();
+    auto uptime = [&path] { return QJsonDocument::fromJson(LYReadTestFile(path))["uptime"].toDouble(); };
+    ASSERT_TRUE(QFileInfo::exists(path));
+    auto mode = [](const QString &file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(mode(home() + "/reports"), 0700u);
+    EXPECT_EQ(mode(home() + "/reports/focus"), 0700u);
+    const double first = uptime();
+    dispatch().advance(1);
+    settle();
+    EXPECT_EQ(uptime(), first) << "ticks within 5 s leave the report alone";
+    delegate.instanceNotice("local.lanye.focus.snapshot");
+    settle();
+    const double requested = uptime();
+    EXPECT_GT(requested, first);
+    const QJsonObject report = QJsonDocument::fromJson(LYReadTestFile(path)).object();
+    EXPECT_EQ(report.size(), 22);
+    ASSERT_FALSE(report["panelStates"].toArray().isEmpty());
+    EXPECT_EQ(report["panels"].toInt(), report["panelStates"].toArray().size());
+    EXPECT_EQ(report["panelStates"].toArray().first().toObject().size(), 13);
+    dispatch().advance(0.2);
+    delegate.instanceNotice("local.lanye.focus.snapshot");
+    settle();
+    EXPECT_EQ(uptime(), requested) << "a second request within half a second";
+    dispatch().advance(0.4);
+    delegate.instanceNotice("local.lanye.focus.snapshot");
+    settle();
+    EXPECT_GT(uptime(), requested);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "base/LYNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 
 LYTestFixture::LYTestFixture() {
     const QString data = home_.path() + "/.local/share";
@@ -24,6 +26,9 @@ LYTestFixture::LYTestFixture() {
 }
 
 LYTestFixture::~LYTestFixture() {
+    // Windows the test released with deleteLater go now, while the
+    // simulated desktop they are registered with still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LYNotificationCenter::defaultCenter().reset();
     for (const SavedVariable &variable : saved_) {
         if (variable.value)

@@ -6,6 +6,7 @@
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimBundles.h"
+#include "platform/sim/SimCompositor.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEventTap.h"
@@ -37,6 +38,7 @@ SimDesktop::SimDesktop()
       windowServer_(std::make_unique<SimWindowServer>(*this)),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     automation_ = std::make_unique<SimAutomation>(*this);
+    compositor_ = std::make_unique<SimCompositor>();
     http_ = std::make_unique<SimHttpClient>();
     mediaRemote_ = std::make_unique<SimMediaRemote>();
     ownPID_ = qint32(QCoreApplication::applicationPid());
@@ -62,6 +64,7 @@ LYPlatformServices SimDesktop::services() {
     services.accessibility = accessibility_.get();
     services.alerts = alerts_.get();
     services.bundles = bundles_.get();
+    services.compositor = compositor_.get();
     services.displays = displaysService_.get();
     services.eventTap = eventTap_.get();
     services.hotKeys = hotKeys_.get();
@@ -126,6 +129,31 @@ SimPreferences &SimDesktop::preferences() {
 
 SimSpaces &SimDesktop::spaces() {
     return *spaces_;
+}
+
+SimOwnWindows &SimDesktop::ownWindows() {
+    return *ownWindows_;
+}
+
+SimCompositor &SimDesktop::compositor() {
+    return *compositor_;
+}
+
+void SimDesktop::setReduceMotion(bool on) {
+    auto guard = lock();
+    if (session_->reduceMotion() == on)
+        return;
+    session_->setReduceMotion(on);
+    postLocked(&workspaceCenter_, LYWorkspaceAccessibilityDisplayOptionsDidChange, {});
+}
+
+bool SimDesktop::orderWindowBelow(quint32 number, quint32 relativeTo) {
+    auto guard = lock();
+    if (number == relativeTo || !windowLocked(number) || !windowLocked(relativeTo))
+        return false;
+    std::erase(order_, number);
+    order_.insert(std::find(order_.begin(), order_.end(), relativeTo) + 1, number);
+    return true;
 }
 
 SimScreenCapture &SimDesktop::screenCapture() {

@@ -23,6 +23,7 @@ class SimAccessibility;
 class SimAlerts;
 class SimAutomation;
 class SimBundles;
+class SimCompositor;
 class SimDisplays;
 class SimDock;
 class SimEventTap;
@@ -79,6 +80,8 @@ class SimDesktop {
     SimDock &dock();                   // none until shown
     SimTrackpad &trackpad();           // trackpad devices and their contact frames
     SimWindowServer &windowServer();
+    SimOwnWindows &ownWindows(); // the program's own windows, with spies on its panels
+    SimCompositor &compositor(); // the layer opacity of the program's panels
 
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
@@ -106,6 +109,9 @@ class SimDesktop {
     SimApplication *application(qint32 pid); // null when none (also after quitting)
     SimWindow *window(quint32 number);       // null when none or closed
     qint32 frontmostPID();                   // 0 when none; after an activation that is due
+    // Puts an open window directly behind another open one; false when either
+    // is not open.
+    bool orderWindowBelow(quint32 number, quint32 relativeTo);
     // How the window looks in pictures (SimWindowPicture); nothing when it is closed.
     std::optional<SimWindowLook> windowLook(quint32 number);
     // The backing scale of the display holding most of the window; 2 without one.
@@ -121,6 +127,9 @@ class SimDesktop {
     int accessibilityCalls(qint32 pid) const;
     void setScreenRecordingPermitted(bool permitted); // window names in the lists
     void setWindowNumberLookupAvailable(bool available);
+    // The reduce-motion display setting; a change posts the accessibility
+    // display options notice.
+    void setReduceMotion(bool on);
     void sleep(); // posts will-sleep
     void wake();  // posts did-wake
     // Posts the memory-pressure notice with this level.
@@ -223,6 +232,7 @@ class SimDesktop {
     std::unique_ptr<SimAlerts> alerts_;
     std::unique_ptr<SimAutomation> automation_;
     std::unique_ptr<SimBundles> bundles_;
+    std::unique_ptr<SimCompositor> compositor_;
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;

@@ -18,10 +18,13 @@ quint32 SimOwnWindows::windowShown(const LYOwnWindow &window) {
     added.setMinimized(window.minimized);
     LYOwnWindow &record = windows_[added.number()] = window;
     record.number = added.number();
+    ++counts_[record.number].shown;
+    ++totals_.shown;
     return record.number;
 }
 
 void SimOwnWindows::windowMoved(quint32 number, const QRectF &frame) {
+    ++counts_[number].frameWrites;
     if (SimWindow *window = desktop_.window(number))
         window->setFrame(frame);
     if (auto it = windows_.find(number); it != windows_.end())
@@ -42,8 +45,10 @@ void SimOwnWindows::windowChanged(quint32 number, const LYOwnWindow &window) {
         return;
     LYOwnWindow &record = it->second;
     shown->setTitle(window.title);
-    if (window.level != record.level)
+    if (window.level != record.level) {
+        ++counts_[number].levelWrites;
         shown->setLevel(window.level);
+    }
     shown->setAlpha(window.alpha);
     shown->setIgnoresMouseEvents(window.ignoresMouseEvents);
     const bool everySpace = window.collectionBehavior & LYWindowCollectionCanJoinAllSpaces;
@@ -56,7 +61,28 @@ void SimOwnWindows::windowChanged(quint32 number, const LYOwnWindow &window) {
     record.ignoresMouseEvents = window.ignoresMouseEvents;
 }
 
+bool SimOwnWindows::orderBelow(quint32 number, quint32 relativeTo) {
+    ++counts_[number].orderBelow;
+    ++totals_.orderBelow;
+    return windows_.contains(number) && desktop_.orderWindowBelow(number, relativeTo);
+}
+
+void SimOwnWindows::orderFront(quint32 number) {
+    ++counts_[number].orderFront;
+    ++totals_.orderFront;
+    if (windows_.contains(number))
+        if (SimWindow *window = desktop_.window(number))
+            window->setLevel(window->level()); // to the front of its band
+}
+
+SimOwnWindows::Counts SimOwnWindows::counts(quint32 number) const {
+    auto it = counts_.find(number);
+    return it == counts_.end() ? Counts{} : it->second;
+}
+
 void SimOwnWindows::windowHidden(quint32 number) {
+    ++counts_[number].orderOut;
+    ++totals_.orderOut;
     if (SimWindow *window = desktop_.window(number))
         window->close();
     windows_.erase(number);

@@ -19,11 +19,29 @@ class SimOwnWindows : public OwnWindows {
     void windowMoved(quint32 number, const QRectF &frame) override;
     void windowMinimized(quint32 number, bool minimized) override;
     void windowChanged(quint32 number, const LYOwnWindow &window) override;
+    bool orderBelow(quint32 number, quint32 relativeTo) override;
+    void orderFront(quint32 number) override;
     void windowHidden(quint32 number) override;
     QList<LYOwnWindow> windows() const override;
     void setActivationPolicy(LYActivationPolicy policy) override;
 
+    // Spies per window number: what the program asked of its windows.
+    struct Counts {
+        int shown = 0;
+        int orderBelow = 0; // attempts, failed ones too
+        int orderFront = 0;
+        int orderOut = 0;
+        int levelWrites = 0;
+        int frameWrites = 0;
+    };
+    Counts counts(quint32 number) const;
+    // Every order-below attempt and order-out, of any window.
+    int orderBelowCount() const { return totals_.orderBelow; }
+    int orderOutCount() const { return totals_.orderOut; }
+
   private:
     SimDesktop &desktop_;
+    std::map<quint32, Counts> counts_;
+    Counts totals_;
     std::map<quint32, LYOwnWindow> windows_; // what the wrapper told, by number
 };

@@ -16,6 +16,7 @@ class SimSession : public Session {
     quint32 effectiveUserID() override { return DefaultUserID; }
     quint32 realUserID() override { return realUserID_; }
     bool secureEventInputEnabled() override { return secureInput_; }
+    bool reduceMotion() override { return reduceMotion_; }
 
     // --- steering ---
     void lockScreen() { locked_ = true; }
@@ -36,6 +37,8 @@ class SimSession : public Session {
     void setRealUserID(quint32 userID) { realUserID_ = userID; }
     void setReadable(bool readable) { readable_ = readable; }
     void setSecureInput(bool on) { secureInput_ = on; }
+    // Posts nothing; SimDesktop::setReduceMotion also posts the notice.
+    void setReduceMotion(bool on) { reduceMotion_ = on; }
 
   private:
     bool readable_ = true;
@@ -46,4 +49,5 @@ class SimSession : public Session {
     quint32 userID_ = DefaultUserID;
     quint32 realUserID_ = DefaultUserID;
     bool secureInput_ = false;
+    bool reduceMotion_ = false;
 };

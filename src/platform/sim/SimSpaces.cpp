@@ -279,3 +279,29 @@ QVariantList SimSpaces::liveWindowsLocked(quint64 space) const {
             numbers.append(number);
     return numbers;
 }
+
+void SimSpaces::addWindowsToSpaces(qint32, const QList<quint32> &windows, const QList<quint64> &spaces) {
+    auto guard = desktop_.lock();
+    for (quint32 number : windows)
+        ++addRequests_[number];
+    if (!available_ || refuseAdding_ || spaces.isEmpty() || !findLocked(spaces.first()))
+        return;
+    for (quint32 number : windows)
+        if (SimWindow *window = desktop_.windowLocked(number); window && window->pid_ == desktop_.ownPID_)
+            window->space_ = spaces.first();
+}
+
+// A window of the simulation is in exactly one Space (or in all), which
+// adding chose: there is no other Space to take it out of.
+void SimSpaces::removeWindowsFromSpaces(qint32, const QList<quint32> &, const QList<quint64> &) {}
+
+void SimSpaces::refuseAddingToSpaces(bool refuse) {
+    auto guard = desktop_.lock();
+    refuseAdding_ = refuse;
+}
+
+int SimSpaces::addRequests(quint32 window) const {
+    auto guard = desktop_.lock();
+    auto it = addRequests_.find(window);
+    return it == addRequests_.end() ? 0 : it->second;
+}

@@ -36,6 +36,12 @@ class SimSpaces : public Spaces {
     QVariant copySpacesForWindows(qint32 connection, int mask, const QList<quint32> &windows) override;
     QVariant copyWindowsWithOptionsAndTags(qint32 connection, qint32 owner, const QList<quint64> &spaces,
                                            int options, quint64 setTags, quint64 clearTags) override;
+    // A window of the simulation is in one Space: adding moves it there
+    // (the first Space named), and removing has nothing left to do.
+    void addWindowsToSpaces(qint32 connection, const QList<quint32> &windows,
+                            const QList<quint64> &spaces) override;
+    void removeWindowsFromSpaces(qint32 connection, const QList<quint32> &windows,
+                                 const QList<quint64> &spaces) override;
 
     // --- steering the service ---
     // A system without the private entry points: every answer is null.
@@ -47,6 +53,11 @@ class SimSpaces : public Spaces {
     // Every read of this Space's windows answers this value; nullopt returns
     // to the live one.
     void answerWindows(quint64 space, std::optional<QVariant> windows);
+
+    // Adding windows to Spaces is ignored (a refusing window server).
+    void refuseAddingToSpaces(bool refuse);
+    // Spy: add requests made for the window.
+    int addRequests(quint32 window) const;
 
     // A new ordinary Space after the display's others; 0 for no such display.
     quint64 addSpace(quint32 display);
@@ -101,6 +112,8 @@ class SimSpaces : public Spaces {
     std::map<quint32, quint64> current_; // by display
     quint64 nextSpace_ = 1;
     bool available_ = true;
+    bool refuseAdding_ = false;
+    std::map<quint32, int> addRequests_;
     std::optional<QVariant> cannedTopology_;
     std::map<quint64, QVariant> cannedWindows_;
 };

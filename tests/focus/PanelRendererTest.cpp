@@ -1,0 +1,306 @@
+#include "focus/FDDimPanel.h"
+#include "focus/FDPanelRenderer.h"
+#include "focus/FDPlacement.h"
+#include "focus/FDScreenDescriptor.h"
+#include "focus/FDWindowStacks.h"
+#include "focus/FocusWorld.h"
+#include "platform/Platform.h"
+#include "platform/WindowServer.h"
+#include "platform/sim/SimOwnWindows.h"
+#include "platform/sim/SimWindowServer.h"
+
+#include <QJsonArray>
+#include <random>
+
+namespace {
+
+// The renderer alone on the simulated desktop of FocusWorld, with the
+// contexts and stacks read from it as the dimmer reads them.
+class PanelRendererTest : public FocusWorld {
+  protected:
+    PanelRendererTest() {
+        second = &editor.addWindow({.title = "Second", .frame = QRectF(300, 200, 700, 500)});
+        renderer.configuration = [this] { return configuration; };
+        renderer.ownActivationValidationUntil = [] { return 0.0; };
+        configuration = FDDefaultSettings();
+        configuration["intensity"] = 0.69;
+        configuration["animation"] = 0;
+    }
+    ~PanelRendererTest() override { renderer.discardPanels(); }
+
+    QList<FDScreenContext> screens() { return *spaces_.contextsForScreens(FDDisplayDescriptors()); }
+    FDWindowStack stack() {
+        FDOwnerStates states;
+        return FDReadWindowStacks(false, nullptr, nullptr, &states, nullptr);
+    }
+    bool render(const FDPlan &plan) { return renderer.renderPlan(plan, screens(), stack()); }
+    FDPlan on(const SimWindow &laptopAnchor) { return {under(laptopShown(), laptopAnchor)}; }
+    FDDimPanel *laptopPanel() { return renderer.panel(laptopShown()); }
+    // A render whose handed-in stack and fresh read both show the panel in
+    // front of the anchor, whatever the window server did.
+    bool renderAfterStaleReads(const FDPlan &plan, const FDDimPanel *panel, const SimWindow &anchor) {
+        for (LYWindowListScope scope : {LYWindowListScope::OnScreenOnly, LYWindowListScope::All}) {
+            const QVariantList rows = panelInFront(scope, panel, anchor);
+            for (int read = 0; read < 2; ++read)
+                desktop().windowServer().answerNextList(scope, rows);
+        }
+        return renderer.renderPlan(plan, screens(), stack());
+    }
+    static QVariantList panelInFront(LYWindowListScope scope, const FDDimPanel *panel,
+                                     const SimWindow &anchor) {
+        QVariantList rows = LYPlatform().windowServer().copyWindowList(scope, false);
+        auto numbered = [&rows](quint32 number) {
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (rows[i].toMap().value(LYWindowNumberKey).toUInt() == number)
+                    return i;
+            return qsizetype(-1);
+        };
+        const QVariant row = rows.takeAt(numbered(panel->number()));
+        rows.insert(numbered(anchor.number()), row);
+        return rows;
+    }
+    SimOwnWindows::Counts counts(const FDDimPanel *panel) {
+        return desktop().ownWindows().counts(panel->number());
+    }
+    // The window directly in front of the panel in the window server's order.
+    quint32 inFrontOf(const FDDimPanel *panel) {
+        const QList<quint32> order = desktop().windowOrder();
+        const qsizetype at = order.indexOf(panel->number());
+        return at > 0 ? order[at - 1] : 0;
+    }
+
+    FDPanelRenderer renderer;
+    LYFocusSpaces spaces_;
+    QJsonObject configuration;
+    SimWindow *second = nullptr;
+};
+
+// The panel below a back window brought to the front moves with one
+// order-below and keeps its darkness: no order-out, no alpha write.
+TEST_F(PanelRendererTest, AWindowBroughtToTheFrontCostsOneOrderBelowAndNoAlphaWrite) {
+    ASSERT_TRUE(render(on(*document)));
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(inFrontOf(panel), document->number());
+    EXPECT_TRUE(panel->hasVerifiedPlacement);
+    EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
+
+    const quint32 number = panel->number();
+    const SimOwnWindows::Counts before = counts(panel);
+    const int writes = panel->alphaWrites();
+    second->raise();
+    ASSERT_TRUE(render(on(*second)));
+    EXPECT_EQ(laptopPanel(), panel);
+    EXPECT_EQ(panel->number(), number);
+    EXPECT_EQ(counts(panel).orderBelow, before.orderBelow + 1);
+    EXPECT_EQ(counts(panel).orderFront, before.orderFront);
+    EXPECT_EQ(counts(panel).orderOut, 0);
+    EXPECT_EQ(panel->alphaWrites(), writes);
+    EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
+    EXPECT_EQ(inFrontOf(panel), second->number());
+
+    // Twenty-four rapid alternations: every render places, nothing is written.
+    for (int i = 0; i < 24; ++i) {
+        SimWindow *anchor = i % 2 ? second : document;
+        anchor->raise();
+        ASSERT_TRUE(render(on(*anchor))) << i;
+        EXPECT_EQ(inFrontOf(panel), anchor->number()) << i;
+    }
+    EXPECT_EQ(panel->alphaWrites(), writes);
+    EXPECT_EQ(counts(panel).orderOut, 0);
+    EXPECT_EQ(counts(panel).orderBelow, before.orderBelow + 25);
+}
+
+TEST_F(PanelRendererTest, TwoCorrectDisplaysCostNoWritesAtAll) {
+    const FDPlan plan{under(laptopShown(), *document), under(externalShown(), *viewerWindow)};
+    ASSERT_TRUE(render(plan));
+    FDDimPanel *laptop = laptopPanel(), *other = renderer.panel(externalShown());
+    ASSERT_TRUE(laptop && other);
+    const SimOwnWindows::Counts a = counts(laptop), b = counts(other);
+    const int writesA = laptop->alphaWrites(), writesB = other->alphaWrites();
+    const int bindsA = spaces().addRequests(laptop->number()), bindsB = spaces().addRequests(other->number());
+    const int colours = laptop->shadeView()->maskColorWrites();
+
+    ASSERT_TRUE(render(plan));
+    for (const auto &[panel, before, writes, binds] :
+         {std::tuple{laptop, a, writesA, bindsA}, std::tuple{other, b, writesB, bindsB}}) {
+        EXPECT_EQ(counts(panel).orderBelow, before.orderBelow);
+        EXPECT_EQ(counts(panel).orderFront, before.orderFront);
+        EXPECT_EQ(counts(panel).levelWrites, before.levelWrites);
+        EXPECT_EQ(counts(panel).frameWrites, before.frameWrites);
+        EXPECT_EQ(panel->alphaWrites(), writes);
+        EXPECT_EQ(spaces().addRequests(panel->number()), binds);
+    }
+    EXPECT_EQ(laptop->shadeView()->maskColorWrites(), colours);
+}
+
+TEST_F(PanelRendererTest, AFailedSpaceBindingHidesThePanelAndTheNextRenderBindsItAgain) {
+    ASSERT_TRUE(render(on(*document)));
+    FDDimPanel *panel = laptopPanel();
+    second->raise();
+    const QList<FDScreenContext> contexts = screens();
+    spaces().setAvailable(false);
+    EXPECT_FALSE(renderer.renderPlan(on(*second), contexts, stack()));
+    EXPECT_FALSE(panel->isVisible());
+
+    spaces().setAvailable(true);
+    ASSERT_TRUE(render(on(*second)));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->hasVerifiedPlacement);
+    EXPECT_EQ(inFrontOf(panel), second->number());
+    EXPECT_EQ(spaces().spaceOf(panel->number()), shownSpace);
+    EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
+}
+
+// A panel the window server still shows in front of its anchor after the
+// re-order never dims the focus: it goes invisible until a check passes,
+// and gives up 0.8 s after the series began.
+TEST_F(PanelRendererTest, APanelLeftInFrontOfItsAnchorGoesInvisibleAndGivesUpAfterItsLimit) {
+    ASSERT_TRUE(render(on(*document)));
+    FDDimPanel *panel = laptopPanel();
+    second->raise();
+    EXPECT_FALSE(renderAfterStaleReads(on(*second), panel, *second));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LE(panel->alphaValue(), 0.02);
+    EXPECT_EQ(panel->targetAlpha, 0);
+    EXPECT_TRUE(panel->pendingOwnVerification);
+
+    ASSERT_TRUE(render(on(*second)));
+    EXPECT_TRUE(panel->hasVerifiedPlacement);
+    EXPECT_FALSE(panel->pendingOwnVerification);
+    EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
+
+    const quint32 number = panel->number();
+    const int orderOuts = counts(panel).orderOut;
+    EXPECT_FALSE(renderAfterStaleReads(on(*second), panel, *second));
+    for (int i = 0; i < 2; ++i) {
+        dispatch().advance(0.3);
+        EXPECT_FALSE(renderAfterStaleReads(on(*second), panel, *second));
+        EXPECT_TRUE(panel->isVisible()) << i;
+        EXPECT_TRUE(panel->pendingOwnVerification) << i;
+    }
+    dispatch().advance(0.3);
+    EXPECT_FALSE(renderAfterStaleReads(on(*second), panel, *second));
+    EXPECT_FALSE(panel->isVisible()) << "0.9 s after the series began";
+    EXPECT_EQ(desktop().ownWindows().counts(number).orderOut, orderOuts + 1);
+}
+
+TEST_F(PanelRendererTest, IntensityZeroOrAnEmptyPlanWithdrawsAndAGoneContextIsClosed) {
+    configuration["animation"] = 0.36;
+    ASSERT_TRUE(render({under(laptopShown(), *document), under(externalShown(), *viewerWindow)}));
+    dispatch().advance(0.4);
+    FDDimPanel *laptop = laptopPanel();
+    QPointer<FDDimPanel> other = renderer.panel(externalShown());
+    ASSERT_NEAR(laptop->alphaValue(), 0.69, 1e-6);
+
+    // The external display leaves the plan but not the screens: it fades out.
+    const SimOwnWindows::Counts before = counts(laptop);
+    const int writes = laptop->alphaWrites();
+    ASSERT_TRUE(render(on(*document)));
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(other->fadingOut);
+    EXPECT_EQ(laptop->alphaWrites(), writes);
+    EXPECT_EQ(counts(laptop).orderOut, before.orderOut);
+    dispatch().advance(0.4);
+    EXPECT_FALSE(other->isVisible());
+
+    // A render of the same plan during a fade-out takes the panel back.
+    renderer.withdrawPanels();
+    EXPECT_TRUE(laptop->fadingOut);
+    ASSERT_TRUE(render(on(*document)));
+    EXPECT_FALSE(laptop->fadingOut);
+    EXPECT_TRUE(laptop->isVisible());
+    EXPECT_NEAR(laptop->targetAlpha, 0.69, 1e-9);
+
+    desktop().removeDisplay(external);
+    ASSERT_TRUE(render(on(*document)));
+    EXPECT_TRUE(!other || other->isClosed());
+    EXPECT_FALSE(renderer.contexts().contains(externalShown()));
+
+    configuration["intensity"] = 0;
+    dispatch().advance(1);
+    EXPECT_TRUE(render(on(*document)));
+    EXPECT_TRUE(laptop->fadingOut);
+}
+
+// Focus changes, Space switches, moves and closes in a fixed random order,
+// each followed by the dimmer's ticks: every dimming panel of a shown Space
+// lies directly below its anchor, and in the context holding the focused
+// window that window is the anchor, in front of the panel.
+TEST_F(PanelRendererTest, TheDimmedAreaNeverCoversTheFocusedWindow) {
+    QList<SimWindow *> windows{document, second, viewerWindow,
+                               &viewer.addWindow({.title = "Notes", .frame = QRectF(1700, 300, 600, 400)})};
+    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
+    dimmer->start();
+    settle();
+    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
+    ASSERT_TRUE(panels);
+    std::mt19937 random(22);
+    auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    SimWindow *focused = nullptr; // known once the user raised one
+    for (int step = 0; step < 120; ++step) {
+        SimWindow *window = windows[pick(int(windows.size()))];
+        switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2:
+            window->raise();
+            (window->pid() == editor.pid() ? editor : viewer).activate();
+            focused = window;
+            break;
+        case 3:
+            spaces().switchTo(pick(2) ? shownSpace : otherSpace);
+            break;
+        case 4:
+            window->setFrame(QRectF(pick(1400), pick(500), 300 + pick(600), 200 + pick(400)));
+            break;
+        default:
+            if (windows.size() > 2) {
+                windows.removeAll(window);
+                window->close();
+                if (window == focused)
+                    focused = nullptr;
+            } else {
+                focused = &editor.addWindow({.title = "New", .frame = QRectF(50, 60, 500, 400)});
+                focused->raise();
+                editor.activate();
+                windows << focused;
+            }
+            break;
+        }
+        for (int tick = 0; tick < 2; ++tick) {
+            dispatch().advance(0.3);
+            settle();
+        }
+
+        const QList<quint32> order = desktop().windowOrder();
+        const FDWindowStack rows = stack();
+        const QSet<quint32> own = panels->panelWindowIDs();
+        std::optional<FDWindowRow> front;
+        for (const FDWindowRow &row : rows)
+            if (focused && row.id == focused->number() && row.onScreen)
+                front = row;
+        for (const FDScreenContext &context : screens()) {
+            FDDimPanel *panel = panels->panel(context.id);
+            // Panels of Spaces not shown are prepared out of sight.
+            if (!context.current() || !panel || !panel->isVisible() || panel->targetAlpha <= 0.001 ||
+                panel->fadingOut)
+                continue;
+            const FDWindowStack contextRows = FDContextWindows(rows, context);
+            std::optional<FDWindowRow> anchor;
+            for (const FDWindowRow &row : contextRows)
+                if (row.id == panel->anchorID)
+                    anchor = row;
+            ASSERT_TRUE(anchor) << "step " << step << ": " << context.id.toStdString();
+            const FDPlanEntry entry{.anchorID = anchor->id, .anchorPID = anchor->pid, .level = 0};
+            EXPECT_TRUE(FDPlacementValidScope(contextRows, panel->number(), entry, own, true, context.cg))
+                << "step " << step << ": " << context.id.toStdString() << " is not directly below its anchor";
+            if (front && FDFocusInContext(front, context)) {
+                EXPECT_EQ(panel->anchorID, front->id) << "step " << step;
+                EXPECT_GT(order.indexOf(panel->number()), order.indexOf(front->id)) << "step " << step;
+            }
+        }
+    }
+}
+
+} // namespace
