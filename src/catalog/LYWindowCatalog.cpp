@@ -146,16 +146,8 @@ void LYWindowCatalog::spaceChanged() {
     axQueue_->async([state = state_] { state->knownCurrentSpaceKeys.clear(); });
 }
 
-std::optional<QVariantMap> LYWindowCatalog::actionSessionSnapshot() const {
-    return LYPlatform().session().currentDictionary();
-}
-
 bool LYWindowCatalog::actionAccessGranted() const {
     return LYPlatform().accessibility().isProcessTrusted();
-}
-
-bool LYWindowCatalog::actionSecureInput() const {
-    return LYPlatform().session().secureEventInputEnabled();
 }
 
 bool LYWindowCatalog::runtimeContextAllowsWork() const {

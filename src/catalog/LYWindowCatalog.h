@@ -156,11 +156,9 @@ class LYWindowCatalog {
     bool registeredPreviewSession() const { return state_->registeredPreviewSession.load(); }
     void setRegisteredPreviewSession(bool registered) { state_->registeredPreviewSession = registered; }
 
-    // The one place the catalog reads the session, trust and secure input;
-    // polled afresh on every call, on any thread.
-    std::optional<QVariantMap> actionSessionSnapshot() const;
+    // Whether Accessibility is granted; polled afresh on every call, on any
+    // thread.
     bool actionAccessGranted() const;
-    bool actionSecureInput() const;
 
     // Whether thumbnails may be captured and delivered now.
     bool runtimeContextAllowsWork() const;
