@@ -276,6 +276,21 @@ TEST_F(PanelRendererTest, AStandbyVeilIsKeptOnlyWhereACrossFadeCanFollow) {
     EXPECT_EQ(spaces().spaceOf(panel->standbyFullVeil->number()), shownSpace);
 }
 
+// The dimmer closes the veils when the user switches Spaces.
+TEST_F(PanelRendererTest, SwitchingSpacesClosesTheStandbyVeil) {
+    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
+    dimmer->start();
+    settle();
+    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
+    ASSERT_TRUE(panels && panels->panel(laptopShown()));
+    QPointer<FDDimPanel> veil = panels->panel(laptopShown())->standbyFullVeil;
+    ASSERT_TRUE(veil);
+
+    spaces().switchTo(otherSpace);
+    settle();
+    EXPECT_TRUE(!veil || veil->isClosed());
+}
+
 // Focus changes, Space switches, moves and closes in a fixed random order,
 // each followed by the dimmer's ticks: every dimming panel of a shown Space
 // lies directly below its anchor, and in the context holding the focused
