@@ -31,6 +31,7 @@
 #include "ui/QYLabel.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYSymbolView.h"
+#include "windowswitcher/LYWindowSwitcherPage.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -108,7 +109,11 @@ void QYWorkspaceAssembly::fillCommands() {
     };
     QYFeatureWiring::wireWindowCommands(commands_, features, context_.state);
     commands_.toggleAppSwitcher = toggle(features.appSwitcher);
-    commands_.toggleWindowSwitcher = toggle(features.windowSwitcher);
+    // The status menu's toggle takes the page's path: it refuses a trigger in use.
+    if (LYWindowSwitcherPage *page = context_.windowSwitcherPage)
+        commands_.toggleWindowSwitcher = [page] { page->toggleEnabled(); };
+    else
+        commands_.toggleWindowSwitcher = toggle(features.windowSwitcher);
     commands_.toggleDockPreview = toggle(features.dockPreview);
     commands_.toggleFocus = toggle(features.focusDimmer);
     commands_.hide = [this] { hideApplication(); };
@@ -208,6 +213,9 @@ void QYWorkspaceAssembly::buildWorkspace() {
         pages.applications = [switcher](QWidget *host) { return switcher->embeddedViewForWindow(host); };
         pages.switcherPreferences = [switcher] { return switcher->preferencesView(); };
     }
+    // The page keeps its view alive, also while the window shows it.
+    if (LYWindowSwitcherPage *page = context_.windowSwitcherPage)
+        pages.windowSwitcher = [page](QWidget *host) { return page->embeddedViewForWindow(host); };
     if (QYSettingsController *settings = context_.settings)
         pages.settings = [settings](QWidget *host, QWidget *additional) {
             return settings->embeddedViewForWindow(host, additional);
@@ -300,7 +308,7 @@ QYStatusMenuState QYWorkspaceAssembly::statusMenuState() const {
                              .sessionActive = context_.state.sessionActive,
                              .canCheckForUpdates = updates && updates->canCheckForUpdates(),
                              .appSwitcherEnabled = enabled(features.appSwitcher),
-                             .windowSwitcherEnabled = enabled(features.windowSwitcher),
+                             .windowSwitcherEnabled = windowSwitcherEnabled(),
                              .dockPreviewEnabled = enabled(features.dockPreview),
                              .focusEnabled = enabled(features.focusDimmer)};
 }
@@ -355,6 +363,12 @@ void QYWorkspaceAssembly::refreshUpdateControls() {
         aboutPage_->refreshUpdateControls();
     if (statusItem_->menu().isVisible())
         statusItem_->menuNeedsUpdate();
+}
+
+bool QYWorkspaceAssembly::windowSwitcherEnabled() const {
+    if (const LYWindowSwitcherPage *page = context_.windowSwitcherPage)
+        return page->isEnabled();
+    return enabled(context_.features.windowSwitcher);
 }
 
 bool QYWorkspaceAssembly::busy() const {

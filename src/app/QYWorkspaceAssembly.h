@@ -10,6 +10,7 @@
 class LYAppSwitcher;
 class LYSerialQueue;
 class LYUpdateController;
+class LYWindowSwitcherPage;
 class QWidget;
 class QYAboutPage;
 class QYEngine;
@@ -47,6 +48,7 @@ struct QYWorkspaceContext {
     QYSettingsController *settings = nullptr;
     LYUpdateController *updateController = nullptr;
     LYAppSwitcher *appSwitcher = nullptr;
+    LYWindowSwitcherPage *windowSwitcherPage = nullptr;
     // The delegate's own operations.
     std::function<void(const QString &action)> performAction{};
     // The user asks to quit; the delegate may refuse.
@@ -99,6 +101,7 @@ class QYWorkspaceAssembly {
     void hideApplication();
     void refreshUpdateControls();
     bool busy() const;
+    bool windowSwitcherEnabled() const;
     void cancelSwitchingOverlays();
 
     QYWorkspaceContext context_;

@@ -1,0 +1,500 @@
+#include "windowswitcher/LYWindowSwitcherPage.h"
+
+#include "base/LYLocalizedCompare.h"
+#include "base/QYRegex.h"
+#include "platform/Alerts.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+#include "preview/PreviewActionName.h"
+#include "ui/QYAction.h"
+#include "ui/QYFont.h"
+#include "ui/QYLabel.h"
+#include "ui/QYSurface.h"
+#include "ui/QYText.h"
+#include "windowswitcher/LYWindowSwitcherStore.h"
+#include "windowswitcher/WSSettingsPath.h"
+#include "windowswitcher/WSShortcut.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const kWellColor = "wellColor";
+
+const QStringList &actionLabels() {
+    static const QStringList labels{"无",         "聚焦窗口",   "关闭窗口", "最小化窗口",
+                                    "最大化窗口", "全屏窗口",   "关闭应用", "隐藏应用",
+                                    "选择前一个", "选择下一个", "向上选择", "向下选择"};
+    return labels;
+}
+
+struct MouseKey {
+    const char *key;
+    const char *title;
+};
+
+constexpr MouseKey kMouseKeys[] = {
+    {"middle", "鼠标中键"}, {"right", "鼠标右键"},      {"scrollUp", "向上滚动"}, {"scrollDown", "向下滚动"},
+    {"left", "向左轻扫"},   {"rightSwipe", "向右轻扫"}, {"up", "向上轻扫"},       {"down", "向下轻扫"}};
+
+// A control at its own width at the card's leading edge (rows and wrapping
+// labels take the card's width).
+void addLeading(QWidget *card, QWidget *control) {
+    static_cast<QVBoxLayout *>(card->layout())->addWidget(control, 0, Qt::AlignLeft);
+}
+
+QColor tintColor(const QJsonValue &value) {
+    const QJsonArray tint = value.toArray();
+    if (tint.size() != 4)
+        return Qt::transparent;
+    return QColor::fromRgbF(float(tint[0].toDouble()), float(tint[1].toDouble()), float(tint[2].toDouble()),
+                            float(tint[3].toDouble()));
+}
+
+void paintWell(QPushButton *well, const QColor &color) {
+    well->setProperty(kWellColor, color);
+    well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray; border-radius: 4px;")
+                            .arg(color.name(QColor::HexArgb)));
+}
+
+// The popup's selection for a stored value: an action word by its place in
+// the list, a number as the index; anything else leaves the first entry.
+int popupIndex(const QJsonValue &value, const QString &path, int count) {
+    int index = 0;
+    if (value.isString())
+        index = int(PreviewActionNames().indexOf(value.toString()));
+    else if (value.isDouble())
+        index = int(value.toDouble()) - (path == QLatin1String("swipeFingers") ? 2 : 0);
+    return index >= 0 && index < count ? index : 0;
+}
+
+QJsonValue popupValue(const QComboBox *popup, const QString &path) {
+    const int index = popup->currentIndex();
+    if (path.startsWith(QLatin1String("mouse.")))
+        return PreviewActionNames().value(index);
+    if (path == QLatin1String("swipeFingers"))
+        return index + 2;
+    return index;
+}
+
+QJsonArray colorValue(const QColor &color) {
+    const QColor rgb = color.toRgb();
+    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
+} // namespace
+
+LYWindowSwitcherPage::LYWindowSwitcherPage(LYWindowSwitcherStore &store, Session session)
+    : store_(store), session_(std::move(session)) {}
+
+// The views call back into this object: they go with it.
+LYWindowSwitcherPage::~LYWindowSwitcherPage() {
+    delete root_;
+}
+
+QWidget *LYWindowSwitcherPage::embeddedViewForWindow(QWidget *window) {
+    settingsWindow_ = window;
+    if (!root_) {
+        root_ = new QScrollArea;
+        root_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        root_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        root_->setFrameShape(QFrame::NoFrame);
+        root_->setWidgetResizable(true);
+        root_->viewport()->setAutoFillBackground(false);
+        rebuildSettings();
+    }
+    return root_;
+}
+
+QWidget *LYWindowSwitcherPage::control(const QString &path) const {
+    return root_ && root_->widget() ? root_->widget()->findChild<QWidget *>(path) : nullptr;
+}
+
+// ---- Building
+
+void LYWindowSwitcherPage::rebuildSettings() {
+    if (!root_)
+        return;
+    const int scroll = root_->verticalScrollBar()->value();
+    auto *document = new QWidget;
+    document->setAutoFillBackground(false);
+    settingsStack_ = new QVBoxLayout(document);
+    settingsStack_->setSpacing(18);
+    settingsStack_->setContentsMargins(24, 24, 24, 24);
+    switcherCard();
+    appearanceCard();
+    triggerCard(QStringLiteral("all"));
+    triggerCard(QStringLiteral("current"));
+    bindingsCard();
+    mouseCard();
+    rulesCard();
+    settingsStack_->addStretch(1);
+    delete root_->takeWidget();
+    root_->setWidget(document);
+    document->adjustSize();
+    root_->verticalScrollBar()->setMaximum(std::max(0, document->height() - root_->viewport()->height()));
+    root_->verticalScrollBar()->setValue(scroll);
+}
+
+QWidget *LYWindowSwitcherPage::card(const QString &title, const QString &detail) {
+    auto *card = new QYSurface;
+    card->setCornerRadius(14);
+    card->setFillColor(QYColorRole::ControlBackground);
+    auto *stack = new QVBoxLayout(card);
+    stack->setSpacing(12);
+    stack->setContentsMargins(20, 18, 20, 18);
+    stack->addWidget(QYText(title, QYColorRole::Label, 16, QFont::DemiBold));
+    if (!detail.isEmpty()) {
+        QYLabel *label = QYText(detail, QYColorRole::SecondaryLabel, 12, QFont::Normal);
+        label->setWordWrap(true);
+        stack->addWidget(label);
+    }
+    settingsStack_->addWidget(card);
+    return card;
+}
+
+void LYWindowSwitcherPage::row(const QString &title, QWidget *control, QWidget *card) {
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(14);
+    line->addWidget(QYText(title, QYColorRole::Label, 13, QFont::Normal));
+    line->addStretch(1);
+    line->addWidget(control);
+    card->layout()->addWidget(row);
+}
+
+void LYWindowSwitcherPage::toggle(const QString &path, const QString &title, QWidget *card) {
+    auto *box = new QCheckBox(title);
+    box->setFont(QYSystemFont(13));
+    box->setObjectName(path);
+    box->setChecked(WSValueForPath(store_.config(), path).toBool());
+    connect(box, &QCheckBox::clicked, this, [this, box] { changed(box); });
+    card->layout()->addWidget(box);
+}
+
+void LYWindowSwitcherPage::popup(const QString &path, const QString &title, const QStringList &values,
+                                 QWidget *card) {
+    auto *box = new QComboBox;
+    box->setFont(QYSystemFont(13));
+    box->setFixedSize(190, 26);
+    box->setObjectName(path);
+    box->addItems(values);
+    box->setCurrentIndex(popupIndex(WSValueForPath(store_.config(), path), path, int(values.size())));
+    connect(box, &QComboBox::activated, this, [this, box] { changed(box); });
+    row(title, box, card);
+}
+
+// Reports once, when the knob is let go.
+void LYWindowSwitcherPage::slider(const QString &path, const QString &title, int from, int to,
+                                  QWidget *card) {
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setFixedWidth(180);
+    slider->setObjectName(path);
+    slider->setRange(from, to);
+    slider->setValue(int(std::lround(WSValueForPath(store_.config(), path).toDouble())));
+    slider->setTracking(false);
+    connect(slider, &QSlider::valueChanged, this, [this, slider] { changed(slider); });
+    row(title, slider, card);
+}
+
+void LYWindowSwitcherPage::recorder(const QString &path, const QString &title, QWidget *card) {
+    const QString text =
+        path == recordPath_ ? kRecordingTitle : WSShortcut(WSValueForPath(store_.config(), path));
+    QPushButton *button = QYAction(text, QString(), this, [this, path] { record(path); });
+    button->setObjectName(path);
+    row(title, button, card);
+}
+
+void LYWindowSwitcherPage::colorWell(const QString &path, const QString &title, QWidget *card) {
+    auto *well = new QPushButton;
+    well->setFixedSize(48, 24);
+    well->setObjectName(path);
+    paintWell(well, tintColor(WSValueForPath(store_.config(), path)));
+    connect(well, &QPushButton::clicked, this, [this, well] {
+        auto *dialog = new QColorDialog(well->property(kWellColor).value<QColor>(), well);
+        dialog->setOption(QColorDialog::ShowAlphaChannel);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QColorDialog::colorSelected, this, [this, well](const QColor &color) {
+            paintWell(well, color);
+            changed(well);
+        });
+        dialog->open();
+    });
+    row(title, well, card);
+}
+
+void LYWindowSwitcherPage::switcherCard() {
+    QWidget *c = card(QStringLiteral("窗口切换"),
+                      QStringLiteral("以窗口为单位浏览和切换；同一应用的多个窗口分别显示。"));
+    toggle(QStringLiteral("enabled"), QStringLiteral("启用横向窗口切换"), c);
+    const bool granted = session_.previewPermissionGranted && session_.previewPermissionGranted();
+    QYLabel *status = QYText(granted ? QStringLiteral("已允许窗口缩略图预览")
+                                     : QStringLiteral("尚未允许屏幕录制：目前只显示图标与标题"),
+                             QYColorRole::SecondaryLabel, 12, QFont::Normal);
+    status->setObjectName(QStringLiteral("permissionStatus"));
+    c->layout()->addWidget(status);
+    addLeading(c, QYAction(QStringLiteral("屏幕录制权限…"), QStringLiteral("lock.shield"), this,
+                           [this] { permission(); }));
+    addLeading(c, QYAction(QStringLiteral("立即打开窗口切换器"), QStringLiteral("rectangle.on.rectangle"),
+                           this, [this] { showAll(); }));
+    if (store_.writeBlocked()) {
+        QYLabel *blocked = QYText(QStringLiteral("原设置文件无法读取，已停止保存以保护文件。"),
+                                  QYColorRole::SystemRed, 12, QFont::Medium);
+        blocked->setObjectName(QStringLiteral("writeBlocked"));
+        c->layout()->addWidget(blocked);
+    }
+}
+
+void LYWindowSwitcherPage::appearanceCard() {
+    QWidget *c = card(QStringLiteral("外观"),
+                      QStringLiteral("窗口名称置顶，图片区域固定为16:10，每行最多6个、最多3行后翻页；"
+                                     "窗口图像仅短时缓存于本机内存（最多60秒）；锁屏、休眠或关闭功能时清理，"
+                                     "不保存或上传。"));
+    const QString height = QString::number(store_.config().value("height").toInt());
+    slider(QStringLiteral("height"), QStringLiteral("缩略图尺寸 · %1").arg(height), 80, 300, c);
+    toggle(QStringLiteral("keepSize"), QStringLiteral("保持各窗口的相对大小"), c);
+    toggle(QStringLiteral("moveCursor"), QStringLiteral("切换后将指针移到窗口中心"), c);
+    toggle(QStringLiteral("dark"), QStringLiteral("深色玻璃背景"), c);
+    slider(QStringLiteral("glass"), QStringLiteral("玻璃背景强度"), 0, 20, c);
+    colorWell(QStringLiteral("tint"), QStringLiteral("背景颜色（透明表示跟随系统）"), c);
+}
+
+void LYWindowSwitcherPage::triggerCard(const QString &scope) {
+    const bool all = scope == QLatin1String("all");
+    QWidget *c = card(all ? QStringLiteral("切换全部窗口") : QStringLiteral("切换当前应用窗口"),
+                      QStringLiteral("按住修饰键并重复按切换键，松开修饰键确认；按 ⇧ 反向切换。"
+                                     "开启粘滞后，松开仍保持，回车或点击确认。"));
+    recorder(scope, QStringLiteral("快捷键"), c);
+    toggle(scope + QStringLiteral(".sticky"), QStringLiteral("粘滞窗口切换"), c);
+    toggle(scope + QStringLiteral(".live"), QStringLiteral("实时预览选中窗口"), c);
+    if (all)
+        toggle(QStringLiteral("all.currentSpace"), QStringLiteral("仅显示当前桌面上的窗口"), c);
+    popup(scope + QStringLiteral(".screen"), QStringLiteral("显示位置"),
+          {QStringLiteral("指针所在屏幕"), QStringLiteral("主屏幕"), QStringLiteral("原窗口所在屏幕")}, c);
+}
+
+void LYWindowSwitcherPage::bindingsCard() {
+    QWidget *c =
+        card(QStringLiteral("切换器内的快捷键"),
+             QStringLiteral("以下按键只在窗口切换器显示时生效；点击录制，按 Delete 清除，按 Esc 取消。"
+                            "不会改动你的应用直达快捷键。"));
+    const QStringList &words = PreviewActionNames();
+    for (qsizetype i = 1; i < words.size(); ++i)
+        recorder(QStringLiteral("bindings.") + words[i], actionLabels().value(i), c);
+}
+
+void LYWindowSwitcherPage::mouseCard() {
+    QWidget *c =
+        card(QStringLiteral("鼠标与触控板"), QStringLiteral("鼠标中键、右键、滚轮与轻扫均可指定动作。"));
+    for (const MouseKey &key : kMouseKeys)
+        popup(QStringLiteral("mouse.") + QLatin1String(key.key), QString::fromUtf8(key.title), actionLabels(),
+              c);
+    popup(QStringLiteral("swipeFingers"), QStringLiteral("切换器内轻扫手指数量"),
+          {QStringLiteral("双指"), QStringLiteral("三指")}, c);
+    popup(QStringLiteral("gesture"), QStringLiteral("全局轻扫手势"),
+          {QStringLiteral("无"), QStringLiteral("三指向上显示 / 向下隐藏"),
+           QStringLiteral("三指向下显示 / 向上隐藏"), QStringLiteral("四指向上显示 / 向下隐藏"),
+           QStringLiteral("四指向下显示 / 向上隐藏")},
+          c);
+}
+
+void LYWindowSwitcherPage::rulesCard() {
+    QWidget *c =
+        card(QStringLiteral("排除规则"), QStringLiteral("按应用或窗口标题排除；标题留空时排除整个应用。"));
+    const QJsonArray rules = store_.config().value("exclusions").toArray();
+    for (int i = 0; i < rules.size(); ++i) {
+        const QJsonObject rule = rules[i].toObject();
+        const QString title = rule.value("title").toString();
+        QPushButton *remove = QYAction(QStringLiteral("移除"), QString(), this, [this, i] { removeRule(i); });
+        remove->setObjectName(QStringLiteral("exclusions.%1").arg(i));
+        row(QStringLiteral("%1 · %2").arg(rule.value("bundleID").toString(),
+                                          title.isEmpty() ? QStringLiteral("所有窗口") : title),
+            remove, c);
+    }
+    QPushButton *add =
+        QYAction(QStringLiteral("添加排除规则…"), QStringLiteral("plus"), this, [this] { addRule(); });
+    add->setObjectName(QStringLiteral("addRule"));
+    addLeading(c, add);
+}
+
+// ---- Commits
+
+void LYWindowSwitcherPage::changed(QObject *sender) {
+    const QString path = sender ? sender->objectName() : QString();
+    if (path.isEmpty())
+        return;
+    QJsonValue value;
+    if (auto *popup = qobject_cast<QComboBox *>(sender))
+        value = popupValue(popup, path);
+    else if (auto *slider = qobject_cast<QSlider *>(sender))
+        value = slider->value(); // whole steps already: the range is of integers
+    else if (sender->property(kWellColor).isValid())
+        value = colorValue(sender->property(kWellColor).value<QColor>());
+    else if (auto *box = qobject_cast<QAbstractButton *>(sender))
+        value = box->isChecked();
+    QJsonObject settings = store_.config();
+    if (!WSSetPath(settings, path, value))
+        return;
+    if (path == QLatin1String("enabled") && value.toBool() && enableRefused(settings)) {
+        rebuildSettings();
+        return;
+    }
+    // A refused save rebuilds too: the control goes back to the value in force.
+    if (store_.save(settings) && !store_.isEnabled())
+        cancel();
+    rebuildSettings();
+}
+
+// A trigger that another feature already uses keeps the switcher off.
+bool LYWindowSwitcherPage::enableRefused(const QJsonObject &settings) {
+    if (!session_.shortcutConflict)
+        return false;
+    for (const char *scope : {"all", "current"}) {
+        const QJsonObject trigger = settings.value(QLatin1String(scope)).toObject();
+        const std::optional<QString> other =
+            session_.shortcutConflict(quint32(trigger.value("key").toInt()), WSCarbonModifiers(trigger));
+        if (other && !other->isEmpty()) {
+            alert(QStringLiteral("%1 快捷键与“%2”冲突，请先修改窗口切换快捷键。")
+                      .arg(WSShortcut(trigger), *other));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LYWindowSwitcherPage::commit(const QJsonObject &settings) {
+    if (!store_.save(settings))
+        return false;
+    rebuildSettings();
+    return true;
+}
+
+void LYWindowSwitcherPage::toggleEnabled() {
+    QCheckBox box;
+    box.setObjectName(QStringLiteral("enabled"));
+    box.setChecked(!store_.isEnabled());
+    changed(&box);
+}
+
+void LYWindowSwitcherPage::record(const QString &path) {
+    cancel();
+    recordPath_ = path;
+    if (session_.recordPathChanged)
+        session_.recordPathChanged(path);
+    rebuildSettings();
+}
+
+void LYWindowSwitcherPage::endRecording() {
+    if (recordPath_.isEmpty())
+        return;
+    recordPath_.clear();
+    if (session_.recordPathChanged)
+        session_.recordPathChanged(QString());
+    rebuildSettings();
+}
+
+void LYWindowSwitcherPage::cancel() {
+    if (session_.cancel)
+        session_.cancel();
+    endRecording();
+}
+
+void LYWindowSwitcherPage::permission() {
+    cancel();
+    LYPlatform().workspace().openURL(kPrivacyURL);
+}
+
+void LYWindowSwitcherPage::showAll() {
+    if (session_.showAll)
+        session_.showAll();
+}
+
+void LYWindowSwitcherPage::removeRule(int index) {
+    QJsonObject settings = store_.config();
+    QJsonArray rules = settings.value("exclusions").toArray();
+    if (index < 0 || index >= rules.size())
+        return;
+    rules.removeAt(index);
+    settings["exclusions"] = rules;
+    commit(settings);
+}
+
+void LYWindowSwitcherPage::addRule() {
+    cancel();
+    QList<LYRunningApplication> applications;
+    for (const LYRunningApplication &app : LYPlatform().workspace().runningApplications())
+        if (app.activationPolicy == LYActivationPolicy::Regular && !app.bundleIdentifier.isEmpty())
+            applications.append(app);
+    const auto name = [](const LYRunningApplication &app) {
+        return app.localizedName.isEmpty() ? app.bundleIdentifier : app.localizedName;
+    };
+    std::stable_sort(applications.begin(), applications.end(), [&](const auto &a, const auto &b) {
+        return LYLocalizedStandardCompare(name(a), name(b)) < 0;
+    });
+
+    QWidget accessory;
+    accessory.setFixedSize(350, 120);
+    auto *appPopup = new QComboBox(&accessory);
+    appPopup->setObjectName(QStringLiteral("application"));
+    appPopup->setGeometry(0, 120 - 90 - 26, 350, 26);
+    for (const LYRunningApplication &app : applications)
+        appPopup->addItem(name(app), app.bundleIdentifier);
+    auto *titleField = new QLineEdit(&accessory);
+    titleField->setObjectName(QStringLiteral("title"));
+    titleField->setPlaceholderText(QStringLiteral("窗口标题（可留空）"));
+    titleField->setGeometry(0, 120 - 50 - 26, 350, 26);
+    auto *matchPopup = new QComboBox(&accessory);
+    matchPopup->setObjectName(QStringLiteral("match"));
+    matchPopup->addItems(
+        {QStringLiteral("标题包含"), QStringLiteral("标题完全等于"), QStringLiteral("标题正则表达式")});
+    matchPopup->setGeometry(0, 120 - 10 - 26, 350, 26);
+
+    const int answer = LYPlatform().alerts().runModal(
+        LYAlert{.message = QStringLiteral("添加窗口排除规则"),
+                .detail = QStringLiteral("选择正在运行的应用；标题留空时排除该应用的全部窗口。"),
+                .buttons = {QStringLiteral("添加"), QStringLiteral("取消")},
+                .accessoryView = &accessory,
+                .sheetWindow = settingsWindow_});
+    if (answer != 0 || appPopup->currentIndex() < 0)
+        return;
+    const QString title = titleField->text();
+    const int match = matchPopup->currentIndex();
+    if (match == 2 && !title.isEmpty() && !QYRegex::compile(title, nullptr, Qt::CaseInsensitive)) {
+        alert(QStringLiteral("正则表达式无效，未添加规则。"));
+        return;
+    }
+    QJsonObject settings = store_.config();
+    QJsonArray rules = settings.value("exclusions").toArray();
+    rules.append(
+        QJsonObject{{"bundleID", appPopup->currentData().toString()}, {"title", title}, {"match", match}});
+    settings["exclusions"] = rules;
+    commit(settings);
+}
+
+bool LYWindowSwitcherPage::isEnabled() const {
+    return store_.isEnabled();
+}
+
+QWidget *LYWindowSwitcherPage::sheetWindow() const {
+    return settingsWindow_ && settingsWindow_->isVisible() ? settingsWindow_.data() : nullptr;
+}
+
+void LYWindowSwitcherPage::alert(const QString &text) {
+    cancel();
+    LYPlatform().alerts().runModal(LYAlert{.message = QStringLiteral("窗口切换"),
+                                           .detail = text,
+                                           .buttons = {QStringLiteral("好")},
+                                           .sheetWindow = sheetWindow()});
+}

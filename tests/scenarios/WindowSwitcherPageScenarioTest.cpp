@@ -1,0 +1,68 @@
+#include "app/QYAppDelegate.h"
+#include "app/QYStatusItem.h"
+#include "app/QYWorkspaceAssembly.h"
+#include "app/QYWorkspaceWindow.h"
+#include "base/LYPaths.h"
+#include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYGrabFolder.h"
+#include "support/LYTestFiles.h"
+#include "windowswitcher/WSDocument.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+// The program launched on the simulated desktop, its workspace on the window
+// switcher's page.
+class WindowSwitcherPageScenarioTest : public DelegateScenarioFixture {
+  protected:
+    WindowSwitcherPageScenarioTest() {
+        desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        delegate.applicationDidFinishLaunching();
+        delegate.workspace()->commands().showWindowSwitcherSettings();
+    }
+    ~WindowSwitcherPageScenarioTest() override { delegate.applicationWillTerminate(); }
+
+    QWidget *page() { return delegate.workspace()->workspace().page(QYWorkspaceWindow::WindowSwitcher); }
+    QCheckBox *enabledBox() { return page()->findChild<QCheckBox *>("enabled"); }
+    QAction *menuItem() {
+        QYStatusItem &item = delegate.workspace()->statusItem();
+        item.menuNeedsUpdate();
+        for (QAction *action : item.menu().actions())
+            if (action->text() == "启用窗口切换")
+                return action;
+        return nullptr;
+    }
+    QJsonObject stored() {
+        return QJsonDocument::fromJson(LYReadTestFile(LYDataFile(LYWindowSwitcherFileName))).object();
+    }
+
+    QYAppDelegate delegate;
+};
+
+TEST_F(WindowSwitcherPageScenarioTest, PageAndStatusMenuShareTheSettingsFile) {
+    ASSERT_EQ(delegate.workspace()->workspace().currentSection(), QYWorkspaceWindow::WindowSwitcher);
+    ASSERT_NE(enabledBox(), nullptr);
+    EXPECT_FALSE(enabledBox()->isChecked());
+    EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌘Tab");
+
+    QMainWindow *window = delegate.workspace()->workspace().window();
+    window->resize(1000, 720);
+    window->grab().save(LYGrabFolder(home()) + "/window-switcher-page.png");
+
+    enabledBox()->click();
+    EXPECT_EQ(stored().value("enabled"), QJsonValue(true));
+    ASSERT_NE(menuItem(), nullptr);
+    EXPECT_TRUE(menuItem()->isChecked());
+
+    menuItem()->trigger();
+    EXPECT_EQ(stored().value("enabled"), QJsonValue(false));
+    EXPECT_FALSE(enabledBox()->isChecked());
+}
+
+} // namespace
