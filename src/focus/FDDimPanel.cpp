@@ -337,13 +337,17 @@ void FDCancelOpacity(FDDimPanel *panel) {
     }
 }
 
-void FDHidePanel(FDDimPanel *panel) {
-    FDTrace(QStringLiteral("hide"), panel, {});
-    FDStopHandoff(panel);
+void FDCloseStandbyVeil(FDDimPanel *panel) {
     if (FDDimPanel *veil = panel->standbyFullVeil) {
         panel->standbyFullVeil = nullptr;
         veil->closePanel();
     }
+}
+
+void FDHidePanel(FDDimPanel *panel) {
+    FDTrace(QStringLiteral("hide"), panel, {});
+    FDStopHandoff(panel);
+    FDCloseStandbyVeil(panel);
     panel->lastHighlight.reset();
     panel->lastScreen.reset();
     FDCancelOpacity(panel);

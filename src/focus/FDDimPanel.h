@@ -141,6 +141,8 @@ bool FDAdvanceOpacity(FDDimPanel *panel, quint64 epoch, double now);
 void FDCompleteNativeOpacity(FDDimPanel *panel, quint64 epoch);
 // Stops any animation, keeping the opacity shown now.
 void FDCancelOpacity(FDDimPanel *panel);
+// Detaches the panel's standby veil, orders it out and closes it.
+void FDCloseStandbyVeil(FDDimPanel *panel);
 // Out at once at alpha 0, forgetting placement and hand-off state.
 void FDHidePanel(FDDimPanel *panel);
 // Takes the panel out of its parent own window's children.

@@ -79,10 +79,7 @@ void FDCloseRetired(FDDimPanel *panel) {
     FDCancelOpacity(panel);
     panel->setAlphaValue(0);
     panel->targetAlpha = 0;
-    if (FDDimPanel *veil = panel->standbyFullVeil) {
-        panel->standbyFullVeil = nullptr;
-        veil->closePanel();
-    }
+    FDCloseStandbyVeil(panel);
     FDDetachOwnUnderlay(panel);
     panel->closePanel();
 }

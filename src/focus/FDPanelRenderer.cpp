@@ -24,6 +24,10 @@ constexpr double kPendingLimit = 0.8;
 constexpr double kShownLimit = 4.0;
 constexpr quint64 kFreshAttempts = 2;
 constexpr double kWindowModeFloor = 0.02;
+// Faint enough to go unseen, present enough that the window server keeps it
+// composited, so a hand-off can start from a panel already on screen.
+constexpr double kStandbyAlpha = 1.0 / 1024;
+constexpr int kStandbyLevel = 1;
 
 qint32 ownProcess() {
     return LYPlatform().workspace().processIdentifier();
@@ -389,6 +393,46 @@ void FDPanelRenderer::strengthen(Pass &pass, const QList<FDScreenContext> &scree
                 still || seconds <= 0 ? 0 : (panel->targetAlpha > kDimming ? kStrengthChange : seconds);
             FDSetOpacity(panel, strength, duration);
         }
+        if (crossFade && seconds > 0)
+            keepStandbyVeil(panel, pass.color);
+    }
+}
+
+void FDPanelRenderer::keepStandbyVeil(FDDimPanel *panel, const QColor &color) {
+    if (panel->handoff || !panel->layerOpacityEnabled || !panel->isVisible() ||
+        !panel->hasVerifiedPlacement || panel->pendingOwnVerification || panel->level() != 0 ||
+        panel->fullShade || !panel->lastScreen)
+        return;
+    const std::optional<quint64> space = panel->lastScreen->spaceID;
+    if (FDDimPanel *veil = panel->standbyFullVeil;
+        veil && veil->frame() == panel->frame() && veil->lastScreen && veil->lastScreen->spaceID == space) {
+        veil->shadeView()->setMaskColor(color);
+        return;
+    }
+    FDCloseStandbyVeil(panel);
+    FDDimPanel *veil = FDMakePanel(panel->frame());
+    veil->lastScreen = panel->lastScreen;
+    veil->setCollectionBehavior(panel->collectionBehavior());
+    veil->setLevel(kStandbyLevel);
+    veil->shadeView()->setMaskColor(color);
+    veil->setAlphaValue(kStandbyAlpha);
+    veil->targetAlpha = kStandbyAlpha;
+    // The window gets its number when ordered in; bound to the Space at once.
+    veil->orderFrontRegardless();
+    if (space && !spaces_.bindUnderlay(veil->number(), *space)) {
+        veil->closePanel();
+        return;
+    }
+    panel->standbyFullVeil = veil;
+    LYPlatform().compositor().flush();
+}
+
+void FDPanelRenderer::spaceChanged() {
+    for (const QPointer<FDDimPanel> &panel : std::as_const(panels_)) {
+        if (!panel)
+            continue;
+        FDStopHandoff(panel);
+        FDCloseStandbyVeil(panel);
     }
 }
 

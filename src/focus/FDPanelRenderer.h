@@ -46,6 +46,9 @@ class FDPanelRenderer : public FDRenderer {
     void withdrawPanel(FDDimPanel *panel);
     // The reduce-motion setting changed: transitions end at once.
     void accessibilityChanged();
+    // The active Space changed: hand-offs end and the standby veils, bound to
+    // the Space just left, are closed.
+    void spaceChanged();
     static bool reduceMotion();
 
     // By context id.
@@ -65,6 +68,9 @@ class FDPanelRenderer : public FDRenderer {
     bool reorderGate(FDDimPanel *panel, bool shown) const;
     void verify(Pass &pass);
     void strengthen(Pass &pass, const QList<FDScreenContext> &screens, const FDWindowStack &stack);
+    // Keeps a faint full-frame veil in front of a steady underlay, ready for
+    // the next hand-off; reused while frame and Space stay.
+    void keepStandbyVeil(FDDimPanel *panel, const QColor &color);
     void leaveUnplanned(const Pass &pass, const QList<FDScreenContext> &screens);
     double animation() const;
 

@@ -184,6 +184,8 @@ void LYFocusDimmer::frontChanged(const LYNotification &notification) {
 
 // Panels, desktop state and pending pointer work stay: the rescan decides.
 void LYFocusDimmer::spaceChanged() {
+    if (panelRenderer_)
+        panelRenderer_->spaceChanged();
     refocus();
 }
 

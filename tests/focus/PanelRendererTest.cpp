@@ -223,6 +223,74 @@ TEST_F(PanelRendererTest, IntensityZeroOrAnEmptyPlanWithdrawsAndAGoneContextIsCl
     EXPECT_TRUE(laptop->fadingOut);
 }
 
+// A steady, animated underlay keeps a faint full-frame veil in front of it,
+// bound to its Space and reused while frame and Space stay; settings under
+// which no cross-fade can start make none.
+TEST_F(PanelRendererTest, AStandbyVeilIsKeptOnlyWhereACrossFadeCanFollow) {
+    struct Case {
+        const char *name;
+        double animation;
+        bool multiFocus;
+        bool reduceMotion;
+        bool veil;
+    };
+    for (const Case &c :
+         {Case{"no animation", 0, false, false, false}, Case{"multi focus", 0.36, true, false, false},
+          Case{"reduce motion", 0.36, false, true, false}, Case{"animated", 0.36, false, false, true}}) {
+        renderer.discardPanels();
+        configuration["animation"] = c.animation;
+        configuration["multiFocus"] = c.multiFocus;
+        desktop().setReduceMotion(c.reduceMotion);
+        ASSERT_TRUE(render(on(*document))) << c.name;
+        dispatch().advance(0.5);
+        FDDimPanel *panel = laptopPanel();
+        ASSERT_TRUE(panel && panel->hasVerifiedPlacement) << c.name;
+        EXPECT_EQ(bool(panel->standbyFullVeil), c.veil) << c.name;
+    }
+
+    FDDimPanel *panel = laptopPanel();
+    QPointer<FDDimPanel> veil = panel->standbyFullVeil;
+    ASSERT_TRUE(veil);
+    EXPECT_TRUE(veil->isVisible());
+    EXPECT_DOUBLE_EQ(veil->alphaValue(), 1.0 / 1024);
+    EXPECT_EQ(veil->level(), 1);
+    EXPECT_EQ(veil->frame(), panel->frame());
+    EXPECT_EQ(spaces().spaceOf(veil->number()), shownSpace);
+    EXPECT_TRUE(renderer.panelWindowIDs().contains(veil->number()));
+
+    // Same frame and Space: the veil stays and only takes a new colour.
+    configuration["color"] = QJsonArray{0.2, 0, 0};
+    ASSERT_TRUE(render(on(*document)));
+    EXPECT_EQ(panel->standbyFullVeil, veil);
+    EXPECT_EQ(veil->shadeView()->maskColor(), panel->shadeView()->maskColor());
+    EXPECT_EQ(counts(veil).orderOut, 0);
+
+    // A Space change closes it; the next steady render makes a fresh one.
+    renderer.spaceChanged();
+    EXPECT_FALSE(panel->standbyFullVeil);
+    EXPECT_TRUE(!veil || veil->isClosed());
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(render(on(*document)));
+    ASSERT_TRUE(panel->standbyFullVeil);
+    EXPECT_NE(panel->standbyFullVeil, veil);
+    EXPECT_EQ(spaces().spaceOf(panel->standbyFullVeil->number()), shownSpace);
+}
+
+// The dimmer closes the veils when the user switches Spaces.
+TEST_F(PanelRendererTest, SwitchingSpacesClosesTheStandbyVeil) {
+    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
+    dimmer->start();
+    settle();
+    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
+    ASSERT_TRUE(panels && panels->panel(laptopShown()));
+    QPointer<FDDimPanel> veil = panels->panel(laptopShown())->standbyFullVeil;
+    ASSERT_TRUE(veil);
+
+    spaces().switchTo(otherSpace);
+    settle();
+    EXPECT_TRUE(!veil || veil->isClosed());
+}
+
 // Focus changes, Space switches, moves and closes in a fixed random order,
 // each followed by the dimmer's ticks: every dimming panel of a shown Space
 // lies directly below its anchor, and in the context holding the focused
