@@ -29,7 +29,6 @@ class LYTimer;
 class LYUpdateController;
 class LYWindowSwitcher;
 class LYWindowSwitcherFeature;
-class LYWindowSwitcherPage;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -107,7 +106,6 @@ class QYAppDelegate {
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
-    LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -125,7 +123,6 @@ class QYAppDelegate {
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
-    void createWindowSwitcherPage();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
@@ -154,8 +151,6 @@ class QYAppDelegate {
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
-    // The window switcher's page, on the switcher's store.
-    std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;
