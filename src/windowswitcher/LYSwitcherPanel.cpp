@@ -354,6 +354,11 @@ void LYSwitcherPanel::discard() {
     pickerScreen_.reset();
     if (panel_)
         panel_->hide();
+    // The next session lays out its own cards.
+    if (content_)
+        content_->deleteLater();
+    content_ = nullptr;
+    picker_ = nullptr;
 }
 
 // Over every other window of its level, with the keyboard, without
@@ -400,8 +405,8 @@ void LYSwitcherPanel::render() {
                                                       (visible.height() - size.height()) / 2));
         frame = LYTopLeftFrame(frame, LYPlatform().displays().screens());
     }
-    panel_->show();
     QYSetWindowFrame(panel_, frame);
+    panel_->show();
     content_->show();
     orderFrontAndKey();
     picker_->setFocus();
