@@ -124,6 +124,27 @@ TEST_F(SwitcherPanelTest, NineteenWindowsPutOneCardOnTheSecondPage) {
     EXPECT_EQ(shownRects().size(), 18);
 }
 
+// Back on the first page before the second was ready: the second is
+// abandoned, and its pictures, when they come, change nothing.
+TEST_F(SwitcherPanelTest, APageLeftBeforeItWasReadyIsDropped) {
+    launch(19);
+    switcher->showAll();
+    settle();
+    ASSERT_TRUE(panel().onScreen());
+    capture.setImageReply({.kind = SimCaptureReply::Never});
+    switcher->select(18, false);
+    settle();
+    switcher->select(0, false);
+    dispatch().advance(LYSwitcherPanel::NewPageWait);
+    settle();
+    EXPECT_EQ(view().firstVisibleIndex(), 0) << "never shown";
+    capture.answerHeld();
+    settle();
+    EXPECT_TRUE(switcher->items()[18]->thumbnail.isNull());
+    EXPECT_EQ(view().firstVisibleIndex(), 0);
+    EXPECT_EQ(switcher->selected(), 0);
+}
+
 TEST_F(SwitcherPanelTest, LatePicturesFillTheirCardsInPlace) {
     launch(4);
     use(*windows[0]);
