@@ -69,12 +69,7 @@ class DockPreviewPageTest : public LYTestFixture {
             texts << label->text();
         return texts;
     }
-    QStringList alerts() {
-        QStringList texts;
-        for (const LYAlert &alert : desktop().alerts().shownAlerts())
-            texts << alert.detail;
-        return texts;
-    }
+    QStringList alerts() { return desktop().alerts().shownDetails(); }
 
     // What the user does to a control, as the control reports it.
     void click(const QString &path) {
