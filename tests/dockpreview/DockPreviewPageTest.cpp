@@ -192,6 +192,7 @@ TEST_F(DockPreviewPageTest, EachControlWritesItsKeyPathAndNothingElse) {
         {Release, "height", 80, 80, 80},
         {Choose, "clickBehavior", 3, 3, 3},
         {Choose, "clickBehavior", 1, 1, 1},
+        {Choose, "clickBehavior", 2, 2, 2},
         {Choose, "clickBehavior", 0, 0, 0},
         {Choose, "swipeFingers", 1, 3, 1}, // "三指"
         {Choose, "swipeFingers", 0, 2, 0}, // "双指"
