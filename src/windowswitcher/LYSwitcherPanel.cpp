@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "preview/LYBuildPreviewControls.h"
 #include "preview/LYPreviewCardsView.h"
+#include "preview/LYPreviewOwner.h"
 #include "preview/LYPreviewPanel.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYVisualEffectView.h"

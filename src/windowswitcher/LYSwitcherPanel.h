@@ -3,7 +3,6 @@
 #include "catalog/LYWindowCatalog.h"
 #include "platform/Displays.h"
 #include "preview/LYPreviewCardsView.h"
-#include "preview/LYPreviewOwner.h"
 #include "preview/PreviewGeometry.h"
 #include "windowswitcher/LYSwitcherPresenter.h"
 
