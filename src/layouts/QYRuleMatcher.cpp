@@ -253,7 +253,19 @@ bool bothSetAndDiffer(const QString &a, const QString &b) {
     return !a.isEmpty() && !b.isEmpty() && !sameText(a, b);
 }
 
-double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
+// A score from title similarity: 0.72 + 0.15 x similarity + 0.02 x size
+// similarity, for similarities from 0.80.
+constexpr double titleBase = 0.72, titleWeight = 0.15, sizeWeight = 0.02, leastSimilarity = 0.80;
+
+// The least similarity whose title score may reach floor, a little lower than
+// exact so that rounding never leaves out one that does.
+double similarityFor(double floor, double sizeSimilarity) {
+    return std::max(leastSimilarity, (floor - titleBase - sizeWeight * sizeSimilarity) / titleWeight - 1e-9);
+}
+
+// The rule's score for window; a score that would be below floor may be
+// answered 0 without computing it.
+double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floor) {
     const bool sameRole = sameText(rule.role, window.role);
     if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
         bothSetAndDiffer(rule.subrole, window.subrole))
@@ -290,23 +302,27 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
         return 0.90;
     if (std::min(rule.title.size(), window.title.size()) < 6)
         return 0;
-    const std::optional<double> similarity = similarityReaching(rule.title, window.title, 0.80);
+    const double size = sizeSimilarity(rule, window);
+    const double needed = similarityFor(floor, size);
+    if (needed > 1)
+        return 0;
+    const std::optional<double> similarity = similarityReaching(rule.title, window.title, needed);
     if (!similarity)
         return 0;
-    return 0.72 + 0.15 * *similarity + 0.02 * sizeSimilarity(rule, window);
+    return titleBase + titleWeight * *similarity + sizeWeight * size;
 }
 
 // The score of a rule whose bundle identifier is the window's.
-double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window) {
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, double floor) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
-    return scoreLegacy(rule, window);
+    return scoreLegacy(rule, window, floor);
 }
 
 double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
         return 0;
-    return scoreOwnRule(rule, window);
+    return scoreOwnRule(rule, window, 0);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -346,7 +362,9 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     if (own == byBundle_.cend())
         return std::nullopt;
     for (const size_t index : *own) {
-        const double score = scoreOwnRule(rules_[index], window);
+        // Below this a score neither beats the best nor ties it.
+        const double floor = bestScore - sameScore;
+        const double score = scoreOwnRule(rules_[index], window, floor);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;
