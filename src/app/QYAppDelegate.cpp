@@ -58,6 +58,9 @@ QYAppDelegate::~QYAppDelegate() {
         center->removeObserver(token);
     if (permissionTimer_)
         permissionTimer_->invalidate();
+    // Made last, and an open switcher stops through the overlay arbitration,
+    // which still reaches the dimmer: it goes before the members that die first.
+    windowSwitcher_.reset();
 }
 
 void QYAppDelegate::applicationDidFinishLaunching() {

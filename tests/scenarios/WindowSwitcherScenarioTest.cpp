@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <memory>
+
 namespace {
 
 constexpr quint16 Tab = 48, Grave = 50, Escape = 53;
@@ -267,6 +269,35 @@ TEST_F(WindowSwitcherScenarioTest, MenuCommandsOpenTheSwitcherOnlyWhileNoOperati
     delegate_.workspace()->commands().showAllWindows();
     EXPECT_TRUE(switcher().opening());
     switcher().cancel();
+}
+
+// A delegate torn down without the termination road (a test's end, an
+// exception unwinding) while the switcher is open: stopping the switcher
+// talks to the overlay arbitration, which must not reach a dimmer already gone.
+class SwitcherTeardownTest : public DelegateScenarioFixture {};
+
+TEST_F(SwitcherTeardownTest, ADelegateLeftWithTheSwitcherOpenStopsItBeforeTheDimmerGoes) {
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    QJsonObject settings = WSDefaultSettings();
+    settings["enabled"] = true;
+    const QString path = LYDataFile(LYWindowSwitcherFileName);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(settings).toJson());
+    file.close();
+    LYRecentWindows world{desktop()};
+    auto delegate = std::make_unique<QYAppDelegate>();
+    delegate->applicationDidFinishLaunching();
+    dispatch().advance(1);
+    dispatch().runUntilIdle();
+    events.inject(SimFlagsChanged(Command));
+    events.inject(SimKeyDown(Tab, Command));
+    dispatch().advance(LYWindowSwitcher::FirstPageWait);
+    dispatch().runUntilIdle();
+    ASSERT_TRUE(delegate->windowSwitcher()->interactionActive());
+    delegate.reset();
+    events.inject(SimFlagsChanged(0));
 }
 
 } // namespace
