@@ -97,6 +97,15 @@ TEST_F(CommandTabTakeOverScenarioTest, CommandTabReachesTheSwitcherWhileTakenOve
     EXPECT_EQ(logged(delegate).filter("窗口切换：系统热键接管：all，正向，松键等待").size(), 1)
         << "the registered hot key, not the tap, took the press";
 
+    // A press handled once Command is already up switches at once, without a panel.
+    const qsizetype quick = logged(delegate).filter("窗口切换：快速切换：浮层未显示").size();
+    ASSERT_EQ(hotKeys.press(Tab, LYCarbonCommandKey), LYNoErr);
+    hotKeys.release(Tab, LYCarbonCommandKey);
+    settle();
+    EXPECT_EQ(world.front(), "Album");
+    EXPECT_EQ(logged(delegate).filter("窗口切换：系统热键接管：all，正向，松键已确认").size(), 1);
+    EXPECT_EQ(logged(delegate).filter("窗口切换：快速切换：浮层未显示").size(), quick + 1);
+
     delegate.features().windowSwitcher->toggleEnabled();
     settle();
     EXPECT_TRUE(systemCommandTabOn());
@@ -106,7 +115,7 @@ TEST_F(CommandTabTakeOverScenarioTest, CommandTabReachesTheSwitcherWhileTakenOve
 
     commandTab();
     EXPECT_EQ(desktop().systemSwitcher().presses().size(), 1);
-    EXPECT_EQ(world.front(), "Inbox");
+    EXPECT_EQ(world.front(), "Album") << "our switcher stayed out";
 }
 
 } // namespace
