@@ -13,6 +13,9 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
+#include "dockpreview/LYDockMedia.h"
+#include "dockpreview/LYDockPreviewPage.h"
+#include "dockpreview/LYDockPreviewStore.h"
 #include "input/LYGestureDevices.h"
 #include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
@@ -171,6 +174,7 @@ void QYAppDelegate::createWindowSwitcher() {
         std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();
     createWindowSwitcherPage();
+    createDockPreviewPage();
 }
 
 // The page edits the switcher's own store; its alerts also end a recording.
@@ -190,6 +194,28 @@ void QYAppDelegate::createWindowSwitcherPage() {
     LYWindowSwitcherPage *page = windowSwitcherPage_.get();
     switcher.store().onWillAlert = [page] { page->cancel(); };
     switcher.store().alertWindow = [page] { return page->sheetWindow(); };
+}
+
+// The page edits "dock-preview.json" through the store. The screen-recording
+// permission is the system's, whichever window catalog reads it.
+void QYAppDelegate::createDockPreviewPage() {
+    dockPreviewStore_ = std::make_unique<LYDockPreviewStore>();
+    dockMedia_ = std::make_unique<LYDockMedia>();
+    LYWindowSwitcher &switcher = windowSwitcher_->switcher();
+    LYDockMedia &media = *dockMedia_;
+    LYDockPreviewPage::Preview preview{
+        .cancel = {},
+        .enabledChanged = {},
+        .previewPermissionGranted = [&switcher] { return switcher.catalog().previewPermissionGranted(); },
+        .requestAutomation =
+            [&media](const QString &bundleID, LYDockMedia::AutomationCompletion completion) {
+                media.requestAutomationForBundleID(bundleID, std::move(completion));
+            },
+    };
+    dockPreviewPage_ = std::make_unique<LYDockPreviewPage>(*dockPreviewStore_, std::move(preview));
+    LYDockPreviewPage *page = dockPreviewPage_.get();
+    dockPreviewStore_->onWillAlert = [page] { page->cancel(); };
+    dockPreviewStore_->alertWindow = [page] { return page->sheetWindow(); };
 }
 
 void QYAppDelegate::setPanelsSessionAvailable(bool available) {
@@ -256,6 +282,7 @@ void QYAppDelegate::makeUserInterface() {
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
         .windowSwitcherPage = windowSwitcherPage_.get(),
+        .dockPreviewPage = dockPreviewPage_.get(),
         .performAction = [this](const QString &action) { performAction(action); },
         .terminate = [this] { terminate(); },
         .refreshPermission = [this] { refreshPermission(); },
