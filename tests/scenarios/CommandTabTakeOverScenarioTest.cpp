@@ -6,13 +6,13 @@
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYProcessWait.h"
 #include "support/LYRecentWindows.h"
+#include "support/LYTestFiles.h"
 #include "support/LYTestHelper.h"
 #include "windowswitcher/HotkeyLease.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 
 namespace {
@@ -38,12 +38,7 @@ class CommandTabTakeOverScenarioTest : public DelegateScenarioFixture {
         desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
         QJsonObject settings = WSDefaultSettings();
         settings["enabled"] = true;
-        const QString path = LYDataFile(LYWindowSwitcherFileName);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(settings).toJson());
-        file.close();
+        LYWriteTestFile(LYDataFile(LYWindowSwitcherFileName), QJsonDocument(settings).toJson());
         delegate.applicationDidFinishLaunching();
         settle();
         world.use([this] { settle(); });
