@@ -27,7 +27,6 @@
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
 #include "windowswitcher/LYWindowHotkeys.h"
-#include "windowswitcher/LYWindowSwitcherPage.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
@@ -173,27 +172,7 @@ void QYAppDelegate::createWindowSwitcher() {
     windowSwitcher_ =
         std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();
-    createWindowSwitcherPage();
     createDockPreviewPage();
-}
-
-// The page edits the switcher's own store; its alerts also end a recording.
-void QYAppDelegate::createWindowSwitcherPage() {
-    LYWindowSwitcher &switcher = windowSwitcher_->switcher();
-    LYWindowSwitcherPage::Session session{
-        .cancel = [&switcher] { switcher.cancel(); },
-        .showAll = [&switcher] { switcher.showAll(); },
-        .previewPermissionGranted = [&switcher] { return switcher.catalog().previewPermissionGranted(); },
-        .recordPathChanged = {},
-        .shortcutConflict =
-            [this](quint32 keyCode, quint32 modifiers) {
-                return conflicts_.forWindowSwitcher(keyCode, modifiers);
-            },
-    };
-    windowSwitcherPage_ = std::make_unique<LYWindowSwitcherPage>(switcher.store(), std::move(session));
-    LYWindowSwitcherPage *page = windowSwitcherPage_.get();
-    switcher.store().onWillAlert = [page] { page->cancel(); };
-    switcher.store().alertWindow = [page] { return page->sheetWindow(); };
 }
 
 // The page edits "dock-preview.json" through the store. The screen-recording
@@ -281,7 +260,7 @@ void QYAppDelegate::makeUserInterface() {
         .settings = preferences_.get(),
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
-        .windowSwitcherPage = windowSwitcherPage_.get(),
+        .windowSwitcherPage = windowSwitcher_ ? &windowSwitcher_->switcher().settingsPage() : nullptr,
         .dockPreviewPage = dockPreviewPage_.get(),
         .performAction = [this](const QString &action) { performAction(action); },
         .terminate = [this] { terminate(); },

@@ -32,7 +32,6 @@ class LYTimer;
 class LYUpdateController;
 class LYWindowSwitcher;
 class LYWindowSwitcherFeature;
-class LYWindowSwitcherPage;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -110,7 +109,6 @@ class QYAppDelegate {
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
-    LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
     LYDockPreviewPage *dockPreviewPage() { return dockPreviewPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
@@ -129,7 +127,6 @@ class QYAppDelegate {
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
-    void createWindowSwitcherPage();
     void createDockPreviewPage();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
@@ -159,8 +156,6 @@ class QYAppDelegate {
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
-    // The window switcher's page, on the switcher's store.
-    std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
     // "dock-preview.json" and the media backend the Dock preview's page asks
     // for player control, then the page on them.
     std::unique_ptr<LYDockPreviewStore> dockPreviewStore_;
