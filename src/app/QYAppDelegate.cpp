@@ -26,6 +26,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
+#include "windowswitcher/LYWindowHotkeys.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
@@ -170,6 +171,7 @@ void QYAppDelegate::createWindowSwitcher() {
     gestureDevices_ = LYGestureDevices::make();
     LYWindowSwitcher::Parts parts;
     parts.gestures = std::make_unique<LYWindowGestures>(gestureDevices_);
+    parts.makeHotkeys = [] { return std::make_unique<LYWindowHotkeys>(); };
     windowSwitcher_ =
         std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();

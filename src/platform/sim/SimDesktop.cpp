@@ -19,6 +19,7 @@
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimSystemSwitcher.h"
 #include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
@@ -48,9 +49,12 @@ SimDesktop::SimDesktop()
                            .name = QStringLiteral("岚页"),
                            .launchDate = LYWallTime(),
                            .activationPolicy = LYActivationPolicy::Accessory}));
-    // Hot keys see the key events that the taps let through.
+    // The system's switcher, then the hot keys, see the key events that the taps let through.
+    systemSwitcher_ = std::make_unique<SimSystemSwitcher>();
     eventTap_->setHotKeyRoute(
-        [keys = hotKeys_.get()](const InputEvent &event) { return keys->keyEvent(event); });
+        [keys = hotKeys_.get(), system = systemSwitcher_.get()](const InputEvent &event) {
+            return system->take(event) || keys->keyEvent(event);
+        });
 }
 
 // The capture service's answers read the rest of the world on their own
@@ -109,6 +113,10 @@ SimWorkspace &SimDesktop::workspace() {
 
 SimBundles &SimDesktop::bundles() {
     return *bundles_;
+}
+
+SimSystemSwitcher &SimDesktop::systemSwitcher() {
+    return *systemSwitcher_;
 }
 
 SimEventTap &SimDesktop::eventTap() {

@@ -36,6 +36,7 @@ class SimPreferences;
 class SimScreenCapture;
 class SimSession;
 class SimSpaces;
+class SimSystemSwitcher;
 class SimTrackpad;
 class SimWindowServer;
 class SimWorkspace;
@@ -74,6 +75,10 @@ class SimDesktop {
     // matches a registered combination goes to the hot key instead of the
     // applications.
     SimHotKeys &hotKeys();
+    // The system's own Command-Tab switcher: it sees the key events that the
+    // taps let through before the hot keys do, while its symbolic hot keys
+    // (set on it) are on.
+    SimSystemSwitcher &systemSwitcher();
     SimPreferences &preferences();     // other applications' preference domains
     SimSpaces &spaces();               // Spaces per display and the windows in them
     SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
@@ -237,6 +242,7 @@ class SimDesktop {
     std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
+    std::unique_ptr<SimSystemSwitcher> systemSwitcher_;
     std::unique_ptr<SimHttpClient> http_;
     std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimMediaRemote> mediaRemote_;

@@ -1,9 +1,11 @@
 #include "platform/sim/SimEventTap.h"
 
 #include "base/Dispatch.h"
+#include "base/LYRunLoop.h"
 
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -14,7 +16,8 @@ struct SimEventTap::State {
         LYEventTapCallback callback;
         bool enabled = false;
         bool valid = true;
-        bool onLoop = false;
+        bool onLoop = false;              // on the main loop
+        std::weak_ptr<LYRunLoop> ownLoop; // or on a thread's own loop
         bool enablingRefused = false;
     };
     struct Change {
@@ -22,6 +25,9 @@ struct SimEventTap::State {
         int enabledTaps = 0;
     };
 
+    // Taps may be made and changed on any thread (a listening tap on a
+    // thread's own loop); the rest of the state is the main thread's.
+    mutable std::recursive_mutex mutex;
     std::map<quint64, Tap> taps; // by creation number; released taps are erased
     quint64 nextTap = 1;
     int created = 0;
@@ -38,9 +44,11 @@ struct SimEventTap::State {
     int missed = 0;
     std::vector<Change> history;
 
-    static bool live(const Tap &tap) { return tap.valid && tap.enabled && tap.onLoop; }
+    static bool live(const Tap &tap) { return tap.valid && tap.enabled && (tap.onLoop || onOwnLoop(tap)); }
+    static bool onOwnLoop(const Tap &tap) { return !tap.ownLoop.expired(); }
 
     int enabledActive() const {
+        std::lock_guard lock(mutex);
         int count = 0;
         for (const auto &[id, tap] : taps)
             if (live(tap) && tap.options == LYEventTapOptions::Default)
@@ -50,6 +58,7 @@ struct SimEventTap::State {
 
     // Called after every change of a tap's state.
     void record() {
+        std::lock_guard lock(mutex);
         const int count = enabledActive();
         if (history.empty() || history.back().enabledTaps != count)
             history.push_back({LYUptime(), count});
@@ -62,17 +71,37 @@ struct SimEventTap::State {
 
     void disableAll(quint32 notice) {
         std::vector<quint64> hit;
-        for (auto &[id, tap] : taps)
-            if (live(tap)) {
-                tap.enabled = false;
-                hit.push_back(id);
-            }
-        record();
+        {
+            std::lock_guard lock(mutex);
+            for (auto &[id, tap] : taps)
+                if (live(tap)) {
+                    tap.enabled = false;
+                    hit.push_back(id);
+                }
+            record();
+        }
         InputEvent event;
         event.type = notice;
         for (quint64 id : hit)
-            if (Tap *tap = find(id))
-                tap->callback(notice, &event);
+            deliver(id, event);
+    }
+
+    // Calls the tap's callback, unlocked: on this thread for a tap on the
+    // main loop, later on its own thread for one on a thread's loop. Answers
+    // the callback's answer, or the event itself when it went elsewhere.
+    const InputEvent *deliver(quint64 id, const InputEvent &event) {
+        std::unique_lock lock(mutex);
+        Tap *tap = find(id);
+        if (!tap)
+            return &event;
+        const LYEventTapCallback callback = tap->callback; // the tap may be released inside
+        if (const std::shared_ptr<LYRunLoop> loop = tap->ownLoop.lock()) {
+            lock.unlock();
+            loop->perform([callback, event] { callback(event.type, &event); });
+            return &event;
+        }
+        lock.unlock();
+        return callback(event.type, &event);
     }
 };
 
@@ -84,16 +113,20 @@ class SimEventTapSource : public LYEventTapSource {
         : state_(std::move(state)), id_(id) {}
     ~SimEventTapSource() override { removeFromMainLoop(); }
 
-    void addToMainLoop() override { setOnLoop(true); }
-    void removeFromMainLoop() override { setOnLoop(false); }
+    void addToMainLoop() override { setOnLoop(true, {}); }
+    void removeFromMainLoop() override { setOnLoop(false, {}); }
+    void addToRunLoop(const std::shared_ptr<LYRunLoop> &loop) override { setOnLoop(false, loop); }
+    void removeFromRunLoop() override { setOnLoop(false, {}); }
 
   private:
-    void setOnLoop(bool on) {
+    void setOnLoop(bool main, const std::shared_ptr<LYRunLoop> &own) {
         auto state = state_.lock();
         if (!state)
             return;
+        std::lock_guard lock(state->mutex);
         if (auto *tap = state->find(id_)) {
-            tap->onLoop = on;
+            tap->onLoop = main;
+            tap->ownLoop = own;
             state->record();
         }
     }
@@ -108,6 +141,7 @@ class SimEventTapPort : public LYEventTapPort {
         : state_(std::move(state)), id_(id) {}
     ~SimEventTapPort() override {
         if (auto state = state_.lock()) {
+            std::lock_guard lock(state->mutex);
             state->taps.erase(id_);
             state->record();
         }
@@ -136,7 +170,10 @@ class SimEventTapPort : public LYEventTapPort {
     }
     std::unique_ptr<LYEventTapSource> createRunLoopSource(int) override {
         auto state = state_.lock();
-        if (!state || state->sourceRefused || !state->find(id_))
+        if (!state)
+            return nullptr;
+        std::lock_guard lock(state->mutex);
+        if (state->sourceRefused || !state->find(id_))
             return nullptr;
         return std::make_unique<SimEventTapSource>(state_, id_);
     }
@@ -146,6 +183,7 @@ class SimEventTapPort : public LYEventTapPort {
         auto state = state_.lock();
         if (!state)
             return;
+        std::lock_guard lock(state->mutex);
         if (auto *tap = state->find(id_)) {
             fn(*tap);
             state->record();
@@ -198,6 +236,7 @@ SimEventTap::~SimEventTap() = default;
 std::unique_ptr<LYEventTapPort> SimEventTap::createTap(LYEventTapLocation, LYEventTapPlacement,
                                                        LYEventTapOptions options, quint64 eventMask,
                                                        LYEventTapCallback callback) {
+    std::lock_guard lock(state_->mutex);
     if (state_->creationRefused || !state_->trusted)
         return nullptr;
     const quint64 id = state_->nextTap++;
@@ -215,10 +254,12 @@ quint64 SimEventTap::combinedSessionFlags() {
 }
 
 void SimEventTap::setCreationRefused(bool refused) {
+    std::lock_guard lock(state_->mutex);
     state_->creationRefused = refused;
 }
 
 void SimEventTap::setTrusted(bool trusted) {
+    std::lock_guard lock(state_->mutex);
     state_->trusted = trusted;
 }
 
@@ -243,10 +284,12 @@ void SimEventTap::setHotKeyRoute(std::function<bool(const InputEvent &event)> ro
 }
 
 void SimEventTap::setSourceCreationRefused(bool refused) {
+    std::lock_guard lock(state_->mutex);
     state_->sourceRefused = refused;
 }
 
 void SimEventTap::setEnablingRefused(bool refused) {
+    std::lock_guard lock(state_->mutex);
     state_->enablingRefused = refused;
 }
 
@@ -268,15 +311,21 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     // Newest first; a callback may make or release taps, so walk a snapshot
     // and look each one up again before calling it.
     std::vector<quint64> order;
-    for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
-        order.push_back(it->first);
+    {
+        std::lock_guard lock(state_->mutex);
+        for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
+            order.push_back(it->first);
+    }
     for (quint64 id : order) {
-        State::Tap *tap = state_->find(id);
-        if (!tap || !State::live(*tap) || !(tap->mask & LYEventMaskBit(event.type)))
-            continue;
-        const bool active = tap->options == LYEventTapOptions::Default;
-        const LYEventTapCallback callback = tap->callback; // the tap may be released inside
-        if (!callback(event.type, &event) && active)
+        bool active = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            const State::Tap *tap = state_->find(id);
+            if (!tap || !State::live(*tap) || !(tap->mask & LYEventMaskBit(event.type)))
+                continue;
+            active = tap->options == LYEventTapOptions::Default && tap->onLoop;
+        }
+        if (!state_->deliver(id, event) && active)
             return std::nullopt;
     }
     if (state_->hotKeyRoute && state_->hotKeyRoute(event))
@@ -290,6 +339,7 @@ const QList<InputEvent> &SimEventTap::delivered() const {
 }
 
 LYEventTapCallback SimEventTap::activeCallback() const {
+    std::lock_guard lock(state_->mutex);
     for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
         if (State::live(it->second) && it->second.options == LYEventTapOptions::Default)
             return it->second.callback;
@@ -305,6 +355,7 @@ void SimEventTap::disableTapsByUserInput() {
 }
 
 void SimEventTap::killPorts() {
+    std::lock_guard lock(state_->mutex);
     for (auto &[id, tap] : state_->taps) {
         tap.valid = false;
         tap.enabled = false;
@@ -313,6 +364,7 @@ void SimEventTap::killPorts() {
 }
 
 int SimEventTap::tapsCreated() const {
+    std::lock_guard lock(state_->mutex);
     return state_->created;
 }
 
@@ -321,6 +373,7 @@ int SimEventTap::enabledTapCount() const {
 }
 
 int SimEventTap::unreleasedTapCount() const {
+    std::lock_guard lock(state_->mutex);
     return int(state_->taps.size());
 }
 
@@ -329,10 +382,12 @@ int SimEventTap::injectionsWithoutTap() const {
 }
 
 qsizetype SimEventTap::mark() const {
+    std::lock_guard lock(state_->mutex);
     return qsizetype(state_->history.size());
 }
 
 bool SimEventTap::enabledTapThroughout(qsizetype since) const {
+    std::lock_guard lock(state_->mutex);
     const auto &history = state_->history;
     if (since == 0 || since > qsizetype(history.size()) || history[since - 1].enabledTaps == 0)
         return false;
@@ -343,6 +398,7 @@ bool SimEventTap::enabledTapThroughout(qsizetype since) const {
 }
 
 QList<double> SimEventTap::gapsSince(qsizetype since) const {
+    std::lock_guard lock(state_->mutex);
     QList<double> gaps;
     const auto &history = state_->history;
     for (auto i = std::size_t(std::max<qsizetype>(since, 0)); i < history.size(); ++i)
