@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 
 #include "app/LYAppSwitcherFeature.h"
+#include "app/LYDockPreviewFeature.h"
 #include "app/LYFocusDimmerFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
@@ -67,6 +68,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createSettings();
     createFocusDimmer();
     createWindowSwitcher();
+    createDockPreview();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
@@ -171,6 +173,11 @@ void QYAppDelegate::createWindowSwitcher() {
     createWindowSwitcherPage();
 }
 
+void QYAppDelegate::createDockPreview() {
+    dockPreview_ = std::make_unique<LYDockPreviewFeature>();
+    features_.dockPreview = dockPreview_.get();
+}
+
 // The page edits the switcher's own store; its alerts also end a recording.
 void QYAppDelegate::createWindowSwitcherPage() {
     LYWindowSwitcher &switcher = windowSwitcher_->switcher();
@@ -237,6 +244,10 @@ LYFocusDimmer *QYAppDelegate::focusDimmer() {
 
 LYWindowSwitcher *QYAppDelegate::windowSwitcher() {
     return windowSwitcher_ ? &windowSwitcher_->switcher() : nullptr;
+}
+
+LYDockPreview *QYAppDelegate::dockPreview() {
+    return dockPreview_ ? &dockPreview_->preview() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

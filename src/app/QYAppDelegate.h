@@ -19,6 +19,8 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYDockPreview;
+class LYDockPreviewFeature;
 class LYFocusDimmer;
 class LYFocusDimmerFeature;
 class LYGestureDevices;
@@ -107,6 +109,7 @@ class QYAppDelegate {
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
+    LYDockPreview *dockPreview();
     LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
@@ -120,6 +123,7 @@ class QYAppDelegate {
     void createAppSwitcher();
     void createQuickLayout();
     void createWindowSwitcher();
+    void createDockPreview();
     // The login session as the event hub last read it, for the panels.
     void setPanelsSessionAvailable(bool available);
     void listenForOtherInstances();
@@ -154,6 +158,7 @@ class QYAppDelegate {
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
+    std::unique_ptr<LYDockPreviewFeature> dockPreview_;
     // The window switcher's page, on the switcher's store.
     std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
     std::unique_ptr<LYUpdateController> updateController_;
