@@ -7,8 +7,10 @@
 // offers, mapped onto the controller. Main thread only.
 class LYDockPreviewFeature : public LYFeatureController {
   public:
-    // On "dock-preview.json" in the data folder; nothing starts yet.
-    LYDockPreviewFeature() = default;
+    // On "dock-preview.json" in the data folder, with trackpad swipes from
+    // gestures when given; nothing starts yet.
+    explicit LYDockPreviewFeature(std::unique_ptr<LYWindowGestures> gestures = nullptr)
+        : preview_({}, std::move(gestures)) {}
 
     LYDockPreview &preview() { return preview_; }
 
@@ -28,7 +30,14 @@ class LYDockPreviewFeature : public LYFeatureController {
     void setOnPreviewFocus(PreviewFocus fn) override { preview_.onPreviewFocus = std::move(fn); }
 
     bool isVisible() override { return preview_.isVisible(); }
+    bool handleLocalKey(const InputEvent &key) override { return preview_.handleLocalKey(key); }
+    bool handleGlobalEvent(const InputEvent &event, quint32 type) override {
+        return preview_.handleGlobalEvent(event, type);
+    }
     bool needsPointer() override { return preview_.needsPointer(); }
+    bool handlePointerEvent(const InputEvent &event, quint32 type) override {
+        return preview_.handlePointerEvent(event, type);
+    }
 
   private:
     LYDockPreview preview_;

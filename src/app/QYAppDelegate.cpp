@@ -174,7 +174,8 @@ void QYAppDelegate::createWindowSwitcher() {
 }
 
 void QYAppDelegate::createDockPreview() {
-    dockPreview_ = std::make_unique<LYDockPreviewFeature>();
+    dockPreview_ =
+        std::make_unique<LYDockPreviewFeature>(std::make_unique<LYWindowGestures>(gestureDevices_));
     features_.dockPreview = dockPreview_.get();
 }
 

@@ -124,6 +124,15 @@ void DPPresenter::redrawCards() {
     picker_->update();
 }
 
+void DPPresenter::revealCards(const QRectF &rect) {
+    if (!picker_)
+        return;
+    if (auto *scroll = qobject_cast<QScrollArea *>(
+            picker_->parentWidget() ? picker_->parentWidget()->parentWidget() : nullptr))
+        scroll->ensureVisible(int(rect.center().x()), int(rect.center().y()), int(rect.width() / 2),
+                              int(rect.height() / 2));
+}
+
 bool DPPresenter::panelVisible() const {
     return panel_ && panel_->isVisible();
 }

@@ -48,6 +48,8 @@ class DPPresenter {
     void freeze(const QJsonObject &config, qint64 columns, qint64 selected);
     // Redraws the cards and rebuilds their controls, the content staying.
     void redrawCards();
+    // Scrolls the cards so that rect (in the cards view) is visible.
+    void revealCards(const QRectF &rect);
 
     bool panelVisible() const;
     // The panel's frame, global top-left; zero before the first placement.

@@ -1,6 +1,7 @@
 #include "dockpreview/LYDockPreview.h"
 
 #include "base/Dispatch.h"
+#include "catalog/LYWindowError.h"
 #include "dockpreview/DPBridge.h"
 #include "dockpreview/DPPlacement.h"
 #include "dockpreview/LYDockProbe.h"
@@ -24,8 +25,9 @@ QString milliseconds(double seconds) {
 
 } // namespace
 
-LYDockPreview::LYDockPreview(const QString &dataURL)
-    : store_(dataURL.isEmpty() ? LYDockPreviewStore() : LYDockPreviewStore(dataURL)) {
+LYDockPreview::LYDockPreview(const QString &dataURL, std::unique_ptr<LYWindowGestures> gestures)
+    : store_(dataURL.isEmpty() ? LYDockPreviewStore() : LYDockPreviewStore(dataURL)),
+      gestures_(std::move(gestures)) {
     store_.onApply = [this] { applySettings(); };
     store_.onWillAlert = [this] { cancel(); };
 }
@@ -33,6 +35,10 @@ LYDockPreview::LYDockPreview(const QString &dataURL)
 LYDockPreview::~LYDockPreview() {
     observer_.onUpdate = nullptr;
     media_.onChange = nullptr;
+    if (gestures_)
+        gestures_->onSwipe = nullptr;
+    if (health_)
+        health_->invalidate();
 }
 
 // ---- life cycle
@@ -41,6 +47,7 @@ void LYDockPreview::start() {
     if (started_)
         return;
     started_ = true;
+    healthMonitoringAllowed_ = true;
     observer_.onUpdate = [this, alive = std::weak_ptr(alive_)](const std::optional<LYDockTarget> &target,
                                                                const QPointF &pointer, bool down) {
         if (!alive.expired())
@@ -50,6 +57,12 @@ void LYDockPreview::start() {
         if (!alive.expired())
             mediaChanged();
     };
+    if (gestures_)
+        gestures_->onSwipe = [this, alive = std::weak_ptr(alive_)](int fingers, double dx, double dy) {
+            if (!alive.expired())
+                swipe(fingers, dx, dy);
+        };
+    updateHealthTimer();
     if (isEnabled()) {
         observer_.start();
         observing_ = true;
@@ -57,12 +70,19 @@ void LYDockPreview::start() {
 }
 
 void LYDockPreview::stop() {
+    healthMonitoringAllowed_ = false;
     cancel();
+    warmApplications_.clear();
     started_ = false;
+    updateHealthTimer();
     observer_.stop();
     observing_ = false;
     media_.stop();
+    if (gestures_)
+        gestures_->stop();
     catalog_.purgeThumbnailCache();
+    mousePairs_.clear();
+    keyPairs_.clear();
 }
 
 void LYDockPreview::cancel() {
@@ -75,8 +95,11 @@ void LYDockPreview::setSessionAvailable(bool available) {
     if (available)
         return;
     cancel();
+    warmApplications_.clear();
     catalog_.purgeThumbnailCache();
     media_.stop();
+    keyPairs_.clear();
+    mousePairs_.clear();
 }
 
 void LYDockPreview::setEnabled(bool enabled) {
@@ -88,6 +111,7 @@ void LYDockPreview::setEnabled(bool enabled) {
 // After every successful save, in this order.
 void LYDockPreview::applySettings() {
     cancel();
+    warmApplications_.clear();
     catalog_.purgeThumbnailCache();
     const bool enabled = isEnabled();
     if (started_ && enabled != observing_) {
@@ -104,7 +128,7 @@ void LYDockPreview::applySettings() {
 }
 
 bool LYDockPreview::needsPointer() const {
-    if (interactionActive())
+    if (interactionActive() || !mousePairs_.isEmpty())
         return true;
     return isEnabled() && (config().value("clickBehavior").toDouble() != 0 ||
                            config().value("iconScrollUp").toString() != QLatin1String("none") ||
@@ -261,6 +285,11 @@ bool LYDockPreview::canRetainIconAtPoint(const QPointF &point) const {
 
 void LYDockPreview::openTarget(const LYDockTarget &t) {
     const double now = LYUptime();
+    LYWindowItems warm = warmItemsForTarget(t);
+    if (config().value("multipleOnly").toBool() && warm.size() < 2)
+        warm.clear();
+    const std::optional<LYRunningApplication> origin =
+        liveChanged_ ? originApp_ : LYPlatform().workspace().frontmostApplication();
     transferring_ = interactionActive() && presenter_.panelVisible();
     const bool transferred = transferring_;
     if (transferring_)
@@ -284,14 +313,27 @@ void LYDockPreview::openTarget(const LYDockTarget &t) {
     scanFinishedAt_ = 0;
     recordedPresentation_ = false;
     opening_ = true;
+    updateHealthTimer();
     scanFinished_ = false;
-    log(QStringLiteral("开始准备 %1 Dock预览").arg(t.appName));
+    originApp_ = origin;
+    lastPreviewKey_.clear();
+    log(QStringLiteral("开始准备 %1 Dock预览%2")
+            .arg(t.appName, warm.isEmpty() ? QString() : QStringLiteral("（已核验缓存）")));
     message_ = kOpeningMessage;
     const quint64 g = ++generation_;
     if (onVisibilityChanged)
         onVisibilityChanged(true);
     if (mediaPreviewEnabled())
         media_.startForBundleID(t.bundleID);
+    if (!warm.isEmpty()) {
+        // Shown at once, without a scan.
+        items_ = warm;
+        findOriginal();
+        scanFinished_ = true;
+        scanFinishedAt_ = LYUptime();
+        show();
+        return;
+    }
     catalog_.scanAllSpaces(!config().value("currentSpace").toBool(), t.bundleID,
                            [this, alive = std::weak_ptr(alive_), g, t](const LYWindowItems &items,
                                                                        const std::optional<LYError> &error) {
@@ -313,6 +355,8 @@ void LYDockPreview::scanFinished(quint64 g, const LYDockTarget &t, const LYWindo
     if (error)
         log(error->description);
     items_ = items;
+    rememberItems(items_, t);
+    findOriginal();
     if (items_.isEmpty() || (config().value("multipleOnly").toBool() && items_.size() < 2)) {
         presenter_.orderOut();
         presentedBundleID_.clear();
@@ -332,8 +376,7 @@ void LYDockPreview::scanFinished(quint64 g, const LYDockTarget &t, const LYWindo
         });
         return;
     }
-    const QSizeF size = DPThumbnailPixels(t, LYPlatform().displays().screens(), items_.size(),
-                                          config().value("height").toDouble());
+    const QSizeF size = thumbnailPixels(t, items_.size());
     const LYWindowCatalog::Thumbnails cached = catalog_.cachedThumbnailsForItems(items_, size);
     bool complete = true;
     for (const LYWindowItemRef &item : items_) {
@@ -352,6 +395,20 @@ void LYDockPreview::scanFinished(quint64 g, const LYDockTarget &t, const LYWindo
                                            if (!alive.expired())
                                                thumbnailsArrived(g, pictures);
                                        });
+}
+
+void LYDockPreview::findOriginal() {
+    original_.reset();
+    for (const LYWindowItemRef &item : items_)
+        if (originApp_ && item->pid == originApp_->pid && item->onScreen) {
+            original_ = item;
+            return;
+        }
+}
+
+QSizeF LYDockPreview::thumbnailPixels(const LYDockTarget &target, qsizetype count) const {
+    return DPThumbnailPixels(target, LYPlatform().displays().screens(), count,
+                             config().value("height").toDouble());
 }
 
 void LYDockPreview::thumbnailsArrived(quint64 g, const LYWindowCatalog::Thumbnails &pictures) {
@@ -403,6 +460,10 @@ void LYDockPreview::render() {
     }
     selected_ = items_.isEmpty() ? 0 : std::clamp<qint64>(selected_, 0, items_.size() - 1);
     columns_ = presenter_.render(content);
+    lastRefresh_ = LYUptime();
+    // Swipes reach the preview while it is shown.
+    if (gestures_)
+        gestures_->start();
     presentedBundleID_ = target_->bundleID;
     presentedPID_ = target_->pid;
     if (!recordedPresentation_ && presenter_.panelVisible()) {
@@ -418,15 +479,21 @@ void LYDockPreview::render() {
 // ---- closing
 
 void LYDockPreview::closeRestoring(bool restore, bool suppress) {
-    (void)restore;
     const bool wasInteracting = interactionActive();
+    const LYWindowItemRef original = std::exchange(original_, nullptr);
+    const std::optional<LYRunningApplication> originApp = originApp_;
+    const bool liveChanged = std::exchange(liveChanged_, false);
     if (suppress && target_ && !target_->bundleID.isEmpty())
         suppressedBundle_ = target_->bundleID;
     ++generation_;
     ++pointerGeneration_;
-    visible_ = opening_ = insidePanel_ = false;
+    clickRequest_.reset();
+    refreshInFlight_ = false;
+    emptyRefreshes_ = 0;
+    visible_ = opening_ = committing_ = insidePanel_ = false;
     candidateID_.clear();
     outsideSince_ = 0;
+    updateHealthTimer();
     if (!transferring_) {
         presenter_.orderOut();
         presentedBundleID_.clear();
@@ -437,49 +504,23 @@ void LYDockPreview::closeRestoring(bool restore, bool suppress) {
     for (const LYWindowItemRef &item : items_)
         item->thumbnail = QImage();
     items_.clear();
+    lastPreviewKey_.clear();
     media_.stop();
+    if (gestures_)
+        gestures_->stop();
     if (onPreviewFocus)
         onPreviewFocus(0, 0);
     if (wasInteracting && !transferring_ && onVisibilityChanged)
         onVisibilityChanged(false);
-}
-
-// ---- the cards' input
-
-void LYDockPreview::select(qint64 index, bool preview) {
-    (void)preview;
-    if (items_.isEmpty())
+    if (!restore || !liveChanged || !LYDSessionReady())
         return;
-    selected_ = ((index % items_.size()) + items_.size()) % items_.size();
-    presenter_.redrawCards();
-}
-
-void LYDockPreview::execute(const QString &action) {
-    (void)action;
-}
-
-void LYDockPreview::commit() {
-    if (selected_ < 0 || selected_ >= items_.size())
-        return;
-    const LYWindowItemRef item = items_.at(selected_);
-    closeRestoring(false, true);
-    catalog_.activateItem(item, [this, alive = std::weak_ptr(alive_)](const std::optional<LYError> &error) {
-        if (!alive.expired() && error && error->code != 30)
-            log(error->description);
-    });
-}
-
-void LYDockPreview::mouseAction(const QString &input) {
-    (void)input;
-}
-
-void LYDockPreview::clickedWindow(qint64 index) {
-    if (index < 0 || index >= items_.size())
-        return;
-    selected_ = index;
-    commit();
-}
-
-void LYDockPreview::clickedControl(qint64 tag) {
-    (void)tag;
+    // Live preview moved the focus: the window in front before it comes back.
+    if (original)
+        catalog_.activateItem(original,
+                              [this, alive = std::weak_ptr(alive_)](const std::optional<LYError> &error) {
+                                  if (!alive.expired() && error && error->code != LYWindowErrorSuperseded)
+                                      log(error->description);
+                              });
+    else if (originApp)
+        LYPlatform().workspace().activate(originApp->pid, LYActivateIgnoringOtherApps);
 }

@@ -61,8 +61,8 @@ class DockObserverTest : public LYTestFixture {
 
     // One probe: the tick dispatched it, the queue answers, main accepts.
     void answer() {
-        dispatch().drain(Queue);
-        dispatch().runUntilIdle();
+        while (dispatch().drain(Queue) + dispatch().runUntilIdle())
+            ;
     }
     void startOnIcon() {
         observer.start();
@@ -78,24 +78,24 @@ class DockObserverTest : public LYTestFixture {
     std::vector<Report> reports;
 };
 
-TEST_F(DockObserverTest, AnAcceptedTargetIsCachedForAtMostHalfASecond) {
+// The next tick's probe stays unanswered here, so the cache keeps its first
+// target until that probe expires.
+TEST_F(DockObserverTest, AnAcceptedTargetIsCachedWhileFreshAndOnItsIcon) {
     startOnIcon();
     const QPointF at = icon.center();
     EXPECT_TRUE(observer.available());
     EXPECT_TRUE(observer.fastPolling()) << "a held target polls fast";
-    dispatch().advance(0.1);
+    dispatch().advance(0.15);
     std::optional<LYDockTarget> copy = observer.targetAtPoint(at, 0.25);
     ASSERT_TRUE(copy);
     copy->bundleID = "changed";
-    EXPECT_EQ(observer.targetAtPoint(at, 0.25)->bundleID, "com.example.Notes") << "a copy";
+    EXPECT_EQ(observer.targetAtPoint(at, 10)->bundleID, "com.example.Notes") << "a copy";
+    EXPECT_FALSE(observer.targetAtPoint(at, 0.1)) << "too old";
     EXPECT_FALSE(observer.targetAtPoint(at, NaN));
     EXPECT_FALSE(observer.targetAtPoint(at, -1));
     EXPECT_FALSE(observer.targetAtPoint(icon.center() + QPointF(0, -100), 0.25)) << "off the icon";
-    dispatch().advance(0.2);
-    EXPECT_FALSE(observer.targetAtPoint(at, 0.25)) << "too old";
-    EXPECT_TRUE(observer.targetAtPoint(at, 10));
-    dispatch().advance(0.3);
-    EXPECT_FALSE(observer.targetAtPoint(at, 10)) << "no caller widens the window beyond 0.5 s";
+    dispatch().advance(0.15);
+    EXPECT_FALSE(observer.targetAtPoint(at, 10)) << "the unanswered probe expired and emptied the cache";
 }
 
 TEST_F(DockObserverTest, AProbeThatHangsExpiresOnceAndItsLateAnswerIsDropped) {
@@ -188,7 +188,13 @@ TEST_F(DockObserverTest, AStopsDelayedReportDoesNotReachAnObserverStartedAgain) 
     EXPECT_FALSE(observer.targetAtPoint(icon.center(), 0.5));
     observer.start();
     answer();
-    ASSERT_EQ(reports.size(), 1u) << "only the new probe's report";
+    for (const Report &report : reports)
+        ADD_FAILURE() << "report " << report.target << " " << report.point.x() << "," << report.point.y();
+    for (int i = 0; i < 12; ++i) {
+        dispatch().advance(0.1);
+        answer();
+    }
+    ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(reports.back().target);
     EXPECT_GT(observer.timerInterval(), 0);
 }

@@ -41,8 +41,9 @@ TEST(DockProbeGeometry, VisibleHitCountsOnlyTheIconsOnScreenPartAndTheEdgeComesF
     };
     for (const HitCase &c : cases) {
         EXPECT_EQ(LYDVisibleHit(c.point, c.icon, c.screen), c.hit) << c.name;
-        if (c.hit)
+        if (c.hit) {
             EXPECT_EQ(LYDEdge(c.icon, c.screen), c.edge) << c.name;
+        }
     }
 }
 
@@ -204,6 +205,8 @@ TEST_F(DockProbeTest, TheIconUnderThePointerGivesItsRunningApplication) {
 }
 
 TEST_F(DockProbeTest, AnIconOfAnApplicationThatDoesNotRunIsNamedFromItsBundle) {
+    desktop().bundles().install("/Applications/Maps.app", "com.example.Maps", "Maps");
+    EXPECT_EQ(probe(centre("com.example.Maps"))->appName, "Maps");
     desktop().bundles().setInfoValue("/Applications/Maps.app", "CFBundleDisplayName", "地图");
     const std::optional<LYDockTarget> target = probe(centre("com.example.Maps"));
     ASSERT_TRUE(target);
@@ -212,18 +215,21 @@ TEST_F(DockProbeTest, AnIconOfAnApplicationThatDoesNotRunIsNamedFromItsBundle) {
 }
 
 TEST_F(DockProbeTest, NothingIsFoundWhereTheDockIsCoveredOrTheBundleIsAmbiguous) {
-    const QPointF at = centre("com.example.Notes");
+    // Every launch adds an icon and moves the others: the point follows Notes' icon.
+    const auto notesIcon = [this] { return probe(centre("com.example.Notes")); };
     SimApplication &cover = desktop().launchApplication({.bundleID = "com.example.Cover", .name = "Cover"});
+    const QPointF at = centre("com.example.Notes");
     SimWindow &window =
         cover.addWindow({.frame = QRectF(at - QPointF(50, 50), QSizeF(100, 100)), .layer = 21});
-    EXPECT_FALSE(probe(at)) << "a window above the Dock hides the icon";
+    EXPECT_FALSE(notesIcon()) << "a window above the Dock hides the icon";
     window.close();
-    ASSERT_TRUE(probe(at));
+    ASSERT_TRUE(notesIcon());
 
     desktop().launchApplication({.bundleID = "com.example.Notes", .name = "Notes"});
-    EXPECT_EQ(probe(at)->pid, 0) << "two instances of one bundle";
+    ASSERT_TRUE(notesIcon());
+    EXPECT_EQ(notesIcon()->pid, 0) << "two instances of one bundle";
     desktop().launchApplication({.bundleID = "com.example.Other", .name = "Notes"});
-    EXPECT_FALSE(probe(at)) << "two bundle identifiers at one path";
+    EXPECT_FALSE(notesIcon()) << "two bundle identifiers at one path";
 }
 
 TEST_F(DockProbeTest, ASlowDockOrANonApplicationPointGivesNothing) {

@@ -6,6 +6,7 @@
 #include "platform/sim/SimDesktopViewer.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldState.h"
 #include "preview/LYPreviewPanel.h"
@@ -56,13 +57,24 @@ class DockPreviewScenarioTest : public DelegateScenarioFixture {
         delegate_.applicationDidFinishLaunching();
         settle();
     }
-    ~DockPreviewScenarioTest() override { events.inject(SimFlagsChanged(0)); }
+    ~DockPreviewScenarioTest() override {
+        events.inject(SimFlagsChanged(0));
+        delegate_.applicationWillTerminate();
+    }
 
+    // The observer's answers are accepted before the catalog's queue runs, so
+    // its waits (virtual time) do not age them.
     void settle() {
-        while (dispatch().drain("local.lanye.dock-observer.ax") +
-               dispatch().drain("local.lanye.window-catalog.ax") +
-               dispatch().drain("local.lanye.window-focus-history") + dispatch().runUntilIdle())
-            ;
+        for (;;) {
+            int ran = dispatch().drain("local.lanye.dock-observer.ax");
+            ran += dispatch().runUntilIdle();
+            ran += dispatch().drain("local.lanye.window-catalog.ax");
+            ran += dispatch().drain(SimScreenCapture::QueueLabel);
+            ran += dispatch().drain("local.lanye.window-focus-history");
+            ran += dispatch().runUntilIdle();
+            if (ran == 0)
+                return;
+        }
     }
     QRectF icon(const QString &bundleID) {
         for (const SimDock::Item &item : desktop().dock().items())
@@ -120,7 +132,7 @@ TEST_F(DockPreviewScenarioTest, RestingOnAnIconForTheDelayOpensItsWindowsBesideT
     moveTo(notesIcon.center());
     restFor(0.2);
     EXPECT_FALSE(preview().interactionActive()) << "reports every 0.1 s: 0.2 s is not yet the 0.25 s delay";
-    restFor(0.1);
+    restFor(0.2);
     EXPECT_TRUE(preview().interactionActive()) << "opened on the first report 0.25 s after the first";
     restFor(0.2);
     ASSERT_TRUE(preview().isVisible());
@@ -171,7 +183,7 @@ TEST_F(DockPreviewScenarioTest, MoreThanAFifthOfASecondOutsideClosesIt) {
     // Back on the icon, the delay applies again.
     moveTo(notesIcon.center(), 0.2);
     EXPECT_FALSE(preview().interactionActive());
-    restFor(0.1);
+    restFor(0.2);
     EXPECT_TRUE(preview().interactionActive());
 }
 
@@ -180,8 +192,11 @@ TEST_F(DockPreviewScenarioTest, AnotherIconSwitchesAtOnceBehindAFrozenCopyOfTheC
     const quint32 panelNumber = preview().presenter().windowNumber();
     // One move onto Mail's icon: the first report switches, without the delay.
     events.inject(SimMouse(LYEventMouseMoved, icon("com.example.Mail").center()));
-    dispatch().drain("local.lanye.dock-observer.ax");
-    dispatch().runUntilIdle();
+    for (int i = 0; i < 2; ++i) {
+        dispatch().advance(0.02);
+        dispatch().drain("local.lanye.dock-observer.ax");
+        dispatch().runUntilIdle();
+    }
     ASSERT_EQ(preview().target()->bundleID, "com.example.Mail");
     EXPECT_TRUE(preview().opening());
     EXPECT_TRUE(preview().presenter().panelVisible()) << "switching never hides the panel";

@@ -26,6 +26,10 @@ void SimDock::show(SimDockOrientation orientation, const QList<SimApplicationSpe
     shown_ = true;
     orientation_ = orientation;
     kept_ = kept;
+    // Where launching puts an application without a path.
+    for (SimApplicationSpec &app : kept_)
+        if (app.path.isEmpty())
+            app.path = QStringLiteral("/Applications/%1.app").arg(app.name);
     if (!processLocked())
         desktop_.launchApplication({.bundleID = kDockBundleID,
                                     .name = QStringLiteral("Dock"),

@@ -47,7 +47,7 @@ class SimDock {
     explicit SimDock(SimDesktop &desktop) : desktop_(desktop) {}
 
     // Shows the Dock with these applications kept in it, in order; they need
-    // not run.
+    // not run (an empty path is "/Applications/<name>.app").
     void show(SimDockOrientation orientation, const QList<SimApplicationSpec> &kept);
     bool isShown() const;
     SimDockOrientation orientation() const;
