@@ -1,11 +1,11 @@
 #include "dockpreview/LYDockObserver.h"
 
 #include "base/Dispatch.h"
-#include "base/QLNumber.h"
 #include "dockpreview/LYDockProbe.h"
 #include "platform/Accessibility.h"
 #include "platform/EventTap.h"
 #include "platform/LYAXObserver.h"
+#include "platform/LYConsoleSession.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Session.h"
@@ -29,22 +29,10 @@ QPointF pointerLocation() {
     return LYPlatform().eventTap().pointerLocation().value_or(QPointF(nan, nan));
 }
 
-bool isTrue(const QVariant &value) {
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 } // namespace
 
 bool LYDSessionReady() {
-    Session &session = LYPlatform().session();
-    const std::optional<QVariantMap> dictionary = session.currentDictionary();
-    if (!dictionary || !isTrue(dictionary->value(LYSessionOnConsoleKey)) ||
-        !isTrue(dictionary->value(LYSessionLoginDoneKey)) ||
-        isTrue(dictionary->value(LYSessionScreenIsLockedKey)))
-        return false;
-    const QVariant user = dictionary->value(LYSessionUserIDKey);
-    return QLNumber(user) && user.toDouble() == double(session.effectiveUserID()) &&
-           !session.secureEventInputEnabled() && LYPlatform().accessibility().isProcessTrusted();
+    return LYConsoleSessionReady() && !LYPlatform().session().secureEventInputEnabled();
 }
 
 bool LYDButtonsDown() {

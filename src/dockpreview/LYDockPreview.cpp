@@ -30,6 +30,7 @@ LYDockPreview::LYDockPreview(const QString &dataURL, std::unique_ptr<LYWindowGes
       gestures_(std::move(gestures)) {
     store_.onApply = [this] { applySettings(); };
     store_.onWillAlert = [this] { cancel(); };
+    enabledInForce_ = isEnabled();
 }
 
 LYDockPreview::~LYDockPreview() {
@@ -120,9 +121,9 @@ void LYDockPreview::applySettings() {
         else
             observer_.stop();
         observing_ = enabled;
-        if (onEnabledChanged)
-            onEnabledChanged(enabled);
     }
+    if (enabled != std::exchange(enabledInForce_, enabled) && onEnabledChanged)
+        onEnabledChanged(enabled);
     if (onChange)
         onChange();
 }

@@ -203,6 +203,7 @@ class LYDockPreview : public LYPreviewOwner {
     bool transferring_ = false;
     bool recordedPresentation_ = false;
     bool observing_ = false;
+    bool enabledInForce_ = false; // "enabled" of the last settings applied
     bool committing_ = false;
     bool healthMonitoringAllowed_ = false;
     bool refreshInFlight_ = false;

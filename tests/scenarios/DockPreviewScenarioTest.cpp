@@ -251,6 +251,8 @@ TEST_F(DockPreviewScenarioTest, TheSwitcherOpeningCancelsThePreviewWhichThenStay
 TEST_F(DockPreviewScenarioTest, TheMenuItemTurnsThePreviewOffAndOn) {
     LYFeatureController &feature = *delegate_.features().dockPreview;
     ASSERT_TRUE(feature.isEnabled());
+    QList<bool> changes;
+    preview().onEnabledChanged = [&](bool enabled) { changes << enabled; };
     feature.toggleEnabled();
     EXPECT_FALSE(preview().isEnabled());
     EXPECT_FALSE(preview().observer().running());
@@ -266,6 +268,7 @@ TEST_F(DockPreviewScenarioTest, TheMenuItemTurnsThePreviewOffAndOn) {
                      .toBool());
     feature.toggleEnabled();
     EXPECT_TRUE(preview().observer().running());
+    EXPECT_EQ(changes, QList<bool>({false, true}));
     restFor(0.5);
     EXPECT_TRUE(preview().isVisible());
 }
