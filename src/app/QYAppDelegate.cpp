@@ -14,6 +14,7 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
+#include "dockpreview/LYDockPreviewPage.h"
 #include "input/LYGestureDevices.h"
 #include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
@@ -177,6 +178,7 @@ void QYAppDelegate::createDockPreview() {
     dockPreview_ =
         std::make_unique<LYDockPreviewFeature>(std::make_unique<LYWindowGestures>(gestureDevices_));
     features_.dockPreview = dockPreview_.get();
+    createDockPreviewPage();
 }
 
 // The page edits the switcher's own store; its alerts also end a recording.
@@ -196,6 +198,25 @@ void QYAppDelegate::createWindowSwitcherPage() {
     LYWindowSwitcherPage *page = windowSwitcherPage_.get();
     switcher.store().onWillAlert = [page] { page->cancel(); };
     switcher.store().alertWindow = [page] { return page->sheetWindow(); };
+}
+
+// The page edits the preview's own store ("dock-preview.json"), whose saves
+// the preview applies; the page's alerts close the preview first.
+void QYAppDelegate::createDockPreviewPage() {
+    LYDockPreview &dock = dockPreview_->preview();
+    LYDockPreviewPage::Preview preview{
+        .cancel = [&dock] { dock.cancel(); },
+        .enabledChanged = {},
+        .previewPermissionGranted = [&dock] { return dock.catalog().previewPermissionGranted(); },
+        .requestAutomation =
+            [&dock](const QString &bundleID, LYDockMedia::AutomationCompletion completion) {
+                dock.media().requestAutomationForBundleID(bundleID, std::move(completion));
+            },
+    };
+    dockPreviewPage_ = std::make_unique<LYDockPreviewPage>(dock.store(), std::move(preview));
+    LYDockPreviewPage *page = dockPreviewPage_.get();
+    dock.store().onWillAlert = [page] { page->cancel(); };
+    dock.store().alertWindow = [page] { return page->sheetWindow(); };
 }
 
 void QYAppDelegate::setPanelsSessionAvailable(bool available) {
@@ -266,6 +287,7 @@ void QYAppDelegate::makeUserInterface() {
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
         .windowSwitcherPage = windowSwitcherPage_.get(),
+        .dockPreviewPage = dockPreviewPage_.get(),
         .performAction = [this](const QString &action) { performAction(action); },
         .terminate = [this] { terminate(); },
         .refreshPermission = [this] { refreshPermission(); },

@@ -21,6 +21,7 @@ class LYAppSwitcher;
 class LYAppSwitcherFeature;
 class LYDockPreview;
 class LYDockPreviewFeature;
+class LYDockPreviewPage;
 class LYFocusDimmer;
 class LYFocusDimmerFeature;
 class LYGestureDevices;
@@ -111,6 +112,7 @@ class QYAppDelegate {
     LYWindowSwitcher *windowSwitcher();
     LYDockPreview *dockPreview();
     LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
+    LYDockPreviewPage *dockPreviewPage() { return dockPreviewPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -130,6 +132,7 @@ class QYAppDelegate {
     void createSettings();
     void createFocusDimmer();
     void createWindowSwitcherPage();
+    void createDockPreviewPage();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
@@ -161,6 +164,8 @@ class QYAppDelegate {
     std::unique_ptr<LYDockPreviewFeature> dockPreview_;
     // The window switcher's page, on the switcher's store.
     std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
+    // The Dock preview's page, on the preview's store and media backend.
+    std::unique_ptr<LYDockPreviewPage> dockPreviewPage_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;

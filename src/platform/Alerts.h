@@ -23,6 +23,8 @@ struct LYOpenPanel {
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
+    // The window the panel is attached to as a sheet; none for an application-modal panel.
+    QWidget *sheetWindow = nullptr;
 };
 
 struct LYSavePanel {

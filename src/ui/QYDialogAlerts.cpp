@@ -105,7 +105,8 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
 }
 
 QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
-    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular));
+    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular, panel.sheetWindow));
+    dialog->setWindowModality(panel.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);
     dialog->setDirectory(panel.directory);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

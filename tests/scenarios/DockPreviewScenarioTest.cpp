@@ -1,4 +1,5 @@
 #include "app/QYAppDelegate.h"
+#include "app/QYWorkspaceAssembly.h"
 #include "base/LYPaths.h"
 #include "dockpreview/DPDocument.h"
 #include "dockpreview/LYDockPreview.h"
@@ -12,6 +13,7 @@
 #include "preview/LYPreviewPanel.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYGrabFolder.h"
+#include "support/LYTestFiles.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
 
@@ -248,25 +250,21 @@ TEST_F(DockPreviewScenarioTest, TheSwitcherOpeningCancelsThePreviewWhichThenStay
     settle();
 }
 
+// The status menu's item goes through the page, which saves the preview's own store.
 TEST_F(DockPreviewScenarioTest, TheMenuItemTurnsThePreviewOffAndOn) {
-    LYFeatureController &feature = *delegate_.features().dockPreview;
-    ASSERT_TRUE(feature.isEnabled());
+    const std::function<void()> toggle = delegate_.workspace()->commands().toggleDockPreview;
+    ASSERT_TRUE(preview().isEnabled());
     QList<bool> changes;
     preview().onEnabledChanged = [&](bool enabled) { changes << enabled; };
-    feature.toggleEnabled();
+    toggle();
     EXPECT_FALSE(preview().isEnabled());
     EXPECT_FALSE(preview().observer().running());
     moveTo(icon("com.example.Notes").center(), 1.0);
     EXPECT_FALSE(preview().interactionActive());
-    EXPECT_FALSE(QJsonDocument::fromJson([] {
-                     QFile file(LYDataFile(LYDockPreviewFileName));
-                     file.open(QIODevice::ReadOnly);
-                     return file.readAll();
-                 }())
-                     .object()
-                     .value("enabled")
-                     .toBool());
-    feature.toggleEnabled();
+    EXPECT_EQ(
+        QJsonDocument::fromJson(LYReadTestFile(LYDataFile(LYDockPreviewFileName))).object().value("enabled"),
+        QJsonValue(false));
+    toggle();
     EXPECT_TRUE(preview().observer().running());
     EXPECT_EQ(changes, QList<bool>({false, true}));
     restFor(0.5);

@@ -19,6 +19,8 @@ class SimAlerts : public Alerts {
     using Shown = std::variant<LYAlert, LYOpenPanel, LYSavePanel>;
     const QList<Shown> &shown() const { return shown_; }
     QList<LYAlert> shownAlerts() const;
+    // The informative texts of the shown alerts, in order.
+    QStringList shownDetails() const;
     // Called while an alert is up, before it is answered: what the user sees
     // (its accessory view is alive only then).
     std::function<void(const LYAlert &)> onShowAlert;
