@@ -25,7 +25,6 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
-#include "windowswitcher/LYWindowSwitcherPage.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
@@ -58,6 +57,9 @@ QYAppDelegate::~QYAppDelegate() {
         center->removeObserver(token);
     if (permissionTimer_)
         permissionTimer_->invalidate();
+    // Made last, and an open switcher stops through the overlay arbitration,
+    // which still reaches the dimmer: it goes before the members that die first.
+    windowSwitcher_.reset();
 }
 
 void QYAppDelegate::applicationDidFinishLaunching() {
@@ -171,7 +173,6 @@ void QYAppDelegate::createWindowSwitcher() {
     windowSwitcher_ =
         std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();
-    createWindowSwitcherPage();
 }
 
 void QYAppDelegate::createDockPreview() {
@@ -179,25 +180,6 @@ void QYAppDelegate::createDockPreview() {
         std::make_unique<LYDockPreviewFeature>(std::make_unique<LYWindowGestures>(gestureDevices_));
     features_.dockPreview = dockPreview_.get();
     createDockPreviewPage();
-}
-
-// The page edits the switcher's own store; its alerts also end a recording.
-void QYAppDelegate::createWindowSwitcherPage() {
-    LYWindowSwitcher &switcher = windowSwitcher_->switcher();
-    LYWindowSwitcherPage::Session session{
-        .cancel = [&switcher] { switcher.cancel(); },
-        .showAll = [&switcher] { switcher.showAll(); },
-        .previewPermissionGranted = [&switcher] { return switcher.catalog().previewPermissionGranted(); },
-        .recordPathChanged = {},
-        .shortcutConflict =
-            [this](quint32 keyCode, quint32 modifiers) {
-                return conflicts_.forWindowSwitcher(keyCode, modifiers);
-            },
-    };
-    windowSwitcherPage_ = std::make_unique<LYWindowSwitcherPage>(switcher.store(), std::move(session));
-    LYWindowSwitcherPage *page = windowSwitcherPage_.get();
-    switcher.store().onWillAlert = [page] { page->cancel(); };
-    switcher.store().alertWindow = [page] { return page->sheetWindow(); };
 }
 
 // The page edits the preview's own store ("dock-preview.json"), whose saves
@@ -286,7 +268,7 @@ void QYAppDelegate::makeUserInterface() {
         .settings = preferences_.get(),
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
-        .windowSwitcherPage = windowSwitcherPage_.get(),
+        .windowSwitcherPage = windowSwitcher_ ? &windowSwitcher_->switcher().settingsPage() : nullptr,
         .dockPreviewPage = dockPreviewPage_.get(),
         .performAction = [this](const QString &action) { performAction(action); },
         .terminate = [this] { terminate(); },

@@ -32,7 +32,6 @@ class LYTimer;
 class LYUpdateController;
 class LYWindowSwitcher;
 class LYWindowSwitcherFeature;
-class LYWindowSwitcherPage;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -111,7 +110,6 @@ class QYAppDelegate {
     LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
     LYDockPreview *dockPreview();
-    LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
     LYDockPreviewPage *dockPreviewPage() { return dockPreviewPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
@@ -131,7 +129,6 @@ class QYAppDelegate {
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
-    void createWindowSwitcherPage();
     void createDockPreviewPage();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
@@ -162,8 +159,6 @@ class QYAppDelegate {
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
     std::unique_ptr<LYDockPreviewFeature> dockPreview_;
-    // The window switcher's page, on the switcher's store.
-    std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
     // The Dock preview's page, on the preview's store and media backend.
     std::unique_ptr<LYDockPreviewPage> dockPreviewPage_;
     std::unique_ptr<LYUpdateController> updateController_;

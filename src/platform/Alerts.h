@@ -46,6 +46,8 @@ class Alerts {
     virtual QStringList runOpenPanel(const LYOpenPanel &panel) = 0;
     // The chosen path; a null QString when cancelled.
     virtual QString runSavePanel(const LYSavePanel &panel) = 0;
+    // The system's alert sound: a key that cannot be taken.
+    virtual void beep() = 0;
 
     // An alert with a confirming and a cancelling button; true when confirmed.
     bool confirm(const QString &message, const QString &detail, const QString &confirmButton,

@@ -2,6 +2,7 @@
 
 #include "ui/QYOwnWindow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -133,4 +134,8 @@ QString QYDialogAlerts::runSavePanel(const LYSavePanel &panel) {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().first();
+}
+
+void QYDialogAlerts::beep() {
+    QApplication::beep();
 }

@@ -28,10 +28,13 @@ class SimAlerts : public Alerts {
     int runModal(const LYAlert &alert) override;
     QStringList runOpenPanel(const LYOpenPanel &panel) override;
     QString runSavePanel(const LYSavePanel &panel) override;
+    void beep() override { ++beeps_; }
+    int beeps() const { return beeps_; }
 
   private:
     std::deque<int> alertAnswers_;
     std::deque<QStringList> openAnswers_;
     std::deque<QString> saveAnswers_;
     QList<Shown> shown_;
+    int beeps_ = 0;
 };
