@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EventMonitor.h"
 #include "platform/InputEvent.h"
 
 #include <QPointF>
@@ -79,4 +80,11 @@ class EventTap {
     // Seconds since the session's last key down of any source; infinite when
     // there was none. Main thread.
     virtual double secondsSinceLastKeyDown() = 0;
+
+    // Monitors for the event types in mask (LYEventMaskBit); null where the
+    // system gives none. Main thread.
+    virtual std::unique_ptr<LYEventMonitor> addGlobalMonitor(quint64 mask,
+                                                             LYEventMonitor::Handler handler) = 0;
+    virtual std::unique_ptr<LYEventMonitor> addLocalMonitor(quint64 mask,
+                                                            LYEventMonitor::Handler handler) = 0;
 };

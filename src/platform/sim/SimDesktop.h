@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYNotificationCenter.h"
+#include "platform/InputEvent.h"
 #include "platform/LYAXElement.h"
 #include "platform/MemoryPressure.h"
 #include "platform/Platform.h"
@@ -170,6 +171,8 @@ class SimDesktop {
     };
 
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+    // Whether an event that reached the applications went to one of the program's own windows.
+    bool ownWindowReceives(const InputEvent &event);
 
     // All below under the lock.
     SimDisplay *displayLocked(quint32 id);

@@ -40,6 +40,15 @@ struct SimEventTap::State {
     std::set<qint64> buttons; // held now
     std::optional<double> lastKeyDown;
     std::function<bool(const InputEvent &)> hotKeyRoute;
+    std::function<bool(const InputEvent &)> ownWindowRoute;
+    std::function<void(const QPointF &)> pointerObserver;
+    struct Monitor {
+        bool local = false;
+        quint64 mask = 0;
+        LYEventMonitor::Handler handler;
+    };
+    std::map<quint64, Monitor> monitors; // by creation number; removed ones are erased
+    quint64 nextMonitor = 1;
     QList<InputEvent> delivered;
     int missed = 0;
     std::vector<Change> history;
@@ -62,6 +71,28 @@ struct SimEventTap::State {
         const int count = enabledActive();
         if (history.empty() || history.back().enabledTaps != count)
             history.push_back({LYUptime(), count});
+    }
+
+    void movePointer(const QPointF &location) {
+        pointer = location;
+        if (pointerObserver)
+            pointerObserver(location);
+    }
+
+    // Each monitor of the event's side once; a handler may add or remove monitors.
+    void monitor(const InputEvent &event) {
+        const bool local = ownWindowRoute && ownWindowRoute(event);
+        std::vector<quint64> ids;
+        for (const auto &[id, entry] : monitors)
+            ids.push_back(id);
+        for (quint64 id : ids) {
+            auto it = monitors.find(id);
+            if (it == monitors.end() || it->second.local != local ||
+                !(it->second.mask & LYEventMaskBit(event.type)))
+                continue;
+            const LYEventMonitor::Handler handler = it->second.handler;
+            handler(event);
+        }
     }
 
     Tap *find(quint64 id) {
@@ -194,6 +225,27 @@ class SimEventTapPort : public LYEventTapPort {
     quint64 id_;
 };
 
+class SimEventMonitor : public LYEventMonitor {
+  public:
+    SimEventMonitor(std::weak_ptr<SimEventTap::State> state, quint64 id)
+        : state_(std::move(state)), id_(id) {}
+    ~SimEventMonitor() override {
+        if (auto state = state_.lock())
+            state->monitors.erase(id_);
+    }
+
+  private:
+    std::weak_ptr<SimEventTap::State> state_;
+    quint64 id_;
+};
+
+std::unique_ptr<LYEventMonitor> addMonitor(const std::shared_ptr<SimEventTap::State> &state, bool local,
+                                           quint64 mask, LYEventMonitor::Handler handler) {
+    const quint64 id = state->nextMonitor++;
+    state->monitors[id] = {local, mask, std::move(handler)};
+    return std::make_unique<SimEventMonitor>(state, id);
+}
+
 bool isKeyboard(quint32 type) {
     return type == LYEventKeyDown || type == LYEventKeyUp || type == LYEventFlagsChanged;
 }
@@ -276,7 +328,27 @@ double SimEventTap::secondsSinceLastKeyDown() {
 }
 
 void SimEventTap::setPointerLocation(const QPointF &location) {
-    state_->pointer = location;
+    state_->movePointer(location);
+}
+
+std::unique_ptr<LYEventMonitor> SimEventTap::addGlobalMonitor(quint64 mask, LYEventMonitor::Handler handler) {
+    return addMonitor(state_, false, mask, std::move(handler));
+}
+
+std::unique_ptr<LYEventMonitor> SimEventTap::addLocalMonitor(quint64 mask, LYEventMonitor::Handler handler) {
+    return addMonitor(state_, true, mask, std::move(handler));
+}
+
+void SimEventTap::setOwnWindowRoute(std::function<bool(const InputEvent &event)> route) {
+    state_->ownWindowRoute = std::move(route);
+}
+
+void SimEventTap::setPointerObserver(std::function<void(const QPointF &location)> observer) {
+    state_->pointerObserver = std::move(observer);
+}
+
+int SimEventTap::monitorCount() const {
+    return int(state_->monitors.size());
 }
 
 void SimEventTap::setHotKeyRoute(std::function<bool(const InputEvent &event)> route) {
@@ -303,7 +375,7 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     if (isKeyboard(event.type))
         state_->flags = event.flags;
     else
-        state_->pointer = event.location;
+        state_->movePointer(event.location);
     recordButtonsAndKeys(*state_, event);
 
     if (state_->enabledActive() == 0)
@@ -331,6 +403,7 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     if (state_->hotKeyRoute && state_->hotKeyRoute(event))
         return std::nullopt;
     state_->delivered.append(event);
+    state_->monitor(event);
     return event;
 }
 
