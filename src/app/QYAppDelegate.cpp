@@ -58,8 +58,13 @@ QYAppDelegate::~QYAppDelegate() {
         center->removeObserver(token);
     if (permissionTimer_)
         permissionTimer_->invalidate();
-    // Made last, and an open switcher stops through the overlay arbitration,
-    // which still reaches the dimmer: it goes before the members that die first.
+    // The overlay features go in the reverse order of their making, each taken
+    // out of the set first: one that is open stops through the overlay
+    // arbitration, which must reach only features still there.
+    dockPreviewPage_.reset(); // edits the preview's store
+    features_.dockPreview = nullptr;
+    dockPreview_.reset();
+    features_.windowSwitcher = nullptr;
     windowSwitcher_.reset();
 }
 

@@ -94,46 +94,50 @@ void QYFeatureWiring::wire(const QYFeatureSet &features, QYOverlayCoordinator &o
     }
 }
 
+// The callbacks read the set when they run, not when they are made: a
+// feature torn down is taken out of the set first, and the hub may still ask.
 void QYFeatureWiring::wireEventHub(LYEventHubCallbacks &hub, std::function<void()> &onWillActivateApplication,
                                    const QYFeatureSet &features) {
-    LYFeatureController *const windows = features.windowSwitcher;
-    LYFeatureController *const dock = features.dockPreview;
-    LYFeatureController *const focus = features.focusDimmer;
+    const QYFeatureSet *const set = &features;
 
-    hub.focusPointerNeeded = [focus] { return focus && focus->isEnabled(); };
+    hub.focusPointerNeeded = [set] { return set->focusDimmer && set->focusDimmer->isEnabled(); };
     // The tap callback returns before the dimmer looks at the click.
-    hub.onFocusPointerDown = [focus](QPointF location, quint64 timestamp) {
-        if (!focus)
+    hub.onFocusPointerDown = [set](QPointF location, quint64 timestamp) {
+        if (!set->focusDimmer)
             return;
-        focus->preparePointerDown(location);
-        LYMainAsync([focus, location, timestamp] { focus->observePointerDown(location, timestamp); });
+        set->focusDimmer->preparePointerDown(location);
+        LYMainAsync([set, location, timestamp] {
+            if (set->focusDimmer)
+                set->focusDimmer->observePointerDown(location, timestamp);
+        });
     };
-    hub.windowKeyboardNeeded = [windows, dock] {
-        return (windows && windows->needsKeyboard()) || (dock && dock->interactionActive());
+    hub.windowKeyboardNeeded = [set] {
+        return (set->windowSwitcher && set->windowSwitcher->needsKeyboard()) ||
+               QYFeatureSet::interacting(set->dockPreview);
     };
-    hub.dockPointerNeeded = [dock] { return dock && dock->needsPointer(); };
-    hub.onDockPointerEvent = [dock](const InputEvent &event, quint32 type) {
-        return dock && dock->handlePointerEvent(event, type);
+    hub.dockPointerNeeded = [set] { return set->dockPreview && set->dockPreview->needsPointer(); };
+    hub.onDockPointerEvent = [set](const InputEvent &event, quint32 type) {
+        return set->dockPreview && set->dockPreview->handlePointerEvent(event, type);
     };
-    hub.onWindowEvent = [windows, dock](const InputEvent &event, quint32 type) {
-        return (windows && windows->handleGlobalEvent(event, type)) ||
-               (dock && dock->handleGlobalEvent(event, type));
+    hub.onWindowEvent = [set](const InputEvent &event, quint32 type) {
+        return (set->windowSwitcher && set->windowSwitcher->handleGlobalEvent(event, type)) ||
+               (set->dockPreview && set->dockPreview->handleGlobalEvent(event, type));
     };
-    onWillActivateApplication = [dock] {
-        if (dock)
-            dock->cancel();
+    onWillActivateApplication = [set] {
+        if (set->dockPreview)
+            set->dockPreview->cancel();
     };
-    hub.cancelWindowSwitcher = [windows, dock] {
-        if (dock)
-            dock->cancel();
-        if (windows)
-            windows->cancel();
+    hub.cancelWindowSwitcher = [set] {
+        if (set->dockPreview)
+            set->dockPreview->cancel();
+        if (set->windowSwitcher)
+            set->windowSwitcher->cancel();
     };
-    hub.onSecureInputBegan = [windows, dock] {
-        if (dock)
-            dock->cancel();
-        if (windows)
-            windows->cancelForSecureInput();
+    hub.onSecureInputBegan = [set] {
+        if (set->dockPreview)
+            set->dockPreview->cancel();
+        if (set->windowSwitcher)
+            set->windowSwitcher->cancelForSecureInput();
     };
 }
 

@@ -30,7 +30,7 @@ struct QYFeatureWiring {
 
     // The event hub's questions and routes, and the app bar's notice that it
     // is about to activate an application, answered by the other features
-    // that exist.
+    // that exist. The set must outlive the hub: it is read on every call.
     static void wireEventHub(LYEventHubCallbacks &hub, std::function<void()> &onWillActivateApplication,
                              const QYFeatureSet &features);
 

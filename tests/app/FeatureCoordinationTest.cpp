@@ -409,7 +409,8 @@ TEST(FeatureWiringAbsentTest, WithoutTheFeaturesNoPageCommandOrKeyIsWired) {
 TEST(FeatureWiringAbsentTest, WithoutTheOtherFeaturesTheHubWantsNothingAndConsumesNothing) {
     LYEventHubCallbacks hub;
     std::function<void()> willActivate;
-    QYFeatureWiring::wireEventHub(hub, willActivate, QYFeatureSet{});
+    const QYFeatureSet none;
+    QYFeatureWiring::wireEventHub(hub, willActivate, none);
     const InputEvent event;
     EXPECT_FALSE(hub.focusPointerNeeded() || hub.windowKeyboardNeeded() || hub.dockPointerNeeded());
     EXPECT_FALSE(hub.onWindowEvent(event, 10) || hub.onDockPointerEvent(event, 1));
