@@ -4,6 +4,7 @@
 #include "preview/LYPreviewPanel.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,6 +21,8 @@ class DockMediaScenarioTest : public DockPreviewScenarioFixture {
     }
     // The one control of the card on screen with this name.
     template <typename T> T *part(const QString &name) {
+        // Each render leaves the previous card to the event loop's deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QList<T *> found = preview().presenter().panel()->findChildren<T *>(name);
         EXPECT_EQ(found.size(), 1) << name.toStdString();
         return found.isEmpty() ? nullptr : found.first();
@@ -83,14 +86,14 @@ TEST_F(DockMediaScenarioTest, AWindowlessPlayerShowsTheCardWhenItsAnswerComesAnd
 
     part<QPushButton>("playPause")->click();
     drainMedia();
-    EXPECT_EQ(players.scripts().last(), "with timeout of 1 seconds\n"
-                                        "if not application id \"com.spotify.client\" is running then error "
-                                        "\"播放器已退出\"\n"
-                                        "tell application id \"com.spotify.client\"\n"
-                                        "playpause\n"
-                                        "end tell\n"
-                                        "end timeout")
-        << "the last script is the read after the command";
+    const QString playPause = "with timeout of 1 seconds\n"
+                              "if not application id \"com.spotify.client\" is running then error "
+                              "\"播放器已退出\"\n"
+                              "tell application id \"com.spotify.client\"\n"
+                              "playpause\n"
+                              "end tell\n"
+                              "end timeout";
+    EXPECT_EQ(players.scripts().count(playPause), 1);
     EXPECT_EQ(players.playerState(SimAutomation::Spotify), SimPlayerState::Paused);
     EXPECT_EQ(part<QPushButton>("playPause")->text(), "播放");
 }
