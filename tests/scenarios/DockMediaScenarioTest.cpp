@@ -1,7 +1,6 @@
 #include "platform/MediaRemote.h"
 #include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimMediaRemote.h"
-#include "preview/LYPreviewPanel.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
 
 #include <QCoreApplication>
@@ -54,6 +53,7 @@ TEST_F(DockMediaScenarioTest,
     EXPECT_EQ(part<QLabel>("mediaTitle")->text(), "晴天");
     EXPECT_EQ(part<QLabel>("mediaArtist")->text(), "周杰伦");
     EXPECT_EQ(part<QPushButton>("playPause")->text(), "暂停");
+    saveScreen("dock-media-card.png");
 
     // A second press while the first is on its way is refused into the run log.
     part<QPushButton>("playPause")->click();

@@ -5,16 +5,22 @@
 #include "dockpreview/DPDocument.h"
 #include "dockpreview/LYDockPreview.h"
 #include "platform/sim/SimApplication.h"
+#include "platform/sim/SimDesktopViewer.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimScreenCapture.h"
+#include "platform/sim/SimWorldState.h"
+#include "preview/LYPreviewPanel.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYGrabFolder.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 #include <functional>
 
 // The pointer over the simulated bottom Dock, through the running program:
@@ -105,6 +111,16 @@ class DockPreviewScenarioFixture : public DelegateScenarioFixture {
         return -1;
     }
     LYDockPreview &preview() { return *delegate_.dockPreview(); }
+    // The simulated screen with the preview's panel where it stands, among the grabs.
+    void saveScreen(const QString &fileName) {
+        QImage image(1512, 982, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        SimDesktopViewer::paintWorld(painter, SimWorldState::read(desktop()));
+        painter.drawPixmap(preview().presenter().panelCG().topLeft(), preview().presenter().panel()->grab());
+        painter.end();
+        image.save(LYGrabFolder(home()) + "/" + fileName);
+    }
 
     QYAppDelegate delegate_;
 

@@ -3,20 +3,16 @@
 #include "base/LYPaths.h"
 #include "dockpreview/LYDockPreview.h"
 #include "platform/sim/SimApplication.h"
-#include "platform/sim/SimDesktopViewer.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
-#include "platform/sim/SimWorldState.h"
 #include "preview/LYPreviewPanel.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
-#include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 
 #include <QJsonDocument>
-#include <QPainter>
 
 namespace {
 
@@ -72,13 +68,7 @@ TEST_F(DockPreviewScenarioTest, RestingOnAnIconForTheDelayOpensItsWindowsBesideT
     EXPECT_TRUE(logged(delegate_).contains("Dock 预览：开始准备 Notes Dock预览"));
     EXPECT_EQ(logged(delegate_).filter("Dock 预览：Notes 预览首帧").size(), 1);
 
-    QImage image(1512, 982, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    SimDesktopViewer::paintWorld(painter, SimWorldState::read(desktop()));
-    painter.drawPixmap(panel.topLeft(), preview().presenter().panel()->grab());
-    painter.end();
-    image.save(LYGrabFolder(home()) + "/dock-preview-bottom.png");
+    saveScreen("dock-preview-bottom.png");
 }
 
 TEST_F(DockPreviewScenarioTest, TheBridgeAndThePanelKeepThePreviewOpen) {
