@@ -455,8 +455,13 @@ void LYDockPreview::render() {
         snapshot.value(LYMediaBundleIDKey) == target_->bundleID) {
         content.media = snapshot;
         content.onMediaCommand = [this, alive = std::weak_ptr(alive_)](const QString &command, double value) {
-            if (!alive.expired())
-                media_.performCommand(command, value, {});
+            if (alive.expired())
+                return;
+            // A refused or failed command leaves the card as it is; the run log says why.
+            media_.performCommand(command, value, [this, alive](const std::optional<LYError> &error) {
+                if (error && !alive.expired())
+                    log(error->description);
+            });
         };
     }
     selected_ = items_.isEmpty() ? 0 : std::clamp<qint64>(selected_, 0, items_.size() - 1);

@@ -1,116 +1,36 @@
 #include "app/QYAppDelegate.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "base/LYPaths.h"
-#include "dockpreview/DPDocument.h"
 #include "dockpreview/LYDockPreview.h"
 #include "platform/sim/SimApplication.h"
-#include "platform/sim/SimDesktopViewer.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
-#include "platform/sim/SimWorldState.h"
 #include "preview/LYPreviewPanel.h"
-#include "scenarios/DelegateScenarioFixture.h"
-#include "support/LYGrabFolder.h"
+#include "scenarios/DockPreviewScenarioFixture.h"
 #include "support/LYTestFiles.h"
 #include "windowswitcher/LYWindowSwitcher.h"
-#include "windowswitcher/WSDocument.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QPainter>
 
 namespace {
 
 constexpr quint16 Tab = 48;
-constexpr double Step = 0.05;
 
-void writeSettings(const QString &path, QJsonObject settings) {
-    settings["enabled"] = true;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(settings).toJson());
-}
-
-// The pointer over the simulated bottom Dock, through the running program:
-// the user's moves go into the event stream, the Dock preview's observer
-// probes the Dock process's Accessibility elements on its queue, and the
-// preview opens, holds, switches and closes on the virtual clock. Notes has
-// three windows, Mail two; both are kept in the Dock.
-class DockPreviewScenarioTest : public DelegateScenarioFixture {
+// Notes has three windows, Mail two; both are kept in the Dock.
+class DockPreviewScenarioTest : public DockPreviewScenarioFixture {
   protected:
     DockPreviewScenarioTest() {
-        desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982),
-                              .reserved = SimDock::reservedMargins(SimDockOrientation::Bottom)});
         notes.addWindow({.title = "会议记录", .frame = QRectF(80, 80, 640, 420)});
         notes.addWindow({.title = "购物清单", .frame = QRectF(420, 160, 520, 380)});
         notes.addWindow({.title = "读书笔记", .frame = QRectF(760, 120, 600, 460)});
         mail.addWindow({.title = "收件箱", .frame = QRectF(120, 300, 700, 450)});
         mail.addWindow({.title = "草稿", .frame = QRectF(600, 260, 500, 360)});
-        desktop().dock().show(SimDockOrientation::Bottom, {{.bundleID = "com.example.Notes", .name = "Notes"},
-                                                           {.bundleID = "com.example.Mail", .name = "Mail"}});
-        writeSettings(LYDataFile(LYDockPreviewFileName), DPDefaultSettings());
-        writeSettings(LYDataFile(LYWindowSwitcherFileName), WSDefaultSettings());
-        events.setPointerLocation(QPointF(700, 300));
-        delegate_.applicationDidFinishLaunching();
-        settle();
-    }
-    ~DockPreviewScenarioTest() override {
-        events.inject(SimFlagsChanged(0));
-        delegate_.applicationWillTerminate();
+        launch({{.bundleID = "com.example.Notes", .name = "Notes"},
+                {.bundleID = "com.example.Mail", .name = "Mail"}});
     }
 
-    // The observer's answers are accepted before the catalog's queue runs, so
-    // its waits (virtual time) do not age them.
-    void settle() {
-        for (;;) {
-            int ran = dispatch().drain("local.lanye.dock-observer.ax");
-            ran += dispatch().runUntilIdle();
-            ran += dispatch().drain("local.lanye.window-catalog.ax");
-            ran += dispatch().drain(SimScreenCapture::QueueLabel);
-            ran += dispatch().drain("local.lanye.window-focus-history");
-            ran += dispatch().runUntilIdle();
-            if (ran == 0)
-                return;
-        }
-    }
-    QRectF icon(const QString &bundleID) {
-        for (const SimDock::Item &item : desktop().dock().items())
-            if (item.bundleID == bundleID)
-                return item.frame;
-        return {};
-    }
-    // The pointer moves to the point and rests there for the time, on the virtual clock.
-    void moveTo(const QPointF &point, double rest = 0) {
-        events.inject(SimMouse(LYEventMouseMoved, point));
-        settle();
-        restFor(rest);
-    }
-    void restFor(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += Step) {
-            dispatch().advance(Step);
-            settle();
-        }
-    }
-    // Moves in steps of 0.05 s from where the pointer is; answers the time
-    // taken until until() held, or a negative number when it never did.
-    double path(const QPointF &to, double seconds, const std::function<bool()> &until) {
-        const QPointF from = events.pointerLocation().value_or(QPointF());
-        const int steps = int(seconds / Step);
-        for (int i = 1; i <= steps; ++i) {
-            dispatch().advance(Step);
-            events.inject(SimMouse(LYEventMouseMoved, from + (to - from) * (double(i) / steps)));
-            settle();
-            if (until())
-                return i * Step;
-        }
-        return -1;
-    }
-    LYDockPreview &preview() { return *delegate_.dockPreview(); }
     QStringList titles() {
         QStringList titles;
         for (const LYWindowItemRef &item : preview().items())
@@ -126,7 +46,6 @@ class DockPreviewScenarioTest : public DelegateScenarioFixture {
 
     SimApplication &notes = desktop().launchApplication({.bundleID = "com.example.Notes", .name = "Notes"});
     SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
-    QYAppDelegate delegate_;
 };
 
 TEST_F(DockPreviewScenarioTest, RestingOnAnIconForTheDelayOpensItsWindowsBesideTheIcon) {
@@ -149,13 +68,7 @@ TEST_F(DockPreviewScenarioTest, RestingOnAnIconForTheDelayOpensItsWindowsBesideT
     EXPECT_TRUE(logged(delegate_).contains("Dock 预览：开始准备 Notes Dock预览"));
     EXPECT_EQ(logged(delegate_).filter("Dock 预览：Notes 预览首帧").size(), 1);
 
-    QImage image(1512, 982, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    SimDesktopViewer::paintWorld(painter, SimWorldState::read(desktop()));
-    painter.drawPixmap(panel.topLeft(), preview().presenter().panel()->grab());
-    painter.end();
-    image.save(LYGrabFolder(home()) + "/dock-preview-bottom.png");
+    saveScreen("dock-preview-bottom.png");
 }
 
 TEST_F(DockPreviewScenarioTest, TheBridgeAndThePanelKeepThePreviewOpen) {
