@@ -9,6 +9,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
+#include "support/LYDockPreviewQueues.h"
 #include "support/LYTestFixture.h"
 
 #include <QDir>
@@ -38,18 +39,9 @@ class DockPreviewFixture : public LYTestFixture {
     }
     ~DockPreviewFixture() override { preview.stop(); }
 
-    // The observer's answers are accepted before the catalog's queue runs, so
-    // its waits (virtual time) do not age them.
     void settle() {
-        for (;;) {
-            int ran = dispatch().drain("local.lanye.dock-observer.ax");
-            ran += dispatch().runUntilIdle();
-            ran += dispatch().drain("local.lanye.window-catalog.ax");
-            ran += dispatch().drain(SimScreenCapture::QueueLabel);
-            ran += dispatch().runUntilIdle();
-            if (ran == 0)
-                return;
-        }
+        while (LYDrainDockPreviewQueues(dispatch()) > 0)
+            ;
     }
     void configure(const QString &key, const QJsonValue &value) {
         QJsonObject settings = preview.config();

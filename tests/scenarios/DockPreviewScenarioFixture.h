@@ -12,6 +12,7 @@
 #include "platform/sim/SimWorldState.h"
 #include "preview/LYPreviewPanel.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYDockPreviewQueues.h"
 #include "support/LYGrabFolder.h"
 #include "windowswitcher/WSDocument.h"
 
@@ -56,21 +57,12 @@ class DockPreviewScenarioFixture : public DelegateScenarioFixture {
         settle();
     }
 
-    // The observer's answers are accepted before the catalog's queue runs, so
-    // its waits (virtual time) do not age them. The media backend's reads run
-    // only when a test drains their queue (drainMedia), so that it decides
-    // when playing information arrives.
+    // The media backend's reads run only when a test drains their queue
+    // (drainMedia), so that it decides when playing information arrives.
     void settle() {
-        for (;;) {
-            int ran = dispatch().drain("local.lanye.dock-observer.ax");
-            ran += dispatch().runUntilIdle();
-            ran += dispatch().drain("local.lanye.window-catalog.ax");
-            ran += dispatch().drain(SimScreenCapture::QueueLabel);
-            ran += dispatch().drain("local.lanye.window-focus-history");
-            ran += dispatch().runUntilIdle();
-            if (ran == 0)
-                return;
-        }
+        while (LYDrainDockPreviewQueues(dispatch()) + dispatch().drain("local.lanye.window-focus-history") >
+               0)
+            ;
     }
     // The media reads and commands waiting, and what they hand back to main.
     void drainMedia() {

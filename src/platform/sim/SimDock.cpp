@@ -69,13 +69,18 @@ std::optional<QVariantMap> SimDock::windowRowLocked() const {
     };
 }
 
+std::optional<QRectF> SimDock::mainBoundsLocked() const {
+    for (const SimDisplay &display : desktop_.displays_)
+        if (display.id == desktop_.mainDisplay_)
+            return display.bounds;
+    return std::nullopt;
+}
+
 QRectF SimDock::windowFrameLocked() const {
-    const auto main =
-        std::find_if(desktop_.displays_.begin(), desktop_.displays_.end(),
-                     [this](const SimDisplay &display) { return display.id == desktop_.mainDisplay_; });
-    if (main == desktop_.displays_.end())
+    const std::optional<QRectF> main = mainBoundsLocked();
+    if (!main)
         return {};
-    const QRectF screen = main->bounds;
+    const QRectF screen = *main;
     switch (orientation_) {
     case SimDockOrientation::Left:
         return QRectF(screen.left(), screen.top(), kThickness, screen.height());
@@ -252,12 +257,10 @@ QList<SimDock::Item> SimDock::itemsLocked() const {
 
 // Centred on its edge of the main display.
 QRectF SimDock::frameLocked(qsizetype count) const {
-    const auto main =
-        std::find_if(desktop_.displays_.begin(), desktop_.displays_.end(),
-                     [this](const SimDisplay &display) { return display.id == desktop_.mainDisplay_; });
-    if (main == desktop_.displays_.end())
+    const std::optional<QRectF> main = mainBoundsLocked();
+    if (!main)
         return {};
-    const QRectF screen = main->bounds;
+    const QRectF screen = *main;
     const double length = double(count) * kPitch - (kPitch - kIconSize) + 2 * kPadding;
     const double depth = kIconSize + 2 * kPadding;
     switch (orientation_) {

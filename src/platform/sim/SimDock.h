@@ -76,6 +76,7 @@ class SimDock {
     // The Dock's window-list row, while it is shown and its process runs.
     std::optional<QVariantMap> windowRowLocked() const;
     // The band along the Dock's edge of the main display that its window covers.
+    std::optional<QRectF> mainBoundsLocked() const;
     QRectF windowFrameLocked() const;
     // Reads of the Dock process's elements; nullopt for an element of another process.
     std::optional<LYAXValueResult> readLocked(const LYAXElement &element, const QString &attribute) const;
