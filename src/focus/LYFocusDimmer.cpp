@@ -14,6 +14,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
+#include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 #include "ui/QYOwnWindow.h"
 
@@ -41,6 +42,7 @@ const QString kNoOwnWindow = QStringLiteral("当前没有可用窗口，已撤�
 const QString kConfirmingOrder = QStringLiteral("正在确认窗口层级…");
 const QString kNoScreenWindow = QStringLiteral("当前屏幕没有可用窗口，已撤下遮罩");
 const QString kSessionPaused = QStringLiteral("锁屏或休眠期间已撤下遮罩");
+const QString kMissionControl = QStringLiteral("调度中心中已暂停专注遮罩");
 
 std::optional<qint32> namedProcess(const LYNotification &notification) {
     const auto pid = FDIdentifier(notification.userInfo.value(LYWorkspaceApplicationPIDKey),
@@ -62,6 +64,19 @@ QString shownText(const QJsonObject &configuration) {
         .arg(QString::number(configuration.value("intensity").toDouble() * 100, 'f', 0),
              configuration.value("independentScreens").toBool() ? QStringLiteral("每屏独立突出窗口")
                                                                 : QStringLiteral("突出当前焦点窗口"));
+}
+
+QList<quint32> ownWindowNumbers() {
+    QList<quint32> numbers;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number > 0)
+            numbers.append(window.number);
+    return numbers;
+}
+
+QString bundleOf(qint32 pid) {
+    const std::optional<LYRunningApplication> app = LYPlatform().workspace().runningApplication(pid);
+    return app ? app->bundleIdentifier : QString();
 }
 
 std::optional<QRectF> ownFrame(quint32 number) {
@@ -126,10 +141,25 @@ void LYFocusDimmer::start() {
     started_ = true;
     displayDescriptorsCache_.reset();
     observedDirty_ = true;
+    missionControl_.markDirty();
     lastSnapshotAt_ = 0;
+    windowEvents_ = LYFocusEvents::make();
+    windowEvents_->onChange = [this, alive = std::weak_ptr<int>(alive_)](bool surface, bool semantic) {
+        if (!alive.expired())
+            windowServerChanged(surface, semantic);
+    };
+    startEventsIfEnabled();
     maintenance_.start();
 
     LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
+    observe(workspace, LYWorkspaceScreenDidLock, [this](const LYNotification &) { screenLockChanged(true); });
+    observe(workspace, LYWorkspaceScreenDidUnlock,
+            [this](const LYNotification &) { screenLockChanged(false); });
+    observe(workspace, LYWorkspaceWillSleep, [this](const LYNotification &) { pauseForSystem(true); });
+    observe(workspace, LYWorkspaceSessionDidResignActive,
+            [this](const LYNotification &) { pauseForSystem(false); });
+    for (const QString &name : {LYWorkspaceDidWake, LYWorkspaceSessionDidBecomeActive})
+        observe(workspace, name, [this](const LYNotification &) { resumeForSystem(); });
     observe(workspace, LYWorkspaceActiveSpaceDidChange, [this](const LYNotification &) { spaceChanged(); });
     observe(workspace, LYWorkspaceDidActivateApplication,
             [this](const LYNotification &notification) { frontChanged(notification); });
@@ -152,8 +182,12 @@ void LYFocusDimmer::start() {
 
 void LYFocusDimmer::stop() {
     started_ = false;
+    if (windowEvents_)
+        windowEvents_->stop();
+    windowEvents_.reset();
     observedRefreshPending_ = false;
     ++pointerEpoch_;
+    missionControlShowing_ = false;
     steadyPlanStartedAt_ = 0;
     windowOwnerStates_ = std::make_shared<FDOwnerStates>();
     windowSwitcherActive_ = false;
@@ -243,10 +277,12 @@ void LYFocusDimmer::setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 
     refocus();
 }
 
-void LYFocusDimmer::windowServerChanged(bool semantic) {
-    if (!started_ || !isEnabled() || !sessionAvailable_)
+void LYFocusDimmer::windowServerChanged(bool surface, bool semantic) {
+    if (!started_ || !isEnabled() || !sessionAvailable_ || latches_.sleeping)
         return;
     observedDirty_ = true;
+    if (surface)
+        missionControl_.surfaceChanged(LYUptime());
     if (semantic) {
         ++generation_;
         observedUrgent_ = true;
@@ -256,6 +292,10 @@ void LYFocusDimmer::windowServerChanged(bool semantic) {
 
 void LYFocusDimmer::committed() {
     ++generation_;
+    if (started_ && windowEvents_ && !isEnabled())
+        windowEvents_->stop();
+    if (sessionAvailable_ && !latches_.sleeping)
+        startEventsIfEnabled();
     if (!isEnabled())
         renderer_->withdrawPanels();
     tick();
@@ -274,6 +314,7 @@ void LYFocusDimmer::tick(bool allowingIdleDeferral) {
         ++periodicTicks_;
     } else {
         observedDirty_ = true;
+        missionControl_.markDirty();
         fastMaintenanceUntil_ = now + kFastWindow;
         maintenance_.setInterval(kFDFastInterval);
     }
@@ -296,6 +337,10 @@ void LYFocusDimmer::decide(bool allowingIdleDeferral, double now, bool button) {
         ++generation_;
         renderer_->withdrawPanels();
         status(kDisabled);
+        return;
+    }
+    if (suspendForMissionControl()) {
+        steadyPlanStartedAt_ = 0;
         return;
     }
     if (allowingIdleDeferral &&
@@ -410,13 +455,16 @@ bool LYFocusDimmer::buttonDown() const {
 
 void LYFocusDimmer::apply(const FDSnapshotResult &result) {
     inFlight_ = false;
-    if (!started_)
+    if (!started_ || suspendForMissionControl())
         return;
     if (!acceptsResultGeneration(result.generation, result.preview, result.process)) {
-        tick();
+        if (windowEvents_ && windowEvents_->active())
+            requestObservedRefresh();
+        else
+            tick();
         return;
     }
-    if (!LYPlatform().accessibility().isProcessTrusted() || !sessionReady()) {
+    if (!LYPlatform().accessibility().isProcessTrusted() || latches_.sleeping || !sessionReady()) {
         renderer_->hidePanels();
         return;
     }
@@ -445,12 +493,14 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
         steadyPlanStartedAt_ = LYUptime();
     if (observedDirty_)
         requestObservedRefresh();
+    if (windowEvents_ && windowEvents_->active() && result.windowIDs && !result.windowIDs->isEmpty())
+        windowEvents_->watchWindowIDs(*result.windowIDs + ownWindowNumbers());
     status(shownText(store_.configuration()));
     updateMaintenanceTimer();
 }
 
 bool LYFocusDimmer::acceptsResultGeneration(quint64 generation, quint32 preview, qint32 process) const {
-    if (!started_ || generation != generation_)
+    if (!started_ || missionControlShowing_ || generation != generation_)
         return false;
     if (preview)
         return windowSwitcherActive_ && preview == windowSwitcherPreviewID_ &&
@@ -474,7 +524,11 @@ std::optional<QString> LYFocusDimmer::hardPauseReason() {
 }
 
 bool LYFocusDimmer::reconcileSession() {
-    const bool usable = sessionReady();
+    const FDSessionLatches::Reconciled reconciled =
+        latches_.reconcile(sessionReady(), LYUptime(), LYSuspendAwareTime());
+    if (reconciled.sleepEnded)
+        ++generation_;
+    const bool usable = reconciled.usable;
     if (usable != sessionAvailable_) {
         // Coming back ticks at once; the generation step after it outdates
         // what that tick started.
@@ -492,15 +546,88 @@ void LYFocusDimmer::setSessionAvailable(bool available) {
     sessionAvailable_ = available;
     ++generation_;
     if (available) {
+        startEventsIfEnabled();
         tick();
         return;
     }
     ++pointerEpoch_;
+    if (windowEvents_)
+        windowEvents_->stop();
     renderer_->hidePanels();
     if (onPresentationSuspended)
         onPresentationSuspended();
     status(kSessionPaused);
     updateMaintenanceTimer();
+}
+
+void LYFocusDimmer::startEventsIfEnabled() {
+    if (started_ && windowEvents_ && isEnabled())
+        windowEvents_->start();
+}
+
+void LYFocusDimmer::screenLockChanged(bool locked) {
+    if (locked) {
+        latches_.lockAnnounced(LYUptime());
+        setSessionAvailable(false);
+        return;
+    }
+    latches_.screenLockHint = false;
+    resumeForSystem();
+}
+
+void LYFocusDimmer::pauseForSystem(bool sleep) {
+    latches_.paused(sleep);
+    setSessionAvailable(false);
+}
+
+// The session comes back only through the reconciliation of the tick.
+void LYFocusDimmer::resumeForSystem() {
+    latches_.resumed(LYUptime());
+    displayDescriptorsCache_.reset();
+    if (windowEvents_) {
+        // A fresh registration after sleep.
+        windowEvents_->stop();
+        startEventsIfEnabled();
+    }
+    ++generation_;
+    windowOwnerStates_ = std::make_shared<FDOwnerStates>();
+    tick();
+}
+
+bool LYFocusDimmer::missionControlActive() {
+    return missionControl_.active(eventsReliable(), LYUptime(), [this] {
+        QList<QRectF> displays;
+        for (const FDScreenDescriptor &descriptor : displayDescriptors())
+            displays.append(descriptor.cg);
+        const QVariantList rows =
+            LYPlatform().windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+        return FDMissionControlSurface(rows, displays, bundleOf);
+    });
+}
+
+bool LYFocusDimmer::suspendForMissionControl() {
+    const bool active = missionControlActive();
+    const bool was = missionControlShowing_;
+    if (active && was) {
+        renderer_->hidePanels();
+        status(kMissionControl);
+        return true;
+    }
+    if (!active && !was)
+        return false;
+    missionControlShowing_ = active;
+    ++generation_;
+    focusCache_ = std::make_shared<FDFocusCache>();
+    unreadableSince_ = 0;
+    ownActivationValidationUntil_ = 0;
+    if (!active)
+        return false;
+    ++pointerEpoch_;
+    if (onPresentationSuspended)
+        onPresentationSuspended();
+    renderer_->hidePanels();
+    status(kMissionControl);
+    return true;
 }
 
 // A short failure to read the focus leaves the picture alone; a longer one
@@ -532,14 +659,18 @@ void LYFocusDimmer::updateMaintenanceTimer() {
         return;
     const double now = LYUptime();
     const bool busy = !renderer_->panelsIdle() || buttonDown() || inFlight_ || windowSwitcherActive_;
-    const bool hot = observedDirty_ || now < fastMaintenanceUntil_ || now < ownActivationValidationUntil_;
-    maintenance_.apply(FDChooseCadence({.enabled = isEnabled(),
-                                        .busy = busy,
-                                        .hot = hot,
-                                        .usable = sessionAvailable_ && !guardSuspended_,
-                                        .reliable = eventsReliable(),
-                                        .steady = steadyPlanStartedAt_ > 0,
-                                        .lastSnapshotAt = lastSnapshotAt_}));
+    const bool hot = observedDirty_ || (windowEvents_ && windowEvents_->hasPendingEvents()) ||
+                     missionControlShowing_ || now < fastMaintenanceUntil_ ||
+                     now < missionControl_.burstUntil() || now < ownActivationValidationUntil_;
+    const bool paused = latches_.sleeping || !sessionAvailable_ || guardSuspended_;
+    maintenance_.apply(FDChooseCadence(
+        {.enabled = isEnabled(),
+         .busy = busy,
+         .hot = hot,
+         .usable =
+             !paused ||
+             now<latches_.resumeFastUntil, .reliable = eventsReliable(), .steady = steadyPlanStartedAt_> 0,
+         .lastSnapshotAt = lastSnapshotAt_}));
 }
 
 void LYFocusDimmer::requestObservedRefresh() {
@@ -590,16 +721,16 @@ void LYFocusDimmer::writePerformanceCounters() {
                           {"pollInterval", timer ? timer->interval() : 0},
                           {"timerCreations", qint64(maintenance_.creations())},
                           {"sessionAvailable", sessionAvailable_},
-                          {"sleeping", false},
-                          {"lockHint", false},
+                          {"sleeping", latches_.sleeping},
+                          {"lockHint", latches_.screenLockHint},
                           {"timerTicks", qint64(periodicTicks_)},
                           {"fullSnapshots", qint64(fullSnapshots_)},
                           {"deferred", qint64(deferredSnapshots_)},
-                          {"missionControlReads", 0},
-                          {"eventsActive", eventsReliable()},
-                          {"eventsReceiving", eventsReliable()},
-                          {"notifications", 0},
-                          {"batches", 0},
+                          {"missionControlReads", qint64(missionControl_.reads())},
+                          {"eventsActive", windowEvents_ && windowEvents_->active()},
+                          {"eventsReceiving", windowEvents_ && windowEvents_->receiving()},
+                          {"notifications", qint64(windowEvents_ ? windowEvents_->notifications() : 0)},
+                          {"batches", qint64(windowEvents_ ? windowEvents_->batches() : 0)},
                           {"panels", qint64(states.size())},
                           {"dirty", observedDirty_},
                           {"stableAge", steadyPlanStartedAt_ > 0 ? now - steadyPlanStartedAt_ : -1}});

@@ -4,8 +4,11 @@
 #include "base/LYNotificationCenter.h"
 #include "focus/FDContextLeads.h"
 #include "focus/FDMaintenance.h"
+#include "focus/FDMissionControl.h"
 #include "focus/FDRenderer.h"
+#include "focus/FDSessionLatches.h"
 #include "focus/FDSnapshot.h"
+#include "focus/LYFocusEvents.h"
 #include "focus/LYFocusSpaces.h"
 #include "focus/LYFocusStore.h"
 
@@ -68,8 +71,11 @@ class LYFocusDimmer {
     LYFocusStore &store() { return store_; }
     bool isEnabled() const { return store_.isEnabled(); }
     void toggleEnabled() { store_.toggle(); }
-    // The session is not usable: the Dock preview may not present.
-    bool isPresentationSuspended() const { return !sessionAvailable_; }
+    // Asleep, the session not usable, or Mission Control showing: the Dock
+    // preview may not present.
+    bool isPresentationSuspended() const {
+        return latches_.sleeping || !sessionAvailable_ || missionControlShowing_;
+    }
 
     // The overlay hold: while the window switcher or the Dock preview shows
     // its overlay the picture stays as it is, unless a window is previewed,
@@ -78,9 +84,16 @@ class LYFocusDimmer {
     void setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 processID);
     // The quick layout moved or resized a window: re-read with a fresh focus cache.
     void windowGeometryDidChange();
-    // The window-server events saw a change; a semantic one outdates reads in
-    // flight. Bursts become one refresh.
-    void windowServerChanged(bool semantic);
+    // The window-server events saw a change; a surface change asks Mission
+    // Control again, a semantic one outdates reads in flight. Bursts become
+    // one refresh.
+    void windowServerChanged(bool surface, bool semantic);
+
+    // The session's own notices: the screen locked or unlocked; will-sleep
+    // or the session resigning the console; wake or the session back.
+    void screenLockChanged(bool locked);
+    void pauseForSystem(bool sleep);
+    void resumeForSystem();
 
     // Rewrites the performance report named by the information list, at
     // most every 5 s; called on every tick.
@@ -92,6 +105,12 @@ class LYFocusDimmer {
     const QString &statusSummary() const { return statusSummary_; }
     quint64 generation() const { return generation_; }
     quint64 pointerEpoch() const { return pointerEpoch_; }
+    bool sessionAvailable() const { return sessionAvailable_; }
+    bool sleeping() const { return latches_.sleeping; }
+    bool missionControlShowing() const { return missionControlShowing_; }
+    quint64 missionControlReads() const { return missionControl_.reads(); }
+    // The window-server event source; null while stopped.
+    LYFocusEvents *windowEvents() const { return windowEvents_.get(); }
     bool inFlight() const { return inFlight_; }
     FDRenderer &renderer() { return *renderer_; }
     const FDMaintenance &maintenance() const { return maintenance_; }
@@ -120,6 +139,10 @@ class LYFocusDimmer {
 
     std::optional<QString> hardPauseReason();
     bool reconcileSession();
+    bool missionControlActive();
+    // Hides everything while Mission Control shows; true while suspended.
+    bool suspendForMissionControl();
+    void startEventsIfEnabled();
     void setSessionAvailable(bool available);
     void transientFocusUnavailable(const QString &reason);
     void status(const QString &text);
@@ -137,9 +160,11 @@ class LYFocusDimmer {
     void requestObservedRefresh();
     void observedRefreshFired();
     bool buttonDown() const;
-    // The window-server events are active and receiving. Without an event
-    // source nothing counts as reliable, and the dimmer keeps reading.
-    bool eventsReliable() const { return false; }
+    // The window-server events are active and receiving. Without them
+    // nothing counts as reliable, and the dimmer keeps reading.
+    bool eventsReliable() const {
+        return windowEvents_ && windowEvents_->active() && windowEvents_->receiving();
+    }
     QList<FDScreenContext> screenSnapshot();
     const QList<FDScreenDescriptor> &displayDescriptors();
     void observe(LYNotificationCenter &center, const QString &name, LYNotificationCenter::Handler handler);
@@ -159,6 +184,10 @@ class LYFocusDimmer {
     QString statusSummary_;
     bool started_ = false;
     bool sessionAvailable_ = true;
+    FDSessionLatches latches_;
+    FDMissionControl missionControl_;
+    bool missionControlShowing_ = false;
+    std::shared_ptr<LYFocusEvents> windowEvents_;
     bool inFlight_ = false;
     quint64 generation_ = 0;
     quint64 pointerEpoch_ = 0;
