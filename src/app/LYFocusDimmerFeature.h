@@ -27,6 +27,9 @@ class LYFocusDimmerFeature : public LYFeatureController {
         dimmer_.setWindowSwitcherPreviewWindow(windowNumber, processID);
     }
     void windowGeometryDidChange() override { dimmer_.windowGeometryDidChange(); }
+    void observePointerDown(QPointF location, quint64 timestamp) override {
+        dimmer_.observePointerDown(location, timestamp);
+    }
 
   private:
     LYFocusDimmer dimmer_;

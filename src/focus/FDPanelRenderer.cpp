@@ -442,6 +442,16 @@ void FDPanelRenderer::hidePanels() {
             FDHidePanel(panel);
 }
 
+quint32 FDPanelRenderer::anchorOf(const QString &context) const {
+    const FDDimPanel *panel = panels_.value(context);
+    return panel ? panel->anchorID : 0;
+}
+
+void FDPanelRenderer::withdrawContext(const QString &context) {
+    if (FDDimPanel *panel = panels_.value(context))
+        withdrawPanel(panel);
+}
+
 void FDPanelRenderer::withdrawPanel(FDDimPanel *panel) {
     if (!panel->isVisible())
         return;

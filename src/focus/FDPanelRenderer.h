@@ -39,6 +39,8 @@ class FDPanelRenderer : public FDRenderer {
                     const FDWindowStack &windowStack) override;
     void hidePanels() override;
     void withdrawPanels() override;
+    quint32 anchorOf(const QString &context) const override;
+    void withdrawContext(const QString &context) override;
     void discardPanels() override;
     bool panelsIdle() const override;
     QSet<quint32> panelWindowIDs() const override;

@@ -33,6 +33,7 @@ constexpr double kSoonest = 0.001;
 constexpr double kRetryDelay = 0.008;
 constexpr double kReportSpacing = 5;
 constexpr double kSnapshotRequestSpacing = 0.5;
+constexpr double kPointerRetry = 0.06;
 
 const QString kDisabled = QStringLiteral("专注遮罩已关闭");
 const QString kStopped = QStringLiteral("专注遮罩已停止");
@@ -186,8 +187,10 @@ void LYFocusDimmer::stop() {
         windowEvents_->stop();
     windowEvents_.reset();
     observedRefreshPending_ = false;
-    ++pointerEpoch_;
+    dropPointerProbe();
     missionControlShowing_ = false;
+    desktopScreens_.clear();
+    desktopEvidence_.clear();
     steadyPlanStartedAt_ = 0;
     windowOwnerStates_ = std::make_shared<FDOwnerStates>();
     windowSwitcherActive_ = false;
@@ -210,6 +213,7 @@ void LYFocusDimmer::observe(LYNotificationCenter &center, const QString &name,
 // --- events
 
 void LYFocusDimmer::frontChanged(const LYNotification &notification) {
+    ++activationSerial_;
     if (const std::optional<qint32> pid = namedProcess(notification))
         ownActivationValidationUntil_ = *pid == ownProcess() ? LYUptime() + kOwnActivationValidation : 0;
     // The current dimming stays until the new focus is read.
@@ -239,7 +243,7 @@ void LYFocusDimmer::displayChanged() {
     displayDescriptorsCache_.reset();
     QVariantList geometry = FDDisplayGeometry();
     if (geometry != displayGeometry_) {
-        ++pointerEpoch_;
+        dropPointerProbe();
         displayGeometry_ = std::move(geometry);
     }
     refocus();
@@ -397,6 +401,11 @@ void LYFocusDimmer::launch(const Target &target, double now) {
         return;
     }
     const QSet<quint32> panels = renderer_->panelWindowIDs();
+    QSet<quint32> ignored = panels;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number > 0 && window.ignoresMouseEvents)
+            ignored.insert(window.number);
+    pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>(std::move(ignored));
     std::optional<FDFocusHint> hint;
     if (target.preview) {
         hint = FDFocusHint{.id = target.preview};
@@ -425,6 +434,7 @@ void LYFocusDimmer::launch(const Target &target, double now) {
                               .groupCache = windowGroupCache_,
                               .ownerStates = windowOwnerStates_,
                               .leads = leads_.leads(),
+                              .desktopScreens = desktopScreens_,
                               .panelIDs = panels,
                               .screens = screens};
     queue_.async([this, alive = std::weak_ptr<int>(alive_), request = std::move(request)] {
@@ -477,14 +487,19 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
     }
     const QList<FDScreenContext> planned =
         leads_.planningScreens(result.screens, result.candidates, result.focus);
-    const FDPlan plan = FDPlanForScreens(result.candidates, result.focus, planned, result.configuration,
-                                         result.desktopScreens);
+    const QSet<QString> desktops = FDReconciledDesktops(result.desktopScreens, result.focus, planned,
+                                                        desktopEvidence_, activationSerial_);
+    const FDPlan plan =
+        FDPlanForScreens(result.candidates, result.focus, planned, result.configuration, desktops);
     if (!result.independent && (!result.failure.isNull() || plan.isEmpty())) {
         if (!result.preview)
             transientFocusUnavailable(result.failure.isNull() ? kNoScreenWindow : result.failure);
         return;
     }
     unreadableSince_ = 0;
+    // A desktop state worked out from a previewed window is never kept.
+    if (!result.preview)
+        desktopScreens_ = desktops;
     if (!renderer_->renderPlan(plan, planned, result.planningStack)) {
         status(kConfirmingOrder);
         return;
@@ -506,6 +521,105 @@ bool LYFocusDimmer::acceptsResultGeneration(quint64 generation, quint32 preview,
         return windowSwitcherActive_ && preview == windowSwitcherPreviewID_ &&
                process == windowSwitcherPreviewPID_;
     return !windowSwitcherActive_;
+}
+
+// --- pointer presses
+
+void LYFocusDimmer::dropPointerProbe() {
+    ++pointerEpoch_;
+    pendingProbe_.reset();
+}
+
+bool LYFocusDimmer::pointerUsable() const {
+    return started_ && isEnabled() && sessionAvailable_ && !latches_.sleeping && !windowSwitcherActive_;
+}
+
+void LYFocusDimmer::observePointerDown(QPointF location, quint64 timestamp) {
+    if (!LYIsMainThread()) {
+        LYMainAsync([this, alive = std::weak_ptr<int>(alive_), location, timestamp] {
+            if (!alive.expired())
+                observePointerDown(location, timestamp);
+        });
+        return;
+    }
+    // The tap and the monitors report one physical press with one timestamp.
+    if (timestamp != 0 && timestamp == lastPointerTimestamp_)
+        return;
+    lastPointerTimestamp_ = timestamp;
+    observePointerPoint(location);
+}
+
+void LYFocusDimmer::observePointerPoint(QPointF location) {
+    if (!pointerUsable())
+        return;
+    const std::optional<QString> screen = FDScreenAtPoint(screenSnapshot(), location);
+    if (!screen)
+        return;
+    QSet<quint32> ignored;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number > 0 &&
+            (window.ignoresMouseEvents || renderer_->panelWindowIDs().contains(window.number)))
+            ignored.insert(window.number);
+    pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>(std::move(ignored));
+    ++pointerSerial_;
+    latestPointerContext_ = FDPointerContext{renderer_->anchorOf(*screen), activationSerial_};
+    pendingProbe_ = PointerProbe{0, *screen, location, pointerSerial_, pointerEpoch_};
+    drainPointerProbe();
+}
+
+// One hit test at a time; a newer press waits and replaces an older waiting one.
+void LYFocusDimmer::drainPointerProbe() {
+    if (pointerProbeInFlight_ || !pendingProbe_)
+        return;
+    const PointerProbe probe = *std::exchange(pendingProbe_, std::nullopt);
+    pointerProbeInFlight_ = true;
+    pointerQueue_.async([this, alive = std::weak_ptr<int>(alive_), probe, ignored = pointerIgnoredWindowIDs_,
+                         own = ownProcess()] {
+        const FDPointerKind kind = FDReadPointerHit(probe.point, *ignored, own);
+        LYMainAsync([this, alive, probe, kind] {
+            if (alive.expired())
+                return;
+            pointerProbeInFlight_ = false;
+            const bool applied = applyPointerKind(kind, probe.screenID, probe.epoch, probe.serial);
+            const bool current = started_ && probe.epoch == pointerEpoch_ && probe.serial == pointerSerial_;
+            if (!applied && probe.attempt == 0 && current) {
+                // Once more, 60 ms later, unless something newer came.
+                LYMainAfter(kPointerRetry, [this, alive, probe] {
+                    if (alive.expired() || !started_ || probe.epoch != pointerEpoch_ ||
+                        probe.serial != pointerSerial_)
+                        return;
+                    PointerProbe retry = probe;
+                    retry.attempt = 1;
+                    pendingProbe_ = retry;
+                    drainPointerProbe();
+                });
+            }
+            drainPointerProbe();
+        });
+    });
+}
+
+bool LYFocusDimmer::applyPointerKind(FDPointerKind kind, const QString &screenID, quint64 epoch,
+                                     quint64 serial) {
+    if (!pointerUsable() || kind == FDPointerKind::None || screenID.isEmpty() || epoch != pointerEpoch_ ||
+        serial != pointerSerial_)
+        return false;
+    displayDescriptorsCache_.reset();
+    const QList<FDScreenContext> screens = screenSnapshot();
+    if (!std::any_of(screens.begin(), screens.end(),
+                     [&screenID](const FDScreenContext &c) { return c.id == screenID && c.current(); }))
+        return false;
+    if (kind == FDPointerKind::Desktop) {
+        desktopScreens_.insert(screenID);
+        desktopEvidence_.insert(screenID, latestPointerContext_.value_or(FDPointerContext{
+                                              renderer_->anchorOf(screenID), activationSerial_}));
+        renderer_->withdrawContext(screenID);
+    } else {
+        desktopScreens_.remove(screenID);
+        desktopEvidence_.remove(screenID);
+    }
+    refocus();
+    return true;
 }
 
 // --- pauses and status
@@ -535,7 +649,7 @@ bool LYFocusDimmer::reconcileSession() {
         setSessionAvailable(usable);
         ++generation_;
         if (!usable)
-            ++pointerEpoch_;
+            dropPointerProbe();
     }
     return usable;
 }
@@ -550,7 +664,7 @@ void LYFocusDimmer::setSessionAvailable(bool available) {
         tick();
         return;
     }
-    ++pointerEpoch_;
+    dropPointerProbe();
     if (windowEvents_)
         windowEvents_->stop();
     renderer_->hidePanels();
@@ -622,7 +736,7 @@ bool LYFocusDimmer::suspendForMissionControl() {
     ownActivationValidationUntil_ = 0;
     if (!active)
         return false;
-    ++pointerEpoch_;
+    dropPointerProbe();
     if (onPresentationSuspended)
         onPresentationSuspended();
     renderer_->hidePanels();

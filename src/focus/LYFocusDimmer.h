@@ -3,8 +3,10 @@
 #include "base/Dispatch.h"
 #include "base/LYNotificationCenter.h"
 #include "focus/FDContextLeads.h"
+#include "focus/FDDesktopScreens.h"
 #include "focus/FDMaintenance.h"
 #include "focus/FDMissionControl.h"
+#include "focus/FDPointerHit.h"
 #include "focus/FDRenderer.h"
 #include "focus/FDSessionLatches.h"
 #include "focus/FDSnapshot.h"
@@ -12,6 +14,7 @@
 #include "focus/LYFocusSpaces.h"
 #include "focus/LYFocusStore.h"
 
+#include <QPointF>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -43,6 +46,9 @@ struct LYRunningApplication;
 class LYFocusDimmer {
   public:
     static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
+    // Only the hit test of a press: a slow application behind the focus read
+    // never delays the decision between desktop and window.
+    static inline const QString kPointerQueueLabel = QStringLiteral("local.lanye.focus-pointer");
 
     // The settings at the data folder's "focus.json", or at dataURL; the
     // panels are the renderer's (the dim panels when none is given).
@@ -88,6 +94,19 @@ class LYFocusDimmer {
     // Control again, a semantic one outdates reads in flight. Bursts become
     // one refresh.
     void windowServerChanged(bool surface, bool semantic);
+
+    // A left-button press (window-server coordinates) with its event
+    // timestamp, from the event tap or the dimmer's own monitors: the same
+    // physical press arriving twice is probed once. Any thread.
+    void observePointerDown(QPointF location, quint64 timestamp);
+    // A desktop-or-window probe at a location.
+    void observePointerPoint(QPointF location);
+    // Applies the hit of a probe; only the newest press of the current
+    // pointer epoch counts. True when applied.
+    bool applyPointerKind(FDPointerKind kind, const QString &screenID, quint64 epoch, quint64 serial);
+    // Contexts whose desktop was clicked.
+    const QSet<QString> &desktopScreens() const { return desktopScreens_; }
+    quint64 pointerSerial() const { return pointerSerial_; }
 
     // The session's own notices: the screen locked or unlocked; will-sleep
     // or the session resigning the console; wake or the session back.
@@ -140,6 +159,9 @@ class LYFocusDimmer {
     std::optional<QString> hardPauseReason();
     bool reconcileSession();
     bool missionControlActive();
+    void dropPointerProbe();
+    void drainPointerProbe();
+    bool pointerUsable() const;
     // Hides everything while Mission Control shows; true while suspended.
     bool suspendForMissionControl();
     void startEventsIfEnabled();
@@ -191,6 +213,25 @@ class LYFocusDimmer {
     bool inFlight_ = false;
     quint64 generation_ = 0;
     quint64 pointerEpoch_ = 0;
+    // Presses. A probe waits in pendingProbe_ while another runs.
+    struct PointerProbe {
+        int attempt = 0;
+        QString screenID;
+        QPointF point;
+        quint64 serial = 0;
+        quint64 epoch = 0;
+    };
+    quint64 pointerSerial_ = 0;
+    quint64 lastPointerTimestamp_ = 0;
+    quint64 activationSerial_ = 0;
+    bool pointerProbeInFlight_ = false;
+    std::optional<PointerProbe> pendingProbe_;
+    std::optional<FDPointerContext> latestPointerContext_;
+    QSet<QString> desktopScreens_;
+    QHash<QString, FDPointerContext> desktopEvidence_;
+    // Replaced, never changed: the pointer queue reads it.
+    std::shared_ptr<const QSet<quint32>> pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>();
+    LYSerialQueue pointerQueue_{kPointerQueueLabel};
     bool windowSwitcherActive_ = false;
     quint32 windowSwitcherPreviewID_ = 0;
     qint32 windowSwitcherPreviewPID_ = 0;

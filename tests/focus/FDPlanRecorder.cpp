@@ -8,3 +8,10 @@ bool FDPlanRecorder::renderPlan(const FDPlan &plan, const QList<FDScreenContext>
     ++renders_;
     return true;
 }
+
+quint32 FDPlanRecorder::anchorOf(const QString &context) const {
+    for (const FDPlanEntry &entry : plan_)
+        if (entry.screenID == context)
+            return entry.anchorID;
+    return 0;
+}
