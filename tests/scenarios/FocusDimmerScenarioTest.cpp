@@ -7,6 +7,8 @@
 #include "focus/FDPanelRenderer.h"
 #include "focus/FDSettings.h"
 #include "focus/LYFocusDimmer.h"
+#include "platform/InputEvent.h"
+#include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
 #include "scenarios/DelegateScenarioFixture.h"
@@ -45,7 +47,16 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
     ~FocusDimmerScenarioTest() override { delegate.applicationWillTerminate(); }
 
     void settle() {
-        while (dispatch().drain(LYFocusDimmer::kReadQueueLabel) + dispatch().runUntilIdle() > 0) {
+        while (dispatch().drain(LYFocusDimmer::kReadQueueLabel) +
+                   dispatch().drain(LYFocusDimmer::kPointerQueueLabel) + dispatch().runUntilIdle() >
+               0) {
+        }
+    }
+    // Virtual time in steps of 50 ms, every read and hit test run as it comes.
+    void after(double seconds) {
+        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
+            dispatch().advance(0.05);
+            settle();
         }
     }
     LYFocusDimmer &dimmer() { return *delegate.focusDimmer(); }
@@ -243,6 +254,69 @@ TEST_F(FocusDimmerScenarioTest, ThePerformanceReportIsPrivateThrottledAndWritten
     delegate.instanceNotice("local.lanye.focus.snapshot");
     settle();
     EXPECT_GT(uptime(), requested);
+}
+
+// The system's pauses reach the dimmer straight from the simulated session
+// and workspace: sleep and a locked screen take every panel away at once and
+// keep the Dock preview from presenting; waking and unlocking bring them
+// back once the session is usable.
+TEST_F(FocusDimmerScenarioTest, SleepAndLockTakeThePanelsAwayUntilTheSessionIsBack) {
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(dimming().size(), 2);
+
+    desktop().sleep();
+    dispatch().runUntilIdle();
+    EXPECT_TRUE(dimming().isEmpty());
+    EXPECT_FALSE(delegate.gates().dockPreviewCanPresent());
+    after(2);
+    EXPECT_TRUE(dimming().isEmpty()) << "asleep, whatever the session reads";
+    desktop().wake();
+    after(1);
+    EXPECT_EQ(dimming().size(), 2);
+
+    desktop().lockScreen();
+    dispatch().runUntilIdle();
+    EXPECT_TRUE(dimming().isEmpty());
+    after(2);
+    EXPECT_TRUE(dimming().isEmpty());
+    desktop().unlockScreen();
+    after(1);
+    EXPECT_EQ(dimming().size(), 2);
+    const QString paused = "专注：锁屏或休眠期间已撤下遮罩";
+    EXPECT_EQ(focusLines(), (QStringList{Shown, paused, Shown, paused, Shown}));
+}
+
+// A click on the laptop's desktop, seen by the shared event tap, withdraws
+// the laptop's panel at once; the external display keeps its own. A click
+// back on the document brings the laptop's panel back.
+TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    finder.addWindow({.title = "Desktop",
+                      .frame = QRectF(0, 0, 1512, 982),
+                      .role = "AXScrollArea",
+                      .layer = -2147483603,
+                      .everySpace = true});
+    document->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(1);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+
+    desktop().eventTap().inject({.type = LYEventLeftMouseDown, .location = QPointF(1400, 900)});
+    desktop().eventTap().inject({.type = LYEventLeftMouseUp, .location = QPointF(1400, 900)});
+    after(1);
+    EXPECT_FALSE(laptopPanel()) << "withdrawn";
+    EXPECT_EQ(dimming().size(), 1) << "the external display keeps its panel";
+    EXPECT_EQ(dimmer().desktopScreens().size(), 1);
+
+    desktop().eventTap().inject({.type = LYEventLeftMouseDown, .location = QPointF(300, 300)});
+    desktop().eventTap().inject({.type = LYEventLeftMouseUp, .location = QPointF(300, 300)});
+    after(1);
+    EXPECT_TRUE(dimmer().desktopScreens().isEmpty());
+    ASSERT_TRUE(laptopPanel());
+    EXPECT_EQ(inFrontOf(laptopPanel()), document->number());
 }
 
 } // namespace
