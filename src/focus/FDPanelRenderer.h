@@ -56,7 +56,8 @@ class FDPanelRenderer : public FDRenderer {
     // By context id.
     FDDimPanel *panel(const QString &context) const { return panels_.value(context); }
     QList<QString> contexts() const { return panels_.keys(); }
-    const FDWindowStack &latestNativeStack() const { return latestNativeStack_; }
+    const FDWindowStack &latestNativeStack() const override { return latestNativeStack_; }
+    void prepareUniformTarget(const FDWindowRow &target) override;
 
   private:
     struct Verification {

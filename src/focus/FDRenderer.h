@@ -30,4 +30,9 @@ class FDRenderer {
     virtual quint32 anchorOf(const QString &context) const = 0;
     // The context's panel faded out: its display's desktop was clicked.
     virtual void withdrawContext(const QString &context) = 0;
+    // The window stack of the last render, front to back.
+    virtual const FDWindowStack &latestNativeStack() const = 0;
+    // An announced activation of the target: a uniform pre-fade where the
+    // target will cover the lit window.
+    virtual void prepareUniformTarget(const FDWindowRow &target) = 0;
 };

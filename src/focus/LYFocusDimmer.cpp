@@ -1,5 +1,6 @@
 #include "focus/LYFocusDimmer.h"
 
+#include "base/LYActivationNotices.h"
 #include "base/LYPaths.h"
 #include "focus/FDOwnWindow.h"
 #include "focus/FDPanelRenderer.h"
@@ -174,6 +175,8 @@ void LYFocusDimmer::start() {
         if (panelRenderer_)
             panelRenderer_->accessibilityChanged();
     });
+    observe(LYNotificationCenter::defaultCenter(), LYExternalWindowWillActivateNotification,
+            [this](const LYNotification &notification) { prepareExternalActivation(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
             [this](const LYNotification &) { displayChanged(); });
 
@@ -218,6 +221,40 @@ void LYFocusDimmer::frontChanged(const LYNotification &notification) {
         ownActivationValidationUntil_ = *pid == ownProcess() ? LYUptime() + kOwnActivationValidation : 0;
     // The current dimming stays until the new focus is read.
     refocus();
+}
+
+void LYFocusDimmer::prepareExternalActivation(const LYNotification &notification) {
+    const QVariantMap &info = notification.userInfo;
+    const std::optional<quint64> window = FDIdentifier(info.value("windowID"), 0xFFFFFFFFu);
+    const std::optional<quint64> pid = FDIdentifier(info.value("pid"), std::numeric_limits<qint32>::max());
+    std::optional<FDWindowRow> found;
+    for (const FDWindowRow &row : renderer_->latestNativeStack())
+        if (window ? row.id == *window : (pid && row.pid == qint32(*pid) && row.layer == 0)) {
+            found = row;
+            break;
+        }
+    std::optional<FDWindowRow> target = found;
+    if (window && pid && info.contains("rect"))
+        target = FDWindowRow{.id = quint32(*window),
+                             .pid = qint32(*pid),
+                             .layer = 0,
+                             .rect = FDRect(info.value("rect")),
+                             .alpha = 1,
+                             .onScreen = true,
+                             .bundleID = found && found->pid == qint32(*pid) ? found->bundleID : QString()};
+    if (target && prefadeAllowed(target->bundleID))
+        renderer_->prepareUniformTarget(*target);
+    ownActivationValidationUntil_ = 0;
+    ++generation_;
+}
+
+bool LYFocusDimmer::prefadeAllowed(const QString &bundleID) const {
+    const QJsonObject &configuration = store_.configuration();
+    const QJsonArray excluded = configuration.value("excludedApplications").toArray();
+    return started_ && isEnabled() && sessionAvailable_ && !latches_.sleeping && !missionControlShowing_ &&
+           !LYPlatform().session().reduceMotion() && configuration.value("animation").toDouble() > 0 &&
+           !configuration.value("multiFocus").toBool() &&
+           (excluded.isEmpty() || (!bundleID.isEmpty() && !excluded.contains(bundleID)));
 }
 
 // Panels, desktop state and pending pointer work stay: the rescan decides.

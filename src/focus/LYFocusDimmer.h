@@ -171,6 +171,10 @@ class LYFocusDimmer {
     void committed();
 
     void frontChanged(const LYNotification &notification);
+    // Another application's window is about to be activated by this
+    // program: pre-fade towards it, and outdate what was pending.
+    void prepareExternalActivation(const LYNotification &notification);
+    bool prefadeAllowed(const QString &bundleID) const;
     void spaceChanged();
     void windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown);
     void displayChanged();

@@ -1,10 +1,11 @@
 #include "focus/FDPlanRecorder.h"
 
 bool FDPlanRecorder::renderPlan(const FDPlan &plan, const QList<FDScreenContext> &screens,
-                                const FDWindowStack &) {
+                                const FDWindowStack &windowStack) {
     state_ = State::Shown;
     plan_ = plan;
     screens_ = screens;
+    stack_ = windowStack;
     ++renders_;
     return true;
 }

@@ -22,6 +22,9 @@ class FDPlanRecorder : public FDRenderer {
     quint32 anchorOf(const QString &context) const override;
     void withdrawContext(const QString &context) override { withdrawnContexts_.append(context); }
     const QStringList &withdrawnContexts() const { return withdrawnContexts_; }
+    const FDWindowStack &latestNativeStack() const override { return stack_; }
+    void prepareUniformTarget(const FDWindowRow &target) override { preparedTargets_.append(target); }
+    const QList<FDWindowRow> &preparedTargets() const { return preparedTargets_; }
 
     State state() const { return state_; }
     // The last plan rendered and its contexts.
@@ -35,4 +38,6 @@ class FDPlanRecorder : public FDRenderer {
     QList<FDScreenContext> screens_;
     int renders_ = 0;
     QStringList withdrawnContexts_;
+    FDWindowStack stack_;
+    QList<FDWindowRow> preparedTargets_;
 };
