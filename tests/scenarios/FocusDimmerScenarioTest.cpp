@@ -2,18 +2,23 @@
 #include "app/QYStatusItem.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
+#include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
 #include "focus/FDDimPanel.h"
+#include "focus/FDNativeHandoff.h"
 #include "focus/FDPanelRenderer.h"
 #include "focus/FDSettings.h"
 #include "focus/LYFocusDimmer.h"
+#include "input/LYPhysicalKeys.h"
 #include "platform/InputEvent.h"
 #include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYTestFiles.h"
 #include "ui/QYOwnWindow.h"
+#include <QJsonValue>
 
 #include <QAction>
 #include <QApplication>
@@ -317,6 +322,48 @@ TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
     EXPECT_TRUE(dimmer().desktopScreens().isEmpty());
     ASSERT_TRUE(laptopPanel());
     EXPECT_EQ(inFrontOf(laptopPanel()), document->number());
+}
+
+// An application chosen in the app bar is announced before it comes
+// forward: when its window will cover the lit one, the laptop is first
+// veiled whole at the darkness shown, and the hand-off that follows the
+// activation lights the new window.
+TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
+    SimApplication &big = desktop().launchApplication({"com.three", "Big"});
+    SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
+    document->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, document->number());
+    ASSERT_TRUE(panel->standbyFullVeil) << "a steady underlay keeps its veil ready";
+
+    LYAppSwitcher &switcher = *delegate.switcher();
+    constexpr quint64 ControlOption = LYEventFlagControl | LYEventFlagOption;
+    SimEventTap &events = desktop().eventTap();
+    events.inject(SimFlagsChanged(ControlOption));
+    QString key;
+    for (const QJsonValue &entry : switcher.cachedCandidates())
+        if (entry.toObject().value("bundleID") == "com.three")
+            key = entry.toObject().value("assignedKey").toString();
+    const std::optional<quint32> code = LYKeyCodeForKey(key);
+    ASSERT_TRUE(code);
+    events.inject(SimKeyDown(quint16(*code), ControlOption));
+    dispatch().runUntilIdle(); // the activation runs a turn after the key; the focus is not read yet
+    ASSERT_TRUE(panel->handoff);
+    EXPECT_TRUE(panel->handoff->preflight);
+    EXPECT_EQ(panel->handoff->destinationID, board.number());
+    EXPECT_EQ(panel->alphaValue(), 0);
+    ASSERT_EQ(panel->handoff->sources.size(), 1);
+    EXPECT_NEAR(panel->handoff->sources.first()->alphaValue(), 0.65, 1e-9)
+        << "the whole display, as dark as before";
+    events.inject(SimKeyUp(quint16(*code), 0));
+    events.inject(SimFlagsChanged(0));
+    after(2);
+    ASSERT_TRUE(laptopPanel());
+    EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
 }
 
 } // namespace
