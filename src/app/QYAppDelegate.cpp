@@ -13,6 +13,9 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
+#include "dockpreview/LYDockMedia.h"
+#include "dockpreview/LYDockPreviewPage.h"
+#include "dockpreview/LYDockPreviewStore.h"
 #include "input/LYGestureDevices.h"
 #include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
@@ -23,7 +26,6 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
-#include "windowswitcher/LYWindowSwitcherPage.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
@@ -56,6 +58,9 @@ QYAppDelegate::~QYAppDelegate() {
         center->removeObserver(token);
     if (permissionTimer_)
         permissionTimer_->invalidate();
+    // Made last, and an open switcher stops through the overlay arbitration,
+    // which still reaches the dimmer: it goes before the members that die first.
+    windowSwitcher_.reset();
 }
 
 void QYAppDelegate::applicationDidFinishLaunching() {
@@ -168,26 +173,29 @@ void QYAppDelegate::createWindowSwitcher() {
     windowSwitcher_ =
         std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();
-    createWindowSwitcherPage();
+    createDockPreviewPage();
 }
 
-// The page edits the switcher's own store; its alerts also end a recording.
-void QYAppDelegate::createWindowSwitcherPage() {
+// The page edits "dock-preview.json" through the store. The screen-recording
+// permission is the system's, whichever window catalog reads it.
+void QYAppDelegate::createDockPreviewPage() {
+    dockPreviewStore_ = std::make_unique<LYDockPreviewStore>();
+    dockMedia_ = std::make_unique<LYDockMedia>();
     LYWindowSwitcher &switcher = windowSwitcher_->switcher();
-    LYWindowSwitcherPage::Session session{
-        .cancel = [&switcher] { switcher.cancel(); },
-        .showAll = [&switcher] { switcher.showAll(); },
+    LYDockMedia &media = *dockMedia_;
+    LYDockPreviewPage::Preview preview{
+        .cancel = {},
+        .enabledChanged = {},
         .previewPermissionGranted = [&switcher] { return switcher.catalog().previewPermissionGranted(); },
-        .recordPathChanged = {},
-        .shortcutConflict =
-            [this](quint32 keyCode, quint32 modifiers) {
-                return conflicts_.forWindowSwitcher(keyCode, modifiers);
+        .requestAutomation =
+            [&media](const QString &bundleID, LYDockMedia::AutomationCompletion completion) {
+                media.requestAutomationForBundleID(bundleID, std::move(completion));
             },
     };
-    windowSwitcherPage_ = std::make_unique<LYWindowSwitcherPage>(switcher.store(), std::move(session));
-    LYWindowSwitcherPage *page = windowSwitcherPage_.get();
-    switcher.store().onWillAlert = [page] { page->cancel(); };
-    switcher.store().alertWindow = [page] { return page->sheetWindow(); };
+    dockPreviewPage_ = std::make_unique<LYDockPreviewPage>(*dockPreviewStore_, std::move(preview));
+    LYDockPreviewPage *page = dockPreviewPage_.get();
+    dockPreviewStore_->onWillAlert = [page] { page->cancel(); };
+    dockPreviewStore_->alertWindow = [page] { return page->sheetWindow(); };
 }
 
 void QYAppDelegate::setPanelsSessionAvailable(bool available) {
@@ -253,7 +261,8 @@ void QYAppDelegate::makeUserInterface() {
         .settings = preferences_.get(),
         .updateController = updateController_.get(),
         .appSwitcher = switcher(),
-        .windowSwitcherPage = windowSwitcherPage_.get(),
+        .windowSwitcherPage = windowSwitcher_ ? &windowSwitcher_->switcher().settingsPage() : nullptr,
+        .dockPreviewPage = dockPreviewPage_.get(),
         .performAction = [this](const QString &action) { performAction(action); },
         .terminate = [this] { terminate(); },
         .refreshPermission = [this] { refreshPermission(); },

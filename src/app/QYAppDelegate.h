@@ -19,6 +19,9 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
+class LYDockMedia;
+class LYDockPreviewPage;
+class LYDockPreviewStore;
 class LYFocusDimmer;
 class LYFocusDimmerFeature;
 class LYGestureDevices;
@@ -29,7 +32,6 @@ class LYTimer;
 class LYUpdateController;
 class LYWindowSwitcher;
 class LYWindowSwitcherFeature;
-class LYWindowSwitcherPage;
 class QYEngine;
 class QYRestoreEngine;
 class QYRestoreOrchestrator;
@@ -107,7 +109,7 @@ class QYAppDelegate {
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
-    LYWindowSwitcherPage *windowSwitcherPage() { return windowSwitcherPage_.get(); }
+    LYDockPreviewPage *dockPreviewPage() { return dockPreviewPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
     // "local.lanye.operations": captures and restores, one at a time while busy.
@@ -125,7 +127,7 @@ class QYAppDelegate {
     void listenForOtherInstances();
     void createSettings();
     void createFocusDimmer();
-    void createWindowSwitcherPage();
+    void createDockPreviewPage();
     void createUpdateController();
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
@@ -154,8 +156,11 @@ class QYAppDelegate {
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
-    // The window switcher's page, on the switcher's store.
-    std::unique_ptr<LYWindowSwitcherPage> windowSwitcherPage_;
+    // "dock-preview.json" and the media backend the Dock preview's page asks
+    // for player control, then the page on them.
+    std::unique_ptr<LYDockPreviewStore> dockPreviewStore_;
+    std::unique_ptr<LYDockMedia> dockMedia_;
+    std::unique_ptr<LYDockPreviewPage> dockPreviewPage_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;
     std::vector<std::pair<LYNotificationCenter *, LYNotificationCenter::Token>> observers_;

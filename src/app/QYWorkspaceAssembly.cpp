@@ -20,6 +20,7 @@
 #include "app/QYWorkspaceWindow.h"
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYAppSwitcher.h"
+#include "dockpreview/LYDockPreviewPage.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYEngineCapture.h"
 #include "layouts/QYProfileManager.h"
@@ -114,7 +115,11 @@ void QYWorkspaceAssembly::fillCommands() {
         commands_.toggleWindowSwitcher = [page] { page->toggleEnabled(); };
     else
         commands_.toggleWindowSwitcher = toggle(features.windowSwitcher);
-    commands_.toggleDockPreview = toggle(features.dockPreview);
+    // The page's checkbox road, with the same refusals.
+    if (LYDockPreviewPage *page = context_.dockPreviewPage)
+        commands_.toggleDockPreview = [page] { page->toggleEnabled(); };
+    else
+        commands_.toggleDockPreview = toggle(features.dockPreview);
     commands_.toggleFocus = toggle(features.focusDimmer);
     commands_.hide = [this] { hideApplication(); };
     commands_.terminate = context_.terminate;
@@ -216,6 +221,8 @@ void QYWorkspaceAssembly::buildWorkspace() {
     // The page keeps its view alive, also while the window shows it.
     if (LYWindowSwitcherPage *page = context_.windowSwitcherPage)
         pages.windowSwitcher = [page](QWidget *host) { return page->embeddedViewForWindow(host); };
+    if (LYDockPreviewPage *page = context_.dockPreviewPage)
+        pages.dockPreview = [page](QWidget *host) { return page->embeddedViewForWindow(host); };
     if (QYSettingsController *settings = context_.settings)
         pages.settings = [settings](QWidget *host, QWidget *additional) {
             return settings->embeddedViewForWindow(host, additional);
@@ -309,7 +316,7 @@ QYStatusMenuState QYWorkspaceAssembly::statusMenuState() const {
                              .canCheckForUpdates = updates && updates->canCheckForUpdates(),
                              .appSwitcherEnabled = enabled(features.appSwitcher),
                              .windowSwitcherEnabled = windowSwitcherEnabled(),
-                             .dockPreviewEnabled = enabled(features.dockPreview),
+                             .dockPreviewEnabled = dockPreviewEnabled(),
                              .focusEnabled = enabled(features.focusDimmer)};
 }
 
@@ -369,6 +376,12 @@ bool QYWorkspaceAssembly::windowSwitcherEnabled() const {
     if (const LYWindowSwitcherPage *page = context_.windowSwitcherPage)
         return page->isEnabled();
     return enabled(context_.features.windowSwitcher);
+}
+
+bool QYWorkspaceAssembly::dockPreviewEnabled() const {
+    if (const LYDockPreviewPage *page = context_.dockPreviewPage)
+        return page->isEnabled();
+    return enabled(context_.features.dockPreview);
 }
 
 bool QYWorkspaceAssembly::busy() const {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class LYAppSwitcher;
+class LYDockPreviewPage;
 class LYSerialQueue;
 class LYUpdateController;
 class LYWindowSwitcherPage;
@@ -49,6 +50,7 @@ struct QYWorkspaceContext {
     LYUpdateController *updateController = nullptr;
     LYAppSwitcher *appSwitcher = nullptr;
     LYWindowSwitcherPage *windowSwitcherPage = nullptr;
+    LYDockPreviewPage *dockPreviewPage = nullptr;
     // The delegate's own operations.
     std::function<void(const QString &action)> performAction{};
     // The user asks to quit; the delegate may refuse.
@@ -102,6 +104,7 @@ class QYWorkspaceAssembly {
     void refreshUpdateControls();
     bool busy() const;
     bool windowSwitcherEnabled() const;
+    bool dockPreviewEnabled() const;
     void cancelSwitchingOverlays();
 
     QYWorkspaceContext context_;

@@ -107,21 +107,44 @@ std::vector<LYCandidateBuilder::Made *> LYCandidateBuilder::running(const QStrin
         if (app.activationPolicy != LYActivationPolicy::Regular || app.terminated)
             continue;
         if (Made *entry = made(app.bundlePath, own)) {
-            if (!entry->name)
+            if (!entry->name) {
                 entry->name.emplace(entry->entry.value(kName).toString());
+                nameRanksStale_ = true;
+            }
             ranked.push_back({places.value(entry->bundleID, recent.size()), entry});
         }
     }
+    rankNames();
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
         if (a.place != b.place)
             return a.place < b.place;
-        return a.made->name->compare(*b.made->name) < 0;
+        return a.made->nameRank < b.made->nameRank;
     });
     std::vector<Made *> list;
     list.reserve(ranked.size());
     for (const Ranked &entry : ranked)
         list.push_back(entry.made);
     return list;
+}
+
+// Names are compared once for every application met, when one was added;
+// the lists in between sort by the ranks. Equal names share a rank.
+void LYCandidateBuilder::rankNames() {
+    if (!nameRanksStale_)
+        return;
+    std::vector<Made *> named;
+    for (auto &[path, known] : made_)
+        if (known.name)
+            named.push_back(&known);
+    std::sort(named.begin(), named.end(),
+              [](const Made *a, const Made *b) { return a->name->compare(*b->name) < 0; });
+    qsizetype rank = 0;
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (i > 0 && named[i - 1]->name->compare(*named[i]->name) != 0)
+            ++rank;
+        named[i]->nameRank = rank;
+    }
+    nameRanksStale_ = false;
 }
 
 // The Dock's kept applications once each, then the other running ones.
@@ -179,9 +202,18 @@ QJsonArray LYCandidateBuilder::build(const QJsonObject &settings, const QStringL
     for (const Made *entry : entries)
         bundleIDs << entry->bundleID;
     const QStringList keys = LYAssignedKeys(bundleIDs, settings.value("keyOverrides").toObject());
-    QJsonArray list;
+    std::vector<QJsonObject> keyed;
+    keyed.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        list.append(withKey(*entries[i], keys[qsizetype(i)]));
+        keyed.push_back(withKey(*entries[i], keys[qsizetype(i)]));
     forgetUnused();
-    return list;
+    // The same entries in the same order give the list made before, whose
+    // shared data makes the caller's comparison with it immediate.
+    if (keyed != lastEntries_) {
+        lastEntries_ = std::move(keyed);
+        lastList_ = QJsonArray();
+        for (const QJsonObject &entry : lastEntries_)
+            lastList_.append(entry);
+    }
+    return lastList_;
 }

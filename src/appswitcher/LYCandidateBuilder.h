@@ -37,6 +37,7 @@ class LYCandidateBuilder {
         QString path, bundleID;
         QJsonObject entry;
         std::optional<LYStandardSortKey> name; // made when the entry is first sorted
+        qsizetype nameRank = 0;                // its place among the names made
         // The entry with the key it was given last ("assignedKey").
         QString key;
         QJsonObject keyed;
@@ -51,8 +52,13 @@ class LYCandidateBuilder {
     std::vector<Made *> dock(const QStringList &recent, const QString &own);
     static QJsonObject withKey(Made &made, const QString &key);
     void forgetUnused();
+    void rankNames();
 
     // Node-based, so that the entries of a list being built stay in place.
     std::unordered_map<QString, Made, Hash> made_;
     quint64 builds_ = 0;
+    bool nameRanksStale_ = false;
+    // The entries build() listed last, and that list.
+    std::vector<QJsonObject> lastEntries_;
+    QJsonArray lastList_;
 };

@@ -20,22 +20,34 @@ const QHash<QString, int> &keyPositions() {
     return positions;
 }
 
+// The fixed keys of overrides (the text values), read once: a lookup in the
+// JSON object per application costs more than the whole assignment.
+QHash<QString, QString> fixedKeys(const QJsonObject &overrides) {
+    QHash<QString, QString> fixed;
+    fixed.reserve(overrides.size());
+    for (auto entry = overrides.constBegin(); entry != overrides.constEnd(); ++entry)
+        if (entry.value().isString())
+            fixed.insert(entry.key(), entry.value().toString());
+    return fixed;
+}
+
 } // namespace
 
 QStringList LYAssignedKeys(const QStringList &bundleIDs, const QJsonObject &overrides) {
     QStringList keys(bundleIDs.size());
+    const QHash<QString, QString> fixed = fixedKeys(overrides);
     for (qsizetype start = 0; start < bundleIDs.size(); start += LYAppBarPageSize) {
         const qsizetype end = std::min(start + LYAppBarPageSize, bundleIDs.size());
         // The keys of LYKeyOrder used on this page, by position; a fixed key
         // outside that order takes none of them.
         std::bitset<64> used;
         std::bitset<LYAppBarPageSize> fixedHere;
-        if (!overrides.isEmpty())
+        if (!fixed.isEmpty())
             for (qsizetype i = start; i < end; ++i) {
-                const QJsonValue fixed = overrides.value(bundleIDs[i]);
-                if (!fixed.isString())
+                const auto key = fixed.constFind(bundleIDs[i]);
+                if (key == fixed.cend())
                     continue;
-                keys[i] = fixed.toString();
+                keys[i] = *key;
                 fixedHere.set(size_t(i - start));
                 if (const auto position = keyPositions().constFind(keys[i]);
                     position != keyPositions().cend())

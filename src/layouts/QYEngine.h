@@ -2,6 +2,7 @@
 
 #include "base/LYError.h"
 #include "layouts/LiveWindowRecord.h"
+#include "layouts/QYRuleMatcherCache.h"
 #include "layouts/RestoreReport.h"
 
 #include <QJsonArray>
@@ -102,6 +103,8 @@ class QYEngine {
     // Whether pattern is found in title (the compiler's error when it does not compile).
     static bool title(const QString &title, const QString &pattern, LYError *error);
     static int editDistance(const QString &a, const QString &b);
+    // The matcher of rules, kept for the next restore of the same layout.
+    const QYRuleMatcher &ruleMatcher(const QJsonArray &rules) { return ruleMatchers_.matcher(rules); }
 
   private:
     void load();
@@ -115,4 +118,5 @@ class QYEngine {
     QString loadWarning_;
     bool loadBlocked_ = false;
     int lastCaptureSkipped_ = 0;
+    QYRuleMatcherCache ruleMatchers_;
 };

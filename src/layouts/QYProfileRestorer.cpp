@@ -3,7 +3,6 @@
 #include "base/Dispatch.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYGeometryWriter.h"
-#include "layouts/QYRuleMatcher.h"
 #include "layouts/QYWindowCapture.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
@@ -50,7 +49,7 @@ RestoreReport QYProfileRestorer::restore(const QJsonObject &profile, qint32 pid,
     const QJsonArray rules = profile.value("windows").toArray();
     const QList<LiveWindowRecord> windows = engine_.liveWindowsForPID(pid);
     report.skipped = engine_.lastCaptureSkipped();
-    const QJsonArray plan = QYRuleMatcher(rules).plan(windows);
+    const QJsonArray plan = engine_.ruleMatcher(rules).plan(windows);
 
     for (qsizetype index = 0; index < windows.size(); ++index) {
         if (!sessionAvailable()) {

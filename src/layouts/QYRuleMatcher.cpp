@@ -107,29 +107,43 @@ qsizetype sharedSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype n) {
     return i;
 }
 
-// Levenshtein distance of a and b, exact while it is at most limit; above it
-// the answer is some number above limit. The common prefix and suffix are
-// trimmed first (they never change the distance), and the rows stop once
-// their smallest counter, a lower bound of the distance, exceeds limit.
-// Texts over the length cap are the caller's affair.
-int distanceWithin(const QString &a, const QString &b, int limit) {
-    const QChar *left = a.constData();
-    const QChar *right = b.constData();
-    qsizetype n = a.size(), m = b.size();
-    const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
-    left += prefix, right += prefix, n -= prefix, m -= prefix;
-    const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
-    n -= suffix, m -= suffix;
-    if (m > n) {
-        std::swap(left, right);
-        std::swap(n, m);
+// Levenshtein distance of text (n units) and the shorter pattern (1 to 64
+// units), exact while it is at most limit, else some number above limit. Bit
+// j of the vectors is the vertical difference (+1, -1) of the pattern's unit
+// j in the current column; one step per unit of text (Hyyro's form of
+// Myers's algorithm). The last row can fall by at most 1 per column, which
+// bounds the answer from below for the early stop.
+int bitParallelDistance(const QChar *text, qsizetype n, const QChar *pattern, qsizetype m, int limit) {
+    const std::uint64_t last = std::uint64_t(1) << (m - 1);
+    std::uint64_t plus = ~std::uint64_t(0), minus = 0;
+    qsizetype distance = m;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar unit = text[i];
+        std::uint64_t equal = 0;
+        for (qsizetype j = 0; j < m; ++j)
+            equal |= std::uint64_t(pattern[j] == unit) << j;
+        const std::uint64_t diagonal = (((equal & plus) + plus) ^ plus) | equal | minus;
+        std::uint64_t up = minus | ~(diagonal | plus);
+        std::uint64_t down = diagonal & plus;
+        distance += (up & last) ? 1 : 0;
+        distance -= (down & last) ? 1 : 0;
+        // The first row grows by one per column: distance to the empty pattern.
+        up = (up << 1) | 1;
+        down <<= 1;
+        plus = down | ~(diagonal | up);
+        minus = up & diagonal;
+        if (distance - (n - 1 - i) > limit)
+            return limit + 1;
     }
-    if (m == 0)
-        return int(n);
-    if (n - m > limit)
-        return limit + 1;
-    // One row of counters over the shorter text: on the stack for what is
-    // left of two titles, else in a buffer this thread reuses.
+    return int(distance);
+}
+
+// The same by rows of counters, for patterns longer than a word; the rows
+// stop once their smallest counter, a lower bound of the distance, exceeds
+// limit.
+int rowDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m, int limit) {
+    // On the stack for what is left of two titles, else in a buffer this
+    // thread reuses.
     constexpr qsizetype stackUnits = 128;
     std::array<int, stackUnits + 1> stackRow;
     int *row = stackRow.data();
@@ -159,6 +173,31 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
             return limit + 1;
     }
     return row[m];
+}
+
+// Levenshtein distance of a and b, exact while it is at most limit; above it
+// the answer is some number above limit. The common prefix and suffix are
+// trimmed first (they never change the distance). Texts over the length cap
+// are the caller's affair.
+int distanceWithin(const QString &a, const QString &b, int limit) {
+    const QChar *left = a.constData();
+    const QChar *right = b.constData();
+    qsizetype n = a.size(), m = b.size();
+    const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
+    left += prefix, right += prefix, n -= prefix, m -= prefix;
+    const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
+    n -= suffix, m -= suffix;
+    if (m > n) {
+        std::swap(left, right);
+        std::swap(n, m);
+    }
+    if (m == 0)
+        return int(n);
+    if (n - m > limit)
+        return limit + 1;
+    constexpr qsizetype wordUnits = 64;
+    return m <= wordUnits ? bitParallelDistance(left, n, right, m, limit)
+                          : rowDistance(left, n, right, m, limit);
 }
 
 double similarityForDistance(int distance, qsizetype longer) {
@@ -203,12 +242,31 @@ double sizeSimilarity(const Rule &rule, const LiveWindowRecord &window) {
     return std::max(0.0, 1 - 0.5 * (part(rule.width, window.width) + part(rule.height, window.height)));
 }
 
-bool bothSetAndDiffer(const QString &a, const QString &b) {
-    return !a.isEmpty() && !b.isEmpty() && a != b;
+// QString's == without its general comparison: only equality is asked,
+// several times for every pair of rule and window.
+bool sameText(const QString &a, const QString &b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
-double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
-    const bool sameRole = rule.role == window.role;
+bool bothSetAndDiffer(const QString &a, const QString &b) {
+    return !a.isEmpty() && !b.isEmpty() && !sameText(a, b);
+}
+
+// A score from title similarity: 0.72 + 0.15 x similarity + 0.02 x size
+// similarity, for similarities from 0.80.
+constexpr double titleBase = 0.72, titleWeight = 0.15, sizeWeight = 0.02, leastSimilarity = 0.80;
+
+// The least similarity whose title score may reach floor, a little lower than
+// exact so that rounding never leaves out one that does.
+double similarityFor(double floor, double sizeSimilarity) {
+    return std::max(leastSimilarity, (floor - titleBase - sizeWeight * sizeSimilarity) / titleWeight - 1e-9);
+}
+
+// The rule's score for window; a score that would be below floor may be
+// answered 0 without computing it.
+double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floor) {
+    const bool sameRole = sameText(rule.role, window.role);
     if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
         bothSetAndDiffer(rule.subrole, window.subrole))
         return 0;
@@ -224,9 +282,9 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
 
     if (bothSetAndDiffer(rule.document, window.document))
         return 0;
-    const bool documentsEqual = !rule.document.isEmpty() && rule.document == window.document;
+    const bool documentsEqual = !rule.document.isEmpty() && sameText(rule.document, window.document);
 
-    if (!rule.identifier.isEmpty() && rule.identifier == window.identifier) {
+    if (!rule.identifier.isEmpty() && sameText(rule.identifier, window.identifier)) {
         if (documentsEqual)
             return 1;
         return 0.90 + 0.05 * titleSimilarity(rule.title, window.title) + 0.03 * sizeSimilarity(rule, window);
@@ -240,27 +298,31 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window) {
         return 0;
     if (rule.title.isEmpty() || window.title.isEmpty())
         return 0;
-    if (rule.title == window.title)
+    if (sameText(rule.title, window.title))
         return 0.90;
     if (std::min(rule.title.size(), window.title.size()) < 6)
         return 0;
-    const std::optional<double> similarity = similarityReaching(rule.title, window.title, 0.80);
+    const double size = sizeSimilarity(rule, window);
+    const double needed = similarityFor(floor, size);
+    if (needed > 1)
+        return 0;
+    const std::optional<double> similarity = similarityReaching(rule.title, window.title, needed);
     if (!similarity)
         return 0;
-    return 0.72 + 0.15 * *similarity + 0.02 * sizeSimilarity(rule, window);
+    return titleBase + titleWeight * *similarity + sizeWeight * size;
 }
 
 // The score of a rule whose bundle identifier is the window's.
-double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window) {
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, double floor) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
-    return scoreLegacy(rule, window);
+    return scoreLegacy(rule, window, floor);
 }
 
 double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
         return 0;
-    return scoreOwnRule(rule, window);
+    return scoreOwnRule(rule, window, 0);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -300,7 +362,9 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     if (own == byBundle_.cend())
         return std::nullopt;
     for (const size_t index : *own) {
-        const double score = scoreOwnRule(rules_[index], window);
+        // Below this a score neither beats the best nor ties it.
+        const double floor = bestScore - sameScore;
+        const double score = scoreOwnRule(rules_[index], window, floor);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;

@@ -32,6 +32,8 @@ class QYRuleMatcher {
     std::optional<qsizetype> bestRuleIndex(const LiveWindowRecord &window) const;
     // One entry per window in order: its rule, or null when none was chosen.
     QJsonArray plan(const QList<LiveWindowRecord> &windows) const;
+    // The rules it was made from.
+    const QJsonArray &rules() const { return records_; }
 
     // Between 0 and 1: how surely rule describes window.
     static double score(const QJsonObject &rule, const LiveWindowRecord &window);

@@ -23,6 +23,8 @@ struct LYOpenPanel {
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
+    // The window the panel is attached to as a sheet; none for an application-modal panel.
+    QWidget *sheetWindow = nullptr;
 };
 
 struct LYSavePanel {
@@ -44,6 +46,8 @@ class Alerts {
     virtual QStringList runOpenPanel(const LYOpenPanel &panel) = 0;
     // The chosen path; a null QString when cancelled.
     virtual QString runSavePanel(const LYSavePanel &panel) = 0;
+    // The system's alert sound: a key that cannot be taken.
+    virtual void beep() = 0;
 
     // An alert with a confirming and a cancelling button; true when confirmed.
     bool confirm(const QString &message, const QString &detail, const QString &confirmButton,

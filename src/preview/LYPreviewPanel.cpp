@@ -4,6 +4,38 @@
 #include "platform/WindowServer.h"
 #include "ui/QYOwnWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace {
+
+// A window whose value is the one its owner set.
+class PanelAccessible : public QAccessibleWidget {
+  public:
+    explicit PanelAccessible(LYPreviewPanel *panel) : QAccessibleWidget(panel, QAccessible::Window) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value)
+            return static_cast<LYPreviewPanel *>(widget())->accessibilityValue();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *panelAccessible(const QString &, QObject *object) {
+    auto *panel = qobject_cast<LYPreviewPanel *>(object);
+    return panel ? new PanelAccessible(panel) : nullptr;
+}
+
+} // namespace
+
+LYPreviewPanel::LYPreviewPanel(bool acceptsKeyboard) : acceptsKeyboard_(acceptsKeyboard) {
+    static const bool installed = [] {
+        QAccessible::installFactory(panelAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
 LYPreviewPanel *LYCreatePreviewPanel(bool acceptsKeyboard) {
     auto *panel = QYMakeWindow<LYPreviewPanel>(acceptsKeyboard ? QYWindowKind::KeyPanel : QYWindowKind::Panel,
                                                acceptsKeyboard);

@@ -42,9 +42,11 @@ class LYPreviewSettingsStore {
     // sheet); none gives an application-modal alert.
     std::function<QWidget *()> alertWindow;
 
-  private:
+    // The feature's alert, also for its page: onWillAlert, then the text
+    // under the feature's name, as a sheet on alertWindow or modal.
     void alert(const QString &text);
 
+  private:
     LYStoreFile file_;
     QJsonObject config_;
     Texts texts_;

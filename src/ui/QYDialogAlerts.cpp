@@ -2,6 +2,7 @@
 
 #include "ui/QYOwnWindow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -105,7 +106,8 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
 }
 
 QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
-    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular));
+    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular, panel.sheetWindow));
+    dialog->setWindowModality(panel.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);
     dialog->setDirectory(panel.directory);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -132,4 +134,8 @@ QString QYDialogAlerts::runSavePanel(const LYSavePanel &panel) {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().first();
+}
+
+void QYDialogAlerts::beep() {
+    QApplication::beep();
 }

@@ -20,4 +20,5 @@ class QYDialogAlerts : public Alerts {
     int runModal(const LYAlert &alert) override;
     QStringList runOpenPanel(const LYOpenPanel &panel) override;
     QString runSavePanel(const LYSavePanel &panel) override;
+    void beep() override;
 };

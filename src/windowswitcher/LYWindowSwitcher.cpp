@@ -2,15 +2,18 @@
 
 #include "base/Dispatch.h"
 #include "platform/Accessibility.h"
+#include "platform/Alerts.h"
 #include "platform/EventTap.h"
 #include "platform/HotKeys.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
-#include "windowswitcher/LYSwitcherPanelStandIn.h"
+#include "windowswitcher/LYSwitcherPanel.h"
+#include "windowswitcher/LYWindowSwitcherPage.h"
 #include "windowswitcher/WSConsoleReady.h"
 #include "windowswitcher/WSExclusions.h"
 #include "windowswitcher/WSKeys.h"
+#include "windowswitcher/WSRecordKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,11 +68,23 @@ LYWindowSwitcher::LYWindowSwitcher(const QString &dataURL, Parts parts)
     catalog_.setUsesSharpThumbnails(true);
     catalog_.setCapturesAtThumbnailSize(true);
     presenter_ =
-        parts_.makePresenter ? parts_.makePresenter(*this) : std::make_unique<LYSwitcherPanelStandIn>();
+        parts_.makePresenter ? parts_.makePresenter(*this) : std::make_unique<LYSwitcherPanel>(*this);
     history_.setShouldRecord(
         [this] { return !restoringPreview_ && (!shouldTrackWindowUse || shouldTrackWindowUse()); });
+    page_ = std::make_unique<LYWindowSwitcherPage>(
+        store_, LYWindowSwitcherPage::Session{
+                    .cancel = [this] { cancel(); },
+                    .showAll = [this] { showAll(); },
+                    .previewPermissionGranted = [this] { return catalog_.previewPermissionGranted(); },
+                    .recordPathChanged = [this](const QString &path) { setRecordPath(path); },
+                    .shortcutConflict = [this](quint32 keyCode, quint32 modifiers) -> std::optional<QString> {
+                        return shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
+                    },
+                });
     store_.onApply = [this] { applySettings(); };
-    store_.onWillAlert = [this] { cancel(); };
+    // Alerts end any interaction, a recording too, first.
+    store_.onWillAlert = [this] { page_->cancel(); };
+    store_.alertWindow = [this] { return page_->sheetWindow(); };
 }
 
 LYWindowSwitcher::~LYWindowSwitcher() {
@@ -142,9 +157,7 @@ void LYWindowSwitcher::stop() {
 }
 
 void LYWindowSwitcher::toggleEnabled() {
-    QJsonObject settings = config();
-    settings["enabled"] = !isEnabled();
-    store_.save(settings);
+    page_->toggleEnabled();
 }
 
 // After every successful save, in this order.
@@ -162,11 +175,11 @@ void LYWindowSwitcher::applySettings() {
 }
 
 bool LYWindowSwitcher::interactionActive() const {
-    return visible_ || opening_ || !queue_.isEmpty();
+    return visible_ || opening_ || !queue_.isEmpty() || !recordPath_.isEmpty();
 }
 
 bool LYWindowSwitcher::needsKeyboard() const {
-    return isEnabled() || visible_ || opening_ || !consumed_.isEmpty();
+    return isEnabled() || visible_ || opening_ || !recordPath_.isEmpty() || !consumed_.isEmpty();
 }
 
 void LYWindowSwitcher::setSessionAvailable(bool available) {
@@ -184,7 +197,8 @@ void LYWindowSwitcher::setSessionAvailable(bool available) {
 
 void LYWindowSwitcher::syncRegisteredHotkeys() {
     if (hotkeys_)
-        hotkeys_->configure(config(), started_ && sessionAvailable_ && WSConsoleReady());
+        hotkeys_->configure(config(),
+                            started_ && sessionAvailable_ && WSConsoleReady() && recordPath_.isEmpty());
 }
 
 void LYWindowSwitcher::updateGestures() {
@@ -237,6 +251,7 @@ void LYWindowSwitcher::healthTick() {
             cancelSession();
             catalog_.purgeThumbnailCache();
         }
+        page_->rebuildSettings(); // it shows the permission
     }
     if (!LYPlatform().accessibility().isProcessTrusted() || !sessionAvailable_) {
         cancelSession();
@@ -323,6 +338,11 @@ bool LYWindowSwitcher::handleGlobalEvent(const InputEvent &event, quint32 type) 
 }
 
 bool LYWindowSwitcher::keyDown(const InputEvent &event, quint16 key, quint64 flags) {
+    if (!recordPath_.isEmpty()) {
+        handleLocalKey(event);
+        consumed_.insert(key);
+        return true;
+    }
     if (isEnabled() && gate())
         for (const QString &scope : {All, Current})
             if (WSMatching(trigger(scope), key, flags, true))
@@ -400,9 +420,51 @@ bool LYWindowSwitcher::keyCode(quint16 key, quint64 flags) {
 }
 
 bool LYWindowSwitcher::handleLocalKey(const InputEvent &event) {
+    if (!recordPath_.isEmpty() && event.type == LYEventKeyDown)
+        return recordKey(event);
     if (visible_ && event.type == LYEventKeyDown && presenter_->onScreen())
         return keyCode(event.keyCode, event.flags & WSModifierMask);
     return false;
+}
+
+// The settings page shows the outcome: it ends the recording (rebuilding
+// itself) or shows the alert, which ends it too.
+bool LYWindowSwitcher::recordKey(const InputEvent &event) {
+    const WSRecording recording =
+        WSRecordKey(config(), recordPath_, event.keyCode, event.flags, shortcutConflict);
+    switch (recording.kind) {
+    case WSRecording::Stop:
+        page_->endRecording();
+        break;
+    case WSRecording::Beep:
+        LYPlatform().alerts().beep();
+        break;
+    case WSRecording::Refuse:
+        page_->alert(recording.alert);
+        break;
+    case WSRecording::Clear:
+        store_.save(recording.settings);
+        page_->endRecording();
+        break;
+    case WSRecording::Save:
+        if (store_.save(recording.settings))
+            page_->endRecording();
+        else
+            page_->rebuildSettings();
+        break;
+    }
+    return true;
+}
+
+void LYWindowSwitcher::setRecordPath(const QString &path) {
+    if (path == recordPath_)
+        return;
+    const bool wasRecording = !recordPath_.isEmpty();
+    recordPath_ = path;
+    syncRegisteredHotkeys();
+    // A recording holds the overlay as a shown switcher does.
+    if (wasRecording != !path.isEmpty() && onVisibilityChanged)
+        onVisibilityChanged(visible_ || opening_ || !path.isEmpty());
 }
 
 void LYWindowSwitcher::handleRegisteredScope(const QString &scope, int step, bool released) {
@@ -779,6 +841,10 @@ void LYWindowSwitcher::cancelSession() {
     const LYWindowItemRef original = original_;
     const std::optional<LYRunningApplication> originApp = originApp_;
     const bool wasActive = visible_ || opening_;
+    if (!recordPath_.isEmpty()) {
+        setRecordPath({});
+        page_->endRecording();
+    }
     restoringPreview_ = restore;
     finish();
     const quint64 generation = generation_;

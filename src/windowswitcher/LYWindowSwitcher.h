@@ -19,7 +19,9 @@
 #include <memory>
 #include <optional>
 
+class LYSwitcherPanel;
 class LYTimer;
+class LYWindowSwitcherPage;
 
 // The window switcher: Command-Tab over the windows of all applications
 // ("all") or of the front one ("current"), ordered by recent use. A session
@@ -44,7 +46,7 @@ class LYWindowSwitcher {
         std::function<std::unique_ptr<LYWindowHotkeys>()> makeHotkeys;
         // Trackpad swipes; none: no gestures.
         std::unique_ptr<LYWindowGestures> gestures;
-        // The panel; none: LYSwitcherPanelStandIn.
+        // The panel; none: LYSwitcherPanel.
         std::function<std::unique_ptr<LYSwitcherPresenter>(LYWindowSwitcher &)> makePresenter;
     };
     // A trigger press waiting for the switch before it to be confirmed.
@@ -69,6 +71,8 @@ class LYWindowSwitcher {
     void start();
     void stop();
     bool isEnabled() const { return store_.isEnabled(); }
+    // The settings page's "enabled" checkbox, turned: refused while a trigger
+    // is another feature's shortcut.
     void toggleEnabled();
     bool interactionActive() const;
     bool needsKeyboard() const;
@@ -97,6 +101,16 @@ class LYWindowSwitcher {
     void cancel();
     void reconcileModifierFlags(quint64 flags);
     void reconcileInteractionAt(double now);
+    // Page Up / Page Down and the page buttons: by delta pages, within the pages.
+    void changePreviewPage(int delta);
+
+    // ---- Shortcut recording, started and shown by the settings page
+    // "all", "current" or "bindings." and an action word; empty when none.
+    // While one is recorded the registered hot keys stand aside and the next
+    // key goes to the recorder.
+    const QString &recordPath() const { return recordPath_; }
+    void setRecordPath(const QString &path);
+    LYWindowSwitcherPage &settingsPage() { return *page_; }
 
     // ---- What the panel and the shell read
     const QJsonObject &config() const { return store_.config(); }
@@ -123,6 +137,9 @@ class LYWindowSwitcher {
     std::function<void(quint32 windowNumber, qint32 processID)> onPreviewFocus;
 
   private:
+    // The panel reads and ends the session as its own: pages are part of it.
+    friend class LYSwitcherPanel;
+
     // Life and routing.
     void applySettings();
     void syncRegisteredHotkeys();
@@ -136,6 +153,7 @@ class LYWindowSwitcher {
     bool keyDown(const InputEvent &event, quint16 keyCode, quint64 flags);
     bool triggerPressed(const QString &scope, const InputEvent &event, quint16 keyCode, quint64 flags);
     bool keyCode(quint16 keyCode, quint64 flags);
+    bool recordKey(const InputEvent &event);
     bool gate() const { return !canPresent || canPresent(); }
     bool windowEnvironmentReady() const;
     bool secureInput() const;
@@ -159,7 +177,6 @@ class LYWindowSwitcher {
     QString triggerWord() const;
     void finish();
     void restoreAfterStep(quint64 generation);
-    void changePreviewPage(int delta);
     // The session's end without the shell's cancel: the swallowed keys stay.
     void cancelSession();
     void drainQueuedShortcut();
@@ -211,4 +228,6 @@ class LYWindowSwitcher {
     std::shared_ptr<LYTimer> releaseTimer_;
     // Posted work and answers hold this weakly: nothing runs once the switcher is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Last: gone first, while everything it calls still lives.
+    std::unique_ptr<LYWindowSwitcherPage> page_;
 };

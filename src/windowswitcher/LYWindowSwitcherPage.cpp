@@ -1,30 +1,28 @@
 #include "windowswitcher/LYWindowSwitcherPage.h"
 
 #include "base/LYLocalizedCompare.h"
+#include "base/LYSettingsPath.h"
 #include "base/QYRegex.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "preview/PreviewActionName.h"
+#include "preview/PreviewPopupChoices.h"
 #include "ui/QYAction.h"
-#include "ui/QYFont.h"
+#include "ui/QYCardPage.h"
 #include "ui/QYLabel.h"
-#include "ui/QYSurface.h"
+#include "ui/QYStepSlider.h"
 #include "ui/QYText.h"
 #include "windowswitcher/LYWindowSwitcherStore.h"
-#include "windowswitcher/WSSettingsPath.h"
 #include "windowswitcher/WSShortcut.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSlider>
 #include <algorithm>
 #include <cmath>
 
@@ -37,21 +35,6 @@ const QStringList &actionLabels() {
                                     "最大化窗口", "全屏窗口",   "关闭应用", "隐藏应用",
                                     "选择前一个", "选择下一个", "向上选择", "向下选择"};
     return labels;
-}
-
-struct MouseKey {
-    const char *key;
-    const char *title;
-};
-
-constexpr MouseKey kMouseKeys[] = {
-    {"middle", "鼠标中键"}, {"right", "鼠标右键"},      {"scrollUp", "向上滚动"}, {"scrollDown", "向下滚动"},
-    {"left", "向左轻扫"},   {"rightSwipe", "向右轻扫"}, {"up", "向上轻扫"},       {"down", "向下轻扫"}};
-
-// A control at its own width at the card's leading edge (rows and wrapping
-// labels take the card's width).
-void addLeading(QWidget *card, QWidget *control) {
-    static_cast<QVBoxLayout *>(card->layout())->addWidget(control, 0, Qt::AlignLeft);
 }
 
 QColor tintColor(const QJsonValue &value) {
@@ -68,14 +51,9 @@ void paintWell(QPushButton *well, const QColor &color) {
                             .arg(color.name(QColor::HexArgb)));
 }
 
-// The popup's selection for a stored value: an action word by its place in
-// the list, a number as the index; anything else leaves the first entry.
+// A stored value that matches no entry leaves the first entry selected.
 int popupIndex(const QJsonValue &value, const QString &path, int count) {
-    int index = 0;
-    if (value.isString())
-        index = int(PreviewActionNames().indexOf(value.toString()));
-    else if (value.isDouble())
-        index = int(value.toDouble()) - (path == QLatin1String("swipeFingers") ? 2 : 0);
+    const int index = PreviewPopupIndex(value, path == QLatin1String("swipeFingers") ? 2 : 0);
     return index >= 0 && index < count ? index : 0;
 }
 
@@ -98,130 +76,62 @@ QJsonArray colorValue(const QColor &color) {
 LYWindowSwitcherPage::LYWindowSwitcherPage(LYWindowSwitcherStore &store, Session session)
     : store_(store), session_(std::move(session)) {}
 
-// The views call back into this object: they go with it.
-LYWindowSwitcherPage::~LYWindowSwitcherPage() {
-    delete root_;
-}
-
 QWidget *LYWindowSwitcherPage::embeddedViewForWindow(QWidget *window) {
     settingsWindow_ = window;
-    if (!root_) {
-        root_ = new QScrollArea;
-        root_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        root_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        root_->setFrameShape(QFrame::NoFrame);
-        root_->setWidgetResizable(true);
-        root_->viewport()->setAutoFillBackground(false);
+    if (!cards_.root()) {
+        cards_.makeRoot();
         rebuildSettings();
     }
-    return root_;
+    return cards_.root();
 }
 
 QWidget *LYWindowSwitcherPage::control(const QString &path) const {
-    return root_ && root_->widget() ? root_->widget()->findChild<QWidget *>(path) : nullptr;
+    return cards_.control(path);
 }
 
 // ---- Building
 
 void LYWindowSwitcherPage::rebuildSettings() {
-    if (!root_)
-        return;
-    const int scroll = root_->verticalScrollBar()->value();
-    auto *document = new QWidget;
-    document->setAutoFillBackground(false);
-    settingsStack_ = new QVBoxLayout(document);
-    settingsStack_->setSpacing(18);
-    settingsStack_->setContentsMargins(24, 24, 24, 24);
-    switcherCard();
-    appearanceCard();
-    triggerCard(QStringLiteral("all"));
-    triggerCard(QStringLiteral("current"));
-    bindingsCard();
-    mouseCard();
-    rulesCard();
-    settingsStack_->addStretch(1);
-    delete root_->takeWidget();
-    root_->setWidget(document);
-    document->adjustSize();
-    root_->verticalScrollBar()->setMaximum(std::max(0, document->height() - root_->viewport()->height()));
-    root_->verticalScrollBar()->setValue(scroll);
-}
-
-QWidget *LYWindowSwitcherPage::card(const QString &title, const QString &detail) {
-    auto *card = new QYSurface;
-    card->setCornerRadius(14);
-    card->setFillColor(QYColorRole::ControlBackground);
-    auto *stack = new QVBoxLayout(card);
-    stack->setSpacing(12);
-    stack->setContentsMargins(20, 18, 20, 18);
-    stack->addWidget(QYText(title, QYColorRole::Label, 16, QFont::DemiBold));
-    if (!detail.isEmpty()) {
-        QYLabel *label = QYText(detail, QYColorRole::SecondaryLabel, 12, QFont::Normal);
-        label->setWordWrap(true);
-        stack->addWidget(label);
-    }
-    settingsStack_->addWidget(card);
-    return card;
-}
-
-void LYWindowSwitcherPage::row(const QString &title, QWidget *control, QWidget *card) {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(14);
-    line->addWidget(QYText(title, QYColorRole::Label, 13, QFont::Normal));
-    line->addStretch(1);
-    line->addWidget(control);
-    card->layout()->addWidget(row);
+    cards_.rebuild([this] {
+        switcherCard();
+        appearanceCard();
+        triggerCard(QStringLiteral("all"));
+        triggerCard(QStringLiteral("current"));
+        bindingsCard();
+        mouseCard();
+        rulesCard();
+    });
 }
 
 void LYWindowSwitcherPage::toggle(const QString &path, const QString &title, QWidget *card) {
-    auto *box = new QCheckBox(title);
-    box->setFont(QYSystemFont(13));
-    box->setObjectName(path);
-    box->setChecked(WSValueForPath(store_.config(), path).toBool());
-    connect(box, &QCheckBox::clicked, this, [this, box] { changed(box); });
-    card->layout()->addWidget(box);
+    cards_.toggle(path, title, LYValueForPath(store_.config(), path).toBool(), card);
 }
 
 void LYWindowSwitcherPage::popup(const QString &path, const QString &title, const QStringList &values,
                                  QWidget *card) {
-    auto *box = new QComboBox;
-    box->setFont(QYSystemFont(13));
-    box->setFixedSize(190, 26);
-    box->setObjectName(path);
-    box->addItems(values);
-    box->setCurrentIndex(popupIndex(WSValueForPath(store_.config(), path), path, int(values.size())));
-    connect(box, &QComboBox::activated, this, [this, box] { changed(box); });
-    row(title, box, card);
+    cards_.popup(path, title, values,
+                 popupIndex(LYValueForPath(store_.config(), path), path, int(values.size())), QSize(190, 26),
+                 card);
 }
 
-// Reports once, when the knob is let go.
 void LYWindowSwitcherPage::slider(const QString &path, const QString &title, int from, int to,
                                   QWidget *card) {
-    auto *slider = new QSlider(Qt::Horizontal);
-    slider->setFixedWidth(180);
-    slider->setObjectName(path);
-    slider->setRange(from, to);
-    slider->setValue(int(std::lround(WSValueForPath(store_.config(), path).toDouble())));
-    slider->setTracking(false);
-    connect(slider, &QSlider::valueChanged, this, [this, slider] { changed(slider); });
-    row(title, slider, card);
+    cards_.slider(path, title, from, to, 1, LYValueForPath(store_.config(), path).toDouble(), card);
 }
 
 void LYWindowSwitcherPage::recorder(const QString &path, const QString &title, QWidget *card) {
     const QString text =
-        path == recordPath_ ? kRecordingTitle : WSShortcut(WSValueForPath(store_.config(), path));
+        path == recordPath_ ? kRecordingTitle : WSShortcut(LYValueForPath(store_.config(), path));
     QPushButton *button = QYAction(text, QString(), this, [this, path] { record(path); });
     button->setObjectName(path);
-    row(title, button, card);
+    cards_.row(title, button, card);
 }
 
 void LYWindowSwitcherPage::colorWell(const QString &path, const QString &title, QWidget *card) {
     auto *well = new QPushButton;
     well->setFixedSize(48, 24);
     well->setObjectName(path);
-    paintWell(well, tintColor(WSValueForPath(store_.config(), path)));
+    paintWell(well, tintColor(LYValueForPath(store_.config(), path)));
     connect(well, &QPushButton::clicked, this, [this, well] {
         auto *dialog = new QColorDialog(well->property(kWellColor).value<QColor>(), well);
         dialog->setOption(QColorDialog::ShowAlphaChannel);
@@ -232,12 +142,12 @@ void LYWindowSwitcherPage::colorWell(const QString &path, const QString &title, 
         });
         dialog->open();
     });
-    row(title, well, card);
+    cards_.row(title, well, card);
 }
 
 void LYWindowSwitcherPage::switcherCard() {
-    QWidget *c = card(QStringLiteral("窗口切换"),
-                      QStringLiteral("以窗口为单位浏览和切换；同一应用的多个窗口分别显示。"));
+    QWidget *c = cards_.card(QStringLiteral("窗口切换"),
+                             QStringLiteral("以窗口为单位浏览和切换；同一应用的多个窗口分别显示。"));
     toggle(QStringLiteral("enabled"), QStringLiteral("启用横向窗口切换"), c);
     const bool granted = session_.previewPermissionGranted && session_.previewPermissionGranted();
     QYLabel *status = QYText(granted ? QStringLiteral("已允许窗口缩略图预览")
@@ -245,10 +155,11 @@ void LYWindowSwitcherPage::switcherCard() {
                              QYColorRole::SecondaryLabel, 12, QFont::Normal);
     status->setObjectName(QStringLiteral("permissionStatus"));
     c->layout()->addWidget(status);
-    addLeading(c, QYAction(QStringLiteral("屏幕录制权限…"), QStringLiteral("lock.shield"), this,
-                           [this] { permission(); }));
-    addLeading(c, QYAction(QStringLiteral("立即打开窗口切换器"), QStringLiteral("rectangle.on.rectangle"),
-                           this, [this] { showAll(); }));
+    QYCardPage::addLeading(c, QYAction(QStringLiteral("屏幕录制权限…"), QStringLiteral("lock.shield"), this,
+                                       [this] { permission(); }));
+    QYCardPage::addLeading(c,
+                           QYAction(QStringLiteral("立即打开窗口切换器"),
+                                    QStringLiteral("rectangle.on.rectangle"), this, [this] { showAll(); }));
     if (store_.writeBlocked()) {
         QYLabel *blocked = QYText(QStringLiteral("原设置文件无法读取，已停止保存以保护文件。"),
                                   QYColorRole::SystemRed, 12, QFont::Medium);
@@ -258,10 +169,11 @@ void LYWindowSwitcherPage::switcherCard() {
 }
 
 void LYWindowSwitcherPage::appearanceCard() {
-    QWidget *c = card(QStringLiteral("外观"),
-                      QStringLiteral("窗口名称置顶，图片区域固定为16:10，每行最多6个、最多3行后翻页；"
-                                     "窗口图像仅短时缓存于本机内存（最多60秒）；锁屏、休眠或关闭功能时清理，"
-                                     "不保存或上传。"));
+    QWidget *c =
+        cards_.card(QStringLiteral("外观"),
+                    QStringLiteral("窗口名称置顶，图片区域固定为16:10，每行最多6个、最多3行后翻页；"
+                                   "窗口图像仅短时缓存于本机内存（最多60秒）；锁屏、休眠或关闭功能时清理，"
+                                   "不保存或上传。"));
     const QString height = QString::number(store_.config().value("height").toInt());
     slider(QStringLiteral("height"), QStringLiteral("缩略图尺寸 · %1").arg(height), 80, 300, c);
     toggle(QStringLiteral("keepSize"), QStringLiteral("保持各窗口的相对大小"), c);
@@ -273,9 +185,9 @@ void LYWindowSwitcherPage::appearanceCard() {
 
 void LYWindowSwitcherPage::triggerCard(const QString &scope) {
     const bool all = scope == QLatin1String("all");
-    QWidget *c = card(all ? QStringLiteral("切换全部窗口") : QStringLiteral("切换当前应用窗口"),
-                      QStringLiteral("按住修饰键并重复按切换键，松开修饰键确认；按 ⇧ 反向切换。"
-                                     "开启粘滞后，松开仍保持，回车或点击确认。"));
+    QWidget *c = cards_.card(all ? QStringLiteral("切换全部窗口") : QStringLiteral("切换当前应用窗口"),
+                             QStringLiteral("按住修饰键并重复按切换键，松开修饰键确认；按 ⇧ 反向切换。"
+                                            "开启粘滞后，松开仍保持，回车或点击确认。"));
     recorder(scope, QStringLiteral("快捷键"), c);
     toggle(scope + QStringLiteral(".sticky"), QStringLiteral("粘滞窗口切换"), c);
     toggle(scope + QStringLiteral(".live"), QStringLiteral("实时预览选中窗口"), c);
@@ -287,18 +199,18 @@ void LYWindowSwitcherPage::triggerCard(const QString &scope) {
 
 void LYWindowSwitcherPage::bindingsCard() {
     QWidget *c =
-        card(QStringLiteral("切换器内的快捷键"),
-             QStringLiteral("以下按键只在窗口切换器显示时生效；点击录制，按 Delete 清除，按 Esc 取消。"
-                            "不会改动你的应用直达快捷键。"));
+        cards_.card(QStringLiteral("切换器内的快捷键"),
+                    QStringLiteral("以下按键只在窗口切换器显示时生效；点击录制，按 Delete 清除，按 Esc 取消。"
+                                   "不会改动你的应用直达快捷键。"));
     const QStringList &words = PreviewActionNames();
     for (qsizetype i = 1; i < words.size(); ++i)
         recorder(QStringLiteral("bindings.") + words[i], actionLabels().value(i), c);
 }
 
 void LYWindowSwitcherPage::mouseCard() {
-    QWidget *c =
-        card(QStringLiteral("鼠标与触控板"), QStringLiteral("鼠标中键、右键、滚轮与轻扫均可指定动作。"));
-    for (const MouseKey &key : kMouseKeys)
+    QWidget *c = cards_.card(QStringLiteral("鼠标与触控板"),
+                             QStringLiteral("鼠标中键、右键、滚轮与轻扫均可指定动作。"));
+    for (const PreviewMouseRow &key : PreviewMouseRows())
         popup(QStringLiteral("mouse.") + QLatin1String(key.key), QString::fromUtf8(key.title), actionLabels(),
               c);
     popup(QStringLiteral("swipeFingers"), QStringLiteral("切换器内轻扫手指数量"),
@@ -311,22 +223,22 @@ void LYWindowSwitcherPage::mouseCard() {
 }
 
 void LYWindowSwitcherPage::rulesCard() {
-    QWidget *c =
-        card(QStringLiteral("排除规则"), QStringLiteral("按应用或窗口标题排除；标题留空时排除整个应用。"));
+    QWidget *c = cards_.card(QStringLiteral("排除规则"),
+                             QStringLiteral("按应用或窗口标题排除；标题留空时排除整个应用。"));
     const QJsonArray rules = store_.config().value("exclusions").toArray();
     for (int i = 0; i < rules.size(); ++i) {
         const QJsonObject rule = rules[i].toObject();
         const QString title = rule.value("title").toString();
         QPushButton *remove = QYAction(QStringLiteral("移除"), QString(), this, [this, i] { removeRule(i); });
         remove->setObjectName(QStringLiteral("exclusions.%1").arg(i));
-        row(QStringLiteral("%1 · %2").arg(rule.value("bundleID").toString(),
-                                          title.isEmpty() ? QStringLiteral("所有窗口") : title),
-            remove, c);
+        cards_.row(QStringLiteral("%1 · %2").arg(rule.value("bundleID").toString(),
+                                                 title.isEmpty() ? QStringLiteral("所有窗口") : title),
+                   remove, c);
     }
     QPushButton *add =
         QYAction(QStringLiteral("添加排除规则…"), QStringLiteral("plus"), this, [this] { addRule(); });
     add->setObjectName(QStringLiteral("addRule"));
-    addLeading(c, add);
+    QYCardPage::addLeading(c, add);
 }
 
 // ---- Commits
@@ -338,14 +250,14 @@ void LYWindowSwitcherPage::changed(QObject *sender) {
     QJsonValue value;
     if (auto *popup = qobject_cast<QComboBox *>(sender))
         value = popupValue(popup, path);
-    else if (auto *slider = qobject_cast<QSlider *>(sender))
-        value = slider->value(); // whole steps already: the range is of integers
+    else if (auto *slider = qobject_cast<QYStepSlider *>(sender))
+        value = qint64(std::llround(slider->doubleValue()));
     else if (sender->property(kWellColor).isValid())
         value = colorValue(sender->property(kWellColor).value<QColor>());
     else if (auto *box = qobject_cast<QAbstractButton *>(sender))
         value = box->isChecked();
     QJsonObject settings = store_.config();
-    if (!WSSetPath(settings, path, value))
+    if (!LYSetPath(settings, path, value))
         return;
     if (path == QLatin1String("enabled") && value.toBool() && enableRefused(settings)) {
         rebuildSettings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/QYCardPage.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +12,6 @@
 #include <optional>
 
 class LYWindowSwitcherStore;
-class QVBoxLayout;
 class QWidget;
 
 // The window switcher's page of the workspace window: seven cards of
@@ -42,12 +43,11 @@ class LYWindowSwitcherPage : public QObject {
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture");
 
     LYWindowSwitcherPage(LYWindowSwitcherStore &store, Session session);
-    ~LYWindowSwitcherPage() override;
 
     QWidget *embeddedViewForWindow(QWidget *window);
     void rebuildSettings();
     // The scroll view; null before the page is first asked for.
-    QScrollArea *root() const { return root_; }
+    QScrollArea *root() const { return cards_.root(); }
     // The control whose path is path (null when none).
     QWidget *control(const QString &path) const;
 
@@ -72,8 +72,6 @@ class LYWindowSwitcherPage : public QObject {
     bool isEnabled() const;
 
   private:
-    QWidget *card(const QString &title, const QString &detail);
-    void row(const QString &title, QWidget *control, QWidget *card);
     void toggle(const QString &path, const QString &title, QWidget *card);
     void popup(const QString &path, const QString &title, const QStringList &values, QWidget *card);
     void slider(const QString &path, const QString &title, int from, int to, QWidget *card);
@@ -93,7 +91,6 @@ class LYWindowSwitcherPage : public QObject {
     LYWindowSwitcherStore &store_;
     Session session_;
     QPointer<QWidget> settingsWindow_;
-    QPointer<QScrollArea> root_;
-    QVBoxLayout *settingsStack_ = nullptr;
+    QYCardPage cards_{[this](QObject *control) { changed(control); }};
     QString recordPath_;
 };

@@ -147,6 +147,12 @@ TEST_F(CandidatesTest, RebuildsReusingEntriesAnswerAsThePlainComputation) {
     launch("app.10", "App 10 Second");
     launch("app.50", "New");
     check("launches");
+    // Never used: placed among the others never used by name.
+    launch("app.60", "Zed");
+    check("a launch after the others by name");
+    launch("app.61", "Aaa");
+    launch("app.62", "Mid");
+    check("launches before and between the others by name");
     desktop().bundles().install("/Applications/App 12.app", "app.replaced");
     check("a bundle replaced");
     settings["keyOverrides"] = QJsonObject{{"app.44", "Z"}, {"app.0", "1"}};

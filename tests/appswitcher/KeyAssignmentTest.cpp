@@ -45,6 +45,7 @@ TEST(KeyAssignment, FixedKeysWinAndAutomaticKeysFillTheRest) {
         {{"chrome", "wechat", "finder"}, {{"wechat", "A"}}, {"1", "A", "2"}},
         {{"wechat", "finder", "chrome"}, {{"wechat", "A"}}, {"A", "1", "2"}},
         {{"chrome", "wechat", "finder"}, {{"someone.else", "1"}}, {"1", "2", "3"}},
+        {{"chrome", "wechat", "finder"}, {{"wechat", 1}, {"finder", QJsonValue::Null}}, {"1", "2", "3"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(assigned(LYAssignKeys(entries(c.order), c.overrides)), c.expected)

@@ -1,6 +1,8 @@
 #include "layouts/QYEngine.h"
+#include "layouts/QYRuleMatcherCache.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <random>
@@ -227,6 +229,24 @@ double plainSizeSimilarity(double ruleWidth, double ruleHeight, const LiveWindow
     return std::max(0.0, 1 - 0.5 * (part(ruleWidth, w.width) + part(ruleHeight, w.height)));
 }
 
+double plainSimilarity(const QString &a, const QString &b, int distance) {
+    const qsizetype longer = std::max(a.size(), b.size());
+    return longer == 0 ? 0 : 1 - double(distance) / double(longer);
+}
+
+// The score of a legacy rule titled ruleTitle (800 x 600) for w, titled windowTitle.
+double plainTitleScore(const QString &ruleTitle, const QString &windowTitle, int distance,
+                       const LiveWindowRecord &w) {
+    if (ruleTitle.isEmpty() || windowTitle.isEmpty())
+        return 0;
+    if (ruleTitle == windowTitle)
+        return 0.90;
+    const double similarity = plainSimilarity(ruleTitle, windowTitle, distance);
+    if (similarity < 0.80 || std::min(ruleTitle.size(), windowTitle.size()) < 6)
+        return 0;
+    return 0.72 + 0.15 * similarity + 0.02 * plainSizeSimilarity(800, 600, w);
+}
+
 // Titles near each other: a few words, then random edits of code units
 // (surrogate halves and CJK included), some empty, some over the 2048 cap.
 QStringList seededTitles(std::mt19937 &random, int count) {
@@ -289,14 +309,8 @@ TEST(RuleMatching, ScoresEqualThePlainComputationBitForBit) {
             ASSERT_EQ(QYEngine::editDistance(ruleTitle, windowTitle), distance)
                 << ruleTitle.left(40).toStdString() << " | " << windowTitle.left(40).toStdString();
 
-            const qsizetype longer = std::max(ruleTitle.size(), windowTitle.size());
-            const double similarity = longer == 0 ? 0 : 1 - double(distance) / double(longer);
-            double expected = 0;
-            if (!ruleTitle.isEmpty() && !windowTitle.isEmpty())
-                expected = ruleTitle == windowTitle ? 0.90
-                           : similarity < 0.80 || std::min(ruleTitle.size(), windowTitle.size()) < 6
-                               ? 0
-                               : 0.72 + 0.15 * similarity + 0.02 * plainSizeSimilarity(800, 600, w);
+            const double similarity = plainSimilarity(ruleTitle, windowTitle, distance);
+            const double expected = plainTitleScore(ruleTitle, windowTitle, distance, w);
             ASSERT_EQ(QYEngine::scoreRecord(titled, w), expected) << "titles";
             similar += expected > 0 && expected < 0.90 ? 1 : 0;
 
@@ -307,6 +321,45 @@ TEST(RuleMatching, ScoresEqualThePlainComputationBitForBit) {
         }
     }
     EXPECT_GT(similar, 200);
+}
+
+// What is left of two texts once their common start and end are set aside is
+// compared a machine word (64 units) at a time, and by rows beyond that: the
+// distances and scores of texts whose differing middles are around that size,
+// with few and many edits, equal the textbook computation.
+TEST(RuleMatching, DistancesAroundTheWordSizeEqualThePlainComputation) {
+    std::mt19937 random(15);
+    const QString units = QStringLiteral("abcab文") + QString::fromUtf8("😀");
+    const auto pick = [&](qsizetype n) { return qsizetype(random() % quint32(n)); };
+    const auto text = [&](qsizetype length) {
+        QString t;
+        while (t.size() < length)
+            t += units[pick(units.size())];
+        return t;
+    };
+    LiveWindowRecord w = window("com.example.a", "");
+    for (const int length : {8, 63, 64, 65, 66, 127, 130, 300}) {
+        for (const int edits : {1, 3, length / 10 + 1, length / 3, length}) {
+            // A shared start and end around a differing middle of about length units.
+            const QString start = text(pick(5)), end = text(pick(5));
+            QString a = text(length), b = a;
+            for (int e = 0; e < edits; ++e) {
+                const qsizetype at = pick(b.size() + 1);
+                if (pick(2) && at < b.size())
+                    b[at] = units[pick(units.size())];
+                else
+                    b.insert(at, units[pick(units.size())]);
+            }
+            a = start + a + end;
+            b = start + b + end;
+            const int distance = plainDistance(a, b);
+            ASSERT_EQ(QYEngine::editDistance(a, b), distance) << length << " " << edits;
+            ASSERT_EQ(QYEngine::editDistance(b, a), distance) << length << " " << edits;
+            w.title = b;
+            ASSERT_EQ(QYEngine::scoreRecord(legacyRule("R", a), w), plainTitleScore(a, b, distance, w))
+                << length << " " << edits;
+        }
+    }
 }
 
 // The plan chooses for every window what scoring it against every rule in
@@ -360,4 +413,23 @@ TEST(RuleMatching, PlanEqualsScoringEveryRule) {
         chosen += expected.isNull() ? 0 : 1;
     }
     EXPECT_GT(chosen, 20) << "the set should choose often enough to mean something";
+}
+
+// A kept matcher serves only the rules it was made from: rules edited since,
+// even one title in a copy, are matched as they are now.
+TEST(RuleMatching, AKeptMatcherFollowsTheRules) {
+    const LiveWindowRecord w = window("com.example.a", "Project Plan.txt");
+    const QJsonArray rules{legacyRule("P", "Project Plan.txt"), legacyRule("B", "Budget 2024.txt")};
+    QYRuleMatcherCache matchers;
+    EXPECT_EQ(matchers.matcher(rules).plan({w}).at(0).toObject().value("id"), "P");
+
+    QJsonArray edited = rules;
+    edited[0] = legacyRule("P", "Budget 2025.txt");
+    edited[1] = legacyRule("B", "Project Plan.txt");
+    EXPECT_EQ(matchers.matcher(edited).plan({w}).at(0).toObject().value("id"), "B");
+
+    // The same content read afresh (no shared data) gives the same plan.
+    const QJsonArray reread = QJsonDocument::fromJson(QJsonDocument(rules).toJson()).array();
+    EXPECT_EQ(matchers.matcher(reread).plan({w}).at(0).toObject().value("id"), "P");
+    EXPECT_EQ(matchers.matcher(rules).plan({w}).at(0).toObject().value("id"), "P");
 }

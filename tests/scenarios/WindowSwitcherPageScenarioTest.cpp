@@ -3,9 +3,11 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
 #include "base/LYPaths.h"
+#include "platform/sim/SimEvents.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
+#include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QAction>
@@ -63,6 +65,30 @@ TEST_F(WindowSwitcherPageScenarioTest, PageAndStatusMenuShareTheSettingsFile) {
     menuItem()->trigger();
     EXPECT_EQ(stored().value("enabled"), QJsonValue(false));
     EXPECT_FALSE(enabledBox()->isChecked());
+}
+
+// The user clicks a shortcut button and presses keys: they come through the
+// simulated event stream and the event hub, as any key does.
+TEST_F(WindowSwitcherPageScenarioTest, ATriggerIsRecordedFromTheKeysThePagePrompts) {
+    QPushButton *all = page()->findChild<QPushButton *>("all");
+    ASSERT_NE(all, nullptr);
+    all->click();
+    all = page()->findChild<QPushButton *>("all");
+    EXPECT_EQ(all->text(), "请按快捷键（Esc 取消）");
+    EXPECT_TRUE(delegate.windowSwitcher()->interactionActive());
+
+    events.inject(SimFlagsChanged(LYEventFlagOption));
+    events.inject(SimKeyDown(50, LYEventFlagOption)); // ⌥`
+    events.inject(SimKeyUp(50, LYEventFlagOption));
+    events.inject(SimFlagsChanged(0));
+    dispatch().runUntilIdle();
+    EXPECT_EQ(stored().value("all").toObject().value("key"), QJsonValue(50));
+    EXPECT_EQ(stored().value("all").toObject().value("modifiers"), QJsonValue(double(LYEventFlagOption)));
+    EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌥`");
+    EXPECT_FALSE(delegate.windowSwitcher()->interactionActive());
+    EXPECT_TRUE(std::none_of(events.delivered().begin(), events.delivered().end(),
+                             [](const InputEvent &event) { return event.keyCode == 50; }))
+        << "the recorded key reached no application";
 }
 
 } // namespace

@@ -2,11 +2,18 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/LYPaths.h"
 #include "platform/Accessibility.h"
+#include "platform/OwnWindows.h"
+#include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
+#include "preview/LYPreviewPanel.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYRecentWindows.h"
+#include "ui/QYOwnWindow.h"
+#include "ui/UiFixture.h"
+#include "windowswitcher/LYSwitcherPanel.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
 
@@ -14,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+
+#include <memory>
 
 namespace {
 
@@ -120,6 +129,48 @@ TEST_F(WindowSwitcherScenarioTest, CommandTabTabTabBringsTheThirdMostRecentWindo
         << "no Tab reached an application";
 }
 
+TEST_F(WindowSwitcherScenarioTest, CommandTabShowsThePanelWithThePicturesOfTheWindows) {
+    events.inject(SimFlagsChanged(Command));
+    events.inject(SimKeyDown(Tab, Command));
+    events.inject(SimKeyUp(Tab, Command));
+    while (dispatch().drain(SimScreenCapture::QueueLabel) +
+           dispatch().drain("local.lanye.window-catalog.ax") +
+           dispatch().drain("local.lanye.window-focus-history") + dispatch().runUntilIdle())
+        ;
+    ASSERT_TRUE(switcher().isVisible());
+    auto &presenter = static_cast<LYSwitcherPanel &>(switcher().presenter());
+    ASSERT_TRUE(presenter.onScreen()) << "shown as soon as the pictures came, before the deadline";
+    const quint32 number = QYOwnWindowNumber(presenter.panel());
+    EXPECT_EQ(desktop().windowOrder().value(0), number) << "over every application's window";
+    const QList<LYOwnWindow> own = LYPlatform().ownWindows().windows();
+    const auto shown =
+        std::find_if(own.begin(), own.end(), [&](const LYOwnWindow &w) { return w.number == number; });
+    ASSERT_NE(shown, own.end());
+    EXPECT_EQ(shown->title, "岚页 · 窗口切换");
+    EXPECT_EQ(shown->level, LYStatusWindowLevel);
+
+    // Each card shows its window as the capture service pictured it: the window's body colour.
+    const QImage drawn = presenter.picker()->grab().toImage();
+    const LYWindowItems &items = switcher().items();
+    QStringList pictured;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SimApplication *app = desktop().application(items[i]->pid);
+        if (app == &desktop().ownApplication() || items[i]->thumbnail.isNull())
+            continue; // the workspace window is listed too
+        const QRectF preview = LYWindowPickerPreviewRect(presenter.picker()->rects().value(i));
+        const QPoint at(int(preview.center().x()), int(preview.top() + preview.height() * 0.8));
+        EXPECT_TRUE(near(drawn.pixelColor(at), app->color().lighter(115), 24))
+            << items[i]->title.toStdString();
+        pictured << items[i]->title;
+    }
+    pictured.sort();
+    EXPECT_EQ(pictured, (QStringList{"Album", "Draft", "Inbox", "List"}));
+    events.inject(SimFlagsChanged(0));
+    settle();
+    EXPECT_EQ(front(), "Inbox");
+    EXPECT_FALSE(presenter.onScreen());
+}
+
 TEST_F(WindowSwitcherScenarioTest, ReleaseBeforeTheListIsReadySwitchesWithoutAPanel) {
     list.setTitle("List 2"); // the stored window list is stale: the opening reads afresh
     chord(Tab, 1);
@@ -218,6 +269,35 @@ TEST_F(WindowSwitcherScenarioTest, MenuCommandsOpenTheSwitcherOnlyWhileNoOperati
     delegate_.workspace()->commands().showAllWindows();
     EXPECT_TRUE(switcher().opening());
     switcher().cancel();
+}
+
+// A delegate torn down without the termination road (a test's end, an
+// exception unwinding) while the switcher is open: stopping the switcher
+// talks to the overlay arbitration, which must not reach a dimmer already gone.
+class SwitcherTeardownTest : public DelegateScenarioFixture {};
+
+TEST_F(SwitcherTeardownTest, ADelegateLeftWithTheSwitcherOpenStopsItBeforeTheDimmerGoes) {
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    QJsonObject settings = WSDefaultSettings();
+    settings["enabled"] = true;
+    const QString path = LYDataFile(LYWindowSwitcherFileName);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(settings).toJson());
+    file.close();
+    LYRecentWindows world{desktop()};
+    auto delegate = std::make_unique<QYAppDelegate>();
+    delegate->applicationDidFinishLaunching();
+    dispatch().advance(1);
+    dispatch().runUntilIdle();
+    events.inject(SimFlagsChanged(Command));
+    events.inject(SimKeyDown(Tab, Command));
+    dispatch().advance(LYWindowSwitcher::FirstPageWait);
+    dispatch().runUntilIdle();
+    ASSERT_TRUE(delegate->windowSwitcher()->interactionActive());
+    delegate.reset();
+    events.inject(SimFlagsChanged(0));
 }
 
 } // namespace

@@ -23,13 +23,20 @@ struct LYRecentWindows {
             settle();
         }
     }
-    // The name of the frontmost of the four; empty when another window is in front.
+    // The name of the frontmost of the four; empty when another application's
+    // window is in front. The program's own panels float over them and do not count.
     QString front() const {
-        const quint32 number = desktop.windowOrder().value(0);
-        for (const auto &[window, name] :
-             {std::pair{&list, "List"}, {&draft, "Draft"}, {&inbox, "Inbox"}, {&album, "Album"}})
-            if (window->number() == number)
-                return name;
+        const qint32 own = desktop.ownApplication().pid();
+        for (const quint32 number : desktop.windowOrder()) {
+            const SimWindow *shown = desktop.window(number);
+            if (shown && shown->pid() == own)
+                continue;
+            for (const auto &[window, name] :
+                 {std::pair{&list, "List"}, {&draft, "Draft"}, {&inbox, "Inbox"}, {&album, "Album"}})
+                if (window->number() == number)
+                    return name;
+            return {};
+        }
         return {};
     }
 

@@ -5,7 +5,7 @@
 #include "platform/sim/SimWindow.h"
 #include "support/LYRecentWindows.h"
 #include "support/LYTestFixture.h"
-#include "windowswitcher/LYSwitcherPanelStandIn.h"
+#include "windowswitcher/LYSwitcherPanel.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
 
@@ -18,13 +18,13 @@ namespace {
 constexpr quint16 Tab = 48, Escape = 53, Return = 36;
 constexpr quint64 Command = LYEventFlagCommand, Shift = LYEventFlagShift;
 
-// The stand-in panel, counting how often it was shown.
-class CountingPanel : public LYSwitcherPanelStandIn {
+// The panel, counting how often it was shown.
+class CountingPanel : public LYSwitcherPanel {
   public:
-    explicit CountingPanel(int &shown) : shown_(shown) {}
+    CountingPanel(LYWindowSwitcher &switcher, int &shown) : LYSwitcherPanel(switcher), shown_(shown) {}
     void show() override {
         ++shown_;
-        LYSwitcherPanelStandIn::show();
+        LYSwitcherPanel::show();
     }
 
   private:
@@ -60,8 +60,8 @@ class WindowSwitcherTest : public LYTestFixture {
         file.write(QJsonDocument(settings).toJson());
         file.close();
         LYWindowSwitcher::Parts parts;
-        parts.makePresenter = [this](LYWindowSwitcher &) {
-            return std::make_unique<CountingPanel>(panelShown);
+        parts.makePresenter = [this](LYWindowSwitcher &owner) {
+            return std::make_unique<CountingPanel>(owner, panelShown);
         };
         parts.makeHotkeys = [this] {
             auto made = std::make_unique<PressingHotkeys>();

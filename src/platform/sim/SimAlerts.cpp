@@ -20,6 +20,13 @@ QList<LYAlert> SimAlerts::shownAlerts() const {
     return alerts;
 }
 
+QStringList SimAlerts::shownDetails() const {
+    QStringList details;
+    for (const LYAlert &alert : shownAlerts())
+        details.append(alert.detail);
+    return details;
+}
+
 int SimAlerts::runModal(const LYAlert &alert) {
     shown_.append(alert);
     if (onShowAlert)

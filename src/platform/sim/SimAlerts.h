@@ -19,6 +19,8 @@ class SimAlerts : public Alerts {
     using Shown = std::variant<LYAlert, LYOpenPanel, LYSavePanel>;
     const QList<Shown> &shown() const { return shown_; }
     QList<LYAlert> shownAlerts() const;
+    // The informative texts of the shown alerts, in order.
+    QStringList shownDetails() const;
     // Called while an alert is up, before it is answered: what the user sees
     // (its accessory view is alive only then).
     std::function<void(const LYAlert &)> onShowAlert;
@@ -26,10 +28,13 @@ class SimAlerts : public Alerts {
     int runModal(const LYAlert &alert) override;
     QStringList runOpenPanel(const LYOpenPanel &panel) override;
     QString runSavePanel(const LYSavePanel &panel) override;
+    void beep() override { ++beeps_; }
+    int beeps() const { return beeps_; }
 
   private:
     std::deque<int> alertAnswers_;
     std::deque<QStringList> openAnswers_;
     std::deque<QString> saveAnswers_;
     QList<Shown> shown_;
+    int beeps_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/sim/SimInput.h"
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
+#include "ui/QYOwnWindow.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -161,6 +162,16 @@ void paintPointer(QPainter &painter, const QPointF &tip) {
     painter.drawPolygon(polygon);
 }
 
+// A panel of the program that takes the keyboard (the window switcher's)
+// floats over the desktop as part of the session: its keys pass the session's
+// event stream first, as they would on the Mac, so a modifier let go there
+// still reaches the event tap.
+bool inKeyPanel(QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget && QYIsPanelWindow(widget->window()) &&
+           !widget->window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 } // namespace
 
 SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
@@ -262,7 +273,7 @@ void SimDesktopViewer::takeKeyboard() {
 }
 
 bool SimDesktopViewer::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != this)
+    if (watched != this && !inKeyPanel(watched))
         return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride:

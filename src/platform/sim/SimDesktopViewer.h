@@ -16,7 +16,9 @@ class SimInput;
 // windows it leaves to themselves. It is the screen, not a window of the
 // program: it is not in the window lists and hiding the program leaves it;
 // only quitting closes it. With it focused, the keyboard and mouse go to the
-// simulated desktop through input (Control standing for Command).
+// simulated desktop through input (Control standing for Command); so do the
+// keys of a program panel that takes the keyboard, as the session's event
+// stream sees every key first.
 class SimDesktopViewer : public QWidget {
   public:
     explicit SimDesktopViewer(SimInput &input);

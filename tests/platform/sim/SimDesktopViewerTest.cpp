@@ -7,12 +7,14 @@
 #include "platform/sim/SimWorldFile.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFixture.h"
+#include "ui/QYOwnWindow.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <memory>
 
 namespace {
 
@@ -108,6 +110,25 @@ TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {
         QApplication::sendEvent(&viewer, &click);
     }
     EXPECT_EQ(SimWorldState::read(desktop()).focusedWindow()->title, "editor");
+}
+
+// The window switcher's panel takes the keyboard over the viewer: its keys
+// (a modifier let go, above all) still pass the simulated event stream first.
+TEST_F(SimDesktopViewerTest, KeysOfAKeyPanelGoToTheSimulatedDesktopToo) {
+    SimDesktopViewer viewer(input);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(&viewer, &focus);
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::KeyPanel));
+    auto *cards = new QWidget(panel.get());
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    const qsizetype before = desktop().eventTap().delivered().size();
+
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(cards, &release)) << "taken";
+    ASSERT_EQ(desktop().eventTap().delivered().size(), before + 1);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+    QApplication::sendEvent(document.get(), &typed);
+    EXPECT_EQ(desktop().eventTap().delivered().size(), before + 1) << "a regular window keeps its keys";
 }
 
 // The program's Hide command hides every window it has; the screen stays

@@ -1,4 +1,4 @@
-#include "windowswitcher/WSSettingsPath.h"
+#include "base/LYSettingsPath.h"
 
 #include <QStringList>
 
@@ -21,7 +21,7 @@ bool setIn(QJsonObject &object, const QStringList &parts, qsizetype at, const QJ
 
 } // namespace
 
-QJsonValue WSValueForPath(const QJsonObject &settings, const QString &path) {
+QJsonValue LYValueForPath(const QJsonObject &settings, const QString &path) {
     QJsonValue value = settings;
     for (const QString &part : path.split(u'.')) {
         if (!value.isObject())
@@ -31,6 +31,6 @@ QJsonValue WSValueForPath(const QJsonObject &settings, const QString &path) {
     return value;
 }
 
-bool WSSetPath(QJsonObject &settings, const QString &path, const QJsonValue &value) {
+bool LYSetPath(QJsonObject &settings, const QString &path, const QJsonValue &value) {
     return !path.isEmpty() && setIn(settings, path.split(u'.'), 0, value);
 }
