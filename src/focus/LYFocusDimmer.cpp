@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <algorithm>
 #include <limits>
 
@@ -333,6 +334,7 @@ void LYFocusDimmer::windowServerChanged(bool surface, bool semantic) {
 
 void LYFocusDimmer::committed() {
     ++generation_;
+    page_.syncControls();
     if (started_ && windowEvents_ && !isEnabled())
         windowEvents_->stop();
     if (sessionAvailable_ && !latches_.sleeping)
@@ -797,6 +799,8 @@ void LYFocusDimmer::status(const QString &text) {
     if (text == statusSummary_)
         return;
     statusSummary_ = text;
+    if (page_.statusLabel)
+        page_.statusLabel->setText(text);
     if (onDiagnostic)
         onDiagnostic(text);
     if (onChange)

@@ -9,6 +9,7 @@
 #include "focus/FDPointerHit.h"
 #include "focus/FDRenderer.h"
 #include "focus/FDSessionLatches.h"
+#include "focus/FDSettingsPage.h"
 #include "focus/FDSnapshot.h"
 #include "focus/LYFocusEvents.h"
 #include "focus/LYFocusSpaces.h"
@@ -75,6 +76,9 @@ class LYFocusDimmer {
     bool started() const { return started_; }
 
     LYFocusStore &store() { return store_; }
+    // The settings page for the workspace window, built on the first call.
+    QWidget *embeddedViewForWindow(QWidget *host) { return page_.embeddedViewForWindow(host); }
+    FDSettingsPage &page() { return page_; }
     bool isEnabled() const { return store_.isEnabled(); }
     void toggleEnabled() { store_.toggle(); }
     // Asleep, the session not usable, or Mission Control showing: the Dock
@@ -199,6 +203,7 @@ class LYFocusDimmer {
     // first, as the timer's function holds it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     LYFocusStore store_;
+    FDSettingsPage page_{store_, [this] { return statusSummary_; }};
     // The renderer, when it draws panels; before renderer_, which sets it.
     FDPanelRenderer *panelRenderer_ = nullptr;
     std::unique_ptr<FDRenderer> renderer_;

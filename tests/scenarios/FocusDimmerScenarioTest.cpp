@@ -16,12 +16,14 @@
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
 #include "ui/QYOwnWindow.h"
 #include <QJsonValue>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -364,6 +366,25 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     after(2);
     ASSERT_TRUE(laptopPanel());
     EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
+}
+
+// Page 2 of the workspace window is the dimmer's settings page: its check
+// box and the status menu flip the same setting.
+TEST_F(FocusDimmerScenarioTest, PageTwoAndTheMenuFlipTheSameSetting) {
+    QYWorkspaceWindow &workspace = delegate.workspace()->workspace();
+    workspace.showSection(QYWorkspaceWindow::Focus);
+    QWidget *page = workspace.page(QYWorkspaceWindow::Focus);
+    ASSERT_EQ(page, dimmer().page().root());
+    menuItem()->trigger();
+    settle();
+    EXPECT_TRUE(dimmer().page().enabledButton->isChecked());
+    QMainWindow *window = workspace.window();
+    window->resize(1000, 1000);
+    window->grab().save(LYGrabFolder(home()) + "/focus-page.png");
+    dimmer().page().enabledButton->click();
+    settle();
+    EXPECT_FALSE(menuItem()->isChecked());
+    EXPECT_FALSE(dimmer().isEnabled());
 }
 
 } // namespace
