@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
@@ -376,11 +377,12 @@ TEST_F(FocusDimmerScenarioTest, PageTwoAndTheMenuFlipTheSameSetting) {
     QWidget *page = workspace.page(QYWorkspaceWindow::Focus);
     ASSERT_EQ(page, dimmer().page().root());
     menuItem()->trigger();
-    settle();
+    after(1);
     EXPECT_TRUE(dimmer().page().enabledButton->isChecked());
     QMainWindow *window = workspace.window();
     window->resize(1000, 1000);
     window->grab().save(LYGrabFolder(home()) + "/focus-page.png");
+    EXPECT_EQ(dimmer().page().statusLabel->text(), dimmer().statusSummary());
     dimmer().page().enabledButton->click();
     settle();
     EXPECT_FALSE(menuItem()->isChecked());
