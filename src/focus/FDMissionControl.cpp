@@ -1,6 +1,7 @@
 #include "focus/FDMissionControl.h"
 
 #include "base/QLNumber.h"
+#include "catalog/LYWindowRows.h"
 #include "platform/WindowServer.h"
 
 #include <QVariantMap>
@@ -11,15 +12,6 @@ namespace {
 constexpr int kDockLayer = 18;
 constexpr int kWindowManagerLayer = 19;
 constexpr double kCoverage = 0.8;
-
-std::optional<QRectF> bounds(const QVariantMap &row) {
-    const QVariantMap map = row.value(LYWindowBoundsKey).toMap();
-    const QVariant x = map.value(LYWindowBoundsXKey), y = map.value(LYWindowBoundsYKey),
-                   w = map.value(LYWindowBoundsWidthKey), h = map.value(LYWindowBoundsHeightKey);
-    if (!QLNumber(x) || !QLNumber(y) || !QLNumber(w) || !QLNumber(h))
-        return std::nullopt;
-    return QRectF(x.toDouble(), y.toDouble(), w.toDouble(), h.toDouble());
-}
 
 bool covers(const QRectF &surface, const QList<QRectF> &displays) {
     for (const QRectF &display : displays) {
@@ -43,7 +35,7 @@ bool FDMissionControlSurface(const QVariantList &rows, const QList<QRectF> &disp
         if (!QLNumber(layer) || (layer.toInt() != kDockLayer && layer.toInt() != kWindowManagerLayer) ||
             !QLNumber(alpha) || !(alpha.toDouble() > 0.01))
             continue;
-        const std::optional<QRectF> frame = bounds(row);
+        const std::optional<QRectF> frame = LYWindowRow::read(value).bounds;
         if (!frame || !covers(*frame, displays))
             continue;
         const QString owner = bundleOf(row.value(LYWindowOwnerPIDKey).toInt());

@@ -2,6 +2,7 @@
 
 #include "base/Dispatch.h"
 #include "base/QLNumber.h"
+#include "catalog/LYWindowRows.h"
 #include "focus/FDWindowRow.h"
 #include "platform/Accessibility.h"
 #include "platform/Platform.h"
@@ -16,15 +17,6 @@ namespace {
 constexpr double kTimeout = 0.03;
 constexpr double kBudget = 0.25;
 const QString kFinder = QStringLiteral("com.apple.finder");
-
-std::optional<QRectF> bounds(const QVariantMap &row) {
-    const QVariantMap map = row.value(LYWindowBoundsKey).toMap();
-    const QVariant x = map.value(LYWindowBoundsXKey), y = map.value(LYWindowBoundsYKey),
-                   w = map.value(LYWindowBoundsWidthKey), h = map.value(LYWindowBoundsHeightKey);
-    if (!QLNumber(x) || !QLNumber(y) || !QLNumber(w) || !QLNumber(h))
-        return std::nullopt;
-    return QRectF(x.toDouble(), y.toDouble(), w.toDouble(), h.toDouble());
-}
 
 // Left and top edges inside, right and bottom edges outside.
 bool inside(const QRectF &rect, const QPointF &point) {
@@ -49,7 +41,7 @@ std::optional<FDPointerOwner> FDPointerOwnerRow(const QVariantList &rows, const 
         const QVariant alpha = row.value(LYWindowAlphaKey);
         if (row.contains(LYWindowAlphaKey) && !(QLNumber(alpha) && alpha.toDouble() > 0.01))
             continue;
-        const std::optional<QRectF> frame = bounds(row);
+        const std::optional<QRectF> frame = LYWindowRow::read(value).bounds;
         if (!frame || !inside(*frame, point))
             continue;
         const std::optional<quint64> pid =

@@ -14,9 +14,9 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <cmath>
 
 namespace {
@@ -212,6 +212,11 @@ void FDSettingsPage::syncControls() {
         exclusions.append(bundle.toString());
     exclusionsEditor->setPlainText(exclusions.join(QLatin1Char('\n')));
     statusLabel->setText(statusSummary_());
+}
+
+void FDSettingsPage::showStatus(const QString &text) {
+    if (root_)
+        statusLabel->setText(text);
 }
 
 // Starts from the stored settings, so keys without a control pass through;

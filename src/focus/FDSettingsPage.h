@@ -36,6 +36,8 @@ class FDSettingsPage {
     QWidget *host() const { return host_; }
 
     void syncControls();
+    // The status line, while the page exists.
+    void showStatus(const QString &text);
     QJsonObject configurationFromControls() const;
     // The check box, sliders, colour and the multi and screen pop-ups.
     void controlChanged(QObject *sender);

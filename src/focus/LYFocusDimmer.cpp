@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QLabel>
 #include <algorithm>
 #include <limits>
 
@@ -799,8 +798,7 @@ void LYFocusDimmer::status(const QString &text) {
     if (text == statusSummary_)
         return;
     statusSummary_ = text;
-    if (page_.statusLabel)
-        page_.statusLabel->setText(text);
+    page_.showStatus(text);
     if (onDiagnostic)
         onDiagnostic(text);
     if (onChange)
