@@ -452,7 +452,7 @@ struct GuardCase {
     bool previewRead;
     std::function<void(FocusWorld &world, LYFocusDimmer &dimmer)> meanwhile;
     bool shown;
-    int readsAfter; // a dropped result ticks again, unless the tick is held
+    int readsAfter; // a dropped result reads again, unless the tick is held
 };
 
 void PrintTo(const GuardCase &c, std::ostream *out) {
@@ -476,6 +476,9 @@ TEST_P(ResultGuardTest, ShowsOrDropsTheResult) {
     dispatch().drain(LYFocusDimmer::kReadQueueLabel);
     dispatch().runUntilIdle();
     EXPECT_EQ(recorder->renders(), renders + (c.shown ? 1 : 0));
+    // With the window-server events running, a dropped result asks for the
+    // observed refresh, which reads 50 ms later.
+    dispatch().advance(0.05);
     EXPECT_EQ(readsWaiting(), c.readsAfter);
 }
 
