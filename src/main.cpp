@@ -25,6 +25,7 @@
 #include "platform/sim/SimDockPreferences.h"
 #include "platform/sim/SimLiveDesktop.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
+#include "platform/sim/SimSystemSwitcher.h"
 #include "ui/QYDialogAlerts.h"
 #include "ui/QYQtTranslations.h"
 #include "windowswitcher/LYHotkeyGuardian.h"
@@ -184,6 +185,7 @@ int runApplication(int argc, char **argv) {
     services.propertyLists = &propertyLists;
     services.symbolicHotKeys = &symbolicHotKeys;
     services.http = &http;
+    desktop.systemSwitcher().setSymbolicHotKeys(&symbolicHotKeys);
     services.alerts = &alerts;
     LYInstallPlatform(services);
 

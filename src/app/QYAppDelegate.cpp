@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 
 #include "app/LYAppSwitcherFeature.h"
+#include "app/LYDockPreviewFeature.h"
 #include "app/LYFocusDimmerFeature.h"
 #include "app/LYQuickLayoutFeature.h"
 #include "app/LYUpdateController.h"
@@ -13,9 +14,7 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
 #include "base/LYPaths.h"
-#include "dockpreview/LYDockMedia.h"
 #include "dockpreview/LYDockPreviewPage.h"
-#include "dockpreview/LYDockPreviewStore.h"
 #include "input/LYGestureDevices.h"
 #include "input/LYWindowGestures.h"
 #include "layouts/QYEngine.h"
@@ -26,6 +25,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
+#include "windowswitcher/LYWindowHotkeys.h"
 #include "windowswitcher/WSDocument.h"
 
 #include <QDebug>
@@ -72,6 +72,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
     createSettings();
     createFocusDimmer();
     createWindowSwitcher();
+    createDockPreview();
     // The callbacks among the features that exist in this build; nothing
     // starts before all of them are set.
     QYFeatureWiring::wire(features_, overlay_, gates_, conflicts_,
@@ -170,32 +171,36 @@ void QYAppDelegate::createWindowSwitcher() {
     gestureDevices_ = LYGestureDevices::make();
     LYWindowSwitcher::Parts parts;
     parts.gestures = std::make_unique<LYWindowGestures>(gestureDevices_);
+    parts.makeHotkeys = [] { return std::make_unique<LYWindowHotkeys>(); };
     windowSwitcher_ =
         std::make_unique<LYWindowSwitcherFeature>(LYDataFile(LYWindowSwitcherFileName), std::move(parts));
     features_.windowSwitcher = windowSwitcher_.get();
+}
+
+void QYAppDelegate::createDockPreview() {
+    dockPreview_ =
+        std::make_unique<LYDockPreviewFeature>(std::make_unique<LYWindowGestures>(gestureDevices_));
+    features_.dockPreview = dockPreview_.get();
     createDockPreviewPage();
 }
 
-// The page edits "dock-preview.json" through the store. The screen-recording
-// permission is the system's, whichever window catalog reads it.
+// The page edits the preview's own store ("dock-preview.json"), whose saves
+// the preview applies; the page's alerts close the preview first.
 void QYAppDelegate::createDockPreviewPage() {
-    dockPreviewStore_ = std::make_unique<LYDockPreviewStore>();
-    dockMedia_ = std::make_unique<LYDockMedia>();
-    LYWindowSwitcher &switcher = windowSwitcher_->switcher();
-    LYDockMedia &media = *dockMedia_;
+    LYDockPreview &dock = dockPreview_->preview();
     LYDockPreviewPage::Preview preview{
-        .cancel = {},
+        .cancel = [&dock] { dock.cancel(); },
         .enabledChanged = {},
-        .previewPermissionGranted = [&switcher] { return switcher.catalog().previewPermissionGranted(); },
+        .previewPermissionGranted = [&dock] { return dock.catalog().previewPermissionGranted(); },
         .requestAutomation =
-            [&media](const QString &bundleID, LYDockMedia::AutomationCompletion completion) {
-                media.requestAutomationForBundleID(bundleID, std::move(completion));
+            [&dock](const QString &bundleID, LYDockMedia::AutomationCompletion completion) {
+                dock.media().requestAutomationForBundleID(bundleID, std::move(completion));
             },
     };
-    dockPreviewPage_ = std::make_unique<LYDockPreviewPage>(*dockPreviewStore_, std::move(preview));
+    dockPreviewPage_ = std::make_unique<LYDockPreviewPage>(dock.store(), std::move(preview));
     LYDockPreviewPage *page = dockPreviewPage_.get();
-    dockPreviewStore_->onWillAlert = [page] { page->cancel(); };
-    dockPreviewStore_->alertWindow = [page] { return page->sheetWindow(); };
+    dock.store().onWillAlert = [page] { page->cancel(); };
+    dock.store().alertWindow = [page] { return page->sheetWindow(); };
 }
 
 void QYAppDelegate::setPanelsSessionAvailable(bool available) {
@@ -245,6 +250,10 @@ LYFocusDimmer *QYAppDelegate::focusDimmer() {
 
 LYWindowSwitcher *QYAppDelegate::windowSwitcher() {
     return windowSwitcher_ ? &windowSwitcher_->switcher() : nullptr;
+}
+
+LYDockPreview *QYAppDelegate::dockPreview() {
+    return dockPreview_ ? &dockPreview_->preview() : nullptr;
 }
 
 void QYAppDelegate::makeUserInterface() {

@@ -19,9 +19,9 @@
 
 class LYAppSwitcher;
 class LYAppSwitcherFeature;
-class LYDockMedia;
+class LYDockPreview;
+class LYDockPreviewFeature;
 class LYDockPreviewPage;
-class LYDockPreviewStore;
 class LYFocusDimmer;
 class LYFocusDimmerFeature;
 class LYGestureDevices;
@@ -109,6 +109,7 @@ class QYAppDelegate {
     LYQuickLayout *quickLayout();
     LYFocusDimmer *focusDimmer();
     LYWindowSwitcher *windowSwitcher();
+    LYDockPreview *dockPreview();
     LYDockPreviewPage *dockPreviewPage() { return dockPreviewPage_.get(); }
     QYSettingsController *preferences() { return preferences_.get(); }
     LYUpdateController *updateController() { return updateController_.get(); }
@@ -122,6 +123,7 @@ class QYAppDelegate {
     void createAppSwitcher();
     void createQuickLayout();
     void createWindowSwitcher();
+    void createDockPreview();
     // The login session as the event hub last read it, for the panels.
     void setPanelsSessionAvailable(bool available);
     void listenForOtherInstances();
@@ -156,10 +158,8 @@ class QYAppDelegate {
     std::unique_ptr<LYWindowSwitcherFeature> windowSwitcher_;
     std::unique_ptr<QYSettingsController> preferences_;
     std::unique_ptr<LYFocusDimmerFeature> focusDimmer_;
-    // "dock-preview.json" and the media backend the Dock preview's page asks
-    // for player control, then the page on them.
-    std::unique_ptr<LYDockPreviewStore> dockPreviewStore_;
-    std::unique_ptr<LYDockMedia> dockMedia_;
+    std::unique_ptr<LYDockPreviewFeature> dockPreview_;
+    // The Dock preview's page, on the preview's store and media backend.
     std::unique_ptr<LYDockPreviewPage> dockPreviewPage_;
     std::unique_ptr<LYUpdateController> updateController_;
     std::shared_ptr<LYTimer> permissionTimer_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EventMonitor.h"
 #include "platform/InputEvent.h"
 
 #include <QPointF>
@@ -17,6 +18,7 @@ enum class LYEventTapPlacement { HeadInsert };        // ahead of the taps made 
 enum class LYEventTapOptions { Default, ListenOnly }; // Default: an active filter that may swallow
 
 class LYEventTapSource;
+class LYRunLoop;
 
 // One tap. Destroying it releases it (invalidating it when still valid).
 class LYEventTapPort {
@@ -40,10 +42,16 @@ class LYEventTapSource {
     virtual ~LYEventTapSource() = default;
     virtual void addToMainLoop() = 0;
     virtual void removeFromMainLoop() = 0;
+    // On a thread's own run loop instead (a listen-only tap): its events reach
+    // the callback on that thread, after the event went on its way. Any thread.
+    virtual void addToRunLoop(const std::shared_ptr<LYRunLoop> &loop) = 0;
+    virtual void removeFromRunLoop() = 0;
 };
 
 // The session event tap and the event sources' shared state. Callbacks run on
-// the main thread, synchronously inside the system's event path.
+// the main thread, synchronously inside the system's event path, except for a
+// listen-only tap on a thread's own run loop. Taps may be made and changed on
+// any thread; everything else is main-thread only.
 class EventTap {
   public:
     virtual ~EventTap() = default;
@@ -72,4 +80,11 @@ class EventTap {
     // Seconds since the session's last key down of any source; infinite when
     // there was none. Main thread.
     virtual double secondsSinceLastKeyDown() = 0;
+
+    // Monitors for the event types in mask (LYEventMaskBit); null where the
+    // system gives none. Main thread.
+    virtual std::unique_ptr<LYEventMonitor> addGlobalMonitor(quint64 mask,
+                                                             LYEventMonitor::Handler handler) = 0;
+    virtual std::unique_ptr<LYEventMonitor> addLocalMonitor(quint64 mask,
+                                                            LYEventMonitor::Handler handler) = 0;
 };

@@ -9,13 +9,18 @@
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimSymbolicHotKeys.h"
+#include "platform/sim/SimSystemSwitcher.h"
 #include "platform/sim/SimUpdates.h"
 
 #include <QStringList>
 
 // Everything the delegate reaches on the simulated desktop, with quick access
 // to its event stream, login session and hot keys; the program's information
-// list and updater, and an instance channel inside the test.
+// list and updater, and an instance channel inside the test. The system's
+// symbolic hot keys are unavailable unless a test makes them available (and
+// installs the processes a guardian needs), so the switcher's triggers stay
+// with the event tap.
 class DelegateScenarioFixture : public ShellTestFixture {
   protected:
     DelegateScenarioFixture() {
@@ -23,7 +28,10 @@ class DelegateScenarioFixture : public ShellTestFixture {
         services.instanceChannel = &channel;
         services.bundle = &bundle;
         services.updates = &updates;
+        services.symbolicHotKeys = &symbolicHotKeys;
         LYInstallPlatform(services);
+        symbolicHotKeys.setAvailable(false);
+        desktop().systemSwitcher().setSymbolicHotKeys(&symbolicHotKeys);
     }
 
     // The run log's texts without their times; the app switcher's health
@@ -49,4 +57,5 @@ class DelegateScenarioFixture : public ShellTestFixture {
     SimSession &session = desktop().session();
     SimBundle bundle;
     SimUpdates updates;
+    SimSymbolicHotKeys symbolicHotKeys;
 };

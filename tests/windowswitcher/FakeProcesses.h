@@ -6,10 +6,23 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+
+// A started process whose life the test decides.
+class FakeChild : public LYChildProcess {
+  public:
+    FakeChild(qint32 pid, std::shared_ptr<bool> running) : pid_(pid), running_(std::move(running)) {}
+    qint32 processID() const override { return pid_; }
+    bool isRunning() override { return *running_; }
+
+  private:
+    qint32 pid_;
+    std::shared_ptr<bool> running_;
+};
 
 // Processes whose answers the test sets: this process's and its parent's ids,
-// start stamps, and an exit queue whose waits the test scripts. Nothing is
-// started and nothing blocks.
+// start stamps, an exit queue whose waits the test scripts, and what a start
+// gives (nothing unless onSpawn says). Nothing blocks.
 class FakeProcesses : public Processes {
   public:
     qint32 ownPID = 4242;
@@ -20,6 +33,9 @@ class FakeProcesses : public Processes {
     // Runs at every wait of the exit queue (numbered from 1) and answers
     // whether the watched process's exit notice arrived.
     std::function<bool(int wait)> onWait;
+    // Answers a start; none: the start fails.
+    std::function<std::unique_ptr<LYChildProcess>(const QString &executable, const QStringList &arguments)>
+        onSpawn;
     // Runs at every pause (numbered from 1).
     std::function<void(int pause)> onPause;
     // Removed when the queue is waited on far too often, so that a guardian
@@ -37,7 +53,9 @@ class FakeProcesses : public Processes {
         const auto found = stamps.find(pid);
         return found == stamps.end() ? std::nullopt : std::optional(found->second);
     }
-    std::unique_ptr<LYChildProcess> spawn(const QString &, const QStringList &) override { return nullptr; }
+    std::unique_ptr<LYChildProcess> spawn(const QString &executable, const QStringList &arguments) override {
+        return onSpawn ? onSpawn(executable, arguments) : nullptr;
+    }
     std::unique_ptr<LYExitWatch> makeExitWatch() override {
         return queueAvailable ? std::make_unique<Watch>(*this) : nullptr;
     }

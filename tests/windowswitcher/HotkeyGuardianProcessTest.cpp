@@ -1,12 +1,19 @@
 #include "windowswitcher/HotkeyLeaseFixture.h"
 
+#include "base/LYManualDispatch.h"
+#include "platform/InputEvent.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimSession.h"
 #include "support/LYProcessWait.h"
 #include "support/LYTestFiles.h"
 #include "windowswitcher/LYHotkeyGuardian.h"
+#include "windowswitcher/LYWindowHotkeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <csignal>
 #include <cstdio>
@@ -36,26 +43,44 @@ std::unique_ptr<LYChildProcess> armWithGuardian(QString *path, QVariantMap *leas
     return guardian;
 }
 
-// The owner helper: arms a lease with a real guardian as the take-over does,
-// switches the hot keys off once the guardian confirmed itself, prints the
-// lease's path, and stays until it is killed or its input closes.
+// The Command-Tab triggers as the window switcher passes them.
+QJsonObject commandTabSettings(bool enabled = true) {
+    const QJsonObject commandTab{{"key", 48}, {"modifiers", double(LYEventFlagCommand)}};
+    return {{"enabled", enabled}, {"all", commandTab}};
+}
+
+// The owner helper: the take-over arms Command-Tab with a real guardian (its
+// checks run in virtual time, each once the real guardian's ready file is
+// there), prints the lease's path once the system's hot keys are off and its
+// own registered, and stays until it is killed or its input closes.
 int runHotkeyOwner() {
+    LYManualDispatch dispatch;
     LYHostProcesses processes(LYProgramPath());
     LYHostPropertyLists propertyLists;
     SimSymbolicHotKeys hotKeys;
+    SimHotKeys carbon;
+    SimEventTap events;
+    SimSession session;
     LYPlatformServices services;
     services.processes = &processes;
     services.propertyLists = &propertyLists;
     services.symbolicHotKeys = &hotKeys;
+    services.hotKeys = &carbon;
+    services.eventTap = &events;
+    services.session = &session;
     LYInstallPlatform(services);
 
-    QString path;
-    QVariantMap lease;
-    const std::unique_ptr<LYChildProcess> guardian = armWithGuardian(&path, &lease);
-    if (!guardian)
+    LYWindowHotkeys takeOver;
+    takeOver.configure(commandTabSettings(), true);
+    const QStringList leases = QDir(LYDataFolder()).entryList({WHLeasePrefix + "*.plist"}, QDir::Files);
+    if (leases.size() != 1)
         return 10;
-    hotKeys.setEnabled(LYSymbolicHotKeyCommandTab, false);
-    hotKeys.setEnabled(LYSymbolicHotKeyCommandShiftTab, false);
+    const QString path = LYDataFile(leases[0]);
+    if (!LYWaitForFolder(LYDataFolder(), [&] { return QFileInfo::exists(WHReadyPath(path)); }))
+        return 11;
+    dispatch.advance(LYWindowHotkeys::CheckInterval);
+    if (carbon.registrations().size() != 2)
+        return 12;
     std::printf("%s\n", QFile::encodeName(path).constData());
     std::fflush(stdout);
     char byte = 0;
@@ -180,10 +205,13 @@ TEST_F(HotkeyGuardianProcessTest, StaleArmedLeaseOfAKilledRunIsSweptAtTheNextSta
     ASSERT_EQ(WHRead(path).value_or(QVariantMap()).value("phase"), QVariant(WHPhaseArmed));
     ASSERT_EQ(hotKeyStates(), std::pair(false, false));
 
-    WHSweepStaleLeases();
+    // The next start, with the switcher disabled.
+    LYWindowHotkeys next;
+    next.configure(commandTabSettings(false), true);
     EXPECT_EQ(hotKeyStates(), std::pair(true, true));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(WHReadyPath(path)));
+    next.stop();
 }
 
 TEST_F(HotkeyGuardianProcessTest, RefusalsAndFailuresEndWithTheirStatus) {

@@ -10,10 +10,14 @@ constexpr qint64 LYInfoListReadLimit = 1024 * 1024;
 } // namespace
 
 QString LYHostBundles::bundleIdentifier(const QString &path) {
+    const QVariant identifier = infoValue(path, QStringLiteral("CFBundleIdentifier"));
+    return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
+}
+
+QVariant LYHostBundles::infoValue(const QString &path, const QString &key) {
     if (!path.startsWith('/'))
         return {};
     const std::optional<QVariantMap> info =
         LYReadPropertyListDictionary(path + "/Contents/Info.plist", LYInfoListReadLimit);
-    const QVariant identifier = info ? info->value(QStringLiteral("CFBundleIdentifier")) : QVariant();
-    return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
+    return info ? info->value(key) : QVariant();
 }

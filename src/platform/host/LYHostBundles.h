@@ -8,4 +8,5 @@
 class LYHostBundles : public Bundles {
   public:
     QString bundleIdentifier(const QString &path) override;
+    QVariant infoValue(const QString &path, const QString &key) override;
 };

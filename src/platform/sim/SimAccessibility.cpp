@@ -4,6 +4,7 @@
 #include "platform/LYAXObserver.h"
 #include "platform/sim/SimAXObserver.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimDock.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -22,9 +23,10 @@ bool isSystemWide(const LYAXElement &element) {
     return element.object() == SystemWideObject;
 }
 
-// A window itself, not a part of one.
+// A window itself, not a part of one nor one of the Dock's elements.
 bool isWindowElement(const LYAXElement &element) {
-    return element.object() != 0 && !(element.object() & PartBits) && !isSystemWide(element);
+    return element.object() != 0 && !(element.object() & (PartBits | SimDock::kElementBit)) &&
+           !isSystemWide(element);
 }
 
 bool isCloseButton(const LYAXElement &element) {
@@ -226,6 +228,8 @@ LYAXElementResult SimAccessibility::elementAtPosition(const LYAXElement &element
     const bool anyApplication = isSystemWide(element);
     if (!anyApplication && element.object() != 0)
         return {LYAXErrorIllegalArgument, {}};
+    if (!anyApplication && element.pid() == desktop_.dock_->processLocked())
+        return desktop_.dock_->elementAtLocked(QPointF(x, y));
     for (quint32 number : desktop_.order_) {
         SimWindow *window = desktop_.windowLocked(number);
         // Click-through windows and windows out of view are not hit.
@@ -291,6 +295,8 @@ LYAXValueResult SimAccessibility::readLocked(const LYAXElement &element, const Q
     SimApplication *app = desktop_.runningLocked(element.pid());
     if (!app)
         return failure(LYAXErrorCannotComplete);
+    if (std::optional<LYAXValueResult> dock = desktop_.dock_->readLocked(element, attribute))
+        return *dock;
     if (element.object() == 0)
         return readApplicationLocked(*app, attribute);
     const quint32 number = quint32(element.object() & WindowMask);

@@ -1,16 +1,38 @@
 #include "platform/sim/SimBundles.h"
 
+namespace {
+
+const QString IdentifierKey = QStringLiteral("CFBundleIdentifier");
+
+} // namespace
+
 QString SimBundles::bundleIdentifier(const QString &path) {
     std::lock_guard guard(mutex_);
-    return installed_.value(path);
+    return installed_.value(path).value(IdentifierKey).toString();
 }
 
-void SimBundles::install(const QString &path, const QString &identifier) {
+QVariant SimBundles::infoValue(const QString &path, const QString &key) {
     std::lock_guard guard(mutex_);
-    installed_.insert(path, identifier);
+    return installed_.value(path).value(key);
 }
 
-void SimBundles::remove(const QString &path) {
+void SimBundles::install(const QString &path, const QString &identifier, const QString &name) {
     std::lock_guard guard(mutex_);
-    installed_.remove(path);
+    QVariantMap info;
+    if (!identifier.isEmpty())
+        info.insert(IdentifierKey, identifier);
+    if (!name.isEmpty())
+        info.insert(QStringLiteral("CFBundleName"), name);
+    installed_.insert(path, info);
+}
+
+void SimBundles::setInfoValue(const QString &path, const QString &key, const QVariant &value) {
+    std::lock_guard guard(mutex_);
+    auto it = installed_.find(path);
+    if (it == installed_.end())
+        return;
+    if (value.isValid())
+        it->insert(key, value);
+    else
+        it->remove(key);
 }

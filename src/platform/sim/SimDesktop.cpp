@@ -19,6 +19,7 @@
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimSystemSwitcher.h"
 #include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWindowServerEvents.h"
@@ -50,9 +51,30 @@ SimDesktop::SimDesktop()
                            .name = QStringLiteral("岚页"),
                            .launchDate = LYWallTime(),
                            .activationPolicy = LYActivationPolicy::Accessory}));
-    // Hot keys see the key events that the taps let through.
+    // The system's switcher, then the hot keys, see the key events that the taps let through.
+    systemSwitcher_ = std::make_unique<SimSystemSwitcher>();
     eventTap_->setHotKeyRoute(
-        [keys = hotKeys_.get()](const InputEvent &event) { return keys->keyEvent(event); });
+        [keys = hotKeys_.get(), system = systemSwitcher_.get()](const InputEvent &event) {
+            return system->take(event) || keys->keyEvent(event);
+        });
+    eventTap_->setOwnWindowRoute([this](const InputEvent &event) { return ownWindowReceives(event); });
+    eventTap_->setPointerObserver([this](const QPointF &location) {
+        auto guard = lock();
+        dock_->pointerMovedLocked(location);
+    });
+}
+
+// Keys go to the frontmost application, pointer events to the front window under the pointer.
+bool SimDesktop::ownWindowReceives(const InputEvent &event) {
+    auto guard = lock();
+    if (event.type == LYEventKeyDown || event.type == LYEventKeyUp || event.type == LYEventFlagsChanged)
+        return frontmostLocked() == ownPID_;
+    for (quint32 number : order_) {
+        const SimWindow &window = *windowLocked(number);
+        if (!window.ignoresMouseEvents_ && onScreenLocked(window) && window.frame_.contains(event.location))
+            return window.pid_ == ownPID_;
+    }
+    return false;
 }
 
 // The capture service's answers read the rest of the world on their own
@@ -112,6 +134,10 @@ SimWorkspace &SimDesktop::workspace() {
 
 SimBundles &SimDesktop::bundles() {
     return *bundles_;
+}
+
+SimSystemSwitcher &SimDesktop::systemSwitcher() {
+    return *systemSwitcher_;
 }
 
 SimEventTap &SimDesktop::eventTap() {
@@ -322,7 +348,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
     if (!filled.launchDate)
         filled.launchDate = LYWallTime();
-    bundles_->install(filled.path, filled.bundleID);
+    bundles_->install(filled.path, filled.bundleID, filled.name);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     SimApplication &app = *applications_.back();
     if (app.finishedLaunching_)

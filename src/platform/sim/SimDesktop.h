@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYNotificationCenter.h"
+#include "platform/InputEvent.h"
 #include "platform/LYAXElement.h"
 #include "platform/MemoryPressure.h"
 #include "platform/Platform.h"
@@ -36,6 +37,7 @@ class SimPreferences;
 class SimScreenCapture;
 class SimSession;
 class SimSpaces;
+class SimSystemSwitcher;
 class SimTrackpad;
 class SimWindowServer;
 class SimWindowServerEvents;
@@ -75,6 +77,10 @@ class SimDesktop {
     // matches a registered combination goes to the hot key instead of the
     // applications.
     SimHotKeys &hotKeys();
+    // The system's own Command-Tab switcher: it sees the key events that the
+    // taps let through before the hot keys do, while its symbolic hot keys
+    // (set on it) are on.
+    SimSystemSwitcher &systemSwitcher();
     SimPreferences &preferences();     // other applications' preference domains
     SimSpaces &spaces();               // Spaces per display and the windows in them
     SimScreenCapture &screenCapture(); // window directory and pictures, answering as told
@@ -173,6 +179,8 @@ class SimDesktop {
     };
 
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+    // Whether an event that reached the applications went to one of the program's own windows.
+    bool ownWindowReceives(const InputEvent &event);
 
     // All below under the lock.
     SimDisplay *displayLocked(quint32 id);
@@ -245,6 +253,7 @@ class SimDesktop {
     std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
     std::unique_ptr<SimHotKeys> hotKeys_;
+    std::unique_ptr<SimSystemSwitcher> systemSwitcher_;
     std::unique_ptr<SimHttpClient> http_;
     std::unique_ptr<SimLoginItem> loginItem_;
     std::unique_ptr<SimMediaRemote> mediaRemote_;

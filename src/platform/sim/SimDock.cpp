@@ -1,5 +1,7 @@
 #include "platform/sim/SimDock.h"
 
+#include "platform/WindowServer.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 
 #include <QUrl>
@@ -11,6 +13,11 @@ constexpr double kPitch = SimDock::kIconSize + 8; // icon and gap
 constexpr double kPadding = 8;                    // between the background and the icons
 constexpr double kEdgeGap = SimDock::kThickness - SimDock::kIconSize - 2 * kPadding; // to the display's edge
 constexpr double kMenuBar = 25;
+const QString kDockBundleID = QStringLiteral("com.apple.dock");
+
+LYAXValueResult answer(QVariant value) {
+    return {LYAXErrorSuccess, std::move(value)};
+}
 
 } // namespace
 
@@ -19,6 +26,140 @@ void SimDock::show(SimDockOrientation orientation, const QList<SimApplicationSpe
     shown_ = true;
     orientation_ = orientation;
     kept_ = kept;
+    // Where launching puts an application without a path.
+    for (SimApplicationSpec &app : kept_)
+        if (app.path.isEmpty())
+            app.path = QStringLiteral("/Applications/%1.app").arg(app.name);
+    if (!processLocked())
+        desktop_.launchApplication({.bundleID = kDockBundleID,
+                                    .name = QStringLiteral("Dock"),
+                                    .path = QStringLiteral("/System/Library/CoreServices/Dock.app"),
+                                    .activationPolicy = LYActivationPolicy::Prohibited});
+}
+
+qint32 SimDock::processIdentifier() const {
+    auto guard = desktop_.lock();
+    return processLocked();
+}
+
+qint32 SimDock::processLocked() const {
+    for (const auto &app : desktop_.applications_)
+        if (!app->terminated_ && app->bundleID_ == kDockBundleID)
+            return app->pid_;
+    return 0;
+}
+
+std::optional<QVariantMap> SimDock::windowRowLocked() const {
+    const qint32 pid = processLocked();
+    if (!shown_ || !pid)
+        return std::nullopt;
+    const QRectF frame = windowFrameLocked();
+    return QVariantMap{
+        {LYWindowNumberKey, kWindowNumber},
+        {LYWindowOwnerPIDKey, pid},
+        {LYWindowLayerKey, LYDockWindowLevel},
+        {LYWindowAlphaKey, 1.0},
+        {LYWindowSharingStateKey, 1},
+        {LYWindowOwnerNameKey, QStringLiteral("Dock")},
+        {LYWindowIsOnscreenKey, true},
+        {LYWindowBoundsKey, QVariantMap{{LYWindowBoundsXKey, frame.x()},
+                                        {LYWindowBoundsYKey, frame.y()},
+                                        {LYWindowBoundsWidthKey, frame.width()},
+                                        {LYWindowBoundsHeightKey, frame.height()}}},
+    };
+}
+
+QRectF SimDock::windowFrameLocked() const {
+    const auto main =
+        std::find_if(desktop_.displays_.begin(), desktop_.displays_.end(),
+                     [this](const SimDisplay &display) { return display.id == desktop_.mainDisplay_; });
+    if (main == desktop_.displays_.end())
+        return {};
+    const QRectF screen = main->bounds;
+    switch (orientation_) {
+    case SimDockOrientation::Left:
+        return QRectF(screen.left(), screen.top(), kThickness, screen.height());
+    case SimDockOrientation::Right:
+        return QRectF(screen.right() - kThickness, screen.top(), kThickness, screen.height());
+    case SimDockOrientation::Bottom:
+        break;
+    }
+    return QRectF(screen.left(), screen.bottom() - kThickness, screen.width(), kThickness);
+}
+
+// The application element has the list as its only child; the list has the icons.
+std::optional<LYAXValueResult> SimDock::readLocked(const LYAXElement &element,
+                                                   const QString &attribute) const {
+    const qint32 pid = processLocked();
+    if (!pid || element.pid() != pid)
+        return std::nullopt;
+    const QList<Item> items = itemsLocked();
+    const auto itemElement = [pid](qsizetype index) {
+        return QVariant::fromValue(LYAXElement(pid, kElementBit | kItemBit | quint64(index)));
+    };
+    const QVariant list = QVariant::fromValue(LYAXElement(pid, kElementBit));
+    if (element.object() == 0)
+        return attribute == QLatin1String("AXChildren") && shown_ ? std::optional(answer(QVariantList{list}))
+                                                                  : std::nullopt;
+    if (element.object() == kElementBit) {
+        if (attribute == QLatin1String("AXRole"))
+            return answer(QStringLiteral("AXList"));
+        if (attribute == QLatin1String("AXPosition"))
+            return answer(frameLocked(items.size()).topLeft());
+        if (attribute == QLatin1String("AXSize"))
+            return answer(frameLocked(items.size()).size());
+        if (attribute == QLatin1String("AXChildren")) {
+            QVariantList children;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                children << itemElement(i);
+            return answer(children);
+        }
+        return LYAXValueResult{LYAXErrorAttributeUnsupported, {}};
+    }
+    const qsizetype index = qsizetype(element.object() & ~(kElementBit | kItemBit));
+    if (!(element.object() & kItemBit) || index >= items.size())
+        return LYAXValueResult{LYAXErrorInvalidUIElement, {}};
+    const Item &item = items.at(index);
+    if (attribute == QLatin1String("AXRole"))
+        return answer(QStringLiteral("AXDockItem"));
+    if (attribute == QLatin1String("AXSubrole"))
+        return answer(QStringLiteral("AXApplicationDockItem"));
+    if (attribute == QLatin1String("AXTitle"))
+        return answer(item.name);
+    if (attribute == QLatin1String("AXURL"))
+        return answer(QUrl::fromLocalFile(item.path + '/'));
+    if (attribute == QLatin1String("AXPosition"))
+        return answer(item.frame.topLeft());
+    if (attribute == QLatin1String("AXSize"))
+        return answer(item.frame.size());
+    return LYAXValueResult{LYAXErrorAttributeUnsupported, {}};
+}
+
+LYAXElementResult SimDock::elementAtLocked(const QPointF &point) const {
+    const qint32 pid = processLocked();
+    const QList<Item> items = itemsLocked();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items.at(i).frame.contains(point))
+            return {LYAXErrorSuccess, LYAXElement(pid, kElementBit | kItemBit | quint64(i))};
+    if (shown_ && frameLocked(items.size()).contains(point))
+        return {LYAXErrorSuccess, LYAXElement(pid, kElementBit)};
+    if (shown_ && windowFrameLocked().contains(point))
+        return {LYAXErrorSuccess, LYAXElement(pid, 0)};
+    return {LYAXErrorNoValue, {}};
+}
+
+void SimDock::pointerMovedLocked(const QPointF &location) {
+    qsizetype hovered = -1;
+    const QList<Item> items = itemsLocked();
+    for (qsizetype i = 0; i < items.size() && hovered < 0; ++i)
+        if (items.at(i).frame.contains(location))
+            hovered = i;
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    if (const qint32 pid = processLocked())
+        desktop_.notifyObserversLocked(SimAccessibility::applicationElementFor(pid),
+                                       QStringLiteral("AXSelectedChildrenChanged"));
 }
 
 bool SimDock::isShown() const {

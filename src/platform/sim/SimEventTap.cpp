@@ -1,9 +1,11 @@
 #include "platform/sim/SimEventTap.h"
 
 #include "base/Dispatch.h"
+#include "base/LYRunLoop.h"
 
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -14,7 +16,8 @@ struct SimEventTap::State {
         LYEventTapCallback callback;
         bool enabled = false;
         bool valid = true;
-        bool onLoop = false;
+        bool onLoop = false;              // on the main loop
+        std::weak_ptr<LYRunLoop> ownLoop; // or on a thread's own loop
         bool enablingRefused = false;
     };
     struct Change {
@@ -22,6 +25,9 @@ struct SimEventTap::State {
         int enabledTaps = 0;
     };
 
+    // Taps may be made and changed on any thread (a listening tap on a
+    // thread's own loop); the rest of the state is the main thread's.
+    mutable std::recursive_mutex mutex;
     std::map<quint64, Tap> taps; // by creation number; released taps are erased
     quint64 nextTap = 1;
     int created = 0;
@@ -34,13 +40,24 @@ struct SimEventTap::State {
     std::set<qint64> buttons; // held now
     std::optional<double> lastKeyDown;
     std::function<bool(const InputEvent &)> hotKeyRoute;
+    std::function<bool(const InputEvent &)> ownWindowRoute;
+    std::function<void(const QPointF &)> pointerObserver;
+    struct Monitor {
+        bool local = false;
+        quint64 mask = 0;
+        LYEventMonitor::Handler handler;
+    };
+    std::map<quint64, Monitor> monitors; // by creation number; removed ones are erased
+    quint64 nextMonitor = 1;
     QList<InputEvent> delivered;
     int missed = 0;
     std::vector<Change> history;
 
-    static bool live(const Tap &tap) { return tap.valid && tap.enabled && tap.onLoop; }
+    static bool live(const Tap &tap) { return tap.valid && tap.enabled && (tap.onLoop || onOwnLoop(tap)); }
+    static bool onOwnLoop(const Tap &tap) { return !tap.ownLoop.expired(); }
 
     int enabledActive() const {
+        std::lock_guard lock(mutex);
         int count = 0;
         for (const auto &[id, tap] : taps)
             if (live(tap) && tap.options == LYEventTapOptions::Default)
@@ -50,9 +67,32 @@ struct SimEventTap::State {
 
     // Called after every change of a tap's state.
     void record() {
+        std::lock_guard lock(mutex);
         const int count = enabledActive();
         if (history.empty() || history.back().enabledTaps != count)
             history.push_back({LYUptime(), count});
+    }
+
+    void movePointer(const QPointF &location) {
+        pointer = location;
+        if (pointerObserver)
+            pointerObserver(location);
+    }
+
+    // Each monitor of the event's side once; a handler may add or remove monitors.
+    void monitor(const InputEvent &event) {
+        const bool local = ownWindowRoute && ownWindowRoute(event);
+        std::vector<quint64> ids;
+        for (const auto &[id, entry] : monitors)
+            ids.push_back(id);
+        for (quint64 id : ids) {
+            auto it = monitors.find(id);
+            if (it == monitors.end() || it->second.local != local ||
+                !(it->second.mask & LYEventMaskBit(event.type)))
+                continue;
+            const LYEventMonitor::Handler handler = it->second.handler;
+            handler(event);
+        }
     }
 
     Tap *find(quint64 id) {
@@ -62,17 +102,37 @@ struct SimEventTap::State {
 
     void disableAll(quint32 notice) {
         std::vector<quint64> hit;
-        for (auto &[id, tap] : taps)
-            if (live(tap)) {
-                tap.enabled = false;
-                hit.push_back(id);
-            }
-        record();
+        {
+            std::lock_guard lock(mutex);
+            for (auto &[id, tap] : taps)
+                if (live(tap)) {
+                    tap.enabled = false;
+                    hit.push_back(id);
+                }
+            record();
+        }
         InputEvent event;
         event.type = notice;
         for (quint64 id : hit)
-            if (Tap *tap = find(id))
-                tap->callback(notice, &event);
+            deliver(id, event);
+    }
+
+    // Calls the tap's callback, unlocked: on this thread for a tap on the
+    // main loop, later on its own thread for one on a thread's loop. Answers
+    // the callback's answer, or the event itself when it went elsewhere.
+    const InputEvent *deliver(quint64 id, const InputEvent &event) {
+        std::unique_lock lock(mutex);
+        Tap *tap = find(id);
+        if (!tap)
+            return &event;
+        const LYEventTapCallback callback = tap->callback; // the tap may be released inside
+        if (const std::shared_ptr<LYRunLoop> loop = tap->ownLoop.lock()) {
+            lock.unlock();
+            loop->perform([callback, event] { callback(event.type, &event); });
+            return &event;
+        }
+        lock.unlock();
+        return callback(event.type, &event);
     }
 };
 
@@ -84,16 +144,20 @@ class SimEventTapSource : public LYEventTapSource {
         : state_(std::move(state)), id_(id) {}
     ~SimEventTapSource() override { removeFromMainLoop(); }
 
-    void addToMainLoop() override { setOnLoop(true); }
-    void removeFromMainLoop() override { setOnLoop(false); }
+    void addToMainLoop() override { setOnLoop(true, {}); }
+    void removeFromMainLoop() override { setOnLoop(false, {}); }
+    void addToRunLoop(const std::shared_ptr<LYRunLoop> &loop) override { setOnLoop(false, loop); }
+    void removeFromRunLoop() override { setOnLoop(false, {}); }
 
   private:
-    void setOnLoop(bool on) {
+    void setOnLoop(bool main, const std::shared_ptr<LYRunLoop> &own) {
         auto state = state_.lock();
         if (!state)
             return;
+        std::lock_guard lock(state->mutex);
         if (auto *tap = state->find(id_)) {
-            tap->onLoop = on;
+            tap->onLoop = main;
+            tap->ownLoop = own;
             state->record();
         }
     }
@@ -108,6 +172,7 @@ class SimEventTapPort : public LYEventTapPort {
         : state_(std::move(state)), id_(id) {}
     ~SimEventTapPort() override {
         if (auto state = state_.lock()) {
+            std::lock_guard lock(state->mutex);
             state->taps.erase(id_);
             state->record();
         }
@@ -136,7 +201,10 @@ class SimEventTapPort : public LYEventTapPort {
     }
     std::unique_ptr<LYEventTapSource> createRunLoopSource(int) override {
         auto state = state_.lock();
-        if (!state || state->sourceRefused || !state->find(id_))
+        if (!state)
+            return nullptr;
+        std::lock_guard lock(state->mutex);
+        if (state->sourceRefused || !state->find(id_))
             return nullptr;
         return std::make_unique<SimEventTapSource>(state_, id_);
     }
@@ -146,6 +214,7 @@ class SimEventTapPort : public LYEventTapPort {
         auto state = state_.lock();
         if (!state)
             return;
+        std::lock_guard lock(state->mutex);
         if (auto *tap = state->find(id_)) {
             fn(*tap);
             state->record();
@@ -155,6 +224,27 @@ class SimEventTapPort : public LYEventTapPort {
     std::weak_ptr<SimEventTap::State> state_;
     quint64 id_;
 };
+
+class SimEventMonitor : public LYEventMonitor {
+  public:
+    SimEventMonitor(std::weak_ptr<SimEventTap::State> state, quint64 id)
+        : state_(std::move(state)), id_(id) {}
+    ~SimEventMonitor() override {
+        if (auto state = state_.lock())
+            state->monitors.erase(id_);
+    }
+
+  private:
+    std::weak_ptr<SimEventTap::State> state_;
+    quint64 id_;
+};
+
+std::unique_ptr<LYEventMonitor> addMonitor(const std::shared_ptr<SimEventTap::State> &state, bool local,
+                                           quint64 mask, LYEventMonitor::Handler handler) {
+    const quint64 id = state->nextMonitor++;
+    state->monitors[id] = {local, mask, std::move(handler)};
+    return std::make_unique<SimEventMonitor>(state, id);
+}
 
 bool isKeyboard(quint32 type) {
     return type == LYEventKeyDown || type == LYEventKeyUp || type == LYEventFlagsChanged;
@@ -198,6 +288,7 @@ SimEventTap::~SimEventTap() = default;
 std::unique_ptr<LYEventTapPort> SimEventTap::createTap(LYEventTapLocation, LYEventTapPlacement,
                                                        LYEventTapOptions options, quint64 eventMask,
                                                        LYEventTapCallback callback) {
+    std::lock_guard lock(state_->mutex);
     if (state_->creationRefused || !state_->trusted)
         return nullptr;
     const quint64 id = state_->nextTap++;
@@ -215,10 +306,12 @@ quint64 SimEventTap::combinedSessionFlags() {
 }
 
 void SimEventTap::setCreationRefused(bool refused) {
+    std::lock_guard lock(state_->mutex);
     state_->creationRefused = refused;
 }
 
 void SimEventTap::setTrusted(bool trusted) {
+    std::lock_guard lock(state_->mutex);
     state_->trusted = trusted;
 }
 
@@ -235,7 +328,27 @@ double SimEventTap::secondsSinceLastKeyDown() {
 }
 
 void SimEventTap::setPointerLocation(const QPointF &location) {
-    state_->pointer = location;
+    state_->movePointer(location);
+}
+
+std::unique_ptr<LYEventMonitor> SimEventTap::addGlobalMonitor(quint64 mask, LYEventMonitor::Handler handler) {
+    return addMonitor(state_, false, mask, std::move(handler));
+}
+
+std::unique_ptr<LYEventMonitor> SimEventTap::addLocalMonitor(quint64 mask, LYEventMonitor::Handler handler) {
+    return addMonitor(state_, true, mask, std::move(handler));
+}
+
+void SimEventTap::setOwnWindowRoute(std::function<bool(const InputEvent &event)> route) {
+    state_->ownWindowRoute = std::move(route);
+}
+
+void SimEventTap::setPointerObserver(std::function<void(const QPointF &location)> observer) {
+    state_->pointerObserver = std::move(observer);
+}
+
+int SimEventTap::monitorCount() const {
+    return int(state_->monitors.size());
 }
 
 void SimEventTap::setHotKeyRoute(std::function<bool(const InputEvent &event)> route) {
@@ -243,10 +356,12 @@ void SimEventTap::setHotKeyRoute(std::function<bool(const InputEvent &event)> ro
 }
 
 void SimEventTap::setSourceCreationRefused(bool refused) {
+    std::lock_guard lock(state_->mutex);
     state_->sourceRefused = refused;
 }
 
 void SimEventTap::setEnablingRefused(bool refused) {
+    std::lock_guard lock(state_->mutex);
     state_->enablingRefused = refused;
 }
 
@@ -260,7 +375,7 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     if (isKeyboard(event.type))
         state_->flags = event.flags;
     else
-        state_->pointer = event.location;
+        state_->movePointer(event.location);
     recordButtonsAndKeys(*state_, event);
 
     if (state_->enabledActive() == 0)
@@ -268,20 +383,27 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     // Newest first; a callback may make or release taps, so walk a snapshot
     // and look each one up again before calling it.
     std::vector<quint64> order;
-    for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
-        order.push_back(it->first);
+    {
+        std::lock_guard lock(state_->mutex);
+        for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
+            order.push_back(it->first);
+    }
     for (quint64 id : order) {
-        State::Tap *tap = state_->find(id);
-        if (!tap || !State::live(*tap) || !(tap->mask & LYEventMaskBit(event.type)))
-            continue;
-        const bool active = tap->options == LYEventTapOptions::Default;
-        const LYEventTapCallback callback = tap->callback; // the tap may be released inside
-        if (!callback(event.type, &event) && active)
+        bool active = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            const State::Tap *tap = state_->find(id);
+            if (!tap || !State::live(*tap) || !(tap->mask & LYEventMaskBit(event.type)))
+                continue;
+            active = tap->options == LYEventTapOptions::Default && tap->onLoop;
+        }
+        if (!state_->deliver(id, event) && active)
             return std::nullopt;
     }
     if (state_->hotKeyRoute && state_->hotKeyRoute(event))
         return std::nullopt;
     state_->delivered.append(event);
+    state_->monitor(event);
     return event;
 }
 
@@ -290,6 +412,7 @@ const QList<InputEvent> &SimEventTap::delivered() const {
 }
 
 LYEventTapCallback SimEventTap::activeCallback() const {
+    std::lock_guard lock(state_->mutex);
     for (auto it = state_->taps.rbegin(); it != state_->taps.rend(); ++it)
         if (State::live(it->second) && it->second.options == LYEventTapOptions::Default)
             return it->second.callback;
@@ -305,6 +428,7 @@ void SimEventTap::disableTapsByUserInput() {
 }
 
 void SimEventTap::killPorts() {
+    std::lock_guard lock(state_->mutex);
     for (auto &[id, tap] : state_->taps) {
         tap.valid = false;
         tap.enabled = false;
@@ -313,6 +437,7 @@ void SimEventTap::killPorts() {
 }
 
 int SimEventTap::tapsCreated() const {
+    std::lock_guard lock(state_->mutex);
     return state_->created;
 }
 
@@ -321,6 +446,7 @@ int SimEventTap::enabledTapCount() const {
 }
 
 int SimEventTap::unreleasedTapCount() const {
+    std::lock_guard lock(state_->mutex);
     return int(state_->taps.size());
 }
 
@@ -329,10 +455,12 @@ int SimEventTap::injectionsWithoutTap() const {
 }
 
 qsizetype SimEventTap::mark() const {
+    std::lock_guard lock(state_->mutex);
     return qsizetype(state_->history.size());
 }
 
 bool SimEventTap::enabledTapThroughout(qsizetype since) const {
+    std::lock_guard lock(state_->mutex);
     const auto &history = state_->history;
     if (since == 0 || since > qsizetype(history.size()) || history[since - 1].enabledTaps == 0)
         return false;
@@ -343,6 +471,7 @@ bool SimEventTap::enabledTapThroughout(qsizetype since) const {
 }
 
 QList<double> SimEventTap::gapsSince(qsizetype since) const {
+    std::lock_guard lock(state_->mutex);
     QList<double> gaps;
     const auto &history = state_->history;
     for (auto i = std::size_t(std::max<qsizetype>(since, 0)); i < history.size(); ++i)

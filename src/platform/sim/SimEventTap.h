@@ -27,6 +27,11 @@ class SimEventTap : public EventTap {
     // downs (auto-repeats too) count as the last key down.
     bool mouseButtonDown(qint64 button) override;
     double secondsSinceLastKeyDown() override;
+    // Events that reached the applications go to the local monitors when the
+    // program's own window receives them (see setOwnWindowRoute), else to the
+    // global ones.
+    std::unique_ptr<LYEventMonitor> addGlobalMonitor(quint64 mask, LYEventMonitor::Handler handler) override;
+    std::unique_ptr<LYEventMonitor> addLocalMonitor(quint64 mask, LYEventMonitor::Handler handler) override;
 
     // --- steering ---
     // The system refuses new taps.
@@ -45,6 +50,11 @@ class SimEventTap : public EventTap {
     // Sees every event the taps let through before the applications do; true
     // keeps it from them (the system's hot keys take their combinations).
     void setHotKeyRoute(std::function<bool(const InputEvent &event)> route);
+    // Whether an event that reached the applications went to one of the
+    // program's own windows; without it every event is another application's.
+    void setOwnWindowRoute(std::function<bool(const InputEvent &event)> route);
+    // Told every time the pointer moves, however it moved.
+    void setPointerObserver(std::function<void(const QPointF &location)> observer);
 
     // Runs the event through the taps, then the hot keys. Answers the event
     // that reached the applications, or nullopt when a tap swallowed it or a
@@ -71,6 +81,8 @@ class SimEventTap : public EventTap {
     int unreleasedTapCount() const;
     // Injections made while no enabled active tap existed.
     int injectionsWithoutTap() const;
+    // Monitors not yet removed.
+    int monitorCount() const;
 
     // A point in the history; the tests compare from it.
     qsizetype mark() const;

@@ -1,6 +1,8 @@
 #include "platform/sim/SimWindowServer.h"
 
+#include "platform/WindowServer.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimDock.h"
 
 QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool excludeDesktopElements) {
     auto guard = desktop_.lock();
@@ -10,14 +12,20 @@ QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool exclu
         return rows;
     }
     QVariantList rows;
+    // The Dock's row stands in front of the windows below its level.
+    std::optional<QVariantMap> dock = desktop_.dock_->windowRowLocked();
     for (quint32 number : desktop_.order_) {
         const SimWindow &window = *desktop_.windowLocked(number);
+        if (dock && window.layer_ < LYDockWindowLevel)
+            rows.append(*std::exchange(dock, std::nullopt));
         if (scope == LYWindowListScope::OnScreenOnly && !desktop_.onScreenLocked(window))
             continue;
         if (excludeDesktopElements && window.layer_ < 0)
             continue;
         rows.append(rowLocked(window));
     }
+    if (dock)
+        rows.append(*dock);
     return rows;
 }
 
@@ -27,6 +35,9 @@ QVariantList SimWindowServer::copyWindowInfo(const QList<quint32> &windowNumbers
     for (quint32 number : windowNumbers)
         if (const SimWindow *window = desktop_.windowLocked(number))
             rows.append(rowLocked(*window));
+        else if (number == SimDock::kWindowNumber)
+            if (std::optional<QVariantMap> dock = desktop_.dock_->windowRowLocked())
+                rows.append(*dock);
     return rows;
 }
 

@@ -115,7 +115,7 @@ void SimWorkspace::installApplication(const SimApplicationSpec &spec) {
     if (filled.path.isEmpty())
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
     installed_[filled.path] = filled;
-    desktop_.bundles_->install(filled.path, filled.bundleID);
+    desktop_.bundles_->install(filled.path, filled.bundleID, filled.name);
 }
 
 void SimWorkspace::failOpening(const QString &path, const QString &text) {

@@ -1,0 +1,116 @@
+#include "app/QYAppDelegate.h"
+#include "base/LYPaths.h"
+#include "platform/host/LYHostProcesses.h"
+#include "platform/host/LYHostPropertyLists.h"
+#include "platform/sim/SimEvents.h"
+#include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYProcessWait.h"
+#include "support/LYRecentWindows.h"
+#include "support/LYTestFiles.h"
+#include "support/LYTestHelper.h"
+#include "windowswitcher/HotkeyLease.h"
+#include "windowswitcher/LYWindowSwitcher.h"
+#include "windowswitcher/WSDocument.h"
+
+#include <QDir>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr quint16 Tab = 48;
+constexpr quint64 Command = LYEventFlagCommand;
+
+// The running program takes Command-Tab over from the system: the window
+// switcher, enabled with its default triggers, arms a lease under a real
+// guardian process (this build's program), switches the system's Command-Tab
+// off and registers its triggers as hot keys. The user's Command-Tab then goes
+// through the simulated world's hot keys to the switcher, not to the system's
+// switcher; disabling the switcher gives the system its Command-Tab back.
+class CommandTabTakeOverScenarioTest : public DelegateScenarioFixture {
+  protected:
+    CommandTabTakeOverScenarioTest() {
+        LYPlatformServices services = LYPlatform().services;
+        services.processes = &processes;
+        services.propertyLists = &propertyLists;
+        LYInstallPlatform(services);
+        symbolicHotKeys.setAvailable(true);
+
+        desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        QJsonObject settings = WSDefaultSettings();
+        settings["enabled"] = true;
+        LYWriteTestFile(LYDataFile(LYWindowSwitcherFileName), QJsonDocument(settings).toJson());
+        delegate.applicationDidFinishLaunching();
+        settle();
+        world.use([this] { settle(); });
+    }
+
+    void settle() {
+        while (dispatch().drain("local.lanye.window-catalog.ax") +
+               dispatch().drain("local.lanye.window-focus-history") + dispatch().runUntilIdle())
+            ;
+    }
+    // The guardian confirms itself in real time; the owner checks every 50 ms of virtual time.
+    QString armedLease() {
+        const QStringList leases = QDir(LYDataFolder()).entryList({WHLeasePrefix + "*.plist"}, QDir::Files);
+        if (leases.size() != 1)
+            return {};
+        const QString lease = LYDataFile(leases[0]);
+        EXPECT_TRUE(LYWaitForFolder(LYDataFolder(), [&] { return QFileInfo::exists(WHReadyPath(lease)); }));
+        dispatch().advance(0.05);
+        settle();
+        return lease;
+    }
+    void commandTab() {
+        events.inject(SimFlagsChanged(Command));
+        events.inject(SimKeyDown(Tab, Command));
+        events.inject(SimKeyUp(Tab, Command));
+        events.inject(SimFlagsChanged(0));
+        settle();
+    }
+    bool systemCommandTabOn() { return symbolicHotKeys.isEnabled(LYSymbolicHotKeyCommandTab); }
+
+    LYHostProcesses processes{LYProgramPath()};
+    LYHostPropertyLists propertyLists;
+    LYRecentWindows world{desktop()};
+    QYAppDelegate delegate;
+};
+
+TEST_F(CommandTabTakeOverScenarioTest, CommandTabReachesTheSwitcherWhileTakenOverAndTheSystemAfterDisabling) {
+    const QString lease = armedLease();
+    ASSERT_FALSE(lease.isEmpty());
+    const qint32 guardian =
+        qint32(WHRead(WHReadyPath(lease)).value_or(QVariantMap()).value("guardian").toInt());
+    ASSERT_GT(guardian, 0);
+    EXPECT_FALSE(systemCommandTabOn());
+    EXPECT_FALSE(symbolicHotKeys.isEnabled(LYSymbolicHotKeyCommandShiftTab));
+    EXPECT_EQ(logged(delegate).filter("窗口切换：系统热键注册完成：4组").size(), 1);
+
+    ASSERT_EQ(world.front(), "Album");
+    commandTab();
+    EXPECT_EQ(world.front(), "Inbox");
+    EXPECT_TRUE(desktop().systemSwitcher().presses().isEmpty());
+    EXPECT_EQ(logged(delegate).filter("窗口切换：系统热键接管：all，正向，松键等待").size(), 1)
+        << "the registered hot key, not the tap, took the press";
+
+    // A press handled once Command is already up switches at once, without a panel.
+    const qsizetype quick = logged(delegate).filter("窗口切换：快速切换：浮层未显示").size();
+    ASSERT_EQ(hotKeys.press(Tab, LYCarbonCommandKey), LYNoErr);
+    hotKeys.release(Tab, LYCarbonCommandKey);
+    settle();
+    EXPECT_EQ(world.front(), "Album");
+    EXPECT_EQ(logged(delegate).filter("窗口切换：系统热键接管：all，正向，松键已确认").size(), 1);
+    EXPECT_EQ(logged(delegate).filter("窗口切换：快速切换：浮层未显示").size(), quick + 1);
+
+    delegate.features().windowSwitcher->toggleEnabled();
+    settle();
+    EXPECT_TRUE(systemCommandTabOn());
+    EXPECT_TRUE(symbolicHotKeys.isEnabled(LYSymbolicHotKeyCommandShiftTab));
+    EXPECT_FALSE(QFileInfo::exists(lease));
+    EXPECT_EQ(LYWaitForExit(guardian), 0) << "the guardian ends once its lease is gone";
+
+    commandTab();
+    EXPECT_EQ(desktop().systemSwitcher().presses().size(), 1);
+    EXPECT_EQ(world.front(), "Album") << "our switcher stayed out";
+}
+
+} // namespace
