@@ -44,8 +44,13 @@ class ActivationPrefadeTest : public LYTestFixture {
         panel->standbyFullVeil = veil;
     }
 
+    ~ActivationPrefadeTest() override {
+        delete panel;
+        delete veil;
+    }
+
     const QRectF frame{0, 0, 1512, 982};
-    FDDimPanel *panel = nullptr;
+    QPointer<FDDimPanel> panel;
     QPointer<FDDimPanel> veil;
 };
 
