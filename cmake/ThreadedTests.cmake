@@ -6,7 +6,7 @@
 #
 # A new threaded test is a file in tests/threaded/ (it is part of lanye_tests
 # too); when it needs a library that is not listed here, add it to this line.
-set(LY_THREADED_TEST_LIBRARIES lanye_input lanye_sim lanye_windowswitcher)
+set(LY_THREADED_TEST_LIBRARIES lanye_input lanye_focus lanye_sim lanye_windowswitcher)
 
 get_property(ly_defined_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
 set_target_properties(${ly_defined_targets} PROPERTIES EXCLUDE_FROM_ALL ON)

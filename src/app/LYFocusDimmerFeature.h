@@ -27,6 +27,10 @@ class LYFocusDimmerFeature : public LYFeatureController {
         dimmer_.setWindowSwitcherPreviewWindow(windowNumber, processID);
     }
     void windowGeometryDidChange() override { dimmer_.windowGeometryDidChange(); }
+    QWidget *embeddedViewForWindow(QWidget *host) override { return dimmer_.embeddedViewForWindow(host); }
+    void observePointerDown(QPointF location, quint64 timestamp) override {
+        dimmer_.observePointerDown(location, timestamp);
+    }
 
   private:
     LYFocusDimmer dimmer_;

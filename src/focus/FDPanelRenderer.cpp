@@ -1,5 +1,7 @@
 #include "focus/FDPanelRenderer.h"
 
+#include "focus/FDActivationPrefade.h"
+
 #include "base/Dispatch.h"
 #include "focus/FDDimPanel.h"
 #include "focus/FDNativeHandoff.h"
@@ -440,6 +442,23 @@ void FDPanelRenderer::hidePanels() {
     for (const QPointer<FDDimPanel> &panel : std::as_const(panels_))
         if (panel)
             FDHidePanel(panel);
+}
+
+void FDPanelRenderer::prepareUniformTarget(const FDWindowRow &target) {
+    const double strength = configuration().value("intensity").toDouble();
+    for (const QPointer<FDDimPanel> &panel : std::as_const(panels_))
+        if (panel)
+            FDPrepareUniformTarget(panel, target, strength);
+}
+
+quint32 FDPanelRenderer::anchorOf(const QString &context) const {
+    const FDDimPanel *panel = panels_.value(context);
+    return panel ? panel->anchorID : 0;
+}
+
+void FDPanelRenderer::withdrawContext(const QString &context) {
+    if (FDDimPanel *panel = panels_.value(context))
+        withdrawPanel(panel);
 }
 
 void FDPanelRenderer::withdrawPanel(FDDimPanel *panel) {

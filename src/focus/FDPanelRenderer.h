@@ -39,6 +39,8 @@ class FDPanelRenderer : public FDRenderer {
                     const FDWindowStack &windowStack) override;
     void hidePanels() override;
     void withdrawPanels() override;
+    quint32 anchorOf(const QString &context) const override;
+    void withdrawContext(const QString &context) override;
     void discardPanels() override;
     bool panelsIdle() const override;
     QSet<quint32> panelWindowIDs() const override;
@@ -54,7 +56,8 @@ class FDPanelRenderer : public FDRenderer {
     // By context id.
     FDDimPanel *panel(const QString &context) const { return panels_.value(context); }
     QList<QString> contexts() const { return panels_.keys(); }
-    const FDWindowStack &latestNativeStack() const { return latestNativeStack_; }
+    const FDWindowStack &latestNativeStack() const override { return latestNativeStack_; }
+    void prepareUniformTarget(const FDWindowRow &target) override;
 
   private:
     struct Verification {

@@ -26,4 +26,13 @@ class FDRenderer {
     // The window numbers of the panels, their standby veils and hand-off
     // sources, which no plan may use.
     virtual QSet<quint32> panelWindowIDs() const = 0;
+    // The window the context's panel is anchored on; 0 without one.
+    virtual quint32 anchorOf(const QString &context) const = 0;
+    // The context's panel faded out: its display's desktop was clicked.
+    virtual void withdrawContext(const QString &context) = 0;
+    // The window stack of the last render, front to back.
+    virtual const FDWindowStack &latestNativeStack() const = 0;
+    // An announced activation of the target: a uniform pre-fade where the
+    // target will cover the lit window.
+    virtual void prepareUniformTarget(const FDWindowRow &target) = 0;
 };

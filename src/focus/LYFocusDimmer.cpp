@@ -1,5 +1,6 @@
 #include "focus/LYFocusDimmer.h"
 
+#include "base/LYActivationNotices.h"
 #include "base/LYPaths.h"
 #include "focus/FDOwnWindow.h"
 #include "focus/FDPanelRenderer.h"
@@ -14,6 +15,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
+#include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 #include "ui/QYOwnWindow.h"
 
@@ -32,6 +34,7 @@ constexpr double kSoonest = 0.001;
 constexpr double kRetryDelay = 0.008;
 constexpr double kReportSpacing = 5;
 constexpr double kSnapshotRequestSpacing = 0.5;
+constexpr double kPointerRetry = 0.06;
 
 const QString kDisabled = QStringLiteral("专注遮罩已关闭");
 const QString kStopped = QStringLiteral("专注遮罩已停止");
@@ -41,6 +44,7 @@ const QString kNoOwnWindow = QStringLiteral("当前没有可用窗口，已撤�
 const QString kConfirmingOrder = QStringLiteral("正在确认窗口层级…");
 const QString kNoScreenWindow = QStringLiteral("当前屏幕没有可用窗口，已撤下遮罩");
 const QString kSessionPaused = QStringLiteral("锁屏或休眠期间已撤下遮罩");
+const QString kMissionControl = QStringLiteral("调度中心中已暂停专注遮罩");
 
 std::optional<qint32> namedProcess(const LYNotification &notification) {
     const auto pid = FDIdentifier(notification.userInfo.value(LYWorkspaceApplicationPIDKey),
@@ -62,6 +66,19 @@ QString shownText(const QJsonObject &configuration) {
         .arg(QString::number(configuration.value("intensity").toDouble() * 100, 'f', 0),
              configuration.value("independentScreens").toBool() ? QStringLiteral("每屏独立突出窗口")
                                                                 : QStringLiteral("突出当前焦点窗口"));
+}
+
+QList<quint32> ownWindowNumbers() {
+    QList<quint32> numbers;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number > 0)
+            numbers.append(window.number);
+    return numbers;
+}
+
+QString bundleOf(qint32 pid) {
+    const std::optional<LYRunningApplication> app = LYPlatform().workspace().runningApplication(pid);
+    return app ? app->bundleIdentifier : QString();
 }
 
 std::optional<QRectF> ownFrame(quint32 number) {
@@ -126,10 +143,25 @@ void LYFocusDimmer::start() {
     started_ = true;
     displayDescriptorsCache_.reset();
     observedDirty_ = true;
+    missionControl_.markDirty();
     lastSnapshotAt_ = 0;
+    windowEvents_ = LYFocusEvents::make();
+    windowEvents_->onChange = [this, alive = std::weak_ptr<int>(alive_)](bool surface, bool semantic) {
+        if (!alive.expired())
+            windowServerChanged(surface, semantic);
+    };
+    startEventsIfEnabled();
     maintenance_.start();
 
     LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
+    observe(workspace, LYWorkspaceScreenDidLock, [this](const LYNotification &) { screenLockChanged(true); });
+    observe(workspace, LYWorkspaceScreenDidUnlock,
+            [this](const LYNotification &) { screenLockChanged(false); });
+    observe(workspace, LYWorkspaceWillSleep, [this](const LYNotification &) { pauseForSystem(true); });
+    observe(workspace, LYWorkspaceSessionDidResignActive,
+            [this](const LYNotification &) { pauseForSystem(false); });
+    for (const QString &name : {LYWorkspaceDidWake, LYWorkspaceSessionDidBecomeActive})
+        observe(workspace, name, [this](const LYNotification &) { resumeForSystem(); });
     observe(workspace, LYWorkspaceActiveSpaceDidChange, [this](const LYNotification &) { spaceChanged(); });
     observe(workspace, LYWorkspaceDidActivateApplication,
             [this](const LYNotification &notification) { frontChanged(notification); });
@@ -143,6 +175,8 @@ void LYFocusDimmer::start() {
         if (panelRenderer_)
             panelRenderer_->accessibilityChanged();
     });
+    observe(LYNotificationCenter::defaultCenter(), LYExternalWindowWillActivateNotification,
+            [this](const LYNotification &notification) { prepareExternalActivation(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
             [this](const LYNotification &) { displayChanged(); });
 
@@ -152,8 +186,14 @@ void LYFocusDimmer::start() {
 
 void LYFocusDimmer::stop() {
     started_ = false;
+    if (windowEvents_)
+        windowEvents_->stop();
+    windowEvents_.reset();
     observedRefreshPending_ = false;
-    ++pointerEpoch_;
+    dropPointerProbe();
+    missionControlShowing_ = false;
+    desktopScreens_.clear();
+    desktopEvidence_.clear();
     steadyPlanStartedAt_ = 0;
     windowOwnerStates_ = std::make_shared<FDOwnerStates>();
     windowSwitcherActive_ = false;
@@ -176,10 +216,45 @@ void LYFocusDimmer::observe(LYNotificationCenter &center, const QString &name,
 // --- events
 
 void LYFocusDimmer::frontChanged(const LYNotification &notification) {
+    ++activationSerial_;
     if (const std::optional<qint32> pid = namedProcess(notification))
         ownActivationValidationUntil_ = *pid == ownProcess() ? LYUptime() + kOwnActivationValidation : 0;
     // The current dimming stays until the new focus is read.
     refocus();
+}
+
+void LYFocusDimmer::prepareExternalActivation(const LYNotification &notification) {
+    const QVariantMap &info = notification.userInfo;
+    const std::optional<quint64> window = FDIdentifier(info.value("windowID"), 0xFFFFFFFFu);
+    const std::optional<quint64> pid = FDIdentifier(info.value("pid"), std::numeric_limits<qint32>::max());
+    std::optional<FDWindowRow> found;
+    for (const FDWindowRow &row : renderer_->latestNativeStack())
+        if (window ? row.id == *window : (pid && row.pid == qint32(*pid) && row.layer == 0)) {
+            found = row;
+            break;
+        }
+    std::optional<FDWindowRow> target = found;
+    if (window && pid && info.contains("rect"))
+        target = FDWindowRow{.id = quint32(*window),
+                             .pid = qint32(*pid),
+                             .layer = 0,
+                             .rect = FDRect(info.value("rect")),
+                             .alpha = 1,
+                             .onScreen = true,
+                             .bundleID = found && found->pid == qint32(*pid) ? found->bundleID : QString()};
+    if (target && prefadeAllowed(target->bundleID))
+        renderer_->prepareUniformTarget(*target);
+    ownActivationValidationUntil_ = 0;
+    ++generation_;
+}
+
+bool LYFocusDimmer::prefadeAllowed(const QString &bundleID) const {
+    const QJsonObject &configuration = store_.configuration();
+    const QJsonArray excluded = configuration.value("excludedApplications").toArray();
+    return started_ && isEnabled() && sessionAvailable_ && !latches_.sleeping && !missionControlShowing_ &&
+           !LYPlatform().session().reduceMotion() && configuration.value("animation").toDouble() > 0 &&
+           !configuration.value("multiFocus").toBool() &&
+           (excluded.isEmpty() || (!bundleID.isEmpty() && !excluded.contains(bundleID)));
 }
 
 // Panels, desktop state and pending pointer work stay: the rescan decides.
@@ -205,7 +280,7 @@ void LYFocusDimmer::displayChanged() {
     displayDescriptorsCache_.reset();
     QVariantList geometry = FDDisplayGeometry();
     if (geometry != displayGeometry_) {
-        ++pointerEpoch_;
+        dropPointerProbe();
         displayGeometry_ = std::move(geometry);
     }
     refocus();
@@ -243,10 +318,12 @@ void LYFocusDimmer::setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 
     refocus();
 }
 
-void LYFocusDimmer::windowServerChanged(bool semantic) {
-    if (!started_ || !isEnabled() || !sessionAvailable_)
+void LYFocusDimmer::windowServerChanged(bool surface, bool semantic) {
+    if (!started_ || !isEnabled() || !sessionAvailable_ || latches_.sleeping)
         return;
     observedDirty_ = true;
+    if (surface)
+        missionControl_.surfaceChanged(LYUptime());
     if (semantic) {
         ++generation_;
         observedUrgent_ = true;
@@ -256,6 +333,11 @@ void LYFocusDimmer::windowServerChanged(bool semantic) {
 
 void LYFocusDimmer::committed() {
     ++generation_;
+    page_.syncControls();
+    if (started_ && windowEvents_ && !isEnabled())
+        windowEvents_->stop();
+    if (sessionAvailable_ && !latches_.sleeping)
+        startEventsIfEnabled();
     if (!isEnabled())
         renderer_->withdrawPanels();
     tick();
@@ -274,6 +356,7 @@ void LYFocusDimmer::tick(bool allowingIdleDeferral) {
         ++periodicTicks_;
     } else {
         observedDirty_ = true;
+        missionControl_.markDirty();
         fastMaintenanceUntil_ = now + kFastWindow;
         maintenance_.setInterval(kFDFastInterval);
     }
@@ -296,6 +379,10 @@ void LYFocusDimmer::decide(bool allowingIdleDeferral, double now, bool button) {
         ++generation_;
         renderer_->withdrawPanels();
         status(kDisabled);
+        return;
+    }
+    if (suspendForMissionControl()) {
+        steadyPlanStartedAt_ = 0;
         return;
     }
     if (allowingIdleDeferral &&
@@ -352,6 +439,11 @@ void LYFocusDimmer::launch(const Target &target, double now) {
         return;
     }
     const QSet<quint32> panels = renderer_->panelWindowIDs();
+    QSet<quint32> ignored = panels;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number > 0 && window.ignoresMouseEvents)
+            ignored.insert(window.number);
+    pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>(std::move(ignored));
     std::optional<FDFocusHint> hint;
     if (target.preview) {
         hint = FDFocusHint{.id = target.preview};
@@ -380,6 +472,7 @@ void LYFocusDimmer::launch(const Target &target, double now) {
                               .groupCache = windowGroupCache_,
                               .ownerStates = windowOwnerStates_,
                               .leads = leads_.leads(),
+                              .desktopScreens = desktopScreens_,
                               .panelIDs = panels,
                               .screens = screens};
     queue_.async([this, alive = std::weak_ptr<int>(alive_), request = std::move(request)] {
@@ -410,13 +503,16 @@ bool LYFocusDimmer::buttonDown() const {
 
 void LYFocusDimmer::apply(const FDSnapshotResult &result) {
     inFlight_ = false;
-    if (!started_)
+    if (!started_ || suspendForMissionControl())
         return;
     if (!acceptsResultGeneration(result.generation, result.preview, result.process)) {
-        tick();
+        if (windowEvents_ && windowEvents_->active())
+            requestObservedRefresh();
+        else
+            tick();
         return;
     }
-    if (!LYPlatform().accessibility().isProcessTrusted() || !sessionReady()) {
+    if (!LYPlatform().accessibility().isProcessTrusted() || latches_.sleeping || !sessionReady()) {
         renderer_->hidePanels();
         return;
     }
@@ -429,14 +525,19 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
     }
     const QList<FDScreenContext> planned =
         leads_.planningScreens(result.screens, result.candidates, result.focus);
-    const FDPlan plan = FDPlanForScreens(result.candidates, result.focus, planned, result.configuration,
-                                         result.desktopScreens);
+    const QSet<QString> desktops = FDReconciledDesktops(result.desktopScreens, result.focus, planned,
+                                                        desktopEvidence_, activationSerial_);
+    const FDPlan plan =
+        FDPlanForScreens(result.candidates, result.focus, planned, result.configuration, desktops);
     if (!result.independent && (!result.failure.isNull() || plan.isEmpty())) {
         if (!result.preview)
             transientFocusUnavailable(result.failure.isNull() ? kNoScreenWindow : result.failure);
         return;
     }
     unreadableSince_ = 0;
+    // A desktop state worked out from a previewed window is never kept.
+    if (!result.preview)
+        desktopScreens_ = desktops;
     if (!renderer_->renderPlan(plan, planned, result.planningStack)) {
         status(kConfirmingOrder);
         return;
@@ -445,17 +546,118 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
         steadyPlanStartedAt_ = LYUptime();
     if (observedDirty_)
         requestObservedRefresh();
+    if (windowEvents_ && windowEvents_->active() && result.windowIDs && !result.windowIDs->isEmpty())
+        windowEvents_->watchWindowIDs(*result.windowIDs + ownWindowNumbers());
     status(shownText(store_.configuration()));
     updateMaintenanceTimer();
 }
 
 bool LYFocusDimmer::acceptsResultGeneration(quint64 generation, quint32 preview, qint32 process) const {
-    if (!started_ || generation != generation_)
+    if (!started_ || missionControlShowing_ || generation != generation_)
         return false;
     if (preview)
         return windowSwitcherActive_ && preview == windowSwitcherPreviewID_ &&
                process == windowSwitcherPreviewPID_;
     return !windowSwitcherActive_;
+}
+
+// --- pointer presses
+
+void LYFocusDimmer::dropPointerProbe() {
+    ++pointerEpoch_;
+    pendingProbe_.reset();
+}
+
+bool LYFocusDimmer::pointerUsable() const {
+    return started_ && isEnabled() && sessionAvailable_ && !latches_.sleeping && !windowSwitcherActive_;
+}
+
+void LYFocusDimmer::observePointerDown(QPointF location, quint64 timestamp) {
+    if (!LYIsMainThread()) {
+        LYMainAsync([this, alive = std::weak_ptr<int>(alive_), location, timestamp] {
+            if (!alive.expired())
+                observePointerDown(location, timestamp);
+        });
+        return;
+    }
+    // The tap and the monitors report one physical press with one timestamp.
+    if (timestamp != 0 && timestamp == lastPointerTimestamp_)
+        return;
+    lastPointerTimestamp_ = timestamp;
+    observePointerPoint(location);
+}
+
+void LYFocusDimmer::observePointerPoint(QPointF location) {
+    if (!pointerUsable())
+        return;
+    const std::optional<QString> screen = FDScreenAtPoint(screenSnapshot(), location);
+    if (!screen)
+        return;
+    QSet<quint32> ignored;
+    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
+        if (window.number > 0 &&
+            (window.ignoresMouseEvents || renderer_->panelWindowIDs().contains(window.number)))
+            ignored.insert(window.number);
+    pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>(std::move(ignored));
+    ++pointerSerial_;
+    latestPointerContext_ = FDPointerContext{renderer_->anchorOf(*screen), activationSerial_};
+    pendingProbe_ = PointerProbe{0, *screen, location, pointerSerial_, pointerEpoch_};
+    drainPointerProbe();
+}
+
+// One hit test at a time; a newer press waits and replaces an older waiting one.
+void LYFocusDimmer::drainPointerProbe() {
+    if (pointerProbeInFlight_ || !pendingProbe_)
+        return;
+    const PointerProbe probe = *std::exchange(pendingProbe_, std::nullopt);
+    pointerProbeInFlight_ = true;
+    pointerQueue_.async([this, alive = std::weak_ptr<int>(alive_), probe, ignored = pointerIgnoredWindowIDs_,
+                         own = ownProcess()] {
+        const FDPointerKind kind = FDReadPointerHit(probe.point, *ignored, own);
+        LYMainAsync([this, alive, probe, kind] {
+            if (alive.expired())
+                return;
+            pointerProbeInFlight_ = false;
+            const bool applied = applyPointerKind(kind, probe.screenID, probe.epoch, probe.serial);
+            const bool current = started_ && probe.epoch == pointerEpoch_ && probe.serial == pointerSerial_;
+            if (!applied && probe.attempt == 0 && current) {
+                // Once more, 60 ms later, unless something newer came.
+                LYMainAfter(kPointerRetry, [this, alive, probe] {
+                    if (alive.expired() || !started_ || probe.epoch != pointerEpoch_ ||
+                        probe.serial != pointerSerial_)
+                        return;
+                    PointerProbe retry = probe;
+                    retry.attempt = 1;
+                    pendingProbe_ = retry;
+                    drainPointerProbe();
+                });
+            }
+            drainPointerProbe();
+        });
+    });
+}
+
+bool LYFocusDimmer::applyPointerKind(FDPointerKind kind, const QString &screenID, quint64 epoch,
+                                     quint64 serial) {
+    if (!pointerUsable() || kind == FDPointerKind::None || screenID.isEmpty() || epoch != pointerEpoch_ ||
+        serial != pointerSerial_)
+        return false;
+    displayDescriptorsCache_.reset();
+    const QList<FDScreenContext> screens = screenSnapshot();
+    if (!std::any_of(screens.begin(), screens.end(),
+                     [&screenID](const FDScreenContext &c) { return c.id == screenID && c.current(); }))
+        return false;
+    if (kind == FDPointerKind::Desktop) {
+        desktopScreens_.insert(screenID);
+        desktopEvidence_.insert(screenID, latestPointerContext_.value_or(FDPointerContext{
+                                              renderer_->anchorOf(screenID), activationSerial_}));
+        renderer_->withdrawContext(screenID);
+    } else {
+        desktopScreens_.remove(screenID);
+        desktopEvidence_.remove(screenID);
+    }
+    refocus();
+    return true;
 }
 
 // --- pauses and status
@@ -474,14 +676,18 @@ std::optional<QString> LYFocusDimmer::hardPauseReason() {
 }
 
 bool LYFocusDimmer::reconcileSession() {
-    const bool usable = sessionReady();
+    const FDSessionLatches::Reconciled reconciled =
+        latches_.reconcile(sessionReady(), LYUptime(), LYSuspendAwareTime());
+    if (reconciled.sleepEnded)
+        ++generation_;
+    const bool usable = reconciled.usable;
     if (usable != sessionAvailable_) {
         // Coming back ticks at once; the generation step after it outdates
         // what that tick started.
         setSessionAvailable(usable);
         ++generation_;
         if (!usable)
-            ++pointerEpoch_;
+            dropPointerProbe();
     }
     return usable;
 }
@@ -492,15 +698,88 @@ void LYFocusDimmer::setSessionAvailable(bool available) {
     sessionAvailable_ = available;
     ++generation_;
     if (available) {
+        startEventsIfEnabled();
         tick();
         return;
     }
-    ++pointerEpoch_;
+    dropPointerProbe();
+    if (windowEvents_)
+        windowEvents_->stop();
     renderer_->hidePanels();
     if (onPresentationSuspended)
         onPresentationSuspended();
     status(kSessionPaused);
     updateMaintenanceTimer();
+}
+
+void LYFocusDimmer::startEventsIfEnabled() {
+    if (started_ && windowEvents_ && isEnabled())
+        windowEvents_->start();
+}
+
+void LYFocusDimmer::screenLockChanged(bool locked) {
+    if (locked) {
+        latches_.lockAnnounced(LYUptime());
+        setSessionAvailable(false);
+        return;
+    }
+    latches_.screenLockHint = false;
+    resumeForSystem();
+}
+
+void LYFocusDimmer::pauseForSystem(bool sleep) {
+    latches_.paused(sleep);
+    setSessionAvailable(false);
+}
+
+// The session comes back only through the reconciliation of the tick.
+void LYFocusDimmer::resumeForSystem() {
+    latches_.resumed(LYUptime());
+    displayDescriptorsCache_.reset();
+    if (windowEvents_) {
+        // A fresh registration after sleep.
+        windowEvents_->stop();
+        startEventsIfEnabled();
+    }
+    ++generation_;
+    windowOwnerStates_ = std::make_shared<FDOwnerStates>();
+    tick();
+}
+
+bool LYFocusDimmer::missionControlActive() {
+    return missionControl_.active(eventsReliable(), LYUptime(), [this] {
+        QList<QRectF> displays;
+        for (const FDScreenDescriptor &descriptor : displayDescriptors())
+            displays.append(descriptor.cg);
+        const QVariantList rows =
+            LYPlatform().windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+        return FDMissionControlSurface(rows, displays, bundleOf);
+    });
+}
+
+bool LYFocusDimmer::suspendForMissionControl() {
+    const bool active = missionControlActive();
+    const bool was = missionControlShowing_;
+    if (active && was) {
+        renderer_->hidePanels();
+        status(kMissionControl);
+        return true;
+    }
+    if (!active && !was)
+        return false;
+    missionControlShowing_ = active;
+    ++generation_;
+    focusCache_ = std::make_shared<FDFocusCache>();
+    unreadableSince_ = 0;
+    ownActivationValidationUntil_ = 0;
+    if (!active)
+        return false;
+    dropPointerProbe();
+    if (onPresentationSuspended)
+        onPresentationSuspended();
+    renderer_->hidePanels();
+    status(kMissionControl);
+    return true;
 }
 
 // A short failure to read the focus leaves the picture alone; a longer one
@@ -519,6 +798,7 @@ void LYFocusDimmer::status(const QString &text) {
     if (text == statusSummary_)
         return;
     statusSummary_ = text;
+    page_.showStatus(text);
     if (onDiagnostic)
         onDiagnostic(text);
     if (onChange)
@@ -532,14 +812,18 @@ void LYFocusDimmer::updateMaintenanceTimer() {
         return;
     const double now = LYUptime();
     const bool busy = !renderer_->panelsIdle() || buttonDown() || inFlight_ || windowSwitcherActive_;
-    const bool hot = observedDirty_ || now < fastMaintenanceUntil_ || now < ownActivationValidationUntil_;
-    maintenance_.apply(FDChooseCadence({.enabled = isEnabled(),
-                                        .busy = busy,
-                                        .hot = hot,
-                                        .usable = sessionAvailable_ && !guardSuspended_,
-                                        .reliable = eventsReliable(),
-                                        .steady = steadyPlanStartedAt_ > 0,
-                                        .lastSnapshotAt = lastSnapshotAt_}));
+    const bool hot = observedDirty_ || (windowEvents_ && windowEvents_->hasPendingEvents()) ||
+                     missionControlShowing_ || now < fastMaintenanceUntil_ ||
+                     now < missionControl_.burstUntil() || now < ownActivationValidationUntil_;
+    const bool paused = latches_.sleeping || !sessionAvailable_ || guardSuspended_;
+    maintenance_.apply(FDChooseCadence(
+        {.enabled = isEnabled(),
+         .busy = busy,
+         .hot = hot,
+         .usable =
+             !paused ||
+             now<latches_.resumeFastUntil, .reliable = eventsReliable(), .steady = steadyPlanStartedAt_> 0,
+         .lastSnapshotAt = lastSnapshotAt_}));
 }
 
 void LYFocusDimmer::requestObservedRefresh() {
@@ -590,16 +874,16 @@ void LYFocusDimmer::writePerformanceCounters() {
                           {"pollInterval", timer ? timer->interval() : 0},
                           {"timerCreations", qint64(maintenance_.creations())},
                           {"sessionAvailable", sessionAvailable_},
-                          {"sleeping", false},
-                          {"lockHint", false},
+                          {"sleeping", latches_.sleeping},
+                          {"lockHint", latches_.screenLockHint},
                           {"timerTicks", qint64(periodicTicks_)},
                           {"fullSnapshots", qint64(fullSnapshots_)},
                           {"deferred", qint64(deferredSnapshots_)},
-                          {"missionControlReads", 0},
-                          {"eventsActive", eventsReliable()},
-                          {"eventsReceiving", eventsReliable()},
-                          {"notifications", 0},
-                          {"batches", 0},
+                          {"missionControlReads", qint64(missionControl_.reads())},
+                          {"eventsActive", windowEvents_ && windowEvents_->active()},
+                          {"eventsReceiving", windowEvents_ && windowEvents_->receiving()},
+                          {"notifications", qint64(windowEvents_ ? windowEvents_->notifications() : 0)},
+                          {"batches", qint64(windowEvents_ ? windowEvents_->batches() : 0)},
                           {"panels", qint64(states.size())},
                           {"dirty", observedDirty_},
                           {"stableAge", steadyPlanStartedAt_ > 0 ? now - steadyPlanStartedAt_ : -1}});

@@ -3,12 +3,19 @@
 #include "base/Dispatch.h"
 #include "base/LYNotificationCenter.h"
 #include "focus/FDContextLeads.h"
+#include "focus/FDDesktopScreens.h"
 #include "focus/FDMaintenance.h"
+#include "focus/FDMissionControl.h"
+#include "focus/FDPointerHit.h"
 #include "focus/FDRenderer.h"
+#include "focus/FDSessionLatches.h"
+#include "focus/FDSettingsPage.h"
 #include "focus/FDSnapshot.h"
+#include "focus/LYFocusEvents.h"
 #include "focus/LYFocusSpaces.h"
 #include "focus/LYFocusStore.h"
 
+#include <QPointF>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -40,6 +47,9 @@ struct LYRunningApplication;
 class LYFocusDimmer {
   public:
     static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
+    // Only the hit test of a press: a slow application behind the focus read
+    // never delays the decision between desktop and window.
+    static inline const QString kPointerQueueLabel = QStringLiteral("local.lanye.focus-pointer");
 
     // The settings at the data folder's "focus.json", or at dataURL; the
     // panels are the renderer's (the dim panels when none is given).
@@ -66,10 +76,16 @@ class LYFocusDimmer {
     bool started() const { return started_; }
 
     LYFocusStore &store() { return store_; }
+    // The settings page for the workspace window, built on the first call.
+    QWidget *embeddedViewForWindow(QWidget *host) { return page_.embeddedViewForWindow(host); }
+    FDSettingsPage &page() { return page_; }
     bool isEnabled() const { return store_.isEnabled(); }
     void toggleEnabled() { store_.toggle(); }
-    // The session is not usable: the Dock preview may not present.
-    bool isPresentationSuspended() const { return !sessionAvailable_; }
+    // Asleep, the session not usable, or Mission Control showing: the Dock
+    // preview may not present.
+    bool isPresentationSuspended() const {
+        return latches_.sleeping || !sessionAvailable_ || missionControlShowing_;
+    }
 
     // The overlay hold: while the window switcher or the Dock preview shows
     // its overlay the picture stays as it is, unless a window is previewed,
@@ -78,9 +94,29 @@ class LYFocusDimmer {
     void setWindowSwitcherPreviewWindow(quint32 windowNumber, qint32 processID);
     // The quick layout moved or resized a window: re-read with a fresh focus cache.
     void windowGeometryDidChange();
-    // The window-server events saw a change; a semantic one outdates reads in
-    // flight. Bursts become one refresh.
-    void windowServerChanged(bool semantic);
+    // The window-server events saw a change; a surface change asks Mission
+    // Control again, a semantic one outdates reads in flight. Bursts become
+    // one refresh.
+    void windowServerChanged(bool surface, bool semantic);
+
+    // A left-button press (window-server coordinates) with its event
+    // timestamp, from the event tap or the dimmer's own monitors: the same
+    // physical press arriving twice is probed once. Any thread.
+    void observePointerDown(QPointF location, quint64 timestamp);
+    // A desktop-or-window probe at a location.
+    void observePointerPoint(QPointF location);
+    // Applies the hit of a probe; only the newest press of the current
+    // pointer epoch counts. True when applied.
+    bool applyPointerKind(FDPointerKind kind, const QString &screenID, quint64 epoch, quint64 serial);
+    // Contexts whose desktop was clicked.
+    const QSet<QString> &desktopScreens() const { return desktopScreens_; }
+    quint64 pointerSerial() const { return pointerSerial_; }
+
+    // The session's own notices: the screen locked or unlocked; will-sleep
+    // or the session resigning the console; wake or the session back.
+    void screenLockChanged(bool locked);
+    void pauseForSystem(bool sleep);
+    void resumeForSystem();
 
     // Rewrites the performance report named by the information list, at
     // most every 5 s; called on every tick.
@@ -92,6 +128,12 @@ class LYFocusDimmer {
     const QString &statusSummary() const { return statusSummary_; }
     quint64 generation() const { return generation_; }
     quint64 pointerEpoch() const { return pointerEpoch_; }
+    bool sessionAvailable() const { return sessionAvailable_; }
+    bool sleeping() const { return latches_.sleeping; }
+    bool missionControlShowing() const { return missionControlShowing_; }
+    quint64 missionControlReads() const { return missionControl_.reads(); }
+    // The window-server event source; null while stopped.
+    LYFocusEvents *windowEvents() const { return windowEvents_.get(); }
     bool inFlight() const { return inFlight_; }
     FDRenderer &renderer() { return *renderer_; }
     const FDMaintenance &maintenance() const { return maintenance_; }
@@ -120,12 +162,23 @@ class LYFocusDimmer {
 
     std::optional<QString> hardPauseReason();
     bool reconcileSession();
+    bool missionControlActive();
+    void dropPointerProbe();
+    void drainPointerProbe();
+    bool pointerUsable() const;
+    // Hides everything while Mission Control shows; true while suspended.
+    bool suspendForMissionControl();
+    void startEventsIfEnabled();
     void setSessionAvailable(bool available);
     void transientFocusUnavailable(const QString &reason);
     void status(const QString &text);
     void committed();
 
     void frontChanged(const LYNotification &notification);
+    // Another application's window is about to be activated by this
+    // program: pre-fade towards it, and outdate what was pending.
+    void prepareExternalActivation(const LYNotification &notification);
+    bool prefadeAllowed(const QString &bundleID) const;
     void spaceChanged();
     void windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown);
     void displayChanged();
@@ -137,9 +190,11 @@ class LYFocusDimmer {
     void requestObservedRefresh();
     void observedRefreshFired();
     bool buttonDown() const;
-    // The window-server events are active and receiving. Without an event
-    // source nothing counts as reliable, and the dimmer keeps reading.
-    bool eventsReliable() const { return false; }
+    // The window-server events are active and receiving. Without them
+    // nothing counts as reliable, and the dimmer keeps reading.
+    bool eventsReliable() const {
+        return windowEvents_ && windowEvents_->active() && windowEvents_->receiving();
+    }
     QList<FDScreenContext> screenSnapshot();
     const QList<FDScreenDescriptor> &displayDescriptors();
     void observe(LYNotificationCenter &center, const QString &name, LYNotificationCenter::Handler handler);
@@ -148,6 +203,7 @@ class LYFocusDimmer {
     // first, as the timer's function holds it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     LYFocusStore store_;
+    FDSettingsPage page_{store_, [this] { return statusSummary_; }};
     // The renderer, when it draws panels; before renderer_, which sets it.
     FDPanelRenderer *panelRenderer_ = nullptr;
     std::unique_ptr<FDRenderer> renderer_;
@@ -159,9 +215,32 @@ class LYFocusDimmer {
     QString statusSummary_;
     bool started_ = false;
     bool sessionAvailable_ = true;
+    FDSessionLatches latches_;
+    FDMissionControl missionControl_;
+    bool missionControlShowing_ = false;
+    std::shared_ptr<LYFocusEvents> windowEvents_;
     bool inFlight_ = false;
     quint64 generation_ = 0;
     quint64 pointerEpoch_ = 0;
+    // Presses. A probe waits in pendingProbe_ while another runs.
+    struct PointerProbe {
+        int attempt = 0;
+        QString screenID;
+        QPointF point;
+        quint64 serial = 0;
+        quint64 epoch = 0;
+    };
+    quint64 pointerSerial_ = 0;
+    quint64 lastPointerTimestamp_ = 0;
+    quint64 activationSerial_ = 0;
+    bool pointerProbeInFlight_ = false;
+    std::optional<PointerProbe> pendingProbe_;
+    std::optional<FDPointerContext> latestPointerContext_;
+    QSet<QString> desktopScreens_;
+    QHash<QString, FDPointerContext> desktopEvidence_;
+    // Replaced, never changed: the pointer queue reads it.
+    std::shared_ptr<const QSet<quint32>> pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>();
+    LYSerialQueue pointerQueue_{kPointerQueueLabel};
     bool windowSwitcherActive_ = false;
     quint32 windowSwitcherPreviewID_ = 0;
     qint32 windowSwitcherPreviewPID_ = 0;

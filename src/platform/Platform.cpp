@@ -78,6 +78,10 @@ WindowServer &LYPlatformRegistry::windowServer() const {
     return require(services.windowServer, "WindowServer");
 }
 
+WindowServerEvents &LYPlatformRegistry::windowServerEvents() const {
+    return require(services.windowServerEvents, "WindowServerEvents");
+}
+
 Workspace &LYPlatformRegistry::workspace() const {
     return require(services.workspace, "Workspace");
 }

@@ -29,6 +29,7 @@ class SymbolicHotKeys;
 class Trackpad;
 class Updates;
 class WindowServer;
+class WindowServerEvents;
 class Workspace;
 
 struct LYPlatformServices {
@@ -57,6 +58,7 @@ struct LYPlatformServices {
     Trackpad *trackpad = nullptr;
     Updates *updates = nullptr;
     WindowServer *windowServer = nullptr;
+    WindowServerEvents *windowServerEvents = nullptr;
     Workspace *workspace = nullptr;
 };
 
@@ -89,6 +91,7 @@ class LYPlatformRegistry {
     Trackpad &trackpad() const;
     Updates &updates() const;
     WindowServer &windowServer() const;
+    WindowServerEvents &windowServerEvents() const;
     Workspace &workspace() const;
 
     LYPlatformServices services;

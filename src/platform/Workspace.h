@@ -36,6 +36,10 @@ inline const QString LYWorkspaceDidHideApplication = QStringLiteral("LYWorkspace
 inline const QString LYWorkspaceDidUnhideApplication = QStringLiteral("LYWorkspaceDidUnhideApplication");
 inline const QString LYWorkspaceWillSleep = QStringLiteral("LYWorkspaceWillSleep");
 inline const QString LYWorkspaceDidWake = QStringLiteral("LYWorkspaceDidWake");
+// The screen of this login session locked or unlocked, as the session itself
+// reports it (no other process can post these).
+inline const QString LYWorkspaceScreenDidLock = QStringLiteral("LYWorkspaceScreenDidLock");
+inline const QString LYWorkspaceScreenDidUnlock = QStringLiteral("LYWorkspaceScreenDidUnlock");
 // The login session left or regained the console (fast user switching).
 inline const QString LYWorkspaceSessionDidResignActive = QStringLiteral("LYWorkspaceSessionDidResignActive");
 inline const QString LYWorkspaceSessionDidBecomeActive = QStringLiteral("LYWorkspaceSessionDidBecomeActive");

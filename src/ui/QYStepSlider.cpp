@@ -1,5 +1,6 @@
 #include "ui/QYStepSlider.h"
 
+#include <QSignalBlocker>
 #include <cmath>
 
 QYStepSlider::QYStepSlider(double from, double to, int stepsPerUnit, double value, QWidget *parent)
@@ -14,4 +15,10 @@ QYStepSlider::QYStepSlider(double from, double to, int stepsPerUnit, double valu
 // Whole steps divided once, never a step size multiplied (0.01 × 70 is not 0.7).
 double QYStepSlider::stepValue(int step) const {
     return double(step) / stepsPerUnit_;
+}
+
+void QYStepSlider::setDoubleValue(double value) {
+    const QSignalBlocker quiet(this);
+    setValue(int(std::lround(value * stepsPerUnit_)));
+    value_ = value;
 }

@@ -14,6 +14,8 @@ class QYStepSlider : public QSlider {
     QYStepSlider(double from, double to, int stepsPerUnit, double value, QWidget *parent = nullptr);
 
     double doubleValue() const { return value_; }
+    // Shows the value exactly, as if given at creation; reports nothing.
+    void setDoubleValue(double value);
 
   private:
     double stepValue(int step) const;

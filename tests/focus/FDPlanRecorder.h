@@ -2,6 +2,8 @@
 
 #include "focus/FDRenderer.h"
 
+#include <QStringList>
+
 // Keeps what the panels are asked to show, without drawing any: the plan of
 // the last render and whether the panels stand shown, hidden, withdrawn or
 // discarded. Every render counts as placed, and nothing is ever in motion.
@@ -16,6 +18,13 @@ class FDPlanRecorder : public FDRenderer {
     void discardPanels() override { state_ = State::Discarded; }
     bool panelsIdle() const override { return true; }
     QSet<quint32> panelWindowIDs() const override { return {}; }
+    // The anchor of the context's entry in the last plan.
+    quint32 anchorOf(const QString &context) const override;
+    void withdrawContext(const QString &context) override { withdrawnContexts_.append(context); }
+    const QStringList &withdrawnContexts() const { return withdrawnContexts_; }
+    const FDWindowStack &latestNativeStack() const override { return stack_; }
+    void prepareUniformTarget(const FDWindowRow &target) override { preparedTargets_.append(target); }
+    const QList<FDWindowRow> &preparedTargets() const { return preparedTargets_; }
 
     State state() const { return state_; }
     // The last plan rendered and its contexts.
@@ -28,4 +37,7 @@ class FDPlanRecorder : public FDRenderer {
     FDPlan plan_;
     QList<FDScreenContext> screens_;
     int renders_ = 0;
+    QStringList withdrawnContexts_;
+    FDWindowStack stack_;
+    QList<FDWindowRow> preparedTargets_;
 };

@@ -32,7 +32,7 @@ TEST_F(FocusDimmerTest, EveryFocusChangeGivesThePlanOfTheNewFocus) {
     // A window of the editor opens on the external display in front of the
     // viewer, which keeps the focus.
     SimWindow &palette = editor.addWindow({.title = "Palette", .frame = QRectF(1700, 200, 300, 300)});
-    dimmer->windowServerChanged(true);
+    dimmer->windowServerChanged(false, true);
     dispatch().advance(0.01);
     settle();
     EXPECT_EQ(recorder->plan().last(), under(externalShown(), *viewerWindow));
@@ -54,7 +54,7 @@ TEST_F(FocusDimmerTest, EveryFocusChangeGivesThePlanOfTheNewFocus) {
     // The document moves to the external display and takes the focus.
     document->setFrame(QRectF(1800, 300, 800, 600));
     editor.focus(*document);
-    dimmer->windowServerChanged(true);
+    dimmer->windowServerChanged(false, true);
     dispatch().advance(0.01);
     settle();
     EXPECT_EQ(recorder->plan(), (FDPlan{under(laptopOther(), *hidden), under(externalShown(), *document)}));
@@ -66,7 +66,7 @@ TEST_F(FocusDimmerTest, AfterStopNothingRunsAndStartBuildsItAgain) {
     dimmer->windowGeometryDidChange();
     ASSERT_EQ(readsWaiting(), 1);
     const quint64 ticks = dimmer->periodicTicks();
-    dimmer->windowServerChanged(true);
+    dimmer->windowServerChanged(false, true);
     dimmer->stop();
     EXPECT_EQ(recorder->state(), State::Discarded);
     EXPECT_EQ(lines.last(), "专注遮罩已停止");
@@ -149,6 +149,8 @@ TEST_F(FocusDimmerTest, AWindowMovedGivesTheNextReadAFreshFocusCache) {
     EXPECT_EQ(old->id, document->number()) << "the read in flight matched into its own cache";
     EXPECT_EQ(dimmer->focusCache()->pid, 0);
     settle();
+    dispatch().advance(0.1); // with window-server events the stale result asks for a refresh
+    settle();
     EXPECT_EQ(dimmer->focusCache()->id, document->number());
 }
 
@@ -213,6 +215,8 @@ TEST_F(FocusDimmerTest, ALostSessionSuspendsOnceAndComesBackByItself) {
     desktop().session().unlockScreen();
     dispatch().advance(0.5);
     settle();
+    dispatch().advance(0.2); // the read the return started is stale: the next refresh reads again
+    settle();
     EXPECT_FALSE(dimmer->isPresentationSuspended());
     EXPECT_EQ(recorder->state(), State::Shown);
     EXPECT_EQ(lines.last(), FocusShownText);
@@ -274,15 +278,15 @@ TEST_F(FocusDimmerTest, WindowServerBurstsCoalesceIntoOneRefresh) {
     started();
     quint64 reads = dimmer->fullSnapshots();
     for (int i = 0; i < 3; ++i)
-        dimmer->windowServerChanged(false);
+        dimmer->windowServerChanged(false, false);
     dispatch().advance(0.002);
     EXPECT_EQ(dimmer->fullSnapshots(), reads + 1);
     settle();
 
     dispatch().advance(0.01);
-    dimmer->windowServerChanged(false);
+    dimmer->windowServerChanged(false, false);
     dispatch().advance(0.01);
-    dimmer->windowServerChanged(false);
+    dimmer->windowServerChanged(false, false);
     dispatch().advance(0.02);
     EXPECT_EQ(dimmer->fullSnapshots(), reads + 1) << "50 ms after the previous refresh, not before";
     dispatch().advance(0.011);
@@ -290,7 +294,7 @@ TEST_F(FocusDimmerTest, WindowServerBurstsCoalesceIntoOneRefresh) {
     settle();
 
     const quint64 generation = dimmer->generation();
-    dimmer->windowServerChanged(true);
+    dimmer->windowServerChanged(false, true);
     EXPECT_GT(dimmer->generation(), generation);
     dispatch().advance(0.0025);
     EXPECT_EQ(dimmer->fullSnapshots(), reads + 2);
@@ -300,7 +304,7 @@ TEST_F(FocusDimmerTest, WindowServerBurstsCoalesceIntoOneRefresh) {
 
     // A refresh that finds the picture just read and nothing changed does nothing.
     dispatch().advance(0.001);
-    dimmer->windowServerChanged(false);
+    dimmer->windowServerChanged(false, false);
     dimmer->windowGeometryDidChange();
     settle();
     reads = dimmer->fullSnapshots();
@@ -309,7 +313,7 @@ TEST_F(FocusDimmerTest, WindowServerBurstsCoalesceIntoOneRefresh) {
 
     LYError error;
     ASSERT_TRUE(dimmer->store().setEnabled(false, &error));
-    dimmer->windowServerChanged(true);
+    dimmer->windowServerChanged(false, true);
     dispatch().advance(0.01);
     EXPECT_EQ(dimmer->fullSnapshots(), reads) << "ignored while disabled";
 }
@@ -448,7 +452,7 @@ struct GuardCase {
     bool previewRead;
     std::function<void(FocusWorld &world, LYFocusDimmer &dimmer)> meanwhile;
     bool shown;
-    int readsAfter; // a dropped result ticks again, unless the tick is held
+    int readsAfter; // a dropped result reads again, unless the tick is held
 };
 
 void PrintTo(const GuardCase &c, std::ostream *out) {
@@ -472,6 +476,9 @@ TEST_P(ResultGuardTest, ShowsOrDropsTheResult) {
     dispatch().drain(LYFocusDimmer::kReadQueueLabel);
     dispatch().runUntilIdle();
     EXPECT_EQ(recorder->renders(), renders + (c.shown ? 1 : 0));
+    // With the window-server events running, a dropped result asks for the
+    // observed refresh, which reads 50 ms later.
+    dispatch().advance(0.05);
     EXPECT_EQ(readsWaiting(), c.readsAfter);
 }
 

@@ -2,23 +2,33 @@
 #include "app/QYStatusItem.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
+#include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
 #include "focus/FDDimPanel.h"
+#include "focus/FDNativeHandoff.h"
 #include "focus/FDPanelRenderer.h"
 #include "focus/FDSettings.h"
 #include "focus/LYFocusDimmer.h"
+#include "input/LYPhysicalKeys.h"
+#include "platform/InputEvent.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
 #include "ui/QYOwnWindow.h"
+#include <QJsonValue>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
@@ -45,7 +55,16 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
     ~FocusDimmerScenarioTest() override { delegate.applicationWillTerminate(); }
 
     void settle() {
-        while (dispatch().drain(LYFocusDimmer::kReadQueueLabel) + dispatch().runUntilIdle() > 0) {
+        while (dispatch().drain(LYFocusDimmer::kReadQueueLabel) +
+                   dispatch().drain(LYFocusDimmer::kPointerQueueLabel) + dispatch().runUntilIdle() >
+               0) {
+        }
+    }
+    // Virtual time in steps of 50 ms, every read and hit test run as it comes.
+    void after(double seconds) {
+        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
+            dispatch().advance(0.05);
+            settle();
         }
     }
     LYFocusDimmer &dimmer() { return *delegate.focusDimmer(); }
@@ -243,6 +262,131 @@ TEST_F(FocusDimmerScenarioTest, ThePerformanceReportIsPrivateThrottledAndWritten
     delegate.instanceNotice("local.lanye.focus.snapshot");
     settle();
     EXPECT_GT(uptime(), requested);
+}
+
+// The system's pauses reach the dimmer straight from the simulated session
+// and workspace: sleep and a locked screen take every panel away at once and
+// keep the Dock preview from presenting; waking and unlocking bring them
+// back once the session is usable.
+TEST_F(FocusDimmerScenarioTest, SleepAndLockTakeThePanelsAwayUntilTheSessionIsBack) {
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(dimming().size(), 2);
+
+    desktop().sleep();
+    dispatch().runUntilIdle();
+    EXPECT_TRUE(dimming().isEmpty());
+    EXPECT_FALSE(delegate.gates().dockPreviewCanPresent());
+    after(2);
+    EXPECT_TRUE(dimming().isEmpty()) << "asleep, whatever the session reads";
+    desktop().wake();
+    after(1);
+    EXPECT_EQ(dimming().size(), 2);
+
+    desktop().lockScreen();
+    dispatch().runUntilIdle();
+    EXPECT_TRUE(dimming().isEmpty());
+    after(2);
+    EXPECT_TRUE(dimming().isEmpty());
+    desktop().unlockScreen();
+    after(1);
+    EXPECT_EQ(dimming().size(), 2);
+    const QString paused = "专注：锁屏或休眠期间已撤下遮罩";
+    EXPECT_EQ(focusLines(), (QStringList{Shown, paused, Shown, paused, Shown}));
+}
+
+// A click on the laptop's desktop, seen by the shared event tap, withdraws
+// the laptop's panel at once; the external display keeps its own. A click
+// back on the document brings the laptop's panel back.
+TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    finder.addWindow({.title = "Desktop",
+                      .frame = QRectF(0, 0, 1512, 982),
+                      .role = "AXScrollArea",
+                      .layer = -2147483603,
+                      .everySpace = true});
+    document->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(1);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+
+    desktop().eventTap().inject({.type = LYEventLeftMouseDown, .location = QPointF(1400, 900)});
+    desktop().eventTap().inject({.type = LYEventLeftMouseUp, .location = QPointF(1400, 900)});
+    after(1);
+    EXPECT_FALSE(laptopPanel()) << "withdrawn";
+    EXPECT_EQ(dimming().size(), 1) << "the external display keeps its panel";
+    EXPECT_EQ(dimmer().desktopScreens().size(), 1);
+
+    desktop().eventTap().inject({.type = LYEventLeftMouseDown, .location = QPointF(300, 300)});
+    desktop().eventTap().inject({.type = LYEventLeftMouseUp, .location = QPointF(300, 300)});
+    after(1);
+    EXPECT_TRUE(dimmer().desktopScreens().isEmpty());
+    ASSERT_TRUE(laptopPanel());
+    EXPECT_EQ(inFrontOf(laptopPanel()), document->number());
+}
+
+// An application chosen in the app bar is announced before it comes
+// forward: when its window will cover the lit one, the laptop is first
+// veiled whole at the darkness shown, and the hand-off that follows the
+// activation lights the new window.
+TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
+    SimApplication &big = desktop().launchApplication({"com.three", "Big"});
+    SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
+    document->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, document->number());
+    ASSERT_TRUE(panel->standbyFullVeil) << "a steady underlay keeps its veil ready";
+
+    LYAppSwitcher &switcher = *delegate.switcher();
+    constexpr quint64 ControlOption = LYEventFlagControl | LYEventFlagOption;
+    SimEventTap &events = desktop().eventTap();
+    events.inject(SimFlagsChanged(ControlOption));
+    QString key;
+    for (const QJsonValue &entry : switcher.cachedCandidates())
+        if (entry.toObject().value("bundleID") == "com.three")
+            key = entry.toObject().value("assignedKey").toString();
+    const std::optional<quint32> code = LYKeyCodeForKey(key);
+    ASSERT_TRUE(code);
+    events.inject(SimKeyDown(quint16(*code), ControlOption));
+    dispatch().runUntilIdle(); // the activation runs a turn after the key; the focus is not read yet
+    ASSERT_TRUE(panel->handoff);
+    EXPECT_TRUE(panel->handoff->preflight);
+    EXPECT_EQ(panel->handoff->destinationID, board.number());
+    EXPECT_EQ(panel->alphaValue(), 0);
+    ASSERT_EQ(panel->handoff->sources.size(), 1);
+    EXPECT_NEAR(panel->handoff->sources.first()->alphaValue(), 0.65, 1e-9)
+        << "the whole display, as dark as before";
+    events.inject(SimKeyUp(quint16(*code), 0));
+    events.inject(SimFlagsChanged(0));
+    after(2);
+    ASSERT_TRUE(laptopPanel());
+    EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
+}
+
+// Page 2 of the workspace window is the dimmer's settings page: its check
+// box and the status menu flip the same setting.
+TEST_F(FocusDimmerScenarioTest, PageTwoAndTheMenuFlipTheSameSetting) {
+    QYWorkspaceWindow &workspace = delegate.workspace()->workspace();
+    workspace.showSection(QYWorkspaceWindow::Focus);
+    QWidget *page = workspace.page(QYWorkspaceWindow::Focus);
+    ASSERT_EQ(page, dimmer().page().root());
+    menuItem()->trigger();
+    after(1);
+    EXPECT_TRUE(dimmer().page().enabledButton->isChecked());
+    QMainWindow *window = workspace.window();
+    window->resize(1000, 1000);
+    window->grab().save(LYGrabFolder(home()) + "/focus-page.png");
+    EXPECT_EQ(dimmer().page().statusLabel->text(), dimmer().statusSummary());
+    dimmer().page().enabledButton->click();
+    settle();
+    EXPECT_FALSE(menuItem()->isChecked());
+    EXPECT_FALSE(dimmer().isEnabled());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/sim/SimSystemSwitcher.h"
 #include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
+#include "platform/sim/SimWindowServerEvents.h"
 #include "platform/sim/SimWorkspace.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ SimDesktop::SimDesktop()
       screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
       spaces_(std::make_unique<SimSpaces>(*this)), trackpad_(std::make_unique<SimTrackpad>()),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
+      windowServerEvents_(std::make_unique<SimWindowServerEvents>()),
       workspace_(std::make_unique<SimWorkspace>(*this)) {
     automation_ = std::make_unique<SimAutomation>(*this);
     compositor_ = std::make_unique<SimCompositor>();
@@ -98,6 +100,7 @@ LYPlatformServices SimDesktop::services() {
     services.trackpad = trackpad_.get();
     services.spaces = spaces_.get();
     services.windowServer = windowServer_.get();
+    services.windowServerEvents = windowServerEvents_.get();
     services.workspace = workspace_.get();
     services.automation = automation_.get();
     services.http = http_.get();
@@ -196,6 +199,10 @@ SimTrackpad &SimDesktop::trackpad() {
 
 SimWindowServer &SimDesktop::windowServer() {
     return *windowServer_;
+}
+
+SimWindowServerEvents &SimDesktop::windowServerEvents() {
+    return *windowServerEvents_;
 }
 
 // ---- displays
@@ -542,6 +549,18 @@ void SimDesktop::sleep() {
 void SimDesktop::wake() {
     auto guard = lock();
     postLocked(&workspaceCenter_, LYWorkspaceDidWake, {});
+}
+
+void SimDesktop::lockScreen() {
+    auto guard = lock();
+    session_->lockScreen();
+    postLocked(&workspaceCenter_, LYWorkspaceScreenDidLock, {});
+}
+
+void SimDesktop::unlockScreen() {
+    auto guard = lock();
+    session_->unlockScreen();
+    postLocked(&workspaceCenter_, LYWorkspaceScreenDidUnlock, {});
 }
 
 void SimDesktop::sendMemoryPressure(LYMemoryPressureLevel level) {

@@ -40,6 +40,7 @@ class SimSpaces;
 class SimSystemSwitcher;
 class SimTrackpad;
 class SimWindowServer;
+class SimWindowServerEvents;
 class SimWorkspace;
 
 // The display-configuration step that a test makes fail.
@@ -86,6 +87,9 @@ class SimDesktop {
     SimDock &dock();                   // none until shown
     SimTrackpad &trackpad();           // trackpad devices and their contact frames
     SimWindowServer &windowServer();
+    // The window server's connection notices: registrations, and notices a
+    // test sends from any thread.
+    SimWindowServerEvents &windowServerEvents();
     SimOwnWindows &ownWindows(); // the program's own windows, with spies on its panels
     SimCompositor &compositor(); // the layer opacity of the program's panels
 
@@ -138,6 +142,10 @@ class SimDesktop {
     void setReduceMotion(bool on);
     void sleep(); // posts will-sleep
     void wake();  // posts did-wake
+    // Locks or unlocks the session's screen and posts the session's notice
+    // (SimSession alone changes it without a word).
+    void lockScreen();
+    void unlockScreen();
     // Posts the memory-pressure notice with this level.
     void sendMemoryPressure(LYMemoryPressureLevel level);
 
@@ -256,5 +264,6 @@ class SimDesktop {
     std::unique_ptr<SimSpaces> spaces_;
     std::unique_ptr<SimTrackpad> trackpad_;
     std::unique_ptr<SimWindowServer> windowServer_;
+    std::unique_ptr<SimWindowServerEvents> windowServerEvents_;
     std::unique_ptr<SimWorkspace> workspace_;
 };

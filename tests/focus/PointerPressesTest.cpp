@@ -1,0 +1,170 @@
+#include "focus/FDDesktopScreens.h"
+#include "focus/FDPointerHit.h"
+#include "focus/FocusWorld.h"
+#include "platform/WindowServer.h"
+
+namespace {
+
+using State = FDPlanRecorder::State;
+constexpr int kDesktopLayer = -2147483603;
+
+TEST(FocusPointerHit, TheKindOfWhatWasHit) {
+    struct Case {
+        const char *bundle, *element, *window;
+        FDPointerKind kind;
+    } const cases[] = {
+        {"com.apple.finder", "AXGroup", "AXScrollArea", FDPointerKind::Desktop},
+        {"com.apple.finder", "AXImage", "AXScrollArea", FDPointerKind::Desktop},
+        {"com.apple.finder", "AXMenuItem", "AXScrollArea", FDPointerKind::None},
+        {"com.apple.dock", "AXDockItem", "", FDPointerKind::None},
+        {"com.apple.finder", "AXGroup", "AXWindow", FDPointerKind::Window},
+        {"com.other", "AXGroup", "AXScrollArea", FDPointerKind::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FDPointerHitKind(c.bundle, c.element, c.window), c.kind) << c.bundle << " " << c.element;
+}
+
+// The owner of a press: the program's click-through panel 90 is passed over
+// without hiding what lies below it.
+TEST(FocusPointerHit, TheOwnerRowPassesOverIgnoredWindows) {
+    auto row = [](quint32 id, qint32 pid, QRectF frame) {
+        return QVariantMap{{LYWindowNumberKey, id},
+                           {LYWindowOwnerPIDKey, pid},
+                           {LYWindowLayerKey, 0},
+                           {LYWindowBoundsKey, QVariantMap{{LYWindowBoundsXKey, frame.x()},
+                                                           {LYWindowBoundsYKey, frame.y()},
+                                                           {LYWindowBoundsWidthKey, frame.width()},
+                                                           {LYWindowBoundsHeightKey, frame.height()}}}};
+    };
+    const QVariantList rows{row(90, 5, QRectF(0, 0, 300, 200)), row(1, 5, QRectF(0, 0, 100, 100)),
+                            row(2, 10, QRectF(0, 0, 300, 200))};
+    EXPECT_EQ(FDPointerOwnerRow(rows, {90}, QPointF(50, 50))->id, 1u);
+    EXPECT_EQ(FDPointerOwnerRow(rows, {90}, QPointF(150, 150))->pid, 10);
+    EXPECT_EQ(FDPointerOwnerRow(rows, {90}, QPointF(100, 100))->id, 2u)
+        << "right and bottom edges are outside";
+    EXPECT_FALSE(FDPointerOwnerRow(rows, {90}, QPointF(300, 10)));
+}
+
+TEST(FocusPointerHit, TheContextUnderAPress) {
+    FDScreenContext right{.id = "2", .cg = QRectF(0, 0, 1920, 1080)};
+    FDScreenContext left{.id = "1", .cg = QRectF(-1512, 98, 1512, 982)};
+    FDScreenContext background{.id = "2:21", .cg = QRectF(0, 0, 1920, 1080), .isCurrent = false};
+    const QList<FDScreenContext> contexts{background, right, left};
+    EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(-100, 200)), "1");
+    EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(200, 200)), "2") << "never the background Space";
+    EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(0, 200)), "2") << "the shared edge";
+    EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(-100, 50)), std::nullopt) << "the gap above the left display";
+    EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(qQNaN(), 10)), std::nullopt);
+}
+
+// A focus reaching a display clears its mark, unless Accessibility still
+// reports the window that was the panel's anchor at the press and nothing
+// was activated since.
+TEST(FocusPointerHit, TheDesktopSetFollowsTheFocusExceptRightAfterTheClick) {
+    auto context = [](const char *id, QRectF cg) { return FDScreenContext{.id = id, .cg = cg}; };
+    const QList<FDScreenContext> contexts{context("1", QRectF(0, 0, 1000, 800)),
+                                          context("2", QRectF(1000, 0, 1000, 800))};
+    const FDWindowRow onTwo{.id = 7, .pid = 3, .rect = QRectF(1100, 100, 300, 300), .onScreen = true};
+    const FDWindowRow spanning{.id = 8, .pid = 3, .rect = QRectF(900, 100, 300, 300), .onScreen = true};
+    EXPECT_EQ(FDDesktopScreensAfterFocus({"1", "2", "99"}, onTwo, contexts), QSet<QString>{"1"});
+    EXPECT_EQ(FDDesktopScreensAfterFocus({"1", "2"}, spanning, contexts), QSet<QString>{});
+
+    const QHash<QString, FDPointerContext> evidence{{"2", {.anchorID = 7, .activation = 4}}};
+    EXPECT_EQ(FDReconciledDesktops({"2"}, onTwo, contexts, evidence, 4), QSet<QString>{"2"})
+        << "lagging focus";
+    EXPECT_EQ(FDReconciledDesktops({"2"}, onTwo, contexts, evidence, 5), QSet<QString>{})
+        << "activated since";
+    FDWindowRow sibling = onTwo;
+    sibling.id = 9;
+    EXPECT_EQ(FDReconciledDesktops({"2"}, sibling, contexts, evidence, 4), QSet<QString>{});
+    EXPECT_EQ(FDReconciledDesktops({"2"}, std::nullopt, contexts, evidence, 9), QSet<QString>{"2"});
+}
+
+// The Finder's desktop lies behind every window of the two-display world.
+class PointerPressesTest : public FocusWorld {
+  protected:
+    PointerPressesTest() {
+        finder.addWindow({.title = "Desktop",
+                          .frame = QRectF(0, 0, 1512, 982),
+                          .role = "AXScrollArea",
+                          .layer = kDesktopLayer,
+                          .everySpace = true});
+        dispatch().runUntilIdle();
+    }
+    int hitTests() { return dispatch().drain(LYFocusDimmer::kPointerQueueLabel); }
+
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+};
+
+// One physical press reported by the tap and a monitor is probed once; a
+// desktop click marks its display and withdraws its panel at once, and the
+// mark holds while Accessibility still reports the old focus; a press on a
+// window clears it.
+TEST_F(PointerPressesTest, ADesktopClickWithdrawsItsDisplayUntilAWindowIsPressed) {
+    started();
+    const quint64 serial = dimmer->pointerSerial();
+    dimmer->observePointerDown(QPointF(1400, 900), 1234);
+    dimmer->observePointerDown(QPointF(1400, 900), 1234);
+    EXPECT_EQ(dimmer->pointerSerial(), serial + 1);
+    EXPECT_EQ(hitTests(), 1);
+    dispatch().runUntilIdle();
+    EXPECT_EQ(dimmer->desktopScreens(), QSet<QString>{laptopShown()});
+    EXPECT_EQ(recorder->withdrawnContexts(), QStringList{laptopShown()}) << "no wait for the focus";
+    for (int i = 0; i < 3; ++i) {
+        dispatch().advance(0.2);
+        settle();
+    }
+    EXPECT_EQ(dimmer->desktopScreens(), QSet<QString>{laptopShown()});
+    for (const FDPlanEntry &entry : recorder->plan())
+        EXPECT_NE(entry.screenID, laptopShown()) << "the clicked display is left out";
+
+    dimmer->observePointerDown(QPointF(300, 300), 1300); // on the document
+    EXPECT_EQ(hitTests(), 1);
+    settle();
+    EXPECT_TRUE(dimmer->desktopScreens().isEmpty());
+    EXPECT_EQ(recorder->plan().first(), under(laptopShown(), *document));
+}
+
+// Only the newest press of the current epoch counts.
+TEST_F(PointerPressesTest, StaleHitsAreRefused) {
+    started();
+    dimmer->observePointerDown(QPointF(1400, 900), 1);
+    dimmer->observePointerDown(QPointF(1400, 900), 2);
+    const quint64 serial = dimmer->pointerSerial(), epoch = dimmer->pointerEpoch();
+    EXPECT_FALSE(dimmer->applyPointerKind(FDPointerKind::Desktop, laptopShown(), epoch, serial - 1));
+    EXPECT_FALSE(dimmer->applyPointerKind(FDPointerKind::Desktop, laptopShown(), epoch - 1, serial));
+    dimmer->setWindowSwitcherActive(true);
+    EXPECT_FALSE(dimmer->applyPointerKind(FDPointerKind::Desktop, laptopShown(), epoch, serial));
+    dimmer->setWindowSwitcherActive(false);
+    EXPECT_FALSE(dimmer->applyPointerKind(FDPointerKind::Desktop, laptopOther(), epoch, serial))
+        << "a Space not shown";
+    EXPECT_TRUE(dimmer->desktopScreens().isEmpty());
+    EXPECT_TRUE(dimmer->applyPointerKind(FDPointerKind::Desktop, laptopShown(), epoch, serial));
+}
+
+// With the focus read stuck behind a slow application, a press whose first
+// hit test finds nothing is retried by itself 60 ms later and marks its
+// display well within half a second: two hit tests, the press's serial.
+TEST_F(PointerPressesTest, TheRetryComesByItselfWhileTheReadQueueIsBlocked) {
+    started();
+    editor.setLatency(2);
+    dimmer->windowGeometryDidChange();
+    ASSERT_EQ(readsWaiting(), 1) << "the read queue is held";
+    finder.setLatency(0.05); // over the hit test's 0.03 s time-out
+    const double pressed = dispatch().uptime();
+    dimmer->observePointerDown(QPointF(1400, 900), 77);
+    const quint64 serial = dimmer->pointerSerial();
+    EXPECT_EQ(hitTests(), 1);
+    dispatch().runUntilIdle();
+    EXPECT_TRUE(dimmer->desktopScreens().isEmpty());
+    finder.setLatency(0);
+    dispatch().advance(0.06);
+    EXPECT_EQ(hitTests(), 1) << "the retry";
+    dispatch().runUntilIdle();
+    EXPECT_EQ(dimmer->desktopScreens(), QSet<QString>{laptopShown()});
+    EXPECT_LT(dispatch().uptime() - pressed, 0.5);
+    EXPECT_EQ(dimmer->pointerSerial(), serial);
+    EXPECT_EQ(readsWaiting(), 1) << "still held";
+}
+
+} // namespace
