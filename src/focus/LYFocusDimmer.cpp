@@ -109,6 +109,7 @@ LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer>
     displayGeometry_ = FDDisplayGeometry();
     statusSummary_ = store_.loadWarning().isEmpty() ? kDisabled : store_.loadWarning();
     store_.onCommitted = [this](bool) { committed(); };
+    store_.alertWindow = [this] { return page_.sheetWindow(); };
 }
 
 std::unique_ptr<FDRenderer> LYFocusDimmer::makePanelRenderer() {
