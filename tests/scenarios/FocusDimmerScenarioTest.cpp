@@ -369,6 +369,31 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
 }
 
+// A click on a window behind the lit one is predicted at the press: the
+// laptop is veiled whole at the darkness shown before any activation.
+TEST_F(FocusDimmerScenarioTest, AClickOnAWindowBehindIsPrefadedAtThePress) {
+    SimApplication &big = desktop().launchApplication({"com.three", "Big"});
+    SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
+    document->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, document->number());
+
+    const quint64 serial = dimmer().pointerSerial();
+    desktop().eventTap().inject({.type = LYEventLeftMouseDown, .location = QPointF(1300, 800)});
+    ASSERT_TRUE(panel->handoff) << "prepared at the press";
+    EXPECT_TRUE(panel->handoff->preflight);
+    EXPECT_EQ(panel->handoff->destinationID, board.number());
+    ASSERT_EQ(panel->handoff->sources.size(), 1);
+    EXPECT_NEAR(panel->handoff->sources.first()->alphaValue(), 0.65, 1e-9);
+    desktop().eventTap().inject({.type = LYEventLeftMouseUp, .location = QPointF(1300, 800)});
+    dispatch().runUntilIdle();
+    EXPECT_EQ(dimmer().pointerSerial(), serial + 1) << "the tap and the monitor report one press";
+}
+
 // Page 2 of the workspace window is the dimmer's settings page: its check
 // box and the status menu flip the same setting.
 TEST_F(FocusDimmerScenarioTest, PageTwoAndTheMenuFlipTheSameSetting) {
