@@ -35,8 +35,8 @@ constexpr double kRetryDelay = 0.008;
 constexpr double kReportSpacing = 5;
 constexpr double kSnapshotRequestSpacing = 0.5;
 constexpr double kPointerRetry = 0.06;
-// How long the cached pointer stack predicts a press: always, and while the
-// window-server events report no change.
+// How long the cached pointer stack predicts a press: 0.75 s, or 2.25 s
+// while the window-server events are live and report no change.
 constexpr double kFreshPointerStack = 0.75;
 constexpr double kQuietPointerStack = 2.25;
 

@@ -102,6 +102,17 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
                 return action;
         return nullptr;
     }
+    // Another application's window behind the document that covers it
+    // whole, with the dimmer turned on and steady on the document.
+    SimWindow &boardBehindTheDocument() {
+        SimApplication &big = desktop().launchApplication({"com.three", "Big"});
+        SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
+        document->raise();
+        editor.activate();
+        menuItem()->trigger();
+        after(2);
+        return board;
+    }
     QStringList focusLines() { return logged(delegate).filter(QStringLiteral("专注：")); }
     quint32 laptop = 0, external = 0;
     SimApplication &viewer = desktop().launchApplication({"com.two", "Viewer"});
@@ -332,12 +343,7 @@ TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
 // veiled whole at the darkness shown, and the hand-off that follows the
 // activation lights the new window.
 TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
-    SimApplication &big = desktop().launchApplication({"com.three", "Big"});
-    SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
-    document->raise();
-    editor.activate();
-    menuItem()->trigger();
-    after(2);
+    SimWindow &board = boardBehindTheDocument();
     FDDimPanel *panel = laptopPanel();
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->anchorID, document->number());
@@ -372,12 +378,7 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
 // A click on a window behind the lit one is predicted at the press: the
 // laptop is veiled whole at the darkness shown before any activation.
 TEST_F(FocusDimmerScenarioTest, AClickOnAWindowBehindIsPrefadedAtThePress) {
-    SimApplication &big = desktop().launchApplication({"com.three", "Big"});
-    SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
-    document->raise();
-    editor.activate();
-    menuItem()->trigger();
-    after(2);
+    SimWindow &board = boardBehindTheDocument();
     FDDimPanel *panel = laptopPanel();
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->anchorID, document->number());
