@@ -28,6 +28,7 @@ class LYFocusDimmerFeature : public LYFeatureController {
     }
     void windowGeometryDidChange() override { dimmer_.windowGeometryDidChange(); }
     QWidget *embeddedViewForWindow(QWidget *host) override { return dimmer_.embeddedViewForWindow(host); }
+    void preparePointerDown(QPointF location) override { dimmer_.preparePointerDown(location); }
     void observePointerDown(QPointF location, quint64 timestamp) override {
         dimmer_.observePointerDown(location, timestamp);
     }

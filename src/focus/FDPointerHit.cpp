@@ -31,6 +31,18 @@ QString text(const LYAXValueResult &read) {
 
 } // namespace
 
+std::optional<FDWindowRow> FDPointerActivationTarget(const FDWindowStack &stack, const QSet<quint32> &ignored,
+                                                     const QPointF &point, qint32 ownPID) {
+    for (const FDWindowRow &row : stack) {
+        if (ignored.contains(row.id) || !row.onScreen || row.alpha <= 0.01 || !inside(row.rect, point))
+            continue;
+        if (row.pid != ownPID && row.layer == 0 && row.alpha >= 0.99)
+            return row;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<FDPointerOwner> FDPointerOwnerRow(const QVariantList &rows, const QSet<quint32> &ignored,
                                                 const QPointF &point) {
     for (const QVariant &value : rows) {

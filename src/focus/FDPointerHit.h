@@ -1,5 +1,7 @@
 #pragma once
 
+#include "focus/FDWindowRow.h"
+
 #include <QPointF>
 #include <QSet>
 #include <QString>
@@ -20,6 +22,15 @@ struct FDPointerOwner {
 };
 std::optional<FDPointerOwner> FDPointerOwnerRow(const QVariantList &rows, const QSet<quint32> &ignored,
                                                 const QPointF &point);
+
+// The window a press at the point would activate: walking the pointer stack
+// front to back past the ignored windows, rows off screen and rows with
+// alpha 0.01 or less, the first row under the point (left and top edges
+// inside) decides; it is the target only when it is another process's
+// opaque normal window (layer 0, alpha 0.99 or more). A menu, a pop-up, a
+// translucent or floating window, or one of ownPID's windows in front: none.
+std::optional<FDWindowRow> FDPointerActivationTarget(const FDWindowStack &stack, const QSet<quint32> &ignored,
+                                                     const QPointF &point, qint32 ownPID);
 
 // The Finder's desktop (a scroll area outside menus), a window, or none (the
 // Dock, menus, another application's scroll area, no window).

@@ -2,6 +2,9 @@
 
 #include "base/LYError.h"
 #include "focus/LYFocusStore.h"
+#include "platform/Alerts.h"
+#include "platform/Bundles.h"
+#include "platform/Platform.h"
 #include "ui/QYAction.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
@@ -158,6 +161,7 @@ QWidget *FDSettingsPage::build() {
     text(third, QStringLiteral("这些应用在前台时暂停遮罩"), 14, QFont::DemiBold, 20, 16, 500, 26);
     QPushButton *choose = QYAction(QStringLiteral("选择应用…"), QString());
     QYPlace(choose, third, 18, 54, 150, 30);
+    QObject::connect(choose, &QPushButton::clicked, choose, [this] { addExcludedApp(); });
     exclusionsEditor = new QPlainTextEdit;
     exclusionsEditor->setAccessibleName(QStringLiteral("暂停遮罩的应用标识，每行一个"));
     exclusionsEditor->document()->setDocumentMargin(7); // about the 8 x 6 inset
@@ -273,6 +277,38 @@ void FDSettingsPage::saveExclusions() {
     for (const QJsonValue &bundle : list)
         shown.append(bundle.toString());
     exclusionsEditor->setPlainText(shown.join(QLatin1Char('\n')));
+}
+
+// Starts from the stored list, so text typed in the editor and not saved is
+// replaced; the save reports a blocked file or a full list.
+void FDSettingsPage::addExcludedApp() {
+    const QStringList paths = LYPlatform().alerts().runOpenPanel(
+        LYOpenPanel{.message = QStringLiteral("选择在前台时暂停专注遮罩的应用"),
+                    .directory = QStringLiteral("/Applications"),
+                    .canChooseFiles = true,
+                    .canChooseDirectories = false,
+                    .allowsMultipleSelection = true,
+                    .sheetWindow = sheetWindow()});
+    if (paths.isEmpty())
+        return;
+    QStringList list;
+    for (const QJsonValue &bundle : store_.configuration().value("excludedApplications").toArray())
+        if (!list.contains(bundle.toString()))
+            list.append(bundle.toString());
+    for (const QString &path : paths) {
+        if (!path.endsWith(QStringLiteral(".app"), Qt::CaseInsensitive))
+            continue;
+        const QString bundleID = LYPlatform().bundles().bundleIdentifier(path);
+        if (!bundleID.isEmpty() && !list.contains(bundleID))
+            list.append(bundleID);
+    }
+    exclusionsEditor->setPlainText(list.join(QLatin1Char('\n')));
+    saveExclusions();
+}
+
+QWidget *FDSettingsPage::sheetWindow() const {
+    QWidget *window = host_ ? host_->window() : nullptr;
+    return window && window->isVisible() ? window : nullptr;
 }
 
 void FDSettingsPage::importButton() {

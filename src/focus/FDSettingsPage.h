@@ -44,7 +44,12 @@ class FDSettingsPage {
     void effectChanged();
     void speedChanged();
     void saveExclusions();
+    // Adds the applications chosen in an open panel to the stored list.
+    void addExcludedApp();
     void importButton();
+    // The workspace window while it shows, so alerts and panels become its
+    // sheets; none gives modal ones.
+    QWidget *sheetWindow() const;
 
     // The controls, for the tests.
     QCheckBox *enabledButton = nullptr;

@@ -35,6 +35,10 @@ constexpr double kRetryDelay = 0.008;
 constexpr double kReportSpacing = 5;
 constexpr double kSnapshotRequestSpacing = 0.5;
 constexpr double kPointerRetry = 0.06;
+// How long the cached pointer stack predicts a press: 0.75 s, or 2.25 s
+// while the window-server events are live and report no change.
+constexpr double kFreshPointerStack = 0.75;
+constexpr double kQuietPointerStack = 2.25;
 
 const QString kDisabled = QStringLiteral("专注遮罩已关闭");
 const QString kStopped = QStringLiteral("专注遮罩已停止");
@@ -109,6 +113,7 @@ LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer>
     displayGeometry_ = FDDisplayGeometry();
     statusSummary_ = store_.loadWarning().isEmpty() ? kDisabled : store_.loadWarning();
     store_.onCommitted = [this](bool) { committed(); };
+    store_.alertWindow = [this] { return page_.sheetWindow(); };
 }
 
 std::unique_ptr<FDRenderer> LYFocusDimmer::makePanelRenderer() {
@@ -152,6 +157,7 @@ void LYFocusDimmer::start() {
     };
     startEventsIfEnabled();
     maintenance_.start();
+    installMouseMonitors();
 
     LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
     observe(workspace, LYWorkspaceScreenDidLock, [this](const LYNotification &) { screenLockChanged(true); });
@@ -204,6 +210,8 @@ void LYFocusDimmer::stop() {
     for (const auto &[center, token] : observers_)
         center->removeObserver(token);
     observers_.clear();
+    globalMouseMonitor_.reset();
+    localMouseMonitor_.reset();
     renderer_->discardPanels();
     status(kStopped);
 }
@@ -538,6 +546,8 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
     // A desktop state worked out from a previewed window is never kept.
     if (!result.preview)
         desktopScreens_ = desktops;
+    latestPointerStack_ = result.pointerStack;
+    nativeStackTime_ = LYUptime();
     if (!renderer_->renderPlan(plan, planned, result.planningStack)) {
         status(kConfirmingOrder);
         return;
@@ -585,6 +595,51 @@ void LYFocusDimmer::observePointerDown(QPointF location, quint64 timestamp) {
         return;
     lastPointerTimestamp_ = timestamp;
     observePointerPoint(location);
+}
+
+void LYFocusDimmer::installMouseMonitors() {
+    const auto pressed = [this, alive = std::weak_ptr<int>(alive_)](const InputEvent &event) {
+        if (!alive.expired())
+            observePointerEvent(event);
+    };
+    EventTap &tap = LYPlatform().eventTap();
+    globalMouseMonitor_ = tap.addGlobalMonitor(LYEventMaskBit(LYEventLeftMouseDown), pressed);
+    localMouseMonitor_ = tap.addLocalMonitor(LYEventMaskBit(LYEventLeftMouseDown), pressed);
+}
+
+void LYFocusDimmer::observePointerEvent(const InputEvent &event) {
+    if (event.type != LYEventLeftMouseDown)
+        return;
+    preparePointerDown(event.location);
+    observePointerDown(event.location, event.timestamp);
+}
+
+// Runs inside the tap's callback, where every millisecond delays the click:
+// no window-server or Accessibility call, only the cached stack and panels.
+void LYFocusDimmer::preparePointerDown(QPointF location) {
+    if (!LYIsMainThread() || windowSwitcherActive_ || !pointerStackFresh())
+        return;
+    QSet<quint32> ignored = *pointerIgnoredWindowIDs_;
+    ignored.unite(renderer_->panelWindowIDs());
+    const std::optional<FDWindowRow> target =
+        FDPointerActivationTarget(latestPointerStack_, ignored, location, ownProcess());
+    if (target && prefadeAllowed(target->bundleID))
+        renderer_->prepareUniformTarget(*target);
+}
+
+// Fresh for 0.75 s, or 2.25 s while the event stream is live and quiet and
+// nothing observed is outdated.
+bool LYFocusDimmer::pointerStackFresh() const {
+    if (nativeStackTime_ < 0)
+        return false;
+    const double age = LYUptime() - nativeStackTime_;
+    if (age < 0)
+        return false;
+    if (age <= kFreshPointerStack)
+        return true;
+    const bool quiet = !observedDirty_ && windowEvents_ && windowEvents_->active() &&
+                       windowEvents_->receiving() && !windowEvents_->hasPendingEvents();
+    return quiet && age <= kQuietPointerStack;
 }
 
 void LYFocusDimmer::observePointerPoint(QPointF location) {

@@ -14,6 +14,7 @@
 #include "focus/LYFocusEvents.h"
 #include "focus/LYFocusSpaces.h"
 #include "focus/LYFocusStore.h"
+#include "platform/EventMonitor.h"
 
 #include <QPointF>
 #include <QString>
@@ -103,6 +104,14 @@ class LYFocusDimmer {
     // timestamp, from the event tap or the dimmer's own monitors: the same
     // physical press arriving twice is probed once. Any thread.
     void observePointerDown(QPointF location, quint64 timestamp);
+    // The prediction of a press, inside the event tap's callback: the window
+    // it would activate, from the pointer stack in memory alone, gets the
+    // activation pre-fade before the system reports the activation. Nothing
+    // off the main thread or with a stale stack.
+    void preparePointerDown(QPointF location);
+    // A left-button press seen by the dimmer's own monitors: prepared and
+    // observed like one from the tap; other events change nothing.
+    void observePointerEvent(const InputEvent &event);
     // A desktop-or-window probe at a location.
     void observePointerPoint(QPointF location);
     // Applies the hit of a probe; only the newest press of the current
@@ -166,6 +175,8 @@ class LYFocusDimmer {
     void dropPointerProbe();
     void drainPointerProbe();
     bool pointerUsable() const;
+    bool pointerStackFresh() const;
+    void installMouseMonitors();
     // Hides everything while Mission Control shows; true while suspended.
     bool suspendForMissionControl();
     void startEventsIfEnabled();
@@ -232,6 +243,11 @@ class LYFocusDimmer {
     };
     quint64 pointerSerial_ = 0;
     quint64 lastPointerTimestamp_ = 0;
+    // The pointer stack of the last applied snapshot and the uptime at which
+    // the renderer last received a stack.
+    FDWindowStack latestPointerStack_;
+    double nativeStackTime_ = -1;
+    std::unique_ptr<LYEventMonitor> globalMouseMonitor_, localMouseMonitor_;
     quint64 activationSerial_ = 0;
     bool pointerProbeInFlight_ = false;
     std::optional<PointerProbe> pendingProbe_;

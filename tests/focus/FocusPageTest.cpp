@@ -1,5 +1,6 @@
 #include "focus/FocusWorld.h"
 #include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimWorkspace.h"
 #include "ui/QYStepSlider.h"
 
 #include <QCheckBox>
@@ -105,6 +106,71 @@ TEST_F(FocusPageTest, ExclusionsAreCleanedOrRefusedWithTheTextKept) {
     EXPECT_EQ(page().exclusionsEditor->toPlainText(), "com.x y");
     ASSERT_FALSE(desktop().alerts().shownAlerts().isEmpty());
     EXPECT_EQ(desktop().alerts().shownAlerts().last().message, "专注遮罩");
+}
+
+// The chooser adds the bundles' identifiers to the stored list, skipping
+// what is not an application and what is listed, and replaces unsaved text.
+// Its panel and alerts are sheets on the workspace window while it shows.
+TEST_F(FocusPageTest, ChosenApplicationsJoinTheStoredExclusions) {
+    SimWorkspace &workspace = desktop().workspace();
+    workspace.installApplication({.bundleID = "com.example.bee", .name = "Bee"});
+    workspace.installApplication(
+        {.bundleID = "com.example.sea", .name = "Sea", .path = "/Applications/Sea.APP"});
+    workspace.installApplication({.bundleID = "", .name = "Blank"});
+    page().exclusionsEditor->setPlainText("com.example.typed");
+    host.show();
+    SimAlerts &panels = desktop().alerts();
+    panels.answerNextOpenPanel(
+        {"/Applications/Bee.app", "/Applications/Sea.APP", "/Applications/Blank.app", "/tmp/bee.txt"});
+    page().addExcludedApp();
+    const auto *panel = std::get_if<LYOpenPanel>(&panels.shown().last());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message, "选择在前台时暂停专注遮罩的应用");
+    EXPECT_EQ(panel->directory, "/Applications");
+    EXPECT_TRUE(panel->allowsMultipleSelection);
+    EXPECT_FALSE(panel->canChooseDirectories);
+    EXPECT_EQ(panel->sheetWindow, &host);
+    const QJsonArray both{"com.example.bee", "com.example.sea"};
+    EXPECT_EQ(file()["excludedApplications"].toArray(), both);
+    EXPECT_EQ(page().exclusionsEditor->toPlainText(), "com.example.bee\ncom.example.sea");
+
+    panels.answerNextOpenPanel({"/Applications/Bee.app"});
+    page().addExcludedApp();
+    EXPECT_EQ(file()["excludedApplications"].toArray(), both) << "listed once";
+    const qsizetype shown = panels.shown().size();
+    page().addExcludedApp(); // cancelled
+    EXPECT_EQ(panels.shown().size(), shown + 1);
+    EXPECT_EQ(file()["excludedApplications"].toArray(), both);
+    EXPECT_TRUE(panels.shownAlerts().isEmpty());
+}
+
+// A full list refuses the chosen application: the file stays, the store's
+// text is shown as a sheet on the workspace window, and modal once hidden.
+TEST_F(FocusPageTest, AChoiceTheStoreRefusesIsAlerted) {
+    QJsonObject settings = FDDefaultSettings();
+    QJsonArray full;
+    for (int i = 0; i < 200; ++i)
+        full.append(QStringLiteral("com.example.app%1").arg(i));
+    settings["excludedApplications"] = full;
+    ASSERT_TRUE(dimmer->store().commit(settings, nullptr));
+    const QByteArray before = LYReadTestFile(LYDataFile(LYFocusFileName));
+    desktop().workspace().installApplication({.bundleID = "com.example.bee", .name = "Bee"});
+    host.show();
+    SimAlerts &panels = desktop().alerts();
+    panels.answerNextOpenPanel({"/Applications/Bee.app"});
+    page().addExcludedApp();
+    EXPECT_EQ(LYReadTestFile(LYDataFile(LYFocusFileName)), before);
+    ASSERT_EQ(panels.shownAlerts().size(), 1);
+    const LYAlert alert = panels.shownAlerts().last();
+    EXPECT_EQ(alert.message, "专注遮罩");
+    EXPECT_EQ(alert.detail, "专注设置格式无效，未保存。");
+    EXPECT_EQ(alert.sheetWindow, &host);
+
+    host.hide();
+    panels.answerNextOpenPanel({"/Applications/Bee.app"});
+    page().addExcludedApp();
+    ASSERT_EQ(panels.shownAlerts().size(), 2);
+    EXPECT_EQ(panels.shownAlerts().last().sheetWindow, nullptr);
 }
 
 // The check box turns it off and on through the store.

@@ -2,6 +2,8 @@
 #include "focus/FDPointerHit.h"
 #include "focus/FocusWorld.h"
 #include "platform/WindowServer.h"
+#include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
 
 namespace {
 
@@ -55,6 +57,47 @@ TEST(FocusPointerHit, TheContextUnderAPress) {
     EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(0, 200)), "2") << "the shared edge";
     EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(-100, 50)), std::nullopt) << "the gap above the left display";
     EXPECT_EQ(FDScreenAtPoint(contexts, QPointF(qQNaN(), 10)), std::nullopt);
+}
+
+// The window a press would activate, from the cached pointer stack alone.
+TEST(FocusPointerHit, ThePredictedActivationIsAnotherProcessesOpaqueNormalWindow) {
+    constexpr qint32 own = 5;
+    const FDWindowRow ownWindow{.id = 1, .pid = own, .rect = QRectF(20, 20, 40, 40), .onScreen = true};
+    const FDWindowRow other{.id = 2, .pid = 10, .rect = QRectF(0, 0, 100, 100), .onScreen = true};
+    auto front = [&](FDWindowRow row) {
+        row.id = 3;
+        row.rect = QRectF(20, 20, 40, 40);
+        row.onScreen = true;
+        return FDWindowStack{row, other};
+    };
+    auto predicted = [&](const FDWindowStack &stack, QPointF point, const QSet<quint32> &ignored = {}) {
+        const std::optional<FDWindowRow> target = FDPointerActivationTarget(stack, ignored, point, own);
+        return target ? target->id : 0u;
+    };
+    const FDWindowStack stack{ownWindow, other};
+    EXPECT_EQ(predicted(stack, QPointF(30, 30)), 0u) << "the program's own window is in front";
+    EXPECT_EQ(predicted(stack, QPointF(10, 10)), 2u);
+    EXPECT_EQ(predicted(stack, QPointF(30, 30), {1}), 2u) << "an ignored own window is passed over";
+    EXPECT_EQ(predicted(stack, QPointF(100, 50)), 0u) << "right edge outside, no window there";
+
+    const struct {
+        const char *what;
+        FDWindowRow row;
+        quint32 predicted;
+    } cases[] = {
+        {"own pop-up menu", {.pid = own, .layer = 101}, 0},
+        {"floating panel", {.pid = 11, .layer = 3}, 0},
+        {"translucent window", {.pid = 11, .alpha = 0.5}, 0},
+        {"off screen", {.pid = 11}, 2},
+        {"alpha 0", {.pid = 11, .alpha = 0}, 2},
+        {"opaque normal window", {.pid = 11}, 3},
+    };
+    for (const auto &c : cases) {
+        FDWindowStack rows = front(c.row);
+        if (QByteArray(c.what) == "off screen")
+            rows.first().onScreen = false;
+        EXPECT_EQ(predicted(rows, QPointF(30, 30)), c.predicted) << c.what;
+    }
 }
 
 // A focus reaching a display clears its mark, unless Accessibility still
@@ -123,6 +166,42 @@ TEST_F(PointerPressesTest, ADesktopClickWithdrawsItsDisplayUntilAWindowIsPressed
     settle();
     EXPECT_TRUE(dimmer->desktopScreens().isEmpty());
     EXPECT_EQ(recorder->plan().first(), under(laptopShown(), *document));
+}
+
+// The dimmer's own monitor sees a click on the viewer: the pre-fade toward
+// it starts at the press, and the tap's report of the same press is no
+// second probe. A mouse move, a stale stack or an active window switcher
+// predict nothing.
+TEST_F(PointerPressesTest, APressOnAnotherWindowIsPreparedBeforeItsActivation) {
+    started();
+    SimEventTap &tap = desktop().eventTap();
+    const QPointF onViewer = viewerWindow->frame().center();
+    tap.inject(SimMouse(LYEventMouseMoved, onViewer));
+    EXPECT_TRUE(recorder->preparedTargets().isEmpty());
+
+    const quint64 serial = dimmer->pointerSerial();
+    InputEvent press = SimMouse(LYEventLeftMouseDown, onViewer);
+    press.timestamp = 4321;
+    tap.inject(press);
+    ASSERT_EQ(recorder->preparedTargets().size(), 1);
+    EXPECT_EQ(recorder->preparedTargets().first().id, viewerWindow->number());
+    dimmer->observePointerDown(onViewer, 4321); // the tap's report
+    EXPECT_EQ(dimmer->pointerSerial(), serial + 1);
+    EXPECT_EQ(hitTests(), 1);
+    tap.inject(SimMouse(LYEventLeftMouseUp, onViewer));
+    settle();
+
+    dimmer->setWindowSwitcherActive(true);
+    dimmer->preparePointerDown(onViewer);
+    dimmer->setWindowSwitcherActive(false);
+    settle();
+    dimmer->windowServerChanged(true, true); // the stack is outdated
+    dispatch().advance(0.8);
+    dimmer->preparePointerDown(onViewer);
+    EXPECT_EQ(recorder->preparedTargets().size(), 1);
+
+    dimmer->stop();
+    EXPECT_EQ(tap.monitorCount(), 0);
 }
 
 // Only the newest press of the current epoch counts.

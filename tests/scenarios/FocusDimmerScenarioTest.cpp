@@ -102,6 +102,17 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
                 return action;
         return nullptr;
     }
+    // Another application's window behind the document that covers it
+    // whole, with the dimmer turned on and steady on the document.
+    SimWindow &boardBehindTheDocument() {
+        SimApplication &big = desktop().launchApplication({"com.three", "Big"});
+        SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
+        document->raise();
+        editor.activate();
+        menuItem()->trigger();
+        after(2);
+        return board;
+    }
     QStringList focusLines() { return logged(delegate).filter(QStringLiteral("专注：")); }
     quint32 laptop = 0, external = 0;
     SimApplication &viewer = desktop().launchApplication({"com.two", "Viewer"});
@@ -332,12 +343,7 @@ TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
 // veiled whole at the darkness shown, and the hand-off that follows the
 // activation lights the new window.
 TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
-    SimApplication &big = desktop().launchApplication({"com.three", "Big"});
-    SimWindow &board = big.addWindow({.title = "Board", .frame = QRectF(50, 50, 1400, 900)});
-    document->raise();
-    editor.activate();
-    menuItem()->trigger();
-    after(2);
+    SimWindow &board = boardBehindTheDocument();
     FDDimPanel *panel = laptopPanel();
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->anchorID, document->number());
@@ -367,6 +373,26 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     after(2);
     ASSERT_TRUE(laptopPanel());
     EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
+}
+
+// A click on a window behind the lit one is predicted at the press: the
+// laptop is veiled whole at the darkness shown before any activation.
+TEST_F(FocusDimmerScenarioTest, AClickOnAWindowBehindIsPrefadedAtThePress) {
+    SimWindow &board = boardBehindTheDocument();
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, document->number());
+
+    const quint64 serial = dimmer().pointerSerial();
+    desktop().eventTap().inject({.type = LYEventLeftMouseDown, .location = QPointF(1300, 800)});
+    ASSERT_TRUE(panel->handoff) << "prepared at the press";
+    EXPECT_TRUE(panel->handoff->preflight);
+    EXPECT_EQ(panel->handoff->destinationID, board.number());
+    ASSERT_EQ(panel->handoff->sources.size(), 1);
+    EXPECT_NEAR(panel->handoff->sources.first()->alphaValue(), 0.65, 1e-9);
+    desktop().eventTap().inject({.type = LYEventLeftMouseUp, .location = QPointF(1300, 800)});
+    dispatch().runUntilIdle();
+    EXPECT_EQ(dimmer().pointerSerial(), serial + 1) << "the tap and the monitor report one press";
 }
 
 // Page 2 of the workspace window is the dimmer's settings page: its check
