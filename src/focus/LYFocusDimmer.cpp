@@ -72,14 +72,6 @@ QString shownText(const QJsonObject &configuration) {
                                                                 : QStringLiteral("突出当前焦点窗口"));
 }
 
-QList<quint32> ownWindowNumbers() {
-    QList<quint32> numbers;
-    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
-        if (window.number > 0)
-            numbers.append(window.number);
-    return numbers;
-}
-
 QString bundleOf(qint32 pid) {
     const std::optional<LYRunningApplication> app = LYPlatform().workspace().runningApplication(pid);
     return app ? app->bundleIdentifier : QString();
@@ -557,7 +549,7 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
     if (observedDirty_)
         requestObservedRefresh();
     if (windowEvents_ && windowEvents_->active() && result.windowIDs && !result.windowIDs->isEmpty())
-        windowEvents_->watchWindowIDs(*result.windowIDs + ownWindowNumbers());
+        windowEvents_->watchWindowIDs(*result.windowIDs + LYFocusEvents::ownWindowNumbers());
     status(shownText(store_.configuration()));
     updateMaintenanceTimer();
 }

@@ -70,15 +70,15 @@ void FECallback(quint32 eventNumber, const void *payload, std::size_t length) {
         owner->received(eventNumber, LYFocusEvents::windowNumber(eventNumber, payload, length));
 }
 
-QList<quint32> ownWindowNumbers() {
+} // namespace
+
+QList<quint32> LYFocusEvents::ownWindowNumbers() {
     QList<quint32> numbers;
     for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
         if (window.number > 0)
             numbers.append(window.number);
     return numbers;
 }
-
-} // namespace
 
 std::shared_ptr<LYFocusEvents> LYFocusEvents::make() {
     FERegistryLock(); // made once, before any callback can need it

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Dispatch.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -14,4 +16,12 @@ template <typename Done> bool processEventsUntil(Done done) {
     while (!done() && guard.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+// Until everything other threads posted to main so far has run there: a
+// marker posted now comes after it.
+inline bool serveWhatIsPosted() {
+    bool served = false;
+    LYMainAsync([&] { served = true; });
+    return processEventsUntil([&] { return served; });
 }

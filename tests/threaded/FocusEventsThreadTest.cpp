@@ -26,13 +26,6 @@ class FocusEventsThreadTest : public ::testing::Test {
         LYDispatchEngine::install(nullptr);
     }
 
-    // Until every drain posted so far has reached main.
-    void serveWhatIsPosted() {
-        bool served = false;
-        LYMainAsync([&] { served = true; });
-        ASSERT_TRUE(processEventsUntil([&] { return served; }));
-    }
-
     LYQtDispatch engine;
     std::unique_ptr<LYSimFixture> sim;
 };
@@ -93,13 +86,13 @@ TEST_F(FocusEventsThreadTest, CallbacksFromAnyThreadWhileSourcesStartAndStop) {
             break;
         }
         }
-        serveWhatIsPosted();
+        ASSERT_TRUE(serveWhatIsPosted());
     }
     source->stop();
     sending = false;
     for (std::thread &sender : senders)
         sender.join();
-    serveWhatIsPosted();
+    ASSERT_TRUE(serveWhatIsPosted());
 
     EXPECT_GT(deliveries, 0);
     EXPECT_EQ(wrong, 0);

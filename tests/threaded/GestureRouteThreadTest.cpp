@@ -63,15 +63,6 @@ class GestureRouteThreadTest : public ::testing::Test {
         LYDispatchEngine::install(nullptr);
     }
 
-    // Until every result posted so far has reached main. A stop waits for the
-    // gesture queue, and the queue posts a frame's results before it takes
-    // the next work, so a marker posted after a stop comes after them.
-    void serveWhatIsPosted() {
-        bool served = false;
-        LYMainAsync([&] { served = true; });
-        ASSERT_TRUE(processEventsUntil([&] { return served; }));
-    }
-
     LYQtDispatch engine;
     SimTrackpad trackpad;
     std::shared_ptr<LYGestureDevices> devices;
@@ -129,7 +120,7 @@ TEST_F(GestureRouteThreadTest, OwnersStartAndStopWhileTheDriverDeliversFrames) {
             break;
         }
         }
-        serveWhatIsPosted();
+        ASSERT_TRUE(serveWhatIsPosted());
     }
     for (const LYTrackpadDevice device : devicesInTurn)
         EXPECT_FALSE(trackpad.isRunning(device));
@@ -137,7 +128,9 @@ TEST_F(GestureRouteThreadTest, OwnersStartAndStopWhileTheDriverDeliversFrames) {
     keeper.stop();
     driving = false;
     driver.join();
-    serveWhatIsPosted();
+    // A stop waits for the gesture queue, which posts a frame's results before
+    // it takes the next work, so the marker comes after them.
+    ASSERT_TRUE(serveWhatIsPosted());
 
     EXPECT_GT(keeper.calls, 0);
     EXPECT_EQ(a.callsWhileStopped + b.callsWhileStopped + keeper.callsWhileStopped, 0);
