@@ -158,6 +158,7 @@ void LYFocusDimmer::start() {
     startEventsIfEnabled();
     maintenance_.start();
     installMouseMonitors();
+    probeDesktopAtStart();
 
     LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
     observe(workspace, LYWorkspaceScreenDidLock, [this](const LYNotification &) { screenLockChanged(true); });
@@ -605,6 +606,16 @@ void LYFocusDimmer::installMouseMonitors() {
     EventTap &tap = LYPlatform().eventTap();
     globalMouseMonitor_ = tap.addGlobalMonitor(LYEventMaskBit(LYEventLeftMouseDown), pressed);
     localMouseMonitor_ = tap.addLocalMonitor(LYEventMaskBit(LYEventLeftMouseDown), pressed);
+}
+
+// Started with the Finder in front, the user may be on its desktop: the
+// pointer's place is probed once as if pressed there.
+void LYFocusDimmer::probeDesktopAtStart() {
+    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
+    if (!front || front->bundleIdentifier != FDFinderBundleID)
+        return;
+    if (const std::optional<QPointF> pointer = LYPlatform().eventTap().pointerLocation())
+        observePointerPoint(*pointer);
 }
 
 void LYFocusDimmer::observePointerEvent(const InputEvent &event) {

@@ -177,6 +177,7 @@ class LYFocusDimmer {
     bool pointerUsable() const;
     bool pointerStackFresh() const;
     void installMouseMonitors();
+    void probeDesktopAtStart();
     // Hides everything while Mission Control shows; true while suspended.
     bool suspendForMissionControl();
     void startEventsIfEnabled();
