@@ -534,3 +534,23 @@ QSet<quint32> FDPanelRenderer::panelWindowIDs() const {
     }
     return ids;
 }
+
+void FDPanelRenderer::prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) {
+    for (const FDScreenContext &context : contexts) {
+        FDDimPanel *panel = panels_.value(context.id);
+        if (!panel || !panel->isVisible() || !panel->hasVerifiedPlacement || panel->targetAlpha <= kDimming ||
+            panel->level() != QYWindowLevel(anchor))
+            continue;
+        if (panel->parentWindowOf() != anchor) {
+            FDDetachOwnUnderlay(panel);
+            panel->pinnedDisplayFrame = context.ns;
+            panel->attachBelow(anchor);
+        }
+        panel->setFrame(context.ns);
+        panel->anchorID = QYOwnWindowNumber(anchor);
+        panel->fullShade = false;
+        panel->pendingOwnVerification = false;
+        panel->verificationStarted = 0;
+        panel->hasVerifiedPlacement = true;
+    }
+}

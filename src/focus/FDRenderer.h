@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSet>
 
+class QWidget;
+
 // What the dimmer asks of its overlay panels. Main thread.
 class FDRenderer {
   public:
@@ -35,4 +37,9 @@ class FDRenderer {
     // An announced activation of the target: a uniform pre-fade where the
     // target will cover the lit window.
     virtual void prepareUniformTarget(const FDWindowRow &target) = 0;
+    // One of this program's windows is about to come to the front: each
+    // shown, placed panel of the contexts at the anchor's level becomes the
+    // anchor's child, ordered below it and pinned to the context's display,
+    // so the window server carries it along. Nothing fades.
+    virtual void prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) = 0;
 };
