@@ -554,3 +554,18 @@ void FDPanelRenderer::prepareOwnActivation(QWidget *anchor, const QList<FDScreen
         panel->hasVerifiedPlacement = true;
     }
 }
+
+bool FDPanelRenderer::ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) {
+    bool detached = false;
+    for (FDDimPanel *panel : panels_) {
+        if (!panel || panel->parentWindowOf() != window)
+            continue;
+        if (display == panel->pinnedDisplayFrame) {
+            panel->setFrame(panel->pinnedDisplayFrame); // the parent dragged it along
+        } else {
+            FDDetachOwnUnderlay(panel);
+            detached = true;
+        }
+    }
+    return detached;
+}

@@ -59,6 +59,7 @@ class FDPanelRenderer : public FDRenderer {
     const FDWindowStack &latestNativeStack() const override { return latestNativeStack_; }
     void prepareUniformTarget(const FDWindowRow &target) override;
     void prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) override;
+    bool ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) override;
 
   private:
     struct Verification {

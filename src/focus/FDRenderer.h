@@ -3,7 +3,9 @@
 #include "focus/FDPlan.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSet>
+#include <optional>
 
 class QWidget;
 
@@ -42,4 +44,9 @@ class FDRenderer {
     // anchor's child, ordered below it and pinned to the context's display,
     // so the window server carries it along. Nothing fades.
     virtual void prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) = 0;
+    // An own window moved or was resized, now on the display of that frame
+    // (interface coordinates; none off every display): its children stay on
+    // their pinned display, or are detached when it left it. True when one
+    // was detached.
+    virtual bool ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) = 0;
 };

@@ -187,6 +187,8 @@ void LYFocusDimmer::start() {
     });
     observe(LYNotificationCenter::defaultCenter(), LYWindowWillActivateNotification,
             [this](const LYNotification &notification) { prepareOwnActivation(notification); });
+    observe(LYNotificationCenter::defaultCenter(), QYWindowDidMoveNotification,
+            [this](const LYNotification &notification) { ownWindowGeometryChanged(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYExternalWindowWillActivateNotification,
             [this](const LYNotification &notification) { prepareExternalActivation(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
@@ -263,6 +265,30 @@ void LYFocusDimmer::prepareExternalActivation(const LYNotification &notification
     ++generation_;
 }
 
+// The interface frame of the display holding the window's centre.
+std::optional<QRectF> LYFocusDimmer::displayFrameOf(const QList<FDScreenContext> &screens,
+                                                    const QWidget *window) {
+    const QPointF centre = window->frameGeometry().toRectF().center();
+    for (const FDScreenContext &screen : screens)
+        if (screen.cg.contains(centre))
+            return screen.ns;
+    return std::nullopt;
+}
+
+// A moved parent drags its panels along; one that left its display lets
+// them go and is rendered anew.
+void LYFocusDimmer::ownWindowGeometryChanged(const LYNotification &notification) {
+    const QList<QWidget *> windows = QYRegisteredWindows();
+    const auto moved = std::find(windows.begin(), windows.end(), notification.object);
+    if (!started_ || moved == windows.end() ||
+        renderer_->panelWindowIDs().contains(QYOwnWindowNumber(*moved)))
+        return;
+    if (renderer_->ownWindowGeometryChanged(*moved, displayFrameOf(screenSnapshot(), *moved))) {
+        ++generation_;
+        tick();
+    }
+}
+
 void LYFocusDimmer::prepareOwnActivation(const LYNotification &notification) {
     const QJsonArray excluded = store_.configuration().value("excludedApplications").toArray();
     const std::optional<LYRunningApplication> own = LYPlatform().workspace().runningApplication(ownProcess());
@@ -281,15 +307,12 @@ void LYFocusDimmer::prepareOwnActivation(const LYNotification &notification) {
     ownActivationPendingUntil_ = LYUptime() + kOwnActivationPending;
     const QList<quint64> spaces = spaceBridge_.spacesForWindow(QYOwnWindowNumber(anchor));
     const QList<FDScreenContext> screens = screenSnapshot();
-    const QPointF centre = anchor->frameGeometry().toRectF().center();
-    const auto display = std::find_if(screens.begin(), screens.end(), [&](const FDScreenContext &screen) {
-        return screen.cg.contains(centre);
-    });
-    if (display == screens.end())
+    const std::optional<QRectF> display = displayFrameOf(screens, anchor);
+    if (!display)
         return;
     QList<FDScreenContext> contexts;
     for (const FDScreenContext &screen : screens)
-        if (screen.ns == display->ns &&
+        if (screen.ns == *display &&
             (!screen.spaceID || (screen.isCurrent.value_or(false) && spaces.contains(*screen.spaceID))))
             contexts.append(screen);
     renderer_->prepareOwnActivation(anchor, contexts);

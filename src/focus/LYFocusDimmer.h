@@ -195,6 +195,8 @@ class LYFocusDimmer {
     // panels of its display go along with it as its children, and the focus
     // of other applications is not read meanwhile.
     void prepareOwnActivation(const LYNotification &notification);
+    void ownWindowGeometryChanged(const LYNotification &notification);
+    static std::optional<QRectF> displayFrameOf(const QList<FDScreenContext> &screens, const QWidget *window);
     void spaceChanged();
     void windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown);
     void displayChanged();

@@ -33,6 +33,7 @@ class FDPlanRecorder : public FDRenderer {
         ownActivations_.append(ids);
     }
     const QList<QStringList> &ownActivations() const { return ownActivations_; }
+    bool ownWindowGeometryChanged(QWidget *, const std::optional<QRectF> &) override { return false; }
 
     State state() const { return state_; }
     // The last plan rendered and its contexts.

@@ -139,7 +139,15 @@ TEST_F(PanelRendererTest, AnOwnActivationTakesThePanelAlongBelowTheWindow) {
     EXPECT_EQ(panel->frame(), laptop.ns);
     EXPECT_EQ(panel->pinnedDisplayFrame, laptop.ns);
     EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
-    FDDetachOwnUnderlay(panel);
+
+    // Moved within its display the window keeps the panel there; moved to
+    // the other display it lets the panel go.
+    QYSetWindowFrame(own.get(), QRectF(500, 400, 400, 300));
+    EXPECT_FALSE(renderer.ownWindowGeometryChanged(own.get(), laptop.ns));
+    EXPECT_EQ(panel->parentWindowOf(), own.get());
+    EXPECT_EQ(panel->frame(), laptop.ns);
+    EXPECT_TRUE(renderer.ownWindowGeometryChanged(own.get(), QRectF(1512, -98, 1920, 1080)));
+    EXPECT_EQ(panel->parentWindowOf(), nullptr);
 }
 
 TEST_F(PanelRendererTest, TwoCorrectDisplaysCostNoWritesAtAll) {
