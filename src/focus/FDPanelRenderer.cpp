@@ -534,3 +534,38 @@ QSet<quint32> FDPanelRenderer::panelWindowIDs() const {
     }
     return ids;
 }
+
+void FDPanelRenderer::prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) {
+    for (const FDScreenContext &context : contexts) {
+        FDDimPanel *panel = panels_.value(context.id);
+        if (!panel || !panel->isVisible() || !panel->hasVerifiedPlacement || panel->targetAlpha <= kDimming ||
+            panel->level() != QYWindowLevel(anchor))
+            continue;
+        if (panel->parentWindowOf() != anchor) {
+            FDDetachOwnUnderlay(panel);
+            panel->pinnedDisplayFrame = context.ns;
+            panel->attachBelow(anchor);
+        }
+        panel->setFrame(context.ns);
+        panel->anchorID = QYOwnWindowNumber(anchor);
+        panel->fullShade = false;
+        panel->pendingOwnVerification = false;
+        panel->verificationStarted = 0;
+        panel->hasVerifiedPlacement = true;
+    }
+}
+
+bool FDPanelRenderer::ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) {
+    bool detached = false;
+    for (FDDimPanel *panel : panels_) {
+        if (!panel || panel->parentWindowOf() != window)
+            continue;
+        if (display == panel->pinnedDisplayFrame) {
+            panel->setFrame(panel->pinnedDisplayFrame); // the parent dragged it along
+        } else {
+            FDDetachOwnUnderlay(panel);
+            detached = true;
+        }
+    }
+    return detached;
+}

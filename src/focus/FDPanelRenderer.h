@@ -58,6 +58,8 @@ class FDPanelRenderer : public FDRenderer {
     QList<QString> contexts() const { return panels_.keys(); }
     const FDWindowStack &latestNativeStack() const override { return latestNativeStack_; }
     void prepareUniformTarget(const FDWindowRow &target) override;
+    void prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) override;
+    bool ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) override;
 
   private:
     struct Verification {

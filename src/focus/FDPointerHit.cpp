@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kTimeout = 0.03;
 constexpr double kBudget = 0.25;
-const QString kFinder = QStringLiteral("com.apple.finder");
 
 // Left and top edges inside, right and bottom edges outside.
 bool inside(const QRectF &rect, const QPointF &point) {
@@ -69,7 +68,8 @@ std::optional<FDPointerOwner> FDPointerOwnerRow(const QVariantList &rows, const 
 FDPointerKind FDPointerHitKind(const QString &bundleID, const QString &elementRole,
                                const QString &windowRole) {
     static const QSet<QString> menus{"AXMenu", "AXMenuItem", "AXMenuBar", "AXMenuBarItem"};
-    if (bundleID == kFinder && windowRole == QLatin1String("AXScrollArea") && !menus.contains(elementRole))
+    if (bundleID == FDFinderBundleID && windowRole == QLatin1String("AXScrollArea") &&
+        !menus.contains(elementRole))
         return FDPointerKind::Desktop;
     if (windowRole == QLatin1String("AXWindow"))
         return FDPointerKind::Window;
@@ -90,7 +90,7 @@ FDPointerKind FDReadPointerHit(const QPointF &point, const QSet<quint32> &ignore
     if (owner->layer < 0) {
         pid = 0;
         for (const LYRunningApplication &app : workspace.runningApplications())
-            if (app.bundleIdentifier == kFinder) {
+            if (app.bundleIdentifier == FDFinderBundleID) {
                 pid = app.pid;
                 break;
             }

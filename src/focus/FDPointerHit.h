@@ -12,6 +12,9 @@
 // dimmer draws a conclusion from.
 enum class FDPointerKind { None, Desktop, Window };
 
+// The application whose desktop a press can land on.
+inline const QString FDFinderBundleID = QStringLiteral("com.apple.finder");
+
 // The front-most on-screen row under the point (left and top edges inside),
 // of any layer, passing over the ignored windows and rows with alpha 0.01 or
 // less: {window number, owner process, layer}.

@@ -3,7 +3,11 @@
 #include "focus/FDPlan.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSet>
+#include <optional>
+
+class QWidget;
 
 // What the dimmer asks of its overlay panels. Main thread.
 class FDRenderer {
@@ -35,4 +39,14 @@ class FDRenderer {
     // An announced activation of the target: a uniform pre-fade where the
     // target will cover the lit window.
     virtual void prepareUniformTarget(const FDWindowRow &target) = 0;
+    // One of this program's windows is about to come to the front: each
+    // shown, placed panel of the contexts at the anchor's level becomes the
+    // anchor's child, ordered below it and pinned to the context's display,
+    // so the window server carries it along. Nothing fades.
+    virtual void prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) = 0;
+    // An own window moved or was resized, now on the display of that frame
+    // (interface coordinates; none off every display): its children stay on
+    // their pinned display, or are detached when it left it. True when one
+    // was detached.
+    virtual bool ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) = 0;
 };

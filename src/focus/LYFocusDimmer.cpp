@@ -28,6 +28,9 @@ namespace {
 
 constexpr double kFastWindow = 0.5;
 constexpr double kOwnActivationValidation = 0.75;
+// How long another application's focus is not read after this program
+// announced the activation of one of its own windows.
+constexpr double kOwnActivationPending = 0.6;
 constexpr double kUnreadableGrace = 0.35;
 constexpr double kRefreshSpacing = 0.1;
 constexpr double kSoonest = 0.001;
@@ -150,6 +153,7 @@ void LYFocusDimmer::start() {
     startEventsIfEnabled();
     maintenance_.start();
     installMouseMonitors();
+    probeDesktopAtStart();
 
     LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();
     observe(workspace, LYWorkspaceScreenDidLock, [this](const LYNotification &) { screenLockChanged(true); });
@@ -173,6 +177,10 @@ void LYFocusDimmer::start() {
         if (panelRenderer_)
             panelRenderer_->accessibilityChanged();
     });
+    observe(LYNotificationCenter::defaultCenter(), LYWindowWillActivateNotification,
+            [this](const LYNotification &notification) { prepareOwnActivation(notification); });
+    observe(LYNotificationCenter::defaultCenter(), QYWindowDidMoveNotification,
+            [this](const LYNotification &notification) { ownWindowGeometryChanged(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYExternalWindowWillActivateNotification,
             [this](const LYNotification &notification) { prepareExternalActivation(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification,
@@ -244,8 +252,62 @@ void LYFocusDimmer::prepareExternalActivation(const LYNotification &notification
                              .bundleID = found && found->pid == qint32(*pid) ? found->bundleID : QString()};
     if (target && prefadeAllowed(target->bundleID))
         renderer_->prepareUniformTarget(*target);
+    ownActivationPendingUntil_ = 0;
     ownActivationValidationUntil_ = 0;
     ++generation_;
+}
+
+// The interface frame of the display holding the window's centre.
+std::optional<QRectF> LYFocusDimmer::displayFrameOf(const QList<FDScreenContext> &screens,
+                                                    const QWidget *window) {
+    const QPointF centre = window->frameGeometry().toRectF().center();
+    for (const FDScreenContext &screen : screens)
+        if (screen.cg.contains(centre))
+            return screen.ns;
+    return std::nullopt;
+}
+
+// A moved parent drags its panels along; one that left its display lets
+// them go and is rendered anew.
+void LYFocusDimmer::ownWindowGeometryChanged(const LYNotification &notification) {
+    const QList<QWidget *> windows = QYRegisteredWindows();
+    const auto moved = std::find(windows.begin(), windows.end(), notification.object);
+    if (!started_ || moved == windows.end() ||
+        renderer_->panelWindowIDs().contains(QYOwnWindowNumber(*moved)))
+        return;
+    if (renderer_->ownWindowGeometryChanged(*moved, displayFrameOf(screenSnapshot(), *moved))) {
+        ++generation_;
+        tick();
+    }
+}
+
+void LYFocusDimmer::prepareOwnActivation(const LYNotification &notification) {
+    const QJsonArray excluded = store_.configuration().value("excludedApplications").toArray();
+    const std::optional<LYRunningApplication> own = LYPlatform().workspace().runningApplication(ownProcess());
+    if (!started_ || !isEnabled() || !sessionAvailable_ || latches_.sleeping ||
+        excluded.contains(own ? own->bundleIdentifier : QString()) || suspendForMissionControl())
+        return;
+    const QList<QWidget *> windows = QYRegisteredWindows();
+    const auto posted = std::find(windows.begin(), windows.end(), notification.object);
+    QWidget *anchor = FDNativeGroupAnchor(
+        posted != windows.end() ? *posted
+                                : FDChooseOwnWindow(QApplication::activeWindow(), QYMainWindow(), nullptr));
+    if (!anchor || !anchor->isVisible() || QYWindowLevel(anchor) > LYFloatingWindowLevel ||
+        anchor->isMinimized())
+        return;
+    ++generation_;
+    ownActivationPendingUntil_ = LYUptime() + kOwnActivationPending;
+    const QList<quint64> spaces = spaceBridge_.spacesForWindow(QYOwnWindowNumber(anchor));
+    const QList<FDScreenContext> screens = screenSnapshot();
+    const std::optional<QRectF> display = displayFrameOf(screens, anchor);
+    if (!display)
+        return;
+    QList<FDScreenContext> contexts;
+    for (const FDScreenContext &screen : screens)
+        if (screen.ns == *display &&
+            (!screen.spaceID || (screen.isCurrent.value_or(false) && spaces.contains(*screen.spaceID))))
+            contexts.append(screen);
+    renderer_->prepareOwnActivation(anchor, contexts);
 }
 
 bool LYFocusDimmer::prefadeAllowed(const QString &bundleID) const {
@@ -416,6 +478,8 @@ std::optional<LYFocusDimmer::Target> LYFocusDimmer::target() {
     } else {
         focus.application = workspace.frontmostApplication();
         focus.process = focus.application ? focus.application->pid : 0;
+        if (focus.process != ownProcess() && LYUptime() < ownActivationPendingUntil_)
+            return std::nullopt; // the announced own activation comes first
     }
     const QJsonObject &configuration = store_.configuration();
     const bool excluded =
@@ -560,6 +624,8 @@ bool LYFocusDimmer::acceptsResultGeneration(quint64 generation, quint32 preview,
     if (preview)
         return windowSwitcherActive_ && preview == windowSwitcherPreviewID_ &&
                process == windowSwitcherPreviewPID_;
+    if (process != ownProcess() && LYUptime() < ownActivationPendingUntil_)
+        return false;
     return !windowSwitcherActive_;
 }
 
@@ -597,6 +663,16 @@ void LYFocusDimmer::installMouseMonitors() {
     EventTap &tap = LYPlatform().eventTap();
     globalMouseMonitor_ = tap.addGlobalMonitor(LYEventMaskBit(LYEventLeftMouseDown), pressed);
     localMouseMonitor_ = tap.addLocalMonitor(LYEventMaskBit(LYEventLeftMouseDown), pressed);
+}
+
+// Started with the Finder in front, the user may be on its desktop: the
+// pointer's place is probed once as if pressed there.
+void LYFocusDimmer::probeDesktopAtStart() {
+    const std::optional<LYRunningApplication> front = LYPlatform().workspace().frontmostApplication();
+    if (!front || front->bundleIdentifier != FDFinderBundleID)
+        return;
+    if (const std::optional<QPointF> pointer = LYPlatform().eventTap().pointerLocation())
+        observePointerPoint(*pointer);
 }
 
 void LYFocusDimmer::observePointerEvent(const InputEvent &event) {
@@ -818,6 +894,7 @@ bool LYFocusDimmer::suspendForMissionControl() {
     ++generation_;
     focusCache_ = std::make_shared<FDFocusCache>();
     unreadableSince_ = 0;
+    ownActivationPendingUntil_ = 0;
     ownActivationValidationUntil_ = 0;
     if (!active)
         return false;
@@ -861,7 +938,8 @@ void LYFocusDimmer::updateMaintenanceTimer() {
     const bool busy = !renderer_->panelsIdle() || buttonDown() || inFlight_ || windowSwitcherActive_;
     const bool hot = observedDirty_ || (windowEvents_ && windowEvents_->hasPendingEvents()) ||
                      missionControlShowing_ || now < fastMaintenanceUntil_ ||
-                     now < missionControl_.burstUntil() || now < ownActivationValidationUntil_;
+                     now < missionControl_.burstUntil() || now < ownActivationPendingUntil_ ||
+                     now < ownActivationValidationUntil_;
     const bool paused = latches_.sleeping || !sessionAvailable_ || guardSuspended_;
     maintenance_.apply(FDChooseCadence(
         {.enabled = isEnabled(),

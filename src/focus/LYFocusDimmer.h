@@ -177,6 +177,7 @@ class LYFocusDimmer {
     bool pointerUsable() const;
     bool pointerStackFresh() const;
     void installMouseMonitors();
+    void probeDesktopAtStart();
     // Hides everything while Mission Control shows; true while suspended.
     bool suspendForMissionControl();
     void startEventsIfEnabled();
@@ -190,6 +191,12 @@ class LYFocusDimmer {
     // program: pre-fade towards it, and outdate what was pending.
     void prepareExternalActivation(const LYNotification &notification);
     bool prefadeAllowed(const QString &bundleID) const;
+    // One of this program's windows is about to be activated: the shown
+    // panels of its display go along with it as its children, and the focus
+    // of other applications is not read meanwhile.
+    void prepareOwnActivation(const LYNotification &notification);
+    void ownWindowGeometryChanged(const LYNotification &notification);
+    static std::optional<QRectF> displayFrameOf(const QList<FDScreenContext> &screens, const QWidget *window);
     void spaceChanged();
     void windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown);
     void displayChanged();
@@ -260,6 +267,7 @@ class LYFocusDimmer {
     bool windowSwitcherActive_ = false;
     quint32 windowSwitcherPreviewID_ = 0;
     qint32 windowSwitcherPreviewPID_ = 0;
+    double ownActivationPendingUntil_ = 0;    // uptime
     double ownActivationValidationUntil_ = 0; // uptime
     double unreadableSince_ = 0;              // uptime
     bool guardSuspended_ = false;

@@ -92,6 +92,7 @@ class QYWindowMirror : public QObject {
         case QEvent::Resize:
             if (number_ && registry())
                 registry()->windowMoved(number_, window_->frameGeometry());
+            LYNotificationCenter::defaultCenter().post(QYWindowDidMoveNotification, window_);
             break;
         default:
             break;

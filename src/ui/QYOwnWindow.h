@@ -46,6 +46,9 @@ void QYSetWindowFrame(QWidget *window, const QRectF &frame);
 // Posted on LYNotificationCenter::defaultCenter(), on the main thread, when
 // one of the registered windows becomes the key window; the object is the window.
 inline const QString QYWindowDidBecomeKeyNotification = QStringLiteral("QYWindowDidBecomeKey");
+// Posted likewise after a registered window moved or was resized; the
+// object is the window.
+inline const QString QYWindowDidMoveNotification = QStringLiteral("QYWindowDidMove");
 // The program's main window: the regular (non-panel) registered window that
 // became key last, while it is still shown; null otherwise. Main thread only.
 QWidget *QYMainWindow();

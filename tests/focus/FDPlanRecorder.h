@@ -25,6 +25,15 @@ class FDPlanRecorder : public FDRenderer {
     const FDWindowStack &latestNativeStack() const override { return stack_; }
     void prepareUniformTarget(const FDWindowRow &target) override { preparedTargets_.append(target); }
     const QList<FDWindowRow> &preparedTargets() const { return preparedTargets_; }
+    // The contexts handed over at each own activation.
+    void prepareOwnActivation(QWidget *, const QList<FDScreenContext> &contexts) override {
+        QStringList ids;
+        for (const FDScreenContext &context : contexts)
+            ids.append(context.id);
+        ownActivations_.append(ids);
+    }
+    const QList<QStringList> &ownActivations() const { return ownActivations_; }
+    bool ownWindowGeometryChanged(QWidget *, const std::optional<QRectF> &) override { return false; }
 
     State state() const { return state_; }
     // The last plan rendered and its contexts.
@@ -38,6 +47,7 @@ class FDPlanRecorder : public FDRenderer {
     QList<FDScreenContext> screens_;
     int renders_ = 0;
     QStringList withdrawnContexts_;
+    QList<QStringList> ownActivations_;
     FDWindowStack stack_;
     QList<FDWindowRow> preparedTargets_;
 };

@@ -2,10 +2,14 @@
 #include "platform/Accessibility.h"
 #include "platform/sim/SimSession.h"
 
+#include "base/LYActivationNotices.h"
 #include "platform/InputEvent.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
+#include "ui/QYOwnWindow.h"
+
 #include <QJsonArray>
+#include <memory>
 
 namespace {
 
@@ -241,6 +245,39 @@ TEST_F(FocusDimmerTest, TheTimerIsFastWhileReadingSlowWhenPausedAndIdleWhenDisab
 
 // Without window-server events, a timer tick skips the read while the
 // keyboard has been idle over a second and the quiet render is under 0.4 s
+// An announced activation of one of the program's windows hands the shown
+// context of its display to the panels, to go along with the window, and
+// holds reads of another application's focus for 0.6 s; an announced
+// activation of another application's window ends the hold at once.
+TEST_F(FocusDimmerTest, AnOwnActivationTakesThePanelAlongAndHoldsOtherReads) {
+    started();
+    std::unique_ptr<QWidget> own(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    QYSetWindowFrame(own.get(), QRectF(300, 300, 400, 300));
+    own->show();
+    dispatch().runUntilIdle();
+    settle();
+    const int renders = recorder->renders();
+
+    LYNotificationCenter::defaultCenter().post(LYWindowWillActivateNotification, own.get());
+    EXPECT_EQ(recorder->ownActivations(), QList<QStringList>{{laptopShown()}});
+    dimmer->windowGeometryDidChange();
+    settle();
+    dispatch().advance(0.5);
+    settle();
+    EXPECT_EQ(recorder->renders(), renders) << "the editor's focus waits";
+    dispatch().advance(0.3);
+    settle();
+    EXPECT_GT(recorder->renders(), renders) << "then it is read again";
+
+    LYNotificationCenter::defaultCenter().post(LYWindowWillActivateNotification, own.get());
+    LYNotificationCenter::defaultCenter().post(LYExternalWindowWillActivateNotification, nullptr,
+                                               {{"pid", viewerWindow->pid()}});
+    const int held = recorder->renders();
+    dimmer->windowGeometryDidChange();
+    settle();
+    EXPECT_GT(recorder->renders(), held);
+}
+
 // old; a key or a held button keeps it reading.
 TEST_F(FocusDimmerTest, TimerTicksSkipTheReadJustAfterAQuietRender) {
     started();

@@ -8,8 +8,10 @@
 #include "platform/WindowServer.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimWindowServer.h"
+#include "ui/QYOwnWindow.h"
 
 #include <QJsonArray>
+#include <memory>
 #include <random>
 
 namespace {
@@ -109,6 +111,43 @@ TEST_F(PanelRendererTest, AWindowBroughtToTheFrontCostsOneOrderBelowAndNoAlphaWr
     EXPECT_EQ(panel->alphaWrites(), writes);
     EXPECT_EQ(counts(panel).orderOut, 0);
     EXPECT_EQ(counts(panel).orderBelow, before.orderBelow + 25);
+}
+
+// Before one of the program's windows comes to the front, the shown panel of
+// its context becomes that window's child right below it, pinned to the
+// display and keeping its darkness; a panel of another level stays as it is.
+TEST_F(PanelRendererTest, AnOwnActivationTakesThePanelAlongBelowTheWindow) {
+    ASSERT_TRUE(render(on(*document)));
+    FDDimPanel *panel = laptopPanel();
+    std::unique_ptr<QWidget> floating(QYMakeWindow<QWidget>(QYWindowKind::Panel));
+    std::unique_ptr<QWidget> own(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    for (QWidget *window : {floating.get(), own.get()}) {
+        QYSetWindowFrame(window, QRectF(300, 300, 400, 300));
+        window->show();
+    }
+    FDScreenContext laptop;
+    for (const FDScreenContext &context : screens())
+        if (context.id == laptopShown())
+            laptop = context;
+
+    renderer.prepareOwnActivation(floating.get(), {laptop});
+    EXPECT_EQ(panel->parentWindowOf(), nullptr) << "level 3";
+    renderer.prepareOwnActivation(own.get(), {laptop});
+    EXPECT_EQ(panel->parentWindowOf(), own.get());
+    EXPECT_EQ(inFrontOf(panel), QYOwnWindowNumber(own.get()));
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(own.get()));
+    EXPECT_EQ(panel->frame(), laptop.ns);
+    EXPECT_EQ(panel->pinnedDisplayFrame, laptop.ns);
+    EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
+
+    // Moved within its display the window keeps the panel there; moved to
+    // the other display it lets the panel go.
+    QYSetWindowFrame(own.get(), QRectF(500, 400, 400, 300));
+    EXPECT_FALSE(renderer.ownWindowGeometryChanged(own.get(), laptop.ns));
+    EXPECT_EQ(panel->parentWindowOf(), own.get());
+    EXPECT_EQ(panel->frame(), laptop.ns);
+    EXPECT_TRUE(renderer.ownWindowGeometryChanged(own.get(), QRectF(1512, -98, 1920, 1080)));
+    EXPECT_EQ(panel->parentWindowOf(), nullptr);
 }
 
 TEST_F(PanelRendererTest, TwoCorrectDisplaysCostNoWritesAtAll) {

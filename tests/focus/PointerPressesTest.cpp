@@ -204,6 +204,23 @@ TEST_F(PointerPressesTest, APressOnAnotherWindowIsPreparedBeforeItsActivation) {
     EXPECT_EQ(tap.monitorCount(), 0);
 }
 
+// Started with the Finder in front, the dimmer probes where the pointer rests
+// as if it were pressed there; with another application in front it does not.
+TEST_F(PointerPressesTest, AStartWithTheFinderInFrontProbesThePointer) {
+    desktop().eventTap().setPointerLocation(QPointF(1400, 900)); // the laptop's desktop
+    started();
+    EXPECT_EQ(dimmer->pointerSerial(), 0u) << "the editor is in front";
+    dimmer->stop();
+
+    finder.activate();
+    dispatch().runUntilIdle();
+    dimmer->start();
+    EXPECT_EQ(dimmer->pointerSerial(), 1u);
+    EXPECT_EQ(hitTests(), 1);
+    settle();
+    EXPECT_EQ(dimmer->desktopScreens(), QSet<QString>{laptopShown()});
+}
+
 // Only the newest press of the current epoch counts.
 TEST_F(PointerPressesTest, StaleHitsAreRefused) {
     started();
