@@ -71,24 +71,39 @@ timespec monotonicAfter(double seconds) {
 
 } // namespace
 
-LYQtMainSlot::LYQtMainSlot(LYBlock fn)
-    : Impl(std::move(fn)), timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
-    if (timerFd_ < 0)
-        qFatal("LYMainSlot: no timerfd");
-    timerNotifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
-    QObject::connect(timerNotifier_.get(), &QSocketNotifier::activated, this, [this] { timerReadable(); });
-}
+LYQtMainSlot::LYQtMainSlot(LYBlock fn) : Impl(std::move(fn)) {}
 
 LYQtMainSlot::~LYQtMainSlot() {
     cancel();
     timerNotifier_.reset();
-    close(timerFd_);
+    if (timerFd_ >= 0)
+        close(timerFd_);
+}
+
+// Made at the first delayed arming: a slot only ever posted needs no timer,
+// and a notifier needs the application's event loop, which a command-line
+// run that makes the features without arming them has not got.
+bool LYQtMainSlot::makeTimer() {
+    if (timerNotifier_)
+        return true;
+    if (!QCoreApplication::instance())
+        return false;
+    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timerFd_ < 0)
+        qFatal("LYMainSlot: no timerfd");
+    timerNotifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
+    QObject::connect(timerNotifier_.get(), &QSocketNotifier::activated, this, [this] { timerReadable(); });
+    return true;
 }
 
 // The monotonic clock is the one LYUptime() reads (steady_clock), and an
 // absolute timerfd never expires before its time: no early firing to re-arm.
 void LYQtMainSlot::armAfter(double seconds) {
     cancel();
+    if (!makeTimer()) {
+        qWarning("LYMainSlot armed without an application object: nothing runs it");
+        return;
+    }
     const itimerspec when{{0, 0}, monotonicAfter(seconds)};
     timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &when, nullptr);
     timerArmed_ = true;

@@ -12,9 +12,10 @@ class QSocketNotifier;
 // posted to itself, so it keeps its place among the work LYMainAsync posts;
 // the event's storage is taken from a pool that keeps it for the next arming.
 // Armed with a delay it is a monotonic timerfd watched by a socket notifier,
-// both made once: arming sets the timerfd (a system call, no allocation);
-// like Qt's timers it also fires inside nested and modal loops. Main thread
-// only, with an application object.
+// both made at the first such arming; arming again sets the timerfd (a system
+// call, no allocation). Like Qt's timers it also fires inside nested and
+// modal loops. Main thread only; it runs nothing without an application
+// object.
 class LYQtMainSlot final : public QObject, public LYMainSlot::Impl {
   public:
     explicit LYQtMainSlot(LYBlock fn);
@@ -29,6 +30,7 @@ class LYQtMainSlot final : public QObject, public LYMainSlot::Impl {
     void customEvent(QEvent *event) override;
 
   private:
+    bool makeTimer();
     void timerReadable();
 
     int timerFd_ = -1;

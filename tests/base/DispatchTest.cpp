@@ -534,7 +534,8 @@ TEST_F(QtDispatchTest, SlotsKeepTheirPlaceAmongPostsFireOnTimeAndArmWithoutAlloc
         return;
     int ran = 0;
     LYMainSlot counted([&] { ++ran; });
-    counted.armAsync(); // the first event's storage is made here
+    counted.armAfter(10); // its timer is made here,
+    counted.armAsync();   // and the first event's storage
     ASSERT_TRUE(serveUntil([&] { return ran == 1; }));
     {
         AllocationCounter counter;
