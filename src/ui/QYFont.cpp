@@ -21,7 +21,7 @@ QString resolvedFamily(const QFont &base) {
 
 // The weight of family's upright face that a request for weight gets: the
 // nearest it has. Nothing when the family has none, or two are equally near
-// and either may be chosen.
+// and either may be chosen. Main thread only, as resolvedFamily.
 std::optional<int> faceWeight(const QString &family, int weight) {
     static QHash<QString, QList<int>> weights;
     auto found = weights.constFind(family);
