@@ -35,6 +35,9 @@ LYAppBar::LYAppBar(LYEventHub &hub, Host host)
           if (chordHeld_ && !chordConsumed_ && !hub_.secureInputActive())
               renderPanel();
       }) {
+    // The one activation a chord needs, made now so that the first chord
+    // allocates nothing either.
+    activations_.push_back(std::make_unique<Activation>(*this));
     applySettings(QJsonObject());
 }
 
