@@ -177,8 +177,11 @@ void LYFocusDimmer::start() {
         if (panelRenderer_)
             panelRenderer_->accessibilityChanged();
     });
-    observe(LYNotificationCenter::defaultCenter(), LYWindowWillActivateNotification,
-            [this](const LYNotification &notification) { prepareOwnActivation(notification); });
+    // The program's own window is announced by name; the program coming to
+    // the front by the application's notice, without a window.
+    for (const QString &name : {LYWindowWillActivateNotification, LYApplicationWillBecomeActiveNotification})
+        observe(LYNotificationCenter::defaultCenter(), name,
+                [this](const LYNotification &notification) { prepareOwnActivation(notification); });
     observe(LYNotificationCenter::defaultCenter(), QYWindowDidMoveNotification,
             [this](const LYNotification &notification) { ownWindowGeometryChanged(notification); });
     observe(LYNotificationCenter::defaultCenter(), LYExternalWindowWillActivateNotification,
@@ -289,9 +292,10 @@ void LYFocusDimmer::prepareOwnActivation(const LYNotification &notification) {
         return;
     const QList<QWidget *> windows = QYRegisteredWindows();
     const auto posted = std::find(windows.begin(), windows.end(), notification.object);
-    QWidget *anchor = FDNativeGroupAnchor(
-        posted != windows.end() ? *posted
-                                : FDChooseOwnWindow(QApplication::activeWindow(), QYMainWindow(), nullptr));
+    QWidget *anchor =
+        FDNativeGroupAnchor(posted != windows.end() ? *posted
+                                                    : FDChooseOwnWindow(QApplication::activeWindow(),
+                                                                        QYMainWindow(), page_.host()));
     if (!anchor || !anchor->isVisible() || QYWindowLevel(anchor) > LYFloatingWindowLevel ||
         anchor->isMinimized())
         return;

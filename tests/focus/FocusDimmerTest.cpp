@@ -8,6 +8,7 @@
 #include "platform/sim/SimEvents.h"
 #include "ui/QYOwnWindow.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <memory>
 
@@ -243,8 +244,6 @@ TEST_F(FocusDimmerTest, TheTimerIsFastWhileReadingSlowWhenPausedAndIdleWhenDisab
     EXPECT_DOUBLE_EQ(dimmer->maintenance().timer()->interval(), kFDFastInterval);
 }
 
-// Without window-server events, a timer tick skips the read while the
-// keyboard has been idle over a second and the quiet render is under 0.4 s
 // An announced activation of one of the program's windows hands the shown
 // context of its display to the panels, to go along with the window, and
 // holds reads of another application's focus for 0.6 s; an announced
@@ -278,6 +277,29 @@ TEST_F(FocusDimmerTest, AnOwnActivationTakesThePanelAlongAndHoldsOtherReads) {
     EXPECT_GT(recorder->renders(), held);
 }
 
+// The program coming to the front is announced without a window: the
+// workspace window the page lives in takes its display's panel along.
+// Another application coming to the front announces nothing.
+TEST_F(FocusDimmerTest, TheProgramComingToTheFrontTakesThePanelAlongToItsWindow) {
+    started();
+    std::unique_ptr<QWidget> host(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    QYSetWindowFrame(host.get(), QRectF(300, 300, 400, 300));
+    host->show();
+    dimmer->embeddedViewForWindow(host.get());
+    viewer.activate();
+    settle();
+    EXPECT_TRUE(recorder->ownActivations().isEmpty());
+
+    const quint64 generation = dimmer->generation();
+    desktop().ownApplication().activate();
+    dispatch().runUntilIdle();
+    EXPECT_EQ(recorder->ownActivations(), QList<QStringList>{{laptopShown()}});
+    EXPECT_EQ(recorder->ownAnchors(), QList<quint32>{QYOwnWindowNumber(host.get())});
+    EXPECT_GT(dimmer->generation(), generation);
+}
+
+// Without window-server events, a timer tick skips the read while the
+// keyboard has been idle over a second and the quiet render is under 0.4 s
 // old; a key or a held button keeps it reading.
 TEST_F(FocusDimmerTest, TimerTicksSkipTheReadJustAfterAQuietRender) {
     started();

@@ -235,6 +235,29 @@ TEST_F(FocusDimmerScenarioTest, TheProgramsOwnWindowIsItsOwnFocus) {
     EXPECT_EQ(focusLines().last(), "专注：当前没有可用窗口，已撤下遮罩");
 }
 
+// Coming back to the program while its focus page is open: the program is
+// announced before it comes to the front, and the laptop's panel goes along
+// with the workspace window as its child at once, before any focus is read.
+TEST_F(FocusDimmerScenarioTest, ComingBackToTheProgramTakesThePanelAlongToItsWindow) {
+    menuItem()->trigger();
+    QYWorkspaceWindow &workspace = delegate.workspace()->workspace();
+    workspace.showSection(QYWorkspaceWindow::Focus);
+    settle();
+    editor.activate();
+    after(2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, document->number());
+    ASSERT_EQ(panel->parentWindowOf(), nullptr);
+    const double alpha = panel->alphaValue();
+
+    desktop().ownApplication().activate();
+    dispatch().runUntilIdle(); // the notices; no read has run
+    EXPECT_EQ(panel->parentWindowOf(), workspace.window());
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(workspace.window()));
+    EXPECT_EQ(panel->alphaValue(), alpha) << "nothing fades";
+}
+
 // With the information list naming a report file, the dimmer rewrites it at
 // most every 5 s, created owner-only in an owner-only folder; another process
 // of this user may ask for it at once, but not more than twice a second.
