@@ -45,6 +45,12 @@ struct LYRunningApplication;
 //
 // Main thread, except the snapshot read. Nothing runs after stop() or once
 // the controller is gone.
+//
+// One class in five files: LYFocusDimmer.cpp (lifecycle, events, the tick
+// and the result), LYFocusDimmerActivation.cpp (announced activations and
+// moved program windows), LYFocusDimmerPointer.cpp (presses),
+// LYFocusDimmerPauses.cpp (session, sleep, Mission Control) and
+// LYFocusDimmerUpkeep.cpp (cadence, refreshes, the performance report).
 class LYFocusDimmer {
   public:
     static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
@@ -158,6 +164,10 @@ class LYFocusDimmer {
 
   private:
     struct Target;
+
+    static qint32 ownProcess();
+    // The current session is on the console, unlocked and this user's.
+    static bool sessionReady();
 
     std::unique_ptr<FDRenderer> makePanelRenderer();
     void scheduleRetry();
