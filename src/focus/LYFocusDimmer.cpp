@@ -164,7 +164,7 @@ void LYFocusDimmer::stop() {
         windowEvents_->stop();
     windowEvents_.reset();
     observedRefreshPending_ = false;
-    dropPointerProbe();
+    probes_.invalidate();
     missionControlShowing_ = false;
     desktopScreens_.clear();
     desktopEvidence_.clear();
@@ -222,7 +222,7 @@ void LYFocusDimmer::displayChanged() {
     displayDescriptorsCache_.reset();
     QVariantList geometry = FDDisplayGeometry();
     if (geometry != displayGeometry_) {
-        dropPointerProbe();
+        probes_.invalidate();
         displayGeometry_ = std::move(geometry);
     }
     refocus();

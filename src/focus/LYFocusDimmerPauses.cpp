@@ -49,7 +49,7 @@ bool LYFocusDimmer::reconcileSession() {
         setSessionAvailable(usable);
         ++generation_;
         if (!usable)
-            dropPointerProbe();
+            probes_.invalidate();
     }
     return usable;
 }
@@ -64,7 +64,7 @@ void LYFocusDimmer::setSessionAvailable(bool available) {
         tick();
         return;
     }
-    dropPointerProbe();
+    probes_.invalidate();
     if (windowEvents_)
         windowEvents_->stop();
     renderer_->hidePanels();
@@ -137,7 +137,7 @@ bool LYFocusDimmer::suspendForMissionControl() {
     ownActivationValidationUntil_ = 0;
     if (!active)
         return false;
-    dropPointerProbe();
+    probes_.invalidate();
     if (onPresentationSuspended)
         onPresentationSuspended();
     renderer_->hidePanels();

@@ -20,11 +20,6 @@ constexpr double kQuietPointerStack = 2.25;
 
 } // namespace
 
-void LYFocusDimmer::dropPointerProbe() {
-    ++pointerEpoch_;
-    pendingProbe_.reset();
-}
-
 bool LYFocusDimmer::pointerUsable() const {
     return started_ && isEnabled() && sessionAvailable_ && !latches_.sleeping && !windowSwitcherActive_;
 }
@@ -37,11 +32,8 @@ void LYFocusDimmer::observePointerDown(QPointF location, quint64 timestamp) {
         });
         return;
     }
-    // The tap and the monitors report one physical press with one timestamp.
-    if (timestamp != 0 && timestamp == lastPointerTimestamp_)
-        return;
-    lastPointerTimestamp_ = timestamp;
-    observePointerPoint(location);
+    if (probes_.press(timestamp))
+        observePointerPoint(location);
 }
 
 void LYFocusDimmer::installMouseMonitors() {
@@ -111,37 +103,28 @@ void LYFocusDimmer::observePointerPoint(QPointF location) {
             (window.ignoresMouseEvents || renderer_->panelWindowIDs().contains(window.number)))
             ignored.insert(window.number);
     pointerIgnoredWindowIDs_ = std::make_shared<const QSet<quint32>>(std::move(ignored));
-    ++pointerSerial_;
+    probes_.queue(*screen, location);
     latestPointerContext_ = FDPointerContext{renderer_->anchorOf(*screen), activationSerial_};
-    pendingProbe_ = PointerProbe{0, *screen, location, pointerSerial_, pointerEpoch_};
     drainPointerProbe();
 }
 
-// One hit test at a time; a newer press waits and replaces an older waiting one.
+// Runs the waiting hit test on the pointer queue, unless one runs.
 void LYFocusDimmer::drainPointerProbe() {
-    if (pointerProbeInFlight_ || !pendingProbe_)
+    const std::optional<FDPointerProbes::Probe> probe = probes_.take();
+    if (!probe)
         return;
-    const PointerProbe probe = *std::exchange(pendingProbe_, std::nullopt);
-    pointerProbeInFlight_ = true;
-    pointerQueue_.async([this, alive = std::weak_ptr<int>(alive_), probe, ignored = pointerIgnoredWindowIDs_,
-                         own = ownProcess()] {
+    pointerQueue_.async([this, alive = std::weak_ptr<int>(alive_), probe = *probe,
+                         ignored = pointerIgnoredWindowIDs_, own = ownProcess()] {
         const FDPointerKind kind = FDReadPointerHit(probe.point, *ignored, own);
         LYMainAsync([this, alive, probe, kind] {
             if (alive.expired())
                 return;
-            pointerProbeInFlight_ = false;
             const bool applied = applyPointerKind(kind, probe.screenID, probe.epoch, probe.serial);
-            const bool current = started_ && probe.epoch == pointerEpoch_ && probe.serial == pointerSerial_;
-            if (!applied && probe.attempt == 0 && current) {
+            if (probes_.finished(probe, applied) && started_) {
                 // Once more, 60 ms later, unless something newer came.
                 LYMainAfter(kPointerRetry, [this, alive, probe] {
-                    if (alive.expired() || !started_ || probe.epoch != pointerEpoch_ ||
-                        probe.serial != pointerSerial_)
-                        return;
-                    PointerProbe retry = probe;
-                    retry.attempt = 1;
-                    pendingProbe_ = retry;
-                    drainPointerProbe();
+                    if (!alive.expired() && started_ && probes_.retry(probe))
+                        drainPointerProbe();
                 });
             }
             drainPointerProbe();
@@ -151,8 +134,8 @@ void LYFocusDimmer::drainPointerProbe() {
 
 bool LYFocusDimmer::applyPointerKind(FDPointerKind kind, const QString &screenID, quint64 epoch,
                                      quint64 serial) {
-    if (!pointerUsable() || kind == FDPointerKind::None || screenID.isEmpty() || epoch != pointerEpoch_ ||
-        serial != pointerSerial_)
+    if (!pointerUsable() || kind == FDPointerKind::None || screenID.isEmpty() ||
+        !probes_.current(epoch, serial))
         return false;
     displayDescriptorsCache_.reset();
     const QList<FDScreenContext> screens = screenSnapshot();
