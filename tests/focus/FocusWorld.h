@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QStringList>
+#include <algorithm>
 
 // Two displays: the laptop (main) with two Spaces, the first shown, and an
 // external display beside it. The editor ("com.one") has a document on the
@@ -61,6 +62,14 @@ class FocusWorld : public LYTestFixture {
     // Runs reads and their results until nothing is left to do now.
     void settle() {
         while (dispatch().drain(LYFocusDimmer::kReadQueueLabel) + dispatch().runUntilIdle() > 0) {
+        }
+    }
+    // Moves virtual time in steps of 50 ms, letting every read and result
+    // run as they come.
+    void after(double seconds) {
+        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
+            dispatch().advance(std::min(0.05, seconds - step));
+            settle();
         }
     }
     int readsWaiting() { return dispatch().pendingCount(LYFocusDimmer::kReadQueueLabel); }

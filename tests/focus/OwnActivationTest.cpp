@@ -24,13 +24,6 @@ class OwnActivationTest : public FocusWorld {
     void announce(QWidget *announced) {
         LYNotificationCenter::defaultCenter().post(LYWindowWillActivateNotification, announced);
     }
-    // Virtual time in steps of 50 ms, every read and result run as it comes.
-    void after(double seconds) {
-        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
-            dispatch().advance(0.05);
-            settle();
-        }
-    }
 
     std::unique_ptr<QWidget> window{QYMakeWindow<QWidget>(QYWindowKind::Regular)};
     QWidget *sheet = QYMakeWindow<QWidget>(QYWindowKind::Regular, window.get()); // owned by window

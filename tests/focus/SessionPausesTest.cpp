@@ -9,16 +9,9 @@ using State = FDPlanRecorder::State;
 const QString Paused = QStringLiteral("锁屏或休眠期间已撤下遮罩");
 const QString InMissionControl = QStringLiteral("调度中心中已暂停专注遮罩");
 
-// The dimmer started on the two-display world; `after` moves virtual time
-// in steps of 50 ms, letting every read and result run as they come.
+// The dimmer started on the two-display world.
 class SessionPausesTest : public FocusWorld {
   protected:
-    void after(double seconds) {
-        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
-            dispatch().advance(std::min(0.05, seconds - step));
-            settle();
-        }
-    }
     SimSession &session() { return desktop().session(); }
 };
 
