@@ -8,7 +8,6 @@
 #include "platform/sim/SimEvents.h"
 #include "ui/QYOwnWindow.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <memory>
 
@@ -275,27 +274,6 @@ TEST_F(FocusDimmerTest, AnOwnActivationTakesThePanelAlongAndHoldsOtherReads) {
     dimmer->windowGeometryDidChange();
     settle();
     EXPECT_GT(recorder->renders(), held);
-}
-
-// The program coming to the front is announced without a window: the
-// workspace window the page lives in takes its display's panel along.
-// Another application coming to the front announces nothing.
-TEST_F(FocusDimmerTest, TheProgramComingToTheFrontTakesThePanelAlongToItsWindow) {
-    started();
-    std::unique_ptr<QWidget> host(QYMakeWindow<QWidget>(QYWindowKind::Regular));
-    QYSetWindowFrame(host.get(), QRectF(300, 300, 400, 300));
-    host->show();
-    dimmer->embeddedViewForWindow(host.get());
-    viewer.activate();
-    settle();
-    EXPECT_TRUE(recorder->ownActivations().isEmpty());
-
-    const quint64 generation = dimmer->generation();
-    desktop().ownApplication().activate();
-    dispatch().runUntilIdle();
-    EXPECT_EQ(recorder->ownActivations(), QList<QStringList>{{laptopShown()}});
-    EXPECT_EQ(recorder->ownAnchors(), QList<quint32>{QYOwnWindowNumber(host.get())});
-    EXPECT_GT(dimmer->generation(), generation);
 }
 
 // Without window-server events, a timer tick skips the read while the

@@ -100,6 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                                    false}),
     [](const ::testing::TestParamInfo<AnnounceCase> &info) { return std::string(info.param.name); });
 
+// The program coming to the front is announced without a window: the
+// workspace window the page lives in takes its display's panel along.
+// Another application coming to the front announces nothing.
+TEST_F(OwnActivationTest, TheProgramComingToTheFrontTakesThePanelAlongToItsWindow) {
+    started();
+    window->show();
+    dimmer->embeddedViewForWindow(window.get());
+    viewer.activate();
+    settle();
+    EXPECT_TRUE(recorder->ownActivations().isEmpty());
+
+    const quint64 generation = dimmer->generation();
+    desktop().ownApplication().activate();
+    dispatch().runUntilIdle();
+    EXPECT_EQ(recorder->ownActivations(), QList<QStringList>{{laptopShown()}});
+    EXPECT_EQ(recorder->ownAnchors(), QList<quint32>{QYOwnWindowNumber(window.get())});
+    EXPECT_GT(dimmer->generation(), generation);
+}
+
 // While the announced activation is pending the timer stays fast even with
 // a steady picture and working events, and drops back to the slow cadence
 // once the hold is over.
