@@ -1,8 +1,7 @@
-// What the program's own activations announce ahead of the system: another
+// The activations LYFocusDimmer learns of ahead of the system: another
 // application's window about to come forward (the uniform pre-fade), one of
 // the program's windows or the program itself (its display's panels go
-// along with the window), and a program window that moved: the activation
-// half of LYFocusDimmer.
+// along with the window); and what a moved program window does to them.
 
 #include "base/LYActivationNotices.h"
 #include "focus/FDOwnWindow.h"

@@ -1,6 +1,6 @@
-// Left-button presses: the prediction of the window a press activates, the
-// one hit test at a time on the pointer queue with its retry, and what a
-// desktop click does to its display: the pointer half of LYFocusDimmer.
+// The left-button presses of LYFocusDimmer: the prediction of the window a
+// press activates, the hit tests on the pointer queue with their retry, and
+// what a desktop click does to its display.
 
 #include "focus/LYFocusDimmer.h"
 #include "platform/EventTap.h"
