@@ -72,6 +72,15 @@ class FocusWorld : public LYTestFixture {
             settle();
         }
     }
+    // The Dock's Mission Control surface over the laptop, announced to the
+    // dimmer by a surface event.
+    SimWindow &showMissionControl() {
+        SimWindow &surface = desktop()
+                                 .launchApplication({"com.apple.dock", "Dock"})
+                                 .addWindow({.frame = QRectF(0, 0, 1512, 982), .layer = 18});
+        dimmer->windowServerChanged(true, false);
+        return surface;
+    }
     int readsWaiting() { return dispatch().pendingCount(LYFocusDimmer::kReadQueueLabel); }
 
     SimSpaces &spaces() { return desktop().spaces(); }

@@ -144,10 +144,7 @@ TEST_F(OwnActivationTest, MissionControlEndsTheHold) {
     window->show();
     settle();
     announce(window.get());
-    SimWindow &surface = desktop()
-                             .launchApplication({"com.apple.dock", "Dock"})
-                             .addWindow({.frame = QRectF(0, 0, 1512, 982), .layer = 18});
-    dimmer->windowServerChanged(true, false);
+    SimWindow &surface = showMissionControl();
     after(0.1);
     ASSERT_TRUE(dimmer->missionControlShowing());
     const int renders = recorder->renders();

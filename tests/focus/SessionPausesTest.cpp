@@ -158,10 +158,7 @@ TEST(FocusMissionControlSurface, OnlyTheDockAndTheWindowManagerCoveringADisplayC
 TEST_F(SessionPausesTest, MissionControlSuspendsOnceAndResumesWhenItGoes) {
     started();
     dimmer->windowGeometryDidChange(); // a read in flight
-    SimWindow &surface = desktop()
-                             .launchApplication({"com.apple.dock", "Dock"})
-                             .addWindow({.frame = QRectF(0, 0, 1512, 982), .layer = 18});
-    dimmer->windowServerChanged(true, false);
+    SimWindow &surface = showMissionControl();
     after(0.1);
     EXPECT_TRUE(dimmer->missionControlShowing());
     EXPECT_TRUE(dimmer->isPresentationSuspended());
