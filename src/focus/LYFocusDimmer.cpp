@@ -392,8 +392,8 @@ void LYFocusDimmer::launch(const Target &target, double now) {
     if (target.preview) {
         hint = FDFocusHint{.id = target.preview};
     } else if (target.process == ownProcess()) {
-        QWidget *window =
-            FDNativeGroupAnchor(FDChooseOwnWindow(QApplication::activeWindow(), nullptr, nullptr));
+        QWidget *window = FDNativeGroupAnchor(
+            FDChooseOwnWindow(QApplication::activeWindow(), QYMainWindow(), page_.host()));
         const quint32 number = window ? QYOwnWindowNumber(window) : 0;
         if (!number || panels.contains(number)) {
             transientFocusUnavailable(kNoOwnWindow);

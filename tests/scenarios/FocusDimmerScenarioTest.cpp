@@ -222,9 +222,19 @@ TEST_F(FocusDimmerScenarioTest, TheProgramsOwnWindowIsItsOwnFocus) {
     EXPECT_EQ(panel->parentWindowOf(), window) << "below its own window as a child";
     EXPECT_EQ(desktop().accessibilityCalls(own), calls);
 
+    // With no key window the workspace window, still shown, stays the focus.
+    QApplication::setActiveWindow(nullptr);
+    dimmer().windowGeometryDidChange();
+    dispatch().advance(0.5);
+    settle();
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(window));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->fadingOut);
+
     // Without a window of its own the panel stays through the grace of
     // 0.35 s and fades out after it.
-    QApplication::setActiveWindow(nullptr);
+    window->hide();
+    dimmer().windowGeometryDidChange();
     dispatch().advance(0.2);
     settle();
     EXPECT_FALSE(panel->fadingOut);
