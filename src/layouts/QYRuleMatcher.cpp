@@ -70,6 +70,11 @@ Rule parsed(const QJsonObject &record) {
         else if (key == QLatin1String("height"))
             rule.height = number(value);
     }
+    // Only a pattern, an identifier or a document scores above equal titles.
+    if (!rule.identifier.isEmpty() || !rule.document.isEmpty())
+        rule.highest = 1;
+    else
+        rule.highest = rule.pattern.isEmpty() ? 0.90 : 0.99;
     return rule;
 }
 
@@ -175,46 +180,78 @@ int rowDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m,
     return row[m];
 }
 
-// Levenshtein distance of a and b, exact while it is at most limit; above it
-// the answer is some number above limit. The common prefix and suffix are
-// trimmed first (they never change the distance). Texts over the length cap
-// are the caller's affair.
-int distanceWithin(const QString &a, const QString &b, int limit) {
-    const QChar *left = a.constData();
-    const QChar *right = b.constData();
-    qsizetype n = a.size(), m = b.size();
-    const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
-    left += prefix, right += prefix, n -= prefix, m -= prefix;
-    const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
-    n -= suffix, m -= suffix;
+// Levenshtein distance of the n units at left and the m units at right,
+// which differ in their first and in their last unit, exact while it is at
+// most limit, else some number above limit.
+int middleDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m, int limit) {
     if (m > n) {
         std::swap(left, right);
         std::swap(n, m);
     }
     if (m == 0)
         return int(n);
-    if (n - m > limit)
-        return limit + 1;
     constexpr qsizetype wordUnits = 64;
     return m <= wordUnits ? bitParallelDistance(left, n, right, m, limit)
                           : rowDistance(left, n, right, m, limit);
+}
+
+// What a window's title has in common with the titles of the rules it is
+// scored against: the units those titles all share at their start and at
+// their end (group), and how many of those the window's title shares
+// (window). A rule's title then shares exactly as many units with the
+// window's as the window's shares with the group, unless that is all of
+// them: only then are the two titles compared beyond. Nothing in common
+// compares them whole.
+struct TitleEnds {
+    qsizetype groupPrefix = 0, groupSuffix = 0;
+    qsizetype windowPrefix = 0, windowSuffix = 0;
+};
+
+// How many units a rule's title and a window's title, both non-empty and of
+// the group, share at their start.
+qsizetype sharedStart(const QString &rule, const QString &window, const TitleEnds &ends) {
+    if (ends.windowPrefix < ends.groupPrefix)
+        return ends.windowPrefix;
+    const qsizetype from = ends.groupPrefix;
+    return from + sharedPrefix(rule.constData() + from, window.constData() + from,
+                               std::min(rule.size(), window.size()) - from);
+}
+
+// How many units the two share at their end, among those after the prefix
+// they share at their start.
+qsizetype sharedEnd(const QString &rule, const QString &window, const TitleEnds &ends, qsizetype prefix) {
+    const qsizetype most = std::min(rule.size(), window.size()) - prefix;
+    if (ends.windowSuffix < ends.groupSuffix)
+        return std::min(ends.windowSuffix, most);
+    const qsizetype from = std::min(ends.groupSuffix, most);
+    return from + sharedSuffix(rule.constData() + rule.size() - from,
+                               window.constData() + window.size() - from, most - from);
+}
+
+// Levenshtein distance of a rule's and a window's title (non-empty, within
+// the length cap) that share prefix units at their start, exact while it is
+// at most limit, else some number above limit. The common start and end are
+// set aside first: they never change the distance.
+int distanceWithin(const QString &rule, const QString &window, const TitleEnds &ends, qsizetype prefix,
+                   int limit) {
+    // The distance is at least the difference of the lengths.
+    if (std::abs(rule.size() - window.size()) > limit)
+        return limit + 1;
+    const qsizetype suffix = sharedEnd(rule, window, ends, prefix);
+    return middleDistance(rule.constData() + prefix, rule.size() - prefix - suffix,
+                          window.constData() + prefix, window.size() - prefix - suffix, limit);
 }
 
 double similarityForDistance(int distance, qsizetype longer) {
     return 1 - double(distance) / double(longer);
 }
 
-// Title similarity; 0 for two empty titles.
-double titleSimilarity(const QString &a, const QString &b) {
-    const qsizetype longer = std::max(a.size(), b.size());
-    if (longer == 0)
-        return 0;
-    return similarityForDistance(QYRuleMatcher::editDistance(a, b), longer);
-}
-
-// The largest distance whose similarity, computed as titleSimilarity does,
-// is not below minimum: the similarity only falls as the distance grows.
+// The largest distance whose similarity, computed as similarityForDistance
+// does, is not below minimum: the similarity only falls as the distance
+// grows. Any distance reaches a minimum of 0 or less.
 int largestDistanceReaching(double minimum, qsizetype longer) {
+    if (minimum <= 0)
+        return int(longer);
     int distance = int(double(longer) * (1 - minimum));
     while (distance < longer && similarityForDistance(distance + 1, longer) >= minimum)
         ++distance;
@@ -223,13 +260,15 @@ int largestDistanceReaching(double minimum, qsizetype longer) {
     return distance;
 }
 
-// Title similarity of two non-empty titles when it reaches minimum, else
-// nothing; a distance that cannot reach it is not computed to its end.
-std::optional<double> similarityReaching(const QString &a, const QString &b, double minimum) {
-    const qsizetype longer = std::max(a.size(), b.size());
+// Title similarity of two non-empty titles sharing prefix units at their
+// start when it reaches minimum, else nothing; a distance that cannot reach
+// it is not computed to its end.
+std::optional<double> similarityReaching(const QString &rule, const QString &window, const TitleEnds &ends,
+                                         qsizetype prefix, double minimum) {
+    const qsizetype longer = std::max(rule.size(), window.size());
     const int limit = largestDistanceReaching(minimum, longer);
-    const bool overCap = a.size() > distanceLimit || b.size() > distanceLimit;
-    const int distance = overCap ? int(longer) : distanceWithin(a, b, limit);
+    const bool overCap = rule.size() > distanceLimit || window.size() > distanceLimit;
+    const int distance = overCap ? int(longer) : distanceWithin(rule, window, ends, prefix, limit);
     if (distance > limit)
         return std::nullopt;
     return similarityForDistance(distance, longer);
@@ -243,10 +282,10 @@ double sizeSimilarity(const Rule &rule, const LiveWindowRecord &window) {
 }
 
 // QString's == without its general comparison: only equality is asked,
-// several times for every pair of rule and window.
+// several times for every pair of rule and window, of short texts for which
+// a call of memcmp costs more than the comparison.
 bool sameText(const QString &a, const QString &b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+    return a.size() == b.size() && sharedPrefix(a.constData(), b.constData(), a.size()) == a.size();
 }
 
 bool bothSetAndDiffer(const QString &a, const QString &b) {
@@ -263,9 +302,30 @@ double similarityFor(double floor, double sizeSimilarity) {
     return std::max(leastSimilarity, (floor - titleBase - sizeWeight * sizeSimilarity) / titleWeight - 1e-9);
 }
 
-// The rule's score for window; a score that would be below floor may be
-// answered 0 without computing it.
-double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floor) {
+// The score of a rule whose identifier is the window's, without documents
+// to compare: 0.90 + 0.05 x title similarity + 0.03 x size similarity; a
+// score that would be below floor may be answered 0 without computing it.
+double identifiedScore(const Rule &rule, const LiveWindowRecord &window, const TitleEnds &ends,
+                       double floor) {
+    const double size = sizeSimilarity(rule, window);
+    double similarity = 0; // when a title is empty
+    if (!rule.title.isEmpty() && !window.title.isEmpty()) {
+        const double needed = (floor - 0.90 - 0.03 * size) / 0.05 - 1e-9;
+        if (needed > 1)
+            return 0;
+        const std::optional<double> reaching = similarityReaching(
+            rule.title, window.title, ends, sharedStart(rule.title, window.title, ends), needed);
+        if (!reaching)
+            return 0;
+        similarity = *reaching;
+    }
+    return 0.90 + 0.05 * similarity + 0.03 * size;
+}
+
+// The rule's score for window, whose title has ends in common with the
+// rule's; a score that would be below floor may be answered 0 without
+// computing it.
+double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, const TitleEnds &ends, double floor) {
     const bool sameRole = sameText(rule.role, window.role);
     if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
         bothSetAndDiffer(rule.subrole, window.subrole))
@@ -287,7 +347,7 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floo
     if (!rule.identifier.isEmpty() && sameText(rule.identifier, window.identifier)) {
         if (documentsEqual)
             return 1;
-        return 0.90 + 0.05 * titleSimilarity(rule.title, window.title) + 0.03 * sizeSimilarity(rule, window);
+        return identifiedScore(rule, window, ends, floor);
     }
     if (documentsEqual)
         return 0.97;
@@ -298,31 +358,33 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floo
         return 0;
     if (rule.title.isEmpty() || window.title.isEmpty())
         return 0;
-    if (sameText(rule.title, window.title))
-        return 0.90;
+    const qsizetype prefix = sharedStart(rule.title, window.title, ends);
+    if (prefix == rule.title.size() && prefix == window.title.size())
+        return 0.90; // the same title
     if (std::min(rule.title.size(), window.title.size()) < 6)
         return 0;
     const double size = sizeSimilarity(rule, window);
     const double needed = similarityFor(floor, size);
     if (needed > 1)
         return 0;
-    const std::optional<double> similarity = similarityReaching(rule.title, window.title, needed);
+    const std::optional<double> similarity =
+        similarityReaching(rule.title, window.title, ends, prefix, needed);
     if (!similarity)
         return 0;
     return titleBase + titleWeight * *similarity + sizeWeight * size;
 }
 
 // The score of a rule whose bundle identifier is the window's.
-double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, double floor) {
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, const TitleEnds &ends, double floor) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
-    return scoreLegacy(rule, window, floor);
+    return scoreLegacy(rule, window, ends, floor);
 }
 
 double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
         return 0;
-    return scoreOwnRule(rule, window, 0);
+    return scoreOwnRule(rule, window, TitleEnds(), 0);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -347,9 +409,25 @@ QYRuleMatcher::QYRuleMatcher(const QJsonArray &rules) : records_(rules) {
             rule.compiled = *found;
         }
         if (!rule.bundleID.isEmpty())
-            byBundle_[rule.bundleID].push_back(rules_.size());
+            byBundle_[rule.bundleID].add(rule, rules_.size());
         rules_.push_back(std::move(rule));
     }
+}
+
+void QYRuleMatcher::Bundle::add(const Rule &rule, size_t index) {
+    rules.push_back(index);
+    if (rule.applicationScope || rule.title.isEmpty())
+        return;
+    const QString &title = rule.title;
+    if (titleReference.isEmpty()) {
+        titleReference = title;
+        titlePrefix = titleSuffix = title.size();
+        return;
+    }
+    titlePrefix =
+        sharedPrefix(titleReference.constData(), title.constData(), std::min(titlePrefix, title.size()));
+    titleSuffix = sharedSuffix(titleReference.constData() + titleReference.size(),
+                               title.constData() + title.size(), std::min(titleSuffix, title.size()));
 }
 
 std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &window) const {
@@ -361,10 +439,21 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     const auto own = byBundle_.constFind(window.bundleID);
     if (own == byBundle_.cend())
         return std::nullopt;
-    for (const size_t index : *own) {
+    const QString &title = window.title;
+    const QString &reference = own->titleReference;
+    TitleEnds ends{own->titlePrefix, own->titleSuffix, 0, 0};
+    ends.windowPrefix =
+        sharedPrefix(title.constData(), reference.constData(), std::min(title.size(), ends.groupPrefix));
+    ends.windowSuffix =
+        sharedSuffix(title.constData() + title.size(), reference.constData() + reference.size(),
+                     std::min(title.size(), ends.groupSuffix));
+    for (const size_t index : own->rules) {
         // Below this a score neither beats the best nor ties it.
         const double floor = bestScore - sameScore;
-        const double score = scoreOwnRule(rules_[index], window, floor);
+        const Rule &rule = rules_[index];
+        if (rule.highest + 1e-9 < floor)
+            continue;
+        const double score = scoreOwnRule(rule, window, ends, floor);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;
@@ -407,5 +496,6 @@ int QYRuleMatcher::editDistance(const QString &a, const QString &b) {
         return int(n);
     if (n > distanceLimit || m > distanceLimit)
         return int(std::max(n, m));
-    return distanceWithin(a, b, std::numeric_limits<int>::max() - 1);
+    const TitleEnds whole;
+    return distanceWithin(a, b, whole, sharedStart(a, b, whole), std::numeric_limits<int>::max() - 1);
 }
