@@ -112,22 +112,21 @@ qsizetype sharedSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype n) {
     return i;
 }
 
-// Levenshtein distance of text (n units) and the shorter pattern (1 to 64
-// units), exact while it is at most limit, else some number above limit. Bit
-// j of the vectors is the vertical difference (+1, -1) of the pattern's unit
-// j in the current column; one step per unit of text (Hyyro's form of
-// Myers's algorithm). The last row can fall by at most 1 per column, which
-// bounds the answer from below for the early stop.
-int bitParallelDistance(const QChar *text, qsizetype n, const QChar *pattern, qsizetype m, int limit) {
+// Levenshtein distance of text (n units) and a pattern of 1 to 64 units,
+// exact while it is at most limit, else some number above limit; equal(unit)
+// answers the pattern's units equal to unit, unit j as bit j. Bit j of the
+// vectors is the vertical difference (+1, -1) of the pattern's unit j in the
+// current column; one step per unit of text (Hyyro's form of Myers's
+// algorithm). The last row can fall by at most 1 per column, which bounds the
+// answer from below for the early stop.
+template <typename Equal>
+int bitParallelDistance(const QChar *text, qsizetype n, qsizetype m, const Equal &equal, int limit) {
     const std::uint64_t last = std::uint64_t(1) << (m - 1);
     std::uint64_t plus = ~std::uint64_t(0), minus = 0;
     qsizetype distance = m;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar unit = text[i];
-        std::uint64_t equal = 0;
-        for (qsizetype j = 0; j < m; ++j)
-            equal |= std::uint64_t(pattern[j] == unit) << j;
-        const std::uint64_t diagonal = (((equal & plus) + plus) ^ plus) | equal | minus;
+        const std::uint64_t same = equal(text[i]);
+        const std::uint64_t diagonal = (((same & plus) + plus) ^ plus) | same | minus;
         std::uint64_t up = minus | ~(diagonal | plus);
         std::uint64_t down = diagonal & plus;
         distance += (up & last) ? 1 : 0;
@@ -181,7 +180,8 @@ int rowDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m,
 }
 
 // Levenshtein distance of the n units at left and the m units at right,
-// which differ in their first and in their last unit, exact while it is at
+// which differ in their first and in their last unit (when neither is
+// empty), exact while it is at
 // most limit, else some number above limit.
 int middleDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m, int limit) {
     if (m > n) {
@@ -190,56 +190,36 @@ int middleDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype
     }
     if (m == 0)
         return int(n);
+    // The texts differ at both ends: up to two units, each is replaced or
+    // inserted; a single unit is found inside the other text or replaced.
+    if (n <= 2)
+        return int(n);
+    if (m == 1)
+        return int(n) - (std::find(left + 1, left + n - 1, right[0]) != left + n - 1 ? 1 : 0);
     constexpr qsizetype wordUnits = 64;
-    return m <= wordUnits ? bitParallelDistance(left, n, right, m, limit)
-                          : rowDistance(left, n, right, m, limit);
+    if (m > wordUnits)
+        return rowDistance(left, n, right, m, limit);
+    const auto equal = [right, m](QChar unit) {
+        std::uint64_t same = 0;
+        for (qsizetype j = 0; j < m; ++j)
+            same |= std::uint64_t(right[j] == unit) << j;
+        return same;
+    };
+    return bitParallelDistance(left, n, m, equal, limit);
 }
 
-// What a window's title has in common with the titles of the rules it is
-// scored against: the units those titles all share at their start and at
-// their end (group), and how many of those the window's title shares
-// (window). A rule's title then shares exactly as many units with the
-// window's as the window's shares with the group, unless that is all of
-// them: only then are the two titles compared beyond. Nothing in common
-// compares them whole.
-struct TitleEnds {
-    qsizetype groupPrefix = 0, groupSuffix = 0;
-    qsizetype windowPrefix = 0, windowSuffix = 0;
-};
-
-// How many units a rule's title and a window's title, both non-empty and of
-// the group, share at their start.
-qsizetype sharedStart(const QString &rule, const QString &window, const TitleEnds &ends) {
-    if (ends.windowPrefix < ends.groupPrefix)
-        return ends.windowPrefix;
-    const qsizetype from = ends.groupPrefix;
-    return from + sharedPrefix(rule.constData() + from, window.constData() + from,
-                               std::min(rule.size(), window.size()) - from);
-}
-
-// How many units the two share at their end, among those after the prefix
-// they share at their start.
-qsizetype sharedEnd(const QString &rule, const QString &window, const TitleEnds &ends, qsizetype prefix) {
-    const qsizetype most = std::min(rule.size(), window.size()) - prefix;
-    if (ends.windowSuffix < ends.groupSuffix)
-        return std::min(ends.windowSuffix, most);
-    const qsizetype from = std::min(ends.groupSuffix, most);
-    return from + sharedSuffix(rule.constData() + rule.size() - from,
-                               window.constData() + window.size() - from, most - from);
-}
-
-// Levenshtein distance of a rule's and a window's title (non-empty, within
-// the length cap) that share prefix units at their start, exact while it is
-// at most limit, else some number above limit. The common start and end are
-// set aside first: they never change the distance.
-int distanceWithin(const QString &rule, const QString &window, const TitleEnds &ends, qsizetype prefix,
-                   int limit) {
-    // The distance is at least the difference of the lengths.
-    if (std::abs(rule.size() - window.size()) > limit)
-        return limit + 1;
-    const qsizetype suffix = sharedEnd(rule, window, ends, prefix);
-    return middleDistance(rule.constData() + prefix, rule.size() - prefix - suffix,
-                          window.constData() + prefix, window.size() - prefix - suffix, limit);
+// Levenshtein distance of a and b, exact while it is at most limit; above it
+// the answer is some number above limit. The common prefix and suffix are
+// trimmed first (they never change the distance). Texts over the length cap
+// are the caller's affair.
+int distanceWithin(const QString &a, const QString &b, int limit) {
+    const QChar *left = a.constData();
+    const QChar *right = b.constData();
+    qsizetype n = a.size(), m = b.size();
+    const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
+    left += prefix, right += prefix, n -= prefix, m -= prefix;
+    const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
+    return middleDistance(left, n - suffix, right, m - suffix, limit);
 }
 
 double similarityForDistance(int distance, qsizetype longer) {
@@ -260,15 +240,115 @@ int largestDistanceReaching(double minimum, qsizetype longer) {
     return distance;
 }
 
-// Title similarity of two non-empty titles sharing prefix units at their
-// start when it reaches minimum, else nothing; a distance that cannot reach
-// it is not computed to its end.
-std::optional<double> similarityReaching(const QString &rule, const QString &window, const TitleEnds &ends,
-                                         qsizetype prefix, double minimum) {
+// For each low and each high byte of a unit, the units of a pattern with
+// it: unit j as bit j. A unit's equal units are those with both of its
+// bytes. Zero between uses.
+struct UnitMasks {
+    std::array<std::uint64_t, 256> low{}, high{};
+};
+
+// The pattern of the window's title being compared on this thread; matching
+// one window at a time, a thread needs one.
+thread_local UnitMasks windowMasks;
+
+// A window's title as it is compared with the titles of its application's
+// rules. Those titles all share some units at their start and at their end;
+// as many of those as the window's title shares too, it shares with every
+// one of them, so they are set aside once for the window, not for each rule.
+// What is left of the window's title, up to a machine word of units, is made
+// the pattern of the bit-parallel distance once. The default compares each
+// pair whole. One at a time on a thread.
+class WindowTitle {
+  public:
+    WindowTitle() = default;
+    WindowTitle(const QString &title, const QString &reference, qsizetype groupPrefix,
+                qsizetype groupSuffix) {
+        prefix_ = sharedPrefix(title.constData(), reference.constData(), std::min(title.size(), groupPrefix));
+        suffix_ = sharedSuffix(title.constData() + title.size(), reference.constData() + reference.size(),
+                               std::min(title.size() - prefix_, groupSuffix));
+        middle_ = title.constData() + prefix_;
+        middleSize_ = title.size() - prefix_ - suffix_;
+        constexpr qsizetype wordUnits = 64;
+        masked_ = middleSize_ <= wordUnits;
+        for (qsizetype j = 0; masked_ && j < middleSize_; ++j) {
+            windowMasks.low[middle_[j].unicode() & 0xff] |= std::uint64_t(1) << j;
+            windowMasks.high[middle_[j].unicode() >> 8] |= std::uint64_t(1) << j;
+        }
+    }
+    ~WindowTitle() {
+        for (qsizetype j = 0; masked_ && j < middleSize_; ++j) {
+            windowMasks.low[middle_[j].unicode() & 0xff] = 0;
+            windowMasks.high[middle_[j].unicode() >> 8] = 0;
+        }
+    }
+    WindowTitle(const WindowTitle &) = delete;
+    WindowTitle &operator=(const WindowTitle &) = delete;
+
+    // Whether a rule's title (of the application, non-empty) is window's.
+    bool same(const QString &rule, const QString &window) const {
+        if (rule.size() != window.size())
+            return false;
+        if (!setAside(rule, window))
+            return sameUnits(rule, window);
+        return sharedPrefix(rule.constData() + prefix_, middle_, middleSize_) == middleSize_;
+    }
+
+    // Levenshtein distance of a rule's title and window's (non-empty,
+    // within the length cap), exact while it is at most limit, else some
+    // number above limit.
+    int distance(const QString &rule, const QString &window, int limit) const {
+        // The distance is at least the difference of the lengths.
+        if (std::abs(rule.size() - window.size()) > limit)
+            return limit + 1;
+        if (!masked_ || !setAside(rule, window))
+            return distanceWithin(rule, window, limit);
+        const qsizetype n = rule.size() - prefix_ - suffix_;
+        if (n == 0 || middleSize_ == 0)
+            return int(std::max(n, middleSize_));
+        const auto equal = [](QChar unit) {
+            return windowMasks.low[unit.unicode() & 0xff] & windowMasks.high[unit.unicode() >> 8];
+        };
+        return bitParallelDistance(rule.constData() + prefix_, n, middleSize_, equal, limit);
+    }
+
+    // largestDistanceReaching, kept for the next rule: most of a window's
+    // rules ask for the same similarity of titles as long.
+    int limit(double minimum, qsizetype longer) const {
+        if (minimum != limitMinimum_ || longer != limitLonger_) {
+            limitMinimum_ = minimum;
+            limitLonger_ = longer;
+            limit_ = largestDistanceReaching(minimum, longer);
+        }
+        return limit_;
+    }
+
+  private:
+    // Whether the window's title was set up and what it shares leaves both
+    // titles whole between.
+    bool setAside(const QString &rule, const QString &window) const {
+        return middle_ && prefix_ + suffix_ <= std::min(rule.size(), window.size());
+    }
+    static bool sameUnits(const QString &a, const QString &b) {
+        return sharedPrefix(a.constData(), b.constData(), a.size()) == a.size();
+    }
+
+    qsizetype prefix_ = 0, suffix_ = 0;
+    const QChar *middle_ = nullptr;
+    qsizetype middleSize_ = 0;
+    bool masked_ = false;
+    mutable double limitMinimum_ = 0;
+    mutable qsizetype limitLonger_ = 0; // no title is this short
+    mutable int limit_ = 0;
+};
+
+// Title similarity of two non-empty titles when it reaches minimum, else
+// nothing; a distance that cannot reach it is not computed to its end.
+std::optional<double> similarityReaching(const QString &rule, const QString &window, const WindowTitle &title,
+                                         double minimum) {
     const qsizetype longer = std::max(rule.size(), window.size());
-    const int limit = largestDistanceReaching(minimum, longer);
+    const int limit = title.limit(minimum, longer);
     const bool overCap = rule.size() > distanceLimit || window.size() > distanceLimit;
-    const int distance = overCap ? int(longer) : distanceWithin(rule, window, ends, prefix, limit);
+    const int distance = overCap ? int(longer) : title.distance(rule, window, limit);
     if (distance > limit)
         return std::nullopt;
     return similarityForDistance(distance, longer);
@@ -305,7 +385,7 @@ double similarityFor(double floor, double sizeSimilarity) {
 // The score of a rule whose identifier is the window's, without documents
 // to compare: 0.90 + 0.05 x title similarity + 0.03 x size similarity; a
 // score that would be below floor may be answered 0 without computing it.
-double identifiedScore(const Rule &rule, const LiveWindowRecord &window, const TitleEnds &ends,
+double identifiedScore(const Rule &rule, const LiveWindowRecord &window, const WindowTitle &title,
                        double floor) {
     const double size = sizeSimilarity(rule, window);
     double similarity = 0; // when a title is empty
@@ -313,8 +393,7 @@ double identifiedScore(const Rule &rule, const LiveWindowRecord &window, const T
         const double needed = (floor - 0.90 - 0.03 * size) / 0.05 - 1e-9;
         if (needed > 1)
             return 0;
-        const std::optional<double> reaching = similarityReaching(
-            rule.title, window.title, ends, sharedStart(rule.title, window.title, ends), needed);
+        const std::optional<double> reaching = similarityReaching(rule.title, window.title, title, needed);
         if (!reaching)
             return 0;
         similarity = *reaching;
@@ -322,10 +401,10 @@ double identifiedScore(const Rule &rule, const LiveWindowRecord &window, const T
     return 0.90 + 0.05 * similarity + 0.03 * size;
 }
 
-// The rule's score for window, whose title has ends in common with the
-// rule's; a score that would be below floor may be answered 0 without
+// The rule's score for window, whose title is set up for its application's
+// rules; a score that would be below floor may be answered 0 without
 // computing it.
-double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, const TitleEnds &ends, double floor) {
+double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, const WindowTitle &title, double floor) {
     const bool sameRole = sameText(rule.role, window.role);
     if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
         bothSetAndDiffer(rule.subrole, window.subrole))
@@ -347,7 +426,7 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, const Title
     if (!rule.identifier.isEmpty() && sameText(rule.identifier, window.identifier)) {
         if (documentsEqual)
             return 1;
-        return identifiedScore(rule, window, ends, floor);
+        return identifiedScore(rule, window, title, floor);
     }
     if (documentsEqual)
         return 0.97;
@@ -358,33 +437,32 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, const Title
         return 0;
     if (rule.title.isEmpty() || window.title.isEmpty())
         return 0;
-    const qsizetype prefix = sharedStart(rule.title, window.title, ends);
-    if (prefix == rule.title.size() && prefix == window.title.size())
-        return 0.90; // the same title
+    if (title.same(rule.title, window.title))
+        return 0.90;
     if (std::min(rule.title.size(), window.title.size()) < 6)
         return 0;
     const double size = sizeSimilarity(rule, window);
     const double needed = similarityFor(floor, size);
     if (needed > 1)
         return 0;
-    const std::optional<double> similarity =
-        similarityReaching(rule.title, window.title, ends, prefix, needed);
+    const std::optional<double> similarity = similarityReaching(rule.title, window.title, title, needed);
     if (!similarity)
         return 0;
     return titleBase + titleWeight * *similarity + sizeWeight * size;
 }
 
 // The score of a rule whose bundle identifier is the window's.
-double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, const TitleEnds &ends, double floor) {
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, const WindowTitle &title,
+                    double floor) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
-    return scoreLegacy(rule, window, ends, floor);
+    return scoreLegacy(rule, window, title, floor);
 }
 
 double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
         return 0;
-    return scoreOwnRule(rule, window, TitleEnds(), 0);
+    return scoreOwnRule(rule, window, WindowTitle(), 0);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -439,21 +517,19 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     const auto own = byBundle_.constFind(window.bundleID);
     if (own == byBundle_.cend())
         return std::nullopt;
-    const QString &title = window.title;
-    const QString &reference = own->titleReference;
-    TitleEnds ends{own->titlePrefix, own->titleSuffix, 0, 0};
-    ends.windowPrefix =
-        sharedPrefix(title.constData(), reference.constData(), std::min(title.size(), ends.groupPrefix));
-    ends.windowSuffix =
-        sharedSuffix(title.constData() + title.size(), reference.constData() + reference.size(),
-                     std::min(title.size(), ends.groupSuffix));
+    // Without titled rules there is nothing to set aside.
+    std::optional<WindowTitle> title;
+    if (own->titleReference.isEmpty())
+        title.emplace();
+    else
+        title.emplace(window.title, own->titleReference, own->titlePrefix, own->titleSuffix);
     for (const size_t index : own->rules) {
         // Below this a score neither beats the best nor ties it.
         const double floor = bestScore - sameScore;
         const Rule &rule = rules_[index];
         if (rule.highest + 1e-9 < floor)
             continue;
-        const double score = scoreOwnRule(rule, window, ends, floor);
+        const double score = scoreOwnRule(rule, window, *title, floor);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;
@@ -496,6 +572,5 @@ int QYRuleMatcher::editDistance(const QString &a, const QString &b) {
         return int(n);
     if (n > distanceLimit || m > distanceLimit)
         return int(std::max(n, m));
-    const TitleEnds whole;
-    return distanceWithin(a, b, whole, sharedStart(a, b, whole), std::numeric_limits<int>::max() - 1);
+    return distanceWithin(a, b, std::numeric_limits<int>::max() - 1);
 }
