@@ -73,8 +73,10 @@ Rule parsed(const QJsonObject &record) {
     // Only a pattern, an identifier or a document scores above equal titles.
     if (!rule.identifier.isEmpty() || !rule.document.isEmpty())
         rule.highest = 1;
+    else if (rule.pattern.isEmpty())
+        rule.highest = 0.90;
     else
-        rule.highest = rule.pattern.isEmpty() ? 0.90 : 0.99;
+        rule.highest = rule.exclusive ? 0.99 : 0.96;
     return rule;
 }
 

@@ -144,6 +144,18 @@ TEST(RuleMatching, AChosenRuleMustBeClearlyBest) {
     EXPECT_EQ(QYEngine::bestRecordForWindow(withDocument, {documented, titled, twin})->value("id"), "D")
         << "ties below the best do not count";
     EXPECT_FALSE(QYEngine::bestRecordForWindow(w, {legacyRule("M", "Main")}));
+
+    // After a best of 0.98 (identifier, same title and size), only rules that
+    // can score more are worth scoring: an exclusive pattern (0.99) is, a
+    // plain one (0.96) is not.
+    LiveWindowRecord identified = w;
+    identified.identifier = "editor";
+    const QJsonObject editor = with(titled, "identifier", "editor");
+    const QJsonObject exclusive = with(with(legacyRule("X", "x"), "pattern", "Plan"), "exclusive", true);
+    EXPECT_EQ(QYEngine::bestRecordForWindow(identified, {editor, exclusive})->value("id"), "X");
+    EXPECT_EQ(
+        QYEngine::bestRecordForWindow(identified, {editor, with(exclusive, "exclusive", false)})->value("id"),
+        "T1");
     EXPECT_FALSE(QYEngine::bestRecordForWindow(w, {}));
 }
 
