@@ -183,8 +183,7 @@ int rowDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m,
 
 // Levenshtein distance of the n units at left and the m units at right,
 // which differ in their first and in their last unit (when neither is
-// empty), exact while it is at
-// most limit, else some number above limit.
+// empty), exact while it is at most limit, else some number above limit.
 int middleDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m, int limit) {
     if (m > n) {
         std::swap(left, right);
