@@ -303,13 +303,24 @@ class WindowTitle {
             return limit + 1;
         if (!masked_ || !setAside(rule, window))
             return distanceWithin(rule, window, limit);
+        const QChar *text = rule.constData() + prefix_;
         const qsizetype n = rule.size() - prefix_ - suffix_;
-        if (n == 0 || middleSize_ == 0)
-            return int(std::max(n, middleSize_));
+        const qsizetype longer = std::max(n, middleSize_);
         const auto equal = [](QChar unit) {
             return windowMasks.low[unit.unicode() & 0xff] & windowMasks.high[unit.unicode() >> 8];
         };
-        return bitParallelDistance(rule.constData() + prefix_, n, middleSize_, equal, limit);
+        // No more units match than the rule's units found anywhere in the
+        // window's, and each unit not matched costs an edit: the distance is
+        // at least the longer length less those, and at most the longer
+        // length.
+        qsizetype found = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            found += equal(text[i]) ? 1 : 0;
+        if (found == 0)
+            return int(longer);
+        if (longer - found > limit)
+            return limit + 1;
+        return bitParallelDistance(text, n, middleSize_, equal, limit);
     }
 
     // largestDistanceReaching, kept for the next rule: most of a window's
