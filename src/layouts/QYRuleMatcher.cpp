@@ -504,6 +504,13 @@ QYRuleMatcher::QYRuleMatcher(const QJsonArray &rules) : records_(rules) {
     }
 }
 
+size_t QYRuleMatcher::BundleIDHash::operator()(const QString &bundleID) const noexcept {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const QChar unit : bundleID)
+        hash = (hash ^ unit.unicode()) * 1099511628211u;
+    return size_t(hash);
+}
+
 void QYRuleMatcher::Bundle::add(const Rule &rule, size_t index) {
     rules.push_back(index);
     if (rule.applicationScope || rule.title.isEmpty())
@@ -526,16 +533,17 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     bool tie = false;
     // A rule of another application scores 0, which never beats the
     // threshold nor ties a best above it: only the window's own are scored.
-    const auto own = byBundle_.constFind(window.bundleID);
+    const auto own = byBundle_.find(window.bundleID);
     if (own == byBundle_.cend())
         return std::nullopt;
     // Without titled rules there is nothing to set aside.
     std::optional<WindowTitle> title;
-    if (own->titleReference.isEmpty())
+    const Bundle &bundle = own->second;
+    if (bundle.titleReference.isEmpty())
         title.emplace();
     else
-        title.emplace(window.title, own->titleReference, own->titlePrefix, own->titleSuffix);
-    for (const size_t index : own->rules) {
+        title.emplace(window.title, bundle.titleReference, bundle.titlePrefix, bundle.titleSuffix);
+    for (const size_t index : bundle.rules) {
         // Below this a score neither beats the best nor ties it.
         const double floor = bestScore - sameScore;
         const Rule &rule = rules_[index];

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The value when it is text, else the empty text: a rule's text keys count only
@@ -68,7 +69,13 @@ class QYRuleMatcher {
         void add(const Rule &rule, size_t index);
     };
 
+    // Bundle identifiers are short, and one is looked up for every window:
+    // FNV-1a over their units costs less than QHash's seeded hash.
+    struct BundleIDHash {
+        size_t operator()(const QString &bundleID) const noexcept;
+    };
+
     std::vector<Rule> rules_;
-    QHash<QString, Bundle> byBundle_;
+    std::unordered_map<QString, Bundle, BundleIDHash> byBundle_;
     QJsonArray records_;
 };
