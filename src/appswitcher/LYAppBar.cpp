@@ -6,6 +6,7 @@
 #include "base/Dispatch.h"
 #include "base/QLNumber.h"
 #include "input/LYEventHub.h"
+#include "platform/VirtualKeys.h"
 #include "ui/QYOwnWindow.h"
 
 #include <algorithm>
@@ -130,15 +131,15 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
         beginChord();
     if (!chordHeld_ || chordConsumed_ || event->autorepeat != 0)
         return event;
-    if (key == EscapeKeyCode) {
+    if (key == LYKeyEscape) {
         suppressed.insert(key);
         chordConsumed_ = true;
         orderOut();
         return nullptr;
     }
-    if (panelVisible() && (key == LeftArrowKeyCode || key == RightArrowKeyCode)) {
+    if (panelVisible() && (key == LYKeyLeftArrow || key == LYKeyRightArrow)) {
         suppressed.insert(key);
-        changePage(key == LeftArrowKeyCode ? -1 : 1);
+        changePage(key == LYKeyLeftArrow ? -1 : 1);
         return nullptr;
     }
     const std::optional<qsizetype> index = candidates_->indexForKeyCode(page_, key);
@@ -226,12 +227,12 @@ void LYAppBar::dismissOverlay() {
 bool LYAppBar::handlePreviewKey(quint16 keyCode) {
     if (!preview_)
         return false;
-    if (keyCode == EscapeKeyCode) {
+    if (keyCode == LYKeyEscape) {
         closePreview();
         return true;
     }
-    if (keyCode == LeftArrowKeyCode || keyCode == RightArrowKeyCode) {
-        changePage(keyCode == LeftArrowKeyCode ? -1 : 1);
+    if (keyCode == LYKeyLeftArrow || keyCode == LYKeyRightArrow) {
+        changePage(keyCode == LYKeyLeftArrow ? -1 : 1);
         return true;
     }
     return false;

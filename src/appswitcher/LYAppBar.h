@@ -20,9 +20,6 @@ class LYAppBarPanel;
 // Main thread only; key events come from the hub's tap callback.
 class LYAppBar {
   public:
-    static constexpr quint16 EscapeKeyCode = 53;
-    static constexpr quint16 LeftArrowKeyCode = 123;
-    static constexpr quint16 RightArrowKeyCode = 124;
     // A scroll must be larger than this, and this long after the last page
     // change by scrolling, to turn the page.
     static constexpr double ScrollThreshold = 2;

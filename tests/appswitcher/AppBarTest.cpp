@@ -2,6 +2,7 @@
 #include "appswitcher/LYAppBarPanel.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "input/HubFixture.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
 #include "support/LYGrabFolder.h"
@@ -168,7 +169,7 @@ TEST_F(AppBarTest, FixedKeyChoosesItsApplication) {
 TEST_F(AppBarTest, EscapeEndsTheChordWithoutChoosing) {
     passes(SimFlagsChanged(ControlOption));
     dispatch().advance(0.2);
-    EXPECT_FALSE(passes(SimKeyDown(LYAppBar::EscapeKeyCode, ControlOption)));
+    EXPECT_FALSE(passes(SimKeyDown(LYKeyEscape, ControlOption)));
     EXPECT_FALSE(bar->panelVisible());
     EXPECT_TRUE(bar->chordHeld());
     EXPECT_TRUE(passes(SimKeyDown(KeyOne, ControlOption))); // consumed: keys pass
@@ -260,9 +261,9 @@ TEST_F(AppBarTest, PreviewPassesKeysAndClosesWithEscape) {
     bar->clickedEntry(0);
     dispatch().runUntilIdle();
     EXPECT_TRUE(activated.isEmpty());
-    EXPECT_TRUE(bar->handlePreviewKey(LYAppBar::EscapeKeyCode));
+    EXPECT_TRUE(bar->handlePreviewKey(LYKeyEscape));
     EXPECT_FALSE(bar->preview());
-    EXPECT_FALSE(bar->handlePreviewKey(LYAppBar::EscapeKeyCode));
+    EXPECT_FALSE(bar->handlePreviewKey(LYKeyEscape));
 }
 
 TEST_F(AppBarTest, ClickChoosesAtOnce) {
