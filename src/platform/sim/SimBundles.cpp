@@ -23,7 +23,18 @@ void SimBundles::install(const QString &path, const QString &identifier, const Q
         info.insert(IdentifierKey, identifier);
     if (!name.isEmpty())
         info.insert(QStringLiteral("CFBundleName"), name);
-    installed_.insert(path, info);
+    const auto there = installed_.constFind(path);
+    if (there == installed_.cend())
+        installed_.insert(path, info);
+    else if (*there != info) {
+        installed_.insert(path, info);
+        ++changeCount_;
+    }
+}
+
+quint64 SimBundles::changeCount() {
+    std::lock_guard guard(mutex_);
+    return changeCount_;
 }
 
 void SimBundles::setInfoValue(const QString &path, const QString &key, const QVariant &value) {
@@ -35,4 +46,5 @@ void SimBundles::setInfoValue(const QString &path, const QString &key, const QVa
         it->insert(key, value);
     else
         it->remove(key);
+    ++changeCount_;
 }
