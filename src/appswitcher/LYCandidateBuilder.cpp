@@ -75,7 +75,10 @@ void LYCandidateBuilder::begin(const QStringList &recent) {
         processes_.clear();
         own_ = own;
     }
-    placeInRecent(recent);
+    if (recent != recent_) {
+        recent_ = recent;
+        placesStale_ = true;
+    }
 }
 
 // The bundle's identifier is read again when the bundles changed (the bundle
@@ -130,21 +133,21 @@ qsizetype LYCandidateBuilder::bundleNumber(const QString &bundleID) {
         return *known;
     const qsizetype number = bundleNumbers_.size();
     bundleNumbers_.insert(bundleID, number);
-    const qsizetype place = recent_.indexOf(bundleID);
-    places_.push_back(place < 0 ? recent_.size() : place);
+    places_.push_back(0);
+    placesStale_ = true;
     return number;
 }
 
-// Each bundle's place in recent is found when recent changed, not for every
-// entry of every build.
-void LYCandidateBuilder::placeInRecent(const QStringList &recent) {
-    if (recent == recent_)
+// Each bundle's place in recent is found when recent changed or a bundle
+// identifier was met for the first time, not for every entry of every build.
+void LYCandidateBuilder::placeInRecent() {
+    if (!placesStale_)
         return;
-    recent_ = recent;
-    std::fill(places_.begin(), places_.end(), recent.size());
+    placesStale_ = false;
+    std::fill(places_.begin(), places_.end(), recent_.size());
     // Backwards, so that the first place of an identifier listed twice wins.
-    for (qsizetype i = recent.size() - 1; i >= 0; --i)
-        if (const auto number = bundleNumbers_.constFind(recent[i]); number != bundleNumbers_.cend())
+    for (qsizetype i = recent_.size() - 1; i >= 0; --i)
+        if (const auto number = bundleNumbers_.constFind(recent_[i]); number != bundleNumbers_.cend())
             places_[size_t(*number)] = i;
 }
 
@@ -152,6 +155,7 @@ void LYCandidateBuilder::placeInRecent(const QStringList &recent) {
 // the names' ranks are known, so a comparison compares two numbers, and the
 // same numbers in the same launch order keep the order found before.
 std::vector<LYCandidateBuilder::Made *> LYCandidateBuilder::running() {
+    // Const, so that records the workspace shares are read, not copied.
     const QList<LYRunningApplication> apps = LYPlatform().workspace().runningApplications();
     std::vector<Made *> listed;
     listed.reserve(size_t(apps.size()));
@@ -167,6 +171,7 @@ std::vector<LYCandidateBuilder::Made *> LYCandidateBuilder::running() {
         }
     }
     rankNames();
+    placeInRecent();
     std::vector<quint64> ranks;
     ranks.reserve(listed.size());
     for (const Made *entry : listed)

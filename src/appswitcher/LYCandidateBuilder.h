@@ -69,7 +69,7 @@ class LYCandidateBuilder {
     std::vector<Made *> running();
     std::vector<Made *> dock();
     qsizetype bundleNumber(const QString &bundleID);
-    void placeInRecent(const QStringList &recent);
+    void placeInRecent();
     void rankNames();
     const QString *fixedKey(Made &made) const;
     void readOverrides(const QJsonObject &overrides);
@@ -89,6 +89,7 @@ class LYCandidateBuilder {
     QHash<QString, qsizetype> bundleNumbers_;
     std::vector<qsizetype> places_;
     QStringList recent_;
+    bool placesStale_ = false;
     // The overrides read last, their fixed keys, and how many were read.
     QJsonObject overrides_;
     QHash<QString, QString> fixedKeys_;
