@@ -1,23 +1,17 @@
 #include "dockpreview/DPKeys.h"
 
 #include "platform/InputEvent.h"
-
-namespace {
-
-constexpr quint16 kW = 13, kM = 46, kQ = 12, kTab = 48, kLeft = 123, kRight = 124, kDown = 125, kUp = 126,
-                  kReturn = 36, kSpace = 49;
-
-} // namespace
+#include "platform/VirtualKeys.h"
 
 std::optional<QString> DPKeyAction(quint16 keyCode, quint64 flags) {
     const quint64 held = flags & LYEventModifierMask;
     if (held == LYEventFlagCommand) {
         switch (keyCode) {
-        case kW:
+        case LYKeyW:
             return QStringLiteral("close");
-        case kM:
+        case LYKeyM:
             return QStringLiteral("minimize");
-        case kQ:
+        case LYKeyQ:
             return QStringLiteral("quitApp");
         default:
             return std::nullopt;
@@ -27,18 +21,18 @@ std::optional<QString> DPKeyAction(quint16 keyCode, quint64 flags) {
         return std::nullopt;
     const bool shift = held == LYEventFlagShift;
     switch (keyCode) {
-    case kTab:
+    case LYKeyTab:
         return shift ? QStringLiteral("previous") : QStringLiteral("next");
-    case kLeft:
+    case LYKeyLeftArrow:
         return QStringLiteral("previous");
-    case kRight:
+    case LYKeyRightArrow:
         return QStringLiteral("next");
-    case kDown:
+    case LYKeyDownArrow:
         return QStringLiteral("down");
-    case kUp:
+    case LYKeyUpArrow:
         return QStringLiteral("up");
-    case kReturn:
-    case kSpace:
+    case LYKeyReturn:
+    case LYKeySpace:
         return QStringLiteral("focus");
     default:
         return std::nullopt;

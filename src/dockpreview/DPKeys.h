@@ -4,8 +4,6 @@
 #include <QtGlobal>
 #include <optional>
 
-inline constexpr quint16 DPEscapeKey = 53;
-
 // The action word of a key pressed over a shown Dock preview: Command-W, -M
 // and -Q (Command alone) close, minimize and quit; Tab and Shift-Tab,
 // the arrows, Return and Space (with or without Shift) move the selection or

@@ -8,6 +8,7 @@
 #include "dockpreview/LYDockPreview.h"
 #include "dockpreview/LYDockProbe.h"
 #include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Workspace.h"
 
 #include <cmath>
@@ -181,7 +182,7 @@ bool LYDockPreview::handleGlobalEvent(const InputEvent &event, quint32 type) {
         return keyPairs_.remove(event.keyCode);
     if (type != LYEventKeyDown || !interactionActive() || !LYDSessionReady())
         return false;
-    if (event.keyCode == DPEscapeKey) {
+    if (event.keyCode == LYKeyEscape) {
         keyPairs_.insert(event.keyCode);
         closeRestoring(true, true);
         return true;

@@ -4,6 +4,7 @@
 #include "input/LYCarbonKeys.h"
 #include "input/LYShortcutTitle.h"
 #include "platform/HotKeys.h"
+#include "platform/VirtualKeys.h"
 #include "quicklayout/QLGeometry.h"
 #include "quicklayout/QLPlan.h"
 #include "quicklayout/QuickLayoutAction.h"
@@ -46,17 +47,17 @@ bool validRegion(const QJsonValue &value, const QSet<QString> &seen) {
 // The key's name where a binding has no caption.
 QString keyName(quint32 keyCode) {
     switch (keyCode) {
-    case 123:
+    case LYKeyLeftArrow:
         return QStringLiteral("←");
-    case 124:
+    case LYKeyRightArrow:
         return QStringLiteral("→");
-    case 125:
+    case LYKeyDownArrow:
         return QStringLiteral("↓");
-    case 126:
+    case LYKeyUpArrow:
         return QStringLiteral("↑");
-    case 36:
+    case LYKeyReturn:
         return QStringLiteral("↩");
-    case 49:
+    case LYKeySpace:
         return QStringLiteral("空格");
     default:
         return QStringLiteral("键%1").arg(keyCode);

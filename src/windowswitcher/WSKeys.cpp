@@ -2,21 +2,9 @@
 
 #include "platform/HotKeys.h"
 #include "platform/InputEvent.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
-
-enum Key : quint16 {
-    Return = 36,
-    Tab = 48,
-    Escape = 53,
-    KeypadEnter = 76,
-    PageUp = 116,
-    PageDown = 121,
-    Left = 123,
-    Right = 124,
-    Down = 125,
-    Up = 126,
-};
 
 WSPanelKey panelKey(WSPanelKey::Kind kind, int delta = 0) {
     return {kind, delta, QString()};
@@ -32,18 +20,18 @@ bool isKey(const QJsonObject &record, quint16 keyCode) {
 
 WSPanelKey whileOpening(quint16 keyCode, quint64 flags) {
     switch (keyCode) {
-    case Return:
-    case KeypadEnter:
+    case LYKeyReturn:
+    case LYKeyKeypadEnter:
         return panelKey(WSPanelKey::Commit);
-    case Escape:
+    case LYKeyEscape:
         return panelKey(WSPanelKey::Cancel);
-    case Tab:
+    case LYKeyTab:
         return panelKey(WSPanelKey::Step, (flags & LYEventFlagShift) ? -1 : 1);
-    case Right:
-    case Down:
+    case LYKeyRightArrow:
+    case LYKeyDownArrow:
         return panelKey(WSPanelKey::Step, 1);
-    case Left:
-    case Up:
+    case LYKeyLeftArrow:
+    case LYKeyUpArrow:
         return panelKey(WSPanelKey::Step, -1);
     default:
         return panelKey(WSPanelKey::Swallow);
@@ -97,28 +85,28 @@ std::optional<QString> WSTriggerConflict(const QJsonObject &settings, quint32 ke
 WSPanelKey WSKeyInPanel(bool opening, quint16 keyCode, quint64 flags, const QJsonObject &bindings) {
     if (opening)
         return whileOpening(keyCode, flags);
-    if (keyCode == Tab && (flags & WSModifierMask) == 0)
+    if (keyCode == LYKeyTab && (flags & WSModifierMask) == 0)
         return panelKey(WSPanelKey::Step, 1);
-    if (keyCode == Tab && (flags & WSModifierMask) == LYEventFlagShift)
+    if (keyCode == LYKeyTab && (flags & WSModifierMask) == LYEventFlagShift)
         return panelKey(WSPanelKey::Step, -1);
-    if (keyCode == Return || keyCode == KeypadEnter)
+    if (keyCode == LYKeyReturn || keyCode == LYKeyKeypadEnter)
         return panelKey(WSPanelKey::Commit);
-    if (keyCode == Escape)
+    if (keyCode == LYKeyEscape)
         return panelKey(WSPanelKey::Cancel);
     if (const std::optional<QString> action = bindingFor(bindings, keyCode, flags))
         return {WSPanelKey::Execute, 0, *action};
     switch (keyCode) {
-    case PageDown:
+    case LYKeyPageDown:
         return panelKey(WSPanelKey::Page, 1);
-    case PageUp:
+    case LYKeyPageUp:
         return panelKey(WSPanelKey::Page, -1);
-    case Left:
+    case LYKeyLeftArrow:
         return panelKey(WSPanelKey::Step, -1);
-    case Right:
+    case LYKeyRightArrow:
         return panelKey(WSPanelKey::Step, 1);
-    case Up:
+    case LYKeyUpArrow:
         return panelKey(WSPanelKey::StepRows, -1);
-    case Down:
+    case LYKeyDownArrow:
         return panelKey(WSPanelKey::StepRows, 1);
     default:
         return panelKey(WSPanelKey::Ignore);

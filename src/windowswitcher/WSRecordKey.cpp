@@ -1,13 +1,12 @@
 #include "windowswitcher/WSRecordKey.h"
 
+#include "platform/VirtualKeys.h"
 #include "windowswitcher/WSDocument.h"
 #include "windowswitcher/WSKeys.h"
 #include "windowswitcher/WSShortcut.h"
 
 namespace {
 
-constexpr quint16 DeleteKey = 51;
-constexpr quint16 EscapeKey = 53;
 const QString BindingPrefix = QStringLiteral("bindings.");
 
 WSRecording refuse(const QString &text) {
@@ -48,9 +47,9 @@ WSRecording WSRecordKey(const QJsonObject &settings, const QString &path, quint1
                         const std::function<std::optional<QString>(quint32, quint32)> &conflict) {
     const bool binding = path.startsWith(BindingPrefix);
     const QString action = binding ? path.mid(BindingPrefix.size()) : QString();
-    if (keyCode == EscapeKey)
+    if (keyCode == LYKeyEscape)
         return {};
-    if (keyCode == DeleteKey) {
+    if (keyCode == LYKeyDelete) {
         if (!binding)
             return {};
         QJsonObject cleared = settings;
