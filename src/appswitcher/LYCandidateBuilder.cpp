@@ -231,14 +231,29 @@ std::vector<LYCandidateBuilder::Made *> LYCandidateBuilder::dock() {
     return list;
 }
 
+// A keyed entry is shared with the lists that hold it, so a new key makes a
+// new one; replacing the key's value costs less than inserting the key.
 const QJsonObject &LYCandidateBuilder::withKey(Made &made, const QString &key) {
-    if (made.keyed.isEmpty() || made.key != key) {
-        made.key = key;
+    if (made.keyed.isEmpty()) {
         made.keyed = made.entry;
         made.keyed.insert(kAssignedKey, key);
-        made.keyedAs = ++keyedMade_;
+    } else if (made.key != key) {
+        made.keyed[kAssignedKey] = keyValue(key);
+    } else {
+        return made.keyed;
     }
+    made.key = key;
+    made.keyedAs = ++keyedMade_;
     return made.keyed;
+}
+
+// Each key as a JSON value, made once: making one from a text costs more
+// than putting it into an entry.
+const QJsonValue &LYCandidateBuilder::keyValue(const QString &key) {
+    auto value = keyValues_.find(key);
+    if (value == keyValues_.end())
+        value = keyValues_.insert(key, QJsonValue(key));
+    return *value;
 }
 
 void LYCandidateBuilder::readOverrides(const QJsonObject &overrides) {

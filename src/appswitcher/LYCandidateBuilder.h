@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -74,6 +75,7 @@ class LYCandidateBuilder {
     const QString *fixedKey(Made &made) const;
     void readOverrides(const QJsonObject &overrides);
     const QJsonObject &withKey(Made &made, const QString &key);
+    const QJsonValue &keyValue(const QString &key);
     void updateList(const std::vector<QJsonObject> &keyed, std::vector<quint64> &&keyedAs);
     void forgetUnused();
 
@@ -98,6 +100,7 @@ class LYCandidateBuilder {
     std::vector<quint64> sortedRanks_;
     std::vector<size_t> order_;
     quint64 keyedMade_ = 0;
+    QHash<QString, QJsonValue> keyValues_; // the keys handed out, a few dozen
     // The keyed entries build() listed last (Made::keyedAs), and that list.
     std::vector<quint64> lastListed_;
     QJsonArray lastList_;
