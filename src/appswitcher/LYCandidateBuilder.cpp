@@ -231,17 +231,19 @@ std::vector<LYCandidateBuilder::Made *> LYCandidateBuilder::dock() {
     return list;
 }
 
-// A keyed entry is shared with the lists that hold it, so a new key makes a
-// new one; replacing the key's value costs less than inserting the key.
+// Each keyed entry is made from the entry with an empty key, never changed
+// itself: changing a key's value in place would leave the old text in the
+// entry's data, which grows with every change. Replacing the value of a key
+// costs less than inserting the key.
 const QJsonObject &LYCandidateBuilder::withKey(Made &made, const QString &key) {
-    if (made.keyed.isEmpty()) {
-        made.keyed = made.entry;
-        made.keyed.insert(kAssignedKey, key);
-    } else if (made.key != key) {
-        made.keyed[kAssignedKey] = keyValue(key);
-    } else {
+    if (!made.keyed.isEmpty() && made.key == key)
         return made.keyed;
+    if (made.keyless.isEmpty()) {
+        made.keyless = made.entry;
+        made.keyless.insert(kAssignedKey, QString());
     }
+    made.keyed = made.keyless;
+    made.keyed[kAssignedKey] = keyValue(key);
     made.key = key;
     made.keyedAs = ++keyedMade_;
     return made.keyed;

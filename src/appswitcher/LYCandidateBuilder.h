@@ -48,9 +48,10 @@ class LYCandidateBuilder {
         std::optional<QString> fixedKey;
         quint64 overridesRead = 0;
         // The entry with the key it was given last ("assignedKey"), and which
-        // of the keyed entries the builder made it is.
+        // of the keyed entries the builder made it is; the entry with an
+        // empty key, which each keyed one starts from.
         QString key;
-        QJsonObject keyed;
+        QJsonObject keyed, keyless;
         quint64 keyedAs = 0;
         quint64 usedIn = 0; // the build that last listed it
     };
