@@ -231,19 +231,21 @@ std::vector<LYCandidateBuilder::Made *> LYCandidateBuilder::dock() {
     return list;
 }
 
-// Each keyed entry is made from the entry with an empty key, never changed
+// A later keyed entry starts from the first one, which is never changed
 // itself: changing a key's value in place would leave the old text in the
-// entry's data, which grows with every change. Replacing the value of a key
-// costs less than inserting the key.
+// entry's data, which would grow with every change. Replacing the value of a
+// key costs less than inserting the key.
 const QJsonObject &LYCandidateBuilder::withKey(Made &made, const QString &key) {
-    if (!made.keyed.isEmpty() && made.key == key)
+    if (made.firstKeyed.isEmpty()) {
+        made.firstKeyed = made.entry;
+        made.firstKeyed.insert(kAssignedKey, keyValue(key));
+        made.keyed = made.firstKeyed;
+    } else if (made.key != key) {
+        made.keyed = made.firstKeyed;
+        made.keyed[kAssignedKey] = keyValue(key);
+    } else {
         return made.keyed;
-    if (made.keyless.isEmpty()) {
-        made.keyless = made.entry;
-        made.keyless.insert(kAssignedKey, QString());
     }
-    made.keyed = made.keyless;
-    made.keyed[kAssignedKey] = keyValue(key);
     made.key = key;
     made.keyedAs = ++keyedMade_;
     return made.keyed;

@@ -48,10 +48,9 @@ class LYCandidateBuilder {
         std::optional<QString> fixedKey;
         quint64 overridesRead = 0;
         // The entry with the key it was given last ("assignedKey"), and which
-        // of the keyed entries the builder made it is; the entry with an
-        // empty key, which each keyed one starts from.
+        // of the keyed entries the builder made it is; the first keyed entry.
         QString key;
-        QJsonObject keyed, keyless;
+        QJsonObject keyed, firstKeyed;
         quint64 keyedAs = 0;
         quint64 usedIn = 0; // the build that last listed it
     };

@@ -24,12 +24,11 @@ void SimBundles::install(const QString &path, const QString &identifier, const Q
     if (!name.isEmpty())
         info.insert(QStringLiteral("CFBundleName"), name);
     const auto there = installed_.constFind(path);
-    if (there == installed_.cend())
-        installed_.insert(path, info);
-    else if (*there != info) {
-        installed_.insert(path, info);
+    if (there != installed_.cend() && *there == info)
+        return;
+    if (there != installed_.cend())
         ++changeCount_;
-    }
+    installed_.insert(path, info);
 }
 
 quint64 SimBundles::changeCount() {
