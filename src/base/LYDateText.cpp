@@ -1,7 +1,9 @@
 #include "base/LYDateText.h"
 
+#include <array>
 #include <memory>
 #include <unicode/datefmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace {
@@ -22,13 +24,31 @@ icu::DateFormat::EStyle icuStyle(LYDateStyle style) {
     return icu::DateFormat::kNone;
 }
 
+// Making a format costs more than writing with it. Each thread keeps one per
+// pair of styles (a format is not safe to share across threads), made again
+// when the process locale or time zone has changed since.
+icu::DateFormat *formatFor(LYDateStyle dateStyle, LYDateStyle timeStyle) {
+    struct Kept {
+        icu::Locale locale;
+        std::unique_ptr<icu::DateFormat> format;
+    };
+    constexpr int kStyles = int(LYDateStyle::Full) + 1;
+    thread_local std::array<Kept, kStyles * kStyles> kept;
+    Kept &slot = kept[int(dateStyle) * kStyles + int(timeStyle)];
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    const bool current = slot.format && slot.locale == icu::Locale::getDefault() && zone &&
+                         slot.format->getTimeZone() == *zone;
+    if (!current) {
+        slot.locale = icu::Locale::getDefault();
+        slot.format.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle)));
+    }
+    return slot.format.get();
+}
+
 } // namespace
 
 QString LYDateText(double wallTime, LYDateStyle dateStyle, LYDateStyle timeStyle) {
-    // Made per call: a format is not safe to share across threads, and the
-    // callers write a line now and then, not in a loop.
-    const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle)));
+    icu::DateFormat *format = formatFor(dateStyle, timeStyle);
     if (!format)
         return {};
     icu::UnicodeString text;

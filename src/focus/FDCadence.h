@@ -9,6 +9,8 @@
 inline constexpr double kFDFastInterval = 0.15;  // anything moves
 inline constexpr double kFDSteadyInterval = 0.5; // a verified picture with working events, or paused
 inline constexpr double kFDIdleInterval = 2.0;   // disabled and idle
+// The fast cadence lasts this long after an event or a refresh request.
+inline constexpr double kFDFastWindow = 0.5;
 
 struct FDCadenceFacts {
     bool enabled = false;

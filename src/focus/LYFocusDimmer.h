@@ -7,6 +7,7 @@
 #include "focus/FDMaintenance.h"
 #include "focus/FDMissionControl.h"
 #include "focus/FDPointerHit.h"
+#include "focus/FDPointerProbes.h"
 #include "focus/FDRenderer.h"
 #include "focus/FDSessionLatches.h"
 #include "focus/FDSettingsPage.h"
@@ -45,6 +46,12 @@ struct LYRunningApplication;
 //
 // Main thread, except the snapshot read. Nothing runs after stop() or once
 // the controller is gone.
+//
+// One class in five files: LYFocusDimmer.cpp (lifecycle, events, the tick
+// and the result), LYFocusDimmerActivation.cpp (announced activations and
+// moved program windows), LYFocusDimmerPointer.cpp (presses),
+// LYFocusDimmerPauses.cpp (session, sleep, Mission Control) and
+// LYFocusDimmerUpkeep.cpp (cadence, refreshes, the performance report).
 class LYFocusDimmer {
   public:
     static inline const QString kReadQueueLabel = QStringLiteral("local.lanye.focus-read");
@@ -119,7 +126,7 @@ class LYFocusDimmer {
     bool applyPointerKind(FDPointerKind kind, const QString &screenID, quint64 epoch, quint64 serial);
     // Contexts whose desktop was clicked.
     const QSet<QString> &desktopScreens() const { return desktopScreens_; }
-    quint64 pointerSerial() const { return pointerSerial_; }
+    quint64 pointerSerial() const { return probes_.serial(); }
 
     // The session's own notices: the screen locked or unlocked; will-sleep
     // or the session resigning the console; wake or the session back.
@@ -136,7 +143,7 @@ class LYFocusDimmer {
 
     const QString &statusSummary() const { return statusSummary_; }
     quint64 generation() const { return generation_; }
-    quint64 pointerEpoch() const { return pointerEpoch_; }
+    quint64 pointerEpoch() const { return probes_.epoch(); }
     bool sessionAvailable() const { return sessionAvailable_; }
     bool sleeping() const { return latches_.sleeping; }
     bool missionControlShowing() const { return missionControlShowing_; }
@@ -159,6 +166,10 @@ class LYFocusDimmer {
   private:
     struct Target;
 
+    static qint32 ownProcess();
+    // The current session is on the console, unlocked and this user's.
+    static bool sessionReady();
+
     std::unique_ptr<FDRenderer> makePanelRenderer();
     void scheduleRetry();
     void tick(bool allowingIdleDeferral = false);
@@ -172,7 +183,6 @@ class LYFocusDimmer {
     std::optional<QString> hardPauseReason();
     bool reconcileSession();
     bool missionControlActive();
-    void dropPointerProbe();
     void drainPointerProbe();
     bool pointerUsable() const;
     bool pointerStackFresh() const;
@@ -239,25 +249,14 @@ class LYFocusDimmer {
     std::shared_ptr<LYFocusEvents> windowEvents_;
     bool inFlight_ = false;
     quint64 generation_ = 0;
-    quint64 pointerEpoch_ = 0;
-    // Presses. A probe waits in pendingProbe_ while another runs.
-    struct PointerProbe {
-        int attempt = 0;
-        QString screenID;
-        QPointF point;
-        quint64 serial = 0;
-        quint64 epoch = 0;
-    };
-    quint64 pointerSerial_ = 0;
-    quint64 lastPointerTimestamp_ = 0;
+    // The hit tests of presses, one at a time.
+    FDPointerProbes probes_;
     // The pointer stack of the last applied snapshot and the uptime at which
     // the renderer last received a stack.
     FDWindowStack latestPointerStack_;
     double nativeStackTime_ = -1;
     std::unique_ptr<LYEventMonitor> globalMouseMonitor_, localMouseMonitor_;
     quint64 activationSerial_ = 0;
-    bool pointerProbeInFlight_ = false;
-    std::optional<PointerProbe> pendingProbe_;
     std::optional<FDPointerContext> latestPointerContext_;
     QSet<QString> desktopScreens_;
     QHash<QString, FDPointerContext> desktopEvidence_;

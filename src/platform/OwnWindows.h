@@ -11,6 +11,12 @@ inline constexpr quint64 LYWindowCollectionCanJoinAllSpaces = 0x1;      // shown
 inline constexpr quint64 LYWindowCollectionIgnoresCycle = 0x40;         // left out of window cycling
 inline constexpr quint64 LYWindowCollectionFullScreenAuxiliary = 0x100; // shown over a full-screen window
 
+// Posted on LYNotificationCenter::defaultCenter(), on the main thread, just
+// before this program becomes the active application, ahead of the
+// workspace's did-activate notice for it. No object, no user information.
+inline const QString LYApplicationWillBecomeActiveNotification =
+    QStringLiteral("LYApplicationWillBecomeActive");
+
 // One of the program's windows as the registry knows it.
 struct LYOwnWindow {
     quint32 number = 0; // set by the registry

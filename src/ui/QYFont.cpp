@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <optional>
 
 namespace {
 
@@ -18,6 +19,49 @@ QString resolvedFamily(const QFont &base) {
     return *found;
 }
 
+// The weight of family's upright face that a request for weight gets: the
+// nearest it has. Nothing when the family has none, or two are equally near
+// and either may be chosen. Main thread only, as resolvedFamily.
+std::optional<int> faceWeight(const QString &family, int weight) {
+    static QHash<QString, QList<int>> weights;
+    auto found = weights.constFind(family);
+    if (found == weights.cend()) {
+        QList<int> upright;
+        for (const QString &style : QFontDatabase::styles(family))
+            if (!QFontDatabase::italic(family, style))
+                upright << QFontDatabase::weight(family, style);
+        found = weights.insert(family, upright);
+    }
+    std::optional<int> nearest;
+    bool tie = false;
+    for (const int face : *found) {
+        const int distance = qAbs(face - weight);
+        if (!nearest || distance < qAbs(*nearest - weight)) {
+            nearest = face;
+            tie = false;
+        } else if (distance == qAbs(*nearest - weight) && face != *nearest) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : nearest;
+}
+
+// A weight between regular and semibold that no family has a face for
+// renders with the regular faces (no bold is synthesised that light), pixel
+// for pixel. Asked as regular it shares the regular text's font engines
+// instead of loading its own: each costs a fontconfig match and its glyphs
+// are hinted again, the largest part of drawing the window at launch.
+QFont::Weight sharedWeight(const QStringList &families, QFont::Weight weight) {
+    if (weight <= QFont::Normal || weight >= QFont::DemiBold)
+        return weight;
+    for (const QString &family : families) {
+        const std::optional<int> face = faceWeight(family, weight);
+        if (!face || face != faceWeight(family, QFont::Normal))
+            return weight;
+    }
+    return QFont::Normal;
+}
+
 QFont sized(const QFont &base, double pointSize, QFont::Weight weight) {
     QFont font = base;
     // The base family is often a fontconfig alias ("monospace") that a family
@@ -29,7 +73,7 @@ QFont sized(const QFont &base, double pointSize, QFont::Weight weight) {
     font.setFamilies(families);
     // Points here are device-independent pixels, not 1/72 inch.
     font.setPixelSize(qMax(1, qRound(pointSize)));
-    font.setWeight(weight);
+    font.setWeight(sharedWeight(families, weight));
     return font;
 }
 

@@ -19,4 +19,22 @@ TEST(DateTextTest, StylesFollowTheProcessLocaleAndZone) {
         EXPECT_EQ(LYDateText(wallTime, date, time), QString::fromUtf8(expected)) << expected;
 }
 
+// The formats are kept between calls: a later change of the process locale or
+// time zone must still show in the next text.
+TEST(DateTextTest, KeptFormatsFollowALaterLocaleOrZone) {
+    const double wallTime = 1700000000;
+    {
+        LYPinnedLocale pinned("zh_CN", "Asia/Shanghai");
+        EXPECT_EQ(LYDateText(wallTime, LYDateStyle::None, LYDateStyle::Medium), "06:13:20");
+        EXPECT_EQ(LYDateText(wallTime, LYDateStyle::Long, LYDateStyle::None),
+                  QString::fromUtf8("2023年11月15日"));
+    }
+    {
+        LYPinnedLocale pinned("zh_CN", "UTC");
+        EXPECT_EQ(LYDateText(wallTime, LYDateStyle::None, LYDateStyle::Medium), "22:13:20");
+    }
+    LYPinnedLocale pinned("de_DE", "Asia/Shanghai");
+    EXPECT_EQ(LYDateText(wallTime, LYDateStyle::Long, LYDateStyle::None), "15. November 2023");
+}
+
 } // namespace

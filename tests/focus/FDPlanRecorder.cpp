@@ -1,5 +1,7 @@
 #include "focus/FDPlanRecorder.h"
 
+#include "ui/QYOwnWindow.h"
+
 bool FDPlanRecorder::renderPlan(const FDPlan &plan, const QList<FDScreenContext> &screens,
                                 const FDWindowStack &windowStack) {
     state_ = State::Shown;
@@ -15,4 +17,23 @@ quint32 FDPlanRecorder::anchorOf(const QString &context) const {
         if (entry.screenID == context)
             return entry.anchorID;
     return 0;
+}
+
+void FDPlanRecorder::prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) {
+    QStringList ids;
+    for (const FDScreenContext &context : contexts)
+        ids.append(context.id);
+    ownActivations_.append(ids);
+    ownAnchors_.append(QYOwnWindowNumber(anchor));
+    if (!contexts.isEmpty())
+        carriers_.insert(anchor, contexts.first().ns);
+}
+
+bool FDPlanRecorder::ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) {
+    ownMoves_.append(display);
+    const auto carrier = carriers_.constFind(window);
+    if (carrier == carriers_.cend() || display == *carrier)
+        return false;
+    carriers_.erase(carrier);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "focus/FDRenderer.h"
 
+#include <QHash>
 #include <QStringList>
 
 // Keeps what the panels are asked to show, without drawing any: the plan of
@@ -25,15 +26,16 @@ class FDPlanRecorder : public FDRenderer {
     const FDWindowStack &latestNativeStack() const override { return stack_; }
     void prepareUniformTarget(const FDWindowRow &target) override { preparedTargets_.append(target); }
     const QList<FDWindowRow> &preparedTargets() const { return preparedTargets_; }
-    // The contexts handed over at each own activation.
-    void prepareOwnActivation(QWidget *, const QList<FDScreenContext> &contexts) override {
-        QStringList ids;
-        for (const FDScreenContext &context : contexts)
-            ids.append(context.id);
-        ownActivations_.append(ids);
-    }
+    // The contexts handed over at each own activation, and the anchor's
+    // window number; the anchor keeps the first context's display.
+    void prepareOwnActivation(QWidget *anchor, const QList<FDScreenContext> &contexts) override;
     const QList<QStringList> &ownActivations() const { return ownActivations_; }
-    bool ownWindowGeometryChanged(QWidget *, const std::optional<QRectF> &) override { return false; }
+    const QList<quint32> &ownAnchors() const { return ownAnchors_; }
+    // A window that carries the panels keeps them while it stays on their
+    // display and lets them go when it leaves (true then).
+    bool ownWindowGeometryChanged(QWidget *window, const std::optional<QRectF> &display) override;
+    // The displays each moved own window was handed over with.
+    const QList<std::optional<QRectF>> &ownMoves() const { return ownMoves_; }
 
     State state() const { return state_; }
     // The last plan rendered and its contexts.
@@ -48,6 +50,9 @@ class FDPlanRecorder : public FDRenderer {
     int renders_ = 0;
     QStringList withdrawnContexts_;
     QList<QStringList> ownActivations_;
+    QList<quint32> ownAnchors_;
+    QList<std::optional<QRectF>> ownMoves_;
+    QHash<const QWidget *, QRectF> carriers_; // anchor -> the display its panels are pinned to
     FDWindowStack stack_;
     QList<FDWindowRow> preparedTargets_;
 };

@@ -243,8 +243,6 @@ TEST_F(FocusDimmerTest, TheTimerIsFastWhileReadingSlowWhenPausedAndIdleWhenDisab
     EXPECT_DOUBLE_EQ(dimmer->maintenance().timer()->interval(), kFDFastInterval);
 }
 
-// Without window-server events, a timer tick skips the read while the
-// keyboard has been idle over a second and the quiet render is under 0.4 s
 // An announced activation of one of the program's windows hands the shown
 // context of its display to the panels, to go along with the window, and
 // holds reads of another application's focus for 0.6 s; an announced
@@ -278,6 +276,8 @@ TEST_F(FocusDimmerTest, AnOwnActivationTakesThePanelAlongAndHoldsOtherReads) {
     EXPECT_GT(recorder->renders(), held);
 }
 
+// Without window-server events, a timer tick skips the read while the
+// keyboard has been idle over a second and the quiet render is under 0.4 s
 // old; a key or a held button keeps it reading.
 TEST_F(FocusDimmerTest, TimerTicksSkipTheReadJustAfterAQuietRender) {
     started();
@@ -521,46 +521,53 @@ TEST_P(ResultGuardTest, ShowsOrDropsTheResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ResultGuardTest,
-    ::testing::Values(GuardCase{"Current", false, [](auto &, auto &) {}, true, 0},
-                      GuardCase{"AfterAWindowMoved", false,
-                                [](auto &, auto &d) { d.windowGeometryDidChange(); }, false, 1},
-                      GuardCase{"AfterASpaceChange", false,
-                                [](auto &w, auto &) {
-                                    w.spaces().switchTo(w.otherSpace);
-                                    w.dispatch().runUntilIdle();
-                                },
-                                false, 1},
-                      GuardCase{"AfterADisplayChange", false,
-                                [](auto &w, auto &) {
-                                    w.desktop().moveDisplay(w.external, QPointF(1512, 100));
-                                    w.dispatch().runUntilIdle();
-                                },
-                                false, 1},
-                      GuardCase{"AfterAnApplicationSwitch", false,
-                                [](auto &w, auto &) {
-                                    w.viewer.activate();
-                                    w.dispatch().runUntilIdle();
-                                },
-                                false, 1},
-                      GuardCase{"AfterTheHoldBegan", false,
-                                [](auto &, auto &d) { d.setWindowSwitcherActive(true); }, false, 0},
-                      GuardCase{"APreviewOutsideTheHoldChangesNothing", false,
-                                [](auto &w, auto &d) {
-                                    d.setWindowSwitcherPreviewWindow(w.viewerWindow->number(),
-                                                                     w.viewer.pid());
-                                },
-                                true, 0},
-                      GuardCase{"OfTheStillPreviewedWindow", true, [](auto &, auto &) {}, true, 0},
-                      GuardCase{"AfterThePreviewMovedOn", true,
-                                [](auto &w, auto &d) {
-                                    d.setWindowSwitcherPreviewWindow(w.document->number(), w.editor.pid());
-                                },
-                                false, 1},
-                      GuardCase{"AfterThePreviewWasCleared", true,
-                                [](auto &, auto &d) { d.setWindowSwitcherPreviewWindow(0, 0); }, false, 0},
-                      GuardCase{"AfterTheHoldEnded", true,
-                                [](auto &, auto &d) { d.setWindowSwitcherActive(false); }, false, 1},
-                      GuardCase{"AfterStop", false, [](auto &, auto &d) { d.stop(); }, false, 0}),
+    ::testing::Values(
+        GuardCase{"Current", false, [](auto &, auto &) {}, true, 0},
+        GuardCase{"AfterAWindowMoved", false, [](auto &, auto &d) { d.windowGeometryDidChange(); }, false, 1},
+        GuardCase{"AfterASpaceChange", false,
+                  [](auto &w, auto &) {
+                      w.spaces().switchTo(w.otherSpace);
+                      w.dispatch().runUntilIdle();
+                  },
+                  false, 1},
+        GuardCase{"AfterADisplayChange", false,
+                  [](auto &w, auto &) {
+                      w.desktop().moveDisplay(w.external, QPointF(1512, 100));
+                      w.dispatch().runUntilIdle();
+                  },
+                  false, 1},
+        GuardCase{"AfterAnApplicationSwitch", false,
+                  [](auto &w, auto &) {
+                      w.viewer.activate();
+                      w.dispatch().runUntilIdle();
+                  },
+                  false, 1},
+        // The announced activation holds the editor's reads for 0.6 s.
+        GuardCase{"OfAnotherProcessAfterAnOwnActivationWasAnnounced", false,
+                  [](auto &, auto &) {
+                      std::unique_ptr<QWidget> own(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+                      QYSetWindowFrame(own.get(), QRectF(300, 300, 400, 300));
+                      own->show();
+                      LYNotificationCenter::defaultCenter().post(LYWindowWillActivateNotification, own.get());
+                  },
+                  false, 0},
+        GuardCase{"AfterTheHoldBegan", false, [](auto &, auto &d) { d.setWindowSwitcherActive(true); }, false,
+                  0},
+        GuardCase{"APreviewOutsideTheHoldChangesNothing", false,
+                  [](auto &w, auto &d) {
+                      d.setWindowSwitcherPreviewWindow(w.viewerWindow->number(), w.viewer.pid());
+                  },
+                  true, 0},
+        GuardCase{"OfTheStillPreviewedWindow", true, [](auto &, auto &) {}, true, 0},
+        GuardCase{
+            "AfterThePreviewMovedOn", true,
+            [](auto &w, auto &d) { d.setWindowSwitcherPreviewWindow(w.document->number(), w.editor.pid()); },
+            false, 1},
+        GuardCase{"AfterThePreviewWasCleared", true,
+                  [](auto &, auto &d) { d.setWindowSwitcherPreviewWindow(0, 0); }, false, 0},
+        GuardCase{"AfterTheHoldEnded", true, [](auto &, auto &d) { d.setWindowSwitcherActive(false); }, false,
+                  1},
+        GuardCase{"AfterStop", false, [](auto &, auto &d) { d.stop(); }, false, 0}),
     [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QStringList>
+#include <algorithm>
 
 // Two displays: the laptop (main) with two Spaces, the first shown, and an
 // external display beside it. The editor ("com.one") has a document on the
@@ -62,6 +63,23 @@ class FocusWorld : public LYTestFixture {
     void settle() {
         while (dispatch().drain(LYFocusDimmer::kReadQueueLabel) + dispatch().runUntilIdle() > 0) {
         }
+    }
+    // Moves virtual time in steps of 50 ms, letting every read and result
+    // run as they come.
+    void after(double seconds) {
+        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
+            dispatch().advance(std::min(0.05, seconds - step));
+            settle();
+        }
+    }
+    // The Dock's Mission Control surface over the laptop, announced to the
+    // dimmer by a surface event.
+    SimWindow &showMissionControl() {
+        SimWindow &surface = desktop()
+                                 .launchApplication({"com.apple.dock", "Dock"})
+                                 .addWindow({.frame = QRectF(0, 0, 1512, 982), .layer = 18});
+        dimmer->windowServerChanged(true, false);
+        return surface;
     }
     int readsWaiting() { return dispatch().pendingCount(LYFocusDimmer::kReadQueueLabel); }
 

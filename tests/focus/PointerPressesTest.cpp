@@ -1,5 +1,6 @@
 #include "focus/FDDesktopScreens.h"
 #include "focus/FDPointerHit.h"
+#include "focus/FDPointerProbes.h"
 #include "focus/FocusWorld.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimEventTap.h"
@@ -121,6 +122,63 @@ TEST(FocusPointerHit, TheDesktopSetFollowsTheFocusExceptRightAfterTheClick) {
     sibling.id = 9;
     EXPECT_EQ(FDReconciledDesktops({"2"}, sibling, contexts, evidence, 4), QSet<QString>{});
     EXPECT_EQ(FDReconciledDesktops({"2"}, std::nullopt, contexts, evidence, 9), QSet<QString>{"2"});
+}
+
+// One hit test runs at a time; presses meanwhile wait, the newest replacing
+// the older, and the same press reported twice counts once.
+TEST(FocusPointerProbes, OneHitTestAtATimeAndTheNewestPressWaits) {
+    FDPointerProbes probes;
+    EXPECT_TRUE(probes.press(7));
+    EXPECT_FALSE(probes.press(7)) << "the tap and a monitor report one press";
+    EXPECT_TRUE(probes.press(0));
+    EXPECT_TRUE(probes.press(0)) << "without a timestamp a press is always new";
+
+    probes.queue("A", QPointF(1, 1));
+    const std::optional<FDPointerProbes::Probe> first = probes.take();
+    ASSERT_TRUE(first);
+    probes.queue("A", QPointF(2, 2));
+    probes.queue("B", QPointF(3, 3));
+    EXPECT_FALSE(probes.take()) << "one at a time";
+    EXPECT_FALSE(probes.finished(*first, false)) << "a newer press came: no retry";
+    const std::optional<FDPointerProbes::Probe> newest = probes.take();
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->screenID, "B");
+    EXPECT_EQ(newest->serial, 3u);
+    EXPECT_FALSE(probes.take()) << "the older waiting press was replaced";
+}
+
+// A hit that did not apply is tried once more, only while it is still the
+// newest press of the epoch; a new epoch drops what waits and refuses what runs.
+TEST(FocusPointerProbes, AHitThatDidNotApplyIsTriedOnceMoreWhileNothingNewerCame) {
+    FDPointerProbes probes;
+    probes.queue("A", QPointF(1, 1));
+    const std::optional<FDPointerProbes::Probe> probe = probes.take();
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(probes.finished(*probe, false));
+    ASSERT_TRUE(probes.retry(*probe));
+    const std::optional<FDPointerProbes::Probe> again = probes.take();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->attempt, 1);
+    EXPECT_EQ(again->serial, probe->serial);
+    EXPECT_FALSE(probes.finished(*again, false)) << "once only";
+
+    probes.queue("A", QPointF(1, 1));
+    EXPECT_FALSE(probes.finished(*probes.take(), true)) << "applied";
+
+    probes.queue("A", QPointF(1, 1));
+    const std::optional<FDPointerProbes::Probe> overtaken = probes.take();
+    EXPECT_TRUE(probes.finished(*overtaken, false));
+    probes.queue("B", QPointF(2, 2));
+    EXPECT_FALSE(probes.retry(*overtaken)) << "a newer press came during the 60 ms";
+    const std::optional<FDPointerProbes::Probe> running = probes.take();
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->screenID, "B");
+
+    probes.queue("C", QPointF(3, 3));
+    probes.invalidate();
+    EXPECT_FALSE(probes.current(running->epoch, probes.serial()));
+    EXPECT_FALSE(probes.finished(*running, false)) << "a hit of the old epoch is not tried again";
+    EXPECT_FALSE(probes.take()) << "the waiting press went with its epoch";
 }
 
 // The Finder's desktop lies behind every window of the two-display world.

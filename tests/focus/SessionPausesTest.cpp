@@ -9,16 +9,9 @@ using State = FDPlanRecorder::State;
 const QString Paused = QStringLiteral("锁屏或休眠期间已撤下遮罩");
 const QString InMissionControl = QStringLiteral("调度中心中已暂停专注遮罩");
 
-// The dimmer started on the two-display world; `after` moves virtual time
-// in steps of 50 ms, letting every read and result run as they come.
+// The dimmer started on the two-display world.
 class SessionPausesTest : public FocusWorld {
   protected:
-    void after(double seconds) {
-        for (double step = 0; step < seconds - 1e-9; step += 0.05) {
-            dispatch().advance(std::min(0.05, seconds - step));
-            settle();
-        }
-    }
     SimSession &session() { return desktop().session(); }
 };
 
@@ -165,10 +158,7 @@ TEST(FocusMissionControlSurface, OnlyTheDockAndTheWindowManagerCoveringADisplayC
 TEST_F(SessionPausesTest, MissionControlSuspendsOnceAndResumesWhenItGoes) {
     started();
     dimmer->windowGeometryDidChange(); // a read in flight
-    SimWindow &surface = desktop()
-                             .launchApplication({"com.apple.dock", "Dock"})
-                             .addWindow({.frame = QRectF(0, 0, 1512, 982), .layer = 18});
-    dimmer->windowServerChanged(true, false);
+    SimWindow &surface = showMissionControl();
     after(0.1);
     EXPECT_TRUE(dimmer->missionControlShowing());
     EXPECT_TRUE(dimmer->isPresentationSuspended());

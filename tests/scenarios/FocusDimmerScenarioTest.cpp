@@ -222,9 +222,19 @@ TEST_F(FocusDimmerScenarioTest, TheProgramsOwnWindowIsItsOwnFocus) {
     EXPECT_EQ(panel->parentWindowOf(), window) << "below its own window as a child";
     EXPECT_EQ(desktop().accessibilityCalls(own), calls);
 
+    // With no key window the workspace window, still shown, stays the focus.
+    QApplication::setActiveWindow(nullptr);
+    dimmer().windowGeometryDidChange();
+    dispatch().advance(0.5);
+    settle();
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(window));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->fadingOut);
+
     // Without a window of its own the panel stays through the grace of
     // 0.35 s and fades out after it.
-    QApplication::setActiveWindow(nullptr);
+    window->hide();
+    dimmer().windowGeometryDidChange();
     dispatch().advance(0.2);
     settle();
     EXPECT_FALSE(panel->fadingOut);
@@ -233,6 +243,29 @@ TEST_F(FocusDimmerScenarioTest, TheProgramsOwnWindowIsItsOwnFocus) {
     settle();
     EXPECT_TRUE(panel->fadingOut || !panel->isVisible());
     EXPECT_EQ(focusLines().last(), "专注：当前没有可用窗口，已撤下遮罩");
+}
+
+// Coming back to the program while its focus page is open: the program is
+// announced before it comes to the front, and the laptop's panel goes along
+// with the workspace window as its child at once, before any focus is read.
+TEST_F(FocusDimmerScenarioTest, ComingBackToTheProgramTakesThePanelAlongToItsWindow) {
+    menuItem()->trigger();
+    QYWorkspaceWindow &workspace = delegate.workspace()->workspace();
+    workspace.showSection(QYWorkspaceWindow::Focus);
+    settle();
+    editor.activate();
+    after(2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, document->number());
+    ASSERT_EQ(panel->parentWindowOf(), nullptr);
+    const double alpha = panel->alphaValue();
+
+    desktop().ownApplication().activate();
+    dispatch().runUntilIdle(); // the notices; no read has run
+    EXPECT_EQ(panel->parentWindowOf(), workspace.window());
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(workspace.window()));
+    EXPECT_EQ(panel->alphaValue(), alpha) << "nothing fades";
 }
 
 // With the information list naming a report file, the dimmer rewrites it at

@@ -436,6 +436,8 @@ void SimDesktop::activateLocked(SimApplication &app) {
         bringToFrontLocked(app.mainWindow_);
     if (frontmostPID_ == app.pid_)
         return;
+    if (app.pid_ == ownPID_)
+        postLocked(&LYNotificationCenter::defaultCenter(), LYApplicationWillBecomeActiveNotification, {});
     frontmostPID_ = app.pid_;
     postApplicationNoticeLocked(LYWorkspaceDidActivateApplication, app);
 }

@@ -1,6 +1,7 @@
 #include "SimDesktopTest.h"
 
 #include "base/LYNotificationCenter.h"
+#include "platform/OwnWindows.h"
 #include "platform/sim/SimSession.h"
 
 #include <functional>
@@ -54,6 +55,26 @@ TEST_F(SimWorkspaceTest, ApplicationLifeReachesNoticesOnMainAndTheWindowList) {
         LYWorkspaceDidLaunchApplication + " " + pid, LYWorkspaceDidActivateApplication + " " + pid,
         LYWorkspaceDidHideApplication + " " + pid, LYWorkspaceDidTerminateApplication + " " + pid};
     EXPECT_EQ(notices, expected);
+}
+
+// The program itself, and only it, is announced on the default centre before
+// it becomes active, ahead of the workspace's notice; once in front, no more.
+TEST_F(SimWorkspaceTest, ThisProgramIsAnnouncedBeforeItBecomesActive) {
+    LYNotificationCenter::defaultCenter().addObserver(
+        LYApplicationWillBecomeActiveNotification, nullptr,
+        [this](const LYNotification &n) { notices.push_back(n.name + (n.object ? " object" : "")); });
+    SimApplication &app = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
+    dispatch().runUntilIdle();
+    notices.clear();
+    const qint32 own = workspace().processIdentifier();
+    EXPECT_TRUE(workspace().activate(app.pid(), 0));
+    EXPECT_TRUE(workspace().activate(own, LYActivateIgnoringOtherApps));
+    EXPECT_TRUE(workspace().activate(own, LYActivateIgnoringOtherApps));
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices,
+              (std::vector<QString>{LYWorkspaceDidActivateApplication + " " + QString::number(app.pid()),
+                                    LYApplicationWillBecomeActiveNotification,
+                                    LYWorkspaceDidActivateApplication + " " + QString::number(own)}));
 }
 
 TEST_F(SimWorkspaceTest, LaunchIsAnnouncedOnceTheApplicationFinishedLaunching) {
