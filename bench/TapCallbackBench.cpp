@@ -49,8 +49,8 @@ struct World {
                                        {"name", QStringLiteral("App %1").arg(i)},
                                        {"path", QStringLiteral("/Applications/App%1.app").arg(i)},
                                        {"key", ""}});
-        // A delay of 0: the panel's delayed show falls due at once and, the
-        // chord being over by then, does nothing.
+        // A delay of 0: the panel's delayed show falls due at once; the chord
+        // ends before the next turn and cancels it.
         const QJsonObject settings{{"enabled", true}, {"delay", 0}, {"mode", 0}, {"combination", 0}};
         hub = std::make_unique<LYEventHub>(callbacks, client, dir.path() + "/shortcut-health.log");
         bar = std::make_unique<LYAppBar>(*hub, LYAppBar::Host{});
@@ -91,8 +91,8 @@ void KeyNoRouteWants(benchmark::State &state) {
 
 // A whole chord on entry n of the page: the combination goes down, the
 // entry's key goes down (chosen, swallowed) and up with the modifiers
-// released (swallowed, the chord ends); then the main turn that runs the
-// scheduled activation and the panel's due show.
+// released (swallowed, the chord ends and cancels the panel's show); then the
+// main turn that runs the scheduled activation.
 void ChordChoosesEntry(benchmark::State &state) {
     static constexpr quint16 keyCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25, 29,
                                            0,  1,  2,  3,  5,  4,  38, 40, 37, 12};

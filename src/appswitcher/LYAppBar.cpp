@@ -8,15 +8,36 @@
 #include "input/LYEventHub.h"
 #include "ui/QYOwnWindow.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr double DefaultDelay = 0.18;
 
 } // namespace
 
+struct LYAppBar::Activation {
+    explicit Activation(LYAppBar &bar)
+        : slot([this, &bar] {
+              // Off the slot first: choosing may destroy the bar, and this with it.
+              const QJsonObject chosen = std::exchange(entry, QJsonObject());
+              bar.choose(chosen);
+          }) {}
+
+    LYMainSlot slot;
+    QJsonObject entry;
+};
+
 LYAppBar::LYAppBar(LYEventHub &hub, Host host)
     : hub_(hub), host_(std::move(host)), cached_(std::make_shared<const LYAppBarCandidates>()),
-      candidates_(cached_), self_(std::make_shared<LYAppBar *>(this)) {
+      candidates_(cached_), panelShow_([this] {
+          if (chordHeld_ && !chordConsumed_ && !hub_.secureInputActive())
+              renderPanel();
+      }) {
+    // The one activation a chord needs, made now so that the first chord
+    // allocates nothing either.
+    activations_.push_back(std::make_unique<Activation>(*this));
     applySettings(QJsonObject());
 }
 
@@ -54,22 +75,12 @@ void LYAppBar::beginChord() {
     chordConsumed_ = false;
     page_ = 0;
     candidates_ = cached_;
-    const quint64 generation = ++generation_;
-    std::weak_ptr<LYAppBar *> weak = self_;
     // A chord completed within the delay never builds the panel.
-    LYMainAfter(delay_, [weak, generation] {
-        auto bar = weak.lock();
-        if (!bar)
-            return;
-        LYAppBar &self = **bar;
-        if (self.generation_ == generation && self.chordHeld_ && !self.chordConsumed_ &&
-            !self.hub_.secureInputActive())
-            self.renderPanel();
-    });
+    panelShow_.armAfter(delay_);
 }
 
 void LYAppBar::dismiss() {
-    ++generation_;
+    panelShow_.cancel();
     chordHeld_ = false;
     chordConsumed_ = false;
     preview_ = false;
@@ -136,14 +147,19 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     suppressed.insert(key);
     chordConsumed_ = true;
     orderOut();
-    // Never inside the tap callback: the activation runs on a later turn.
-    std::weak_ptr<LYAppBar *> weak = self_;
-    const QJsonObject entry = candidates_->entry(page_, *index);
-    LYMainAsync([weak, entry] {
-        if (auto bar = weak.lock())
-            (*bar)->choose(entry);
-    });
+    scheduleActivation(candidates_->entry(page_, *index));
     return nullptr;
+}
+
+// Never inside the tap callback: the activation runs on a later turn, in the
+// order the entries were chosen.
+void LYAppBar::scheduleActivation(const QJsonObject &entry) {
+    auto idle = std::find_if(activations_.begin(), activations_.end(),
+                             [](const auto &activation) { return !activation->slot.isArmed(); });
+    if (idle == activations_.end())
+        idle = activations_.insert(idle, std::make_unique<Activation>(*this));
+    (*idle)->entry = entry;
+    (*idle)->slot.armAsync();
 }
 
 void LYAppBar::choose(const QJsonObject &entry) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "appswitcher/LYAppBarCandidates.h"
+#include "base/Dispatch.h"
 #include "platform/InputEvent.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class LYEventHub;
 class LYAppBarPanel;
@@ -75,8 +77,12 @@ class LYAppBar {
     bool panelVisible() const;
 
   private:
+    // A chosen entry on its way to a later main turn.
+    struct Activation;
+
     void renderPanel();
     void orderOut();
+    void scheduleActivation(const QJsonObject &entry);
     void choose(const QJsonObject &entry);
 
     LYEventHub &hub_;
@@ -90,10 +96,13 @@ class LYAppBar {
     bool chordHeld_ = false;
     bool chordConsumed_ = false;
     bool preview_ = false;
-    quint64 generation_ = 0;
     qint64 page_ = 0;
     double lastScroll_ = 0;
     std::shared_ptr<const LYAppBarCandidates> candidates_;
     std::unique_ptr<LYAppBarPanel> panel_;
-    std::shared_ptr<LYAppBar *> self_;
+    // The key path schedules without allocating: the panel's delayed show of
+    // the open chord, and one slot per activation pending at once, kept for
+    // later chords.
+    LYMainSlot panelShow_;
+    std::vector<std::unique_ptr<Activation>> activations_;
 };

@@ -132,6 +132,30 @@ std::shared_ptr<LYTimer> LYTimer::scheduled(double interval, bool repeats, LYBlo
     return LYDispatchEngine::current().scheduleTimer(interval, repeats, std::move(fn), tolerance);
 }
 
+LYMainSlot::LYMainSlot(LYBlock fn) {
+    if (!LYIsMainThread())
+        qFatal("LYMainSlot is made on the main thread only");
+    impl_ = LYDispatchEngine::current().makeMainSlot(std::move(fn));
+}
+
+LYMainSlot::~LYMainSlot() = default;
+
+void LYMainSlot::armAfter(double seconds) {
+    impl_->armAfter(seconds);
+}
+
+void LYMainSlot::armAsync() {
+    impl_->armAsync();
+}
+
+void LYMainSlot::cancel() {
+    impl_->cancel();
+}
+
+bool LYMainSlot::isArmed() const {
+    return impl_->isArmed();
+}
+
 LYSerialQueue::LYSerialQueue(const QString &label) : impl_(LYDispatchEngine::current().makeQueue(label)) {}
 
 LYSerialQueue::~LYSerialQueue() = default;

@@ -76,6 +76,37 @@ class LYTimer {
     virtual void setFireDate(double uptime) = 0; // moves the next firing
 };
 
+// Main-thread work that a feature makes once, with its function, and then
+// arms again and again: for paths that must not allocate (the tap callback's).
+// Arming, moving and cancelling allocate nothing in either engine. An armed
+// slot runs its function once, where LYMainAfter or LYMainAsync made at the
+// same moment would run (the same order against them); arming it again first
+// takes it out, as if cancelled. Destroying the slot cancels it, so its
+// function never runs for an owner that is gone. The function may arm the
+// slot again, or destroy it together with its owner (then, as with `delete
+// this`, touching none of its captures afterwards). Main thread only; it
+// stays with the engine installed when it was made.
+class LYMainSlot {
+  public:
+    explicit LYMainSlot(LYBlock fn);
+    ~LYMainSlot();
+    LYMainSlot(const LYMainSlot &) = delete;
+    LYMainSlot &operator=(const LYMainSlot &) = delete;
+
+    // Runs the function once `seconds` of uptime have passed, as LYMainAfter.
+    void armAfter(double seconds);
+    // Runs the function on a later main turn, after the work already queued,
+    // as LYMainAsync.
+    void armAsync();
+    void cancel();
+    bool isArmed() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
 // A serial queue with a label such as "local.lanye.operations". Work runs in
 // order, one item at a time, never on the main thread. Destroying the queue
 // drops work that has not started and waits for the running item.
@@ -175,6 +206,7 @@ class LYDispatchEngine {
     virtual std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                                    double tolerance) = 0;
     virtual std::unique_ptr<LYSerialQueue::Impl> makeQueue(const QString &label) = 0;
+    virtual std::unique_ptr<LYMainSlot::Impl> makeMainSlot(LYBlock fn) = 0;
 };
 
 // How an engine runs one serial queue.
@@ -186,4 +218,16 @@ struct LYSerialQueue::Impl {
     virtual bool isCurrent() const = 0;
 
     const QString label;
+};
+
+// How an engine runs one main slot.
+struct LYMainSlot::Impl {
+    explicit Impl(LYBlock fn) : fn(std::move(fn)) {}
+    virtual ~Impl() = default;
+    virtual void armAfter(double seconds) = 0;
+    virtual void armAsync() = 0;
+    virtual void cancel() = 0;
+    virtual bool isArmed() const = 0;
+
+    const LYBlock fn;
 };

@@ -13,6 +13,7 @@
 namespace {
 
 class ManualQueue;
+class ManualSlot;
 
 // A turn of main that keeps queueing work forever is a fault of the code under
 // test; stop it instead of hanging the test run.
@@ -33,13 +34,15 @@ struct LYManualDispatch::State {
         LYBlock fn;                         // a post or an after
         std::shared_ptr<LYTimerBase> timer; // or an armed timer
         bool post = false;
+        ManualSlot *slot = nullptr; // or an armed slot, whose node this is
     };
+    using Schedule = std::map<Key, Item>;
 
     double uptime;
     double wallTime;
     double asleep = 0; // seconds the machine slept: the suspend-aware clock is uptime plus these
     quint64 nextSeq = 0;
-    std::map<Key, Item> main;
+    Schedule main;
     std::map<Key, LYBlock> global; // work of the global queue, by due time
     std::vector<ManualQueue *> queues;
     // What runs on the test's thread, innermost last: a queue being drained or
@@ -122,6 +125,53 @@ class ManualQueue final : public LYSerialQueue::Impl {
     std::deque<LYBlock> jobs_;
 };
 
+// The slot owns the one node it occupies in the main schedule: arming moves
+// the node in under a new key, cancelling or firing hands it back, so the
+// schedule never allocates for it.
+class ManualSlot final : public LYMainSlot::Impl {
+  public:
+    ManualSlot(LYBlock fn, std::shared_ptr<LYManualDispatch::State> state)
+        : Impl(std::move(fn)), state_(std::move(state)) {
+        LYManualDispatch::State::Schedule made;
+        made.emplace(LYManualDispatch::State::Key{},
+                     LYManualDispatch::State::Item{nullptr, nullptr, false, this});
+        node_ = made.extract(made.begin());
+    }
+
+    ~ManualSlot() override { cancel(); }
+
+    void armAfter(double seconds) override { arm(state_->uptime + std::max(seconds, 0.0), false); }
+    void armAsync() override { arm(state_->uptime, true); }
+
+    void cancel() override {
+        if (armed_)
+            taken(state_->main.extract(position_));
+    }
+
+    bool isArmed() const override { return armed_; }
+
+    // The engine took the slot out of the main schedule (to run it, or for
+    // good as it goes away).
+    void taken(LYManualDispatch::State::Schedule::node_type node) {
+        node_ = std::move(node);
+        armed_ = false;
+    }
+
+  private:
+    void arm(double due, bool post) {
+        cancel();
+        node_.key() = {due, state_->nextSeq++};
+        node_.mapped().post = post;
+        position_ = state_->main.insert(std::move(node_)).position;
+        armed_ = true;
+    }
+
+    std::shared_ptr<LYManualDispatch::State> state_;
+    LYManualDispatch::State::Schedule::node_type node_;    // while not armed
+    LYManualDispatch::State::Schedule::iterator position_; // while armed
+    bool armed_ = false;
+};
+
 class ManualTimer final : public LYTimerBase {
   public:
     ManualTimer(double interval, bool repeats, LYBlock fn, double tolerance,
@@ -168,7 +218,14 @@ LYManualDispatch::~LYManualDispatch() {
     if (&current() == this)
         install(nullptr);
     state_->global.clear();
-    std::map<State::Key, State::Item> left;
+    for (auto it = state_->main.begin(); it != state_->main.end();) {
+        ManualSlot *slot = it->second.slot;
+        const auto next = std::next(it);
+        if (slot)
+            slot->taken(state_->main.extract(it));
+        it = next;
+    }
+    State::Schedule left;
     left.swap(state_->main);
     for (const auto &[key, item] : left)
         if (item.timer)
@@ -220,8 +277,14 @@ int LYManualDispatch::runMainTurn() {
         });
         if (it == state.main.end() || it->first.first > now)
             return ran;
-        State::Item item = std::move(state.main.extract(it).mapped());
+        auto node = state.main.extract(it);
         ++ran;
+        if (ManualSlot *slot = node.mapped().slot) {
+            slot->taken(std::move(node));
+            slot->fn(); // may destroy the slot
+            continue;
+        }
+        State::Item item = std::move(node.mapped());
         if (item.timer) {
             static_cast<ManualTimer &>(*item.timer).taken();
             item.timer->fire();
@@ -365,4 +428,8 @@ std::shared_ptr<LYTimer> LYManualDispatch::scheduleTimer(double interval, bool r
 
 std::unique_ptr<LYSerialQueue::Impl> LYManualDispatch::makeQueue(const QString &label) {
     return std::make_unique<ManualQueue>(label, state_);
+}
+
+std::unique_ptr<LYMainSlot::Impl> LYManualDispatch::makeMainSlot(LYBlock fn) {
+    return std::make_unique<ManualSlot>(std::move(fn), state_);
 }

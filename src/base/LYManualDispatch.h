@@ -67,6 +67,7 @@ class LYManualDispatch : public LYDispatchEngine {
     std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                            double tolerance) override;
     std::unique_ptr<LYSerialQueue::Impl> makeQueue(const QString &label) override;
+    std::unique_ptr<LYMainSlot::Impl> makeMainSlot(LYBlock fn) override;
 
     struct State;
 

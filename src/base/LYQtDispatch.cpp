@@ -1,5 +1,6 @@
 #include "base/LYQtDispatch.h"
 
+#include "base/LYQtMainSlot.h"
 #include "base/LYQtSerialQueue.h"
 #include "base/LYTimerBase.h"
 
@@ -323,6 +324,10 @@ std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repea
 
 std::unique_ptr<LYSerialQueue::Impl> LYQtDispatch::makeQueue(const QString &label) {
     return std::make_unique<LYQtSerialQueue>(label);
+}
+
+std::unique_ptr<LYMainSlot::Impl> LYQtDispatch::makeMainSlot(LYBlock fn) {
+    return std::make_unique<LYQtMainSlot>(std::move(fn));
 }
 
 int LYQtDispatch::waitingHops() const {

@@ -39,6 +39,7 @@ class LYQtDispatch : public LYDispatchEngine {
     std::shared_ptr<LYTimer> scheduleTimer(double interval, bool repeats, LYBlock fn,
                                            double tolerance) override;
     std::unique_ptr<LYSerialQueue::Impl> makeQueue(const QString &label) override;
+    std::unique_ptr<LYMainSlot::Impl> makeMainSlot(LYBlock fn) override;
 
     // True on the application object's thread; before that object exists, on
     // the thread that started the process (main() runs before the object).

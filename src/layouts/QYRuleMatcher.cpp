@@ -70,6 +70,13 @@ Rule parsed(const QJsonObject &record) {
         else if (key == QLatin1String("height"))
             rule.height = number(value);
     }
+    // Only a pattern, an identifier or a document scores above equal titles.
+    if (!rule.identifier.isEmpty() || !rule.document.isEmpty())
+        rule.highest = 1;
+    else if (rule.pattern.isEmpty())
+        rule.highest = 0.90;
+    else
+        rule.highest = rule.exclusive ? 0.99 : 0.96;
     return rule;
 }
 
@@ -107,22 +114,21 @@ qsizetype sharedSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype n) {
     return i;
 }
 
-// Levenshtein distance of text (n units) and the shorter pattern (1 to 64
-// units), exact while it is at most limit, else some number above limit. Bit
-// j of the vectors is the vertical difference (+1, -1) of the pattern's unit
-// j in the current column; one step per unit of text (Hyyro's form of
-// Myers's algorithm). The last row can fall by at most 1 per column, which
-// bounds the answer from below for the early stop.
-int bitParallelDistance(const QChar *text, qsizetype n, const QChar *pattern, qsizetype m, int limit) {
+// Levenshtein distance of text (n units) and a pattern of 1 to 64 units,
+// exact while it is at most limit, else some number above limit; equal(unit)
+// answers the pattern's units equal to unit, unit j as bit j. Bit j of the
+// vectors is the vertical difference (+1, -1) of the pattern's unit j in the
+// current column; one step per unit of text (Hyyro's form of Myers's
+// algorithm). The last row can fall by at most 1 per column, which bounds the
+// answer from below for the early stop.
+template <typename Equal>
+int bitParallelDistance(const QChar *text, qsizetype n, qsizetype m, const Equal &equal, int limit) {
     const std::uint64_t last = std::uint64_t(1) << (m - 1);
     std::uint64_t plus = ~std::uint64_t(0), minus = 0;
     qsizetype distance = m;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar unit = text[i];
-        std::uint64_t equal = 0;
-        for (qsizetype j = 0; j < m; ++j)
-            equal |= std::uint64_t(pattern[j] == unit) << j;
-        const std::uint64_t diagonal = (((equal & plus) + plus) ^ plus) | equal | minus;
+        const std::uint64_t same = equal(text[i]);
+        const std::uint64_t diagonal = (((same & plus) + plus) ^ plus) | same | minus;
         std::uint64_t up = minus | ~(diagonal | plus);
         std::uint64_t down = diagonal & plus;
         distance += (up & last) ? 1 : 0;
@@ -175,6 +181,34 @@ int rowDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m,
     return row[m];
 }
 
+// Levenshtein distance of the n units at left and the m units at right,
+// which differ in their first and in their last unit (when neither is
+// empty), exact while it is at most limit, else some number above limit.
+int middleDistance(const QChar *left, qsizetype n, const QChar *right, qsizetype m, int limit) {
+    if (m > n) {
+        std::swap(left, right);
+        std::swap(n, m);
+    }
+    if (m == 0)
+        return int(n);
+    // The texts differ at both ends: up to two units, each is replaced or
+    // inserted; a single unit is found inside the other text or replaced.
+    if (n <= 2)
+        return int(n);
+    if (m == 1)
+        return int(n) - (std::find(left + 1, left + n - 1, right[0]) != left + n - 1 ? 1 : 0);
+    constexpr qsizetype wordUnits = 64;
+    if (m > wordUnits)
+        return rowDistance(left, n, right, m, limit);
+    const auto equal = [right, m](QChar unit) {
+        std::uint64_t same = 0;
+        for (qsizetype j = 0; j < m; ++j)
+            same |= std::uint64_t(right[j] == unit) << j;
+        return same;
+    };
+    return bitParallelDistance(left, n, m, equal, limit);
+}
+
 // Levenshtein distance of a and b, exact while it is at most limit; above it
 // the answer is some number above limit. The common prefix and suffix are
 // trimmed first (they never change the distance). Texts over the length cap
@@ -186,35 +220,19 @@ int distanceWithin(const QString &a, const QString &b, int limit) {
     const qsizetype prefix = sharedPrefix(left, right, std::min(n, m));
     left += prefix, right += prefix, n -= prefix, m -= prefix;
     const qsizetype suffix = sharedSuffix(left + n, right + m, std::min(n, m));
-    n -= suffix, m -= suffix;
-    if (m > n) {
-        std::swap(left, right);
-        std::swap(n, m);
-    }
-    if (m == 0)
-        return int(n);
-    if (n - m > limit)
-        return limit + 1;
-    constexpr qsizetype wordUnits = 64;
-    return m <= wordUnits ? bitParallelDistance(left, n, right, m, limit)
-                          : rowDistance(left, n, right, m, limit);
+    return middleDistance(left, n - suffix, right, m - suffix, limit);
 }
 
 double similarityForDistance(int distance, qsizetype longer) {
     return 1 - double(distance) / double(longer);
 }
 
-// Title similarity; 0 for two empty titles.
-double titleSimilarity(const QString &a, const QString &b) {
-    const qsizetype longer = std::max(a.size(), b.size());
-    if (longer == 0)
-        return 0;
-    return similarityForDistance(QYRuleMatcher::editDistance(a, b), longer);
-}
-
-// The largest distance whose similarity, computed as titleSimilarity does,
-// is not below minimum: the similarity only falls as the distance grows.
+// The largest distance whose similarity, computed as similarityForDistance
+// does, is not below minimum: the similarity only falls as the distance
+// grows. Any distance reaches a minimum of 0 or less.
 int largestDistanceReaching(double minimum, qsizetype longer) {
+    if (minimum <= 0)
+        return int(longer);
     int distance = int(double(longer) * (1 - minimum));
     while (distance < longer && similarityForDistance(distance + 1, longer) >= minimum)
         ++distance;
@@ -223,13 +241,126 @@ int largestDistanceReaching(double minimum, qsizetype longer) {
     return distance;
 }
 
+// For each low and each high byte of a unit, the units of a pattern with
+// it: unit j as bit j. A unit's equal units are those with both of its
+// bytes. Zero between uses.
+struct UnitMasks {
+    std::array<std::uint64_t, 256> low{}, high{};
+};
+
+// The pattern of the window's title being compared on this thread; matching
+// one window at a time, a thread needs one.
+thread_local UnitMasks windowMasks;
+
+// A window's title as it is compared with the titles of its application's
+// rules. Those titles all share some units at their start and at their end;
+// as many of those as the window's title shares too, it shares with every
+// one of them, so they are set aside once for the window, not for each rule.
+// What is left of the window's title, up to a machine word of units, is made
+// the pattern of the bit-parallel distance once. The default compares each
+// pair whole. One at a time on a thread.
+class WindowTitle {
+  public:
+    WindowTitle() = default;
+    WindowTitle(const QString &title, const QString &reference, qsizetype groupPrefix,
+                qsizetype groupSuffix) {
+        prefix_ = sharedPrefix(title.constData(), reference.constData(), std::min(title.size(), groupPrefix));
+        suffix_ = sharedSuffix(title.constData() + title.size(), reference.constData() + reference.size(),
+                               std::min(title.size() - prefix_, groupSuffix));
+        middle_ = title.constData() + prefix_;
+        middleSize_ = title.size() - prefix_ - suffix_;
+        constexpr qsizetype wordUnits = 64;
+        masked_ = middleSize_ <= wordUnits;
+        for (qsizetype j = 0; masked_ && j < middleSize_; ++j) {
+            windowMasks.low[middle_[j].unicode() & 0xff] |= std::uint64_t(1) << j;
+            windowMasks.high[middle_[j].unicode() >> 8] |= std::uint64_t(1) << j;
+        }
+    }
+    ~WindowTitle() {
+        for (qsizetype j = 0; masked_ && j < middleSize_; ++j) {
+            windowMasks.low[middle_[j].unicode() & 0xff] = 0;
+            windowMasks.high[middle_[j].unicode() >> 8] = 0;
+        }
+    }
+    WindowTitle(const WindowTitle &) = delete;
+    WindowTitle &operator=(const WindowTitle &) = delete;
+
+    // Whether a rule's title (of the application, non-empty) is window's.
+    bool same(const QString &rule, const QString &window) const {
+        if (rule.size() != window.size())
+            return false;
+        if (!setAside(rule, window))
+            return sameUnits(rule, window);
+        return sharedPrefix(rule.constData() + prefix_, middle_, middleSize_) == middleSize_;
+    }
+
+    // Levenshtein distance of a rule's title and window's (non-empty,
+    // within the length cap), exact while it is at most limit, else some
+    // number above limit.
+    int distance(const QString &rule, const QString &window, int limit) const {
+        // The distance is at least the difference of the lengths.
+        if (std::abs(rule.size() - window.size()) > limit)
+            return limit + 1;
+        if (!masked_ || !setAside(rule, window))
+            return distanceWithin(rule, window, limit);
+        const QChar *text = rule.constData() + prefix_;
+        const qsizetype n = rule.size() - prefix_ - suffix_;
+        const qsizetype longer = std::max(n, middleSize_);
+        const auto equal = [](QChar unit) {
+            return windowMasks.low[unit.unicode() & 0xff] & windowMasks.high[unit.unicode() >> 8];
+        };
+        // No more units match than the rule's units found anywhere in the
+        // window's, and each unit not matched costs an edit: the distance is
+        // at least the longer length less those, and at most the longer
+        // length.
+        qsizetype found = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            found += equal(text[i]) ? 1 : 0;
+        if (found == 0)
+            return int(longer);
+        if (longer - found > limit)
+            return limit + 1;
+        return bitParallelDistance(text, n, middleSize_, equal, limit);
+    }
+
+    // largestDistanceReaching, kept for the next rule: most of a window's
+    // rules ask for the same similarity of titles as long.
+    int limit(double minimum, qsizetype longer) const {
+        if (minimum != limitMinimum_ || longer != limitLonger_) {
+            limitMinimum_ = minimum;
+            limitLonger_ = longer;
+            limit_ = largestDistanceReaching(minimum, longer);
+        }
+        return limit_;
+    }
+
+  private:
+    // Whether the window's title was set up and what it shares leaves both
+    // titles whole between.
+    bool setAside(const QString &rule, const QString &window) const {
+        return middle_ && prefix_ + suffix_ <= std::min(rule.size(), window.size());
+    }
+    static bool sameUnits(const QString &a, const QString &b) {
+        return sharedPrefix(a.constData(), b.constData(), a.size()) == a.size();
+    }
+
+    qsizetype prefix_ = 0, suffix_ = 0;
+    const QChar *middle_ = nullptr;
+    qsizetype middleSize_ = 0;
+    bool masked_ = false;
+    mutable double limitMinimum_ = 0;
+    mutable qsizetype limitLonger_ = 0; // no title is this short
+    mutable int limit_ = 0;
+};
+
 // Title similarity of two non-empty titles when it reaches minimum, else
 // nothing; a distance that cannot reach it is not computed to its end.
-std::optional<double> similarityReaching(const QString &a, const QString &b, double minimum) {
-    const qsizetype longer = std::max(a.size(), b.size());
-    const int limit = largestDistanceReaching(minimum, longer);
-    const bool overCap = a.size() > distanceLimit || b.size() > distanceLimit;
-    const int distance = overCap ? int(longer) : distanceWithin(a, b, limit);
+std::optional<double> similarityReaching(const QString &rule, const QString &window, const WindowTitle &title,
+                                         double minimum) {
+    const qsizetype longer = std::max(rule.size(), window.size());
+    const int limit = title.limit(minimum, longer);
+    const bool overCap = rule.size() > distanceLimit || window.size() > distanceLimit;
+    const int distance = overCap ? int(longer) : title.distance(rule, window, limit);
     if (distance > limit)
         return std::nullopt;
     return similarityForDistance(distance, longer);
@@ -243,10 +374,10 @@ double sizeSimilarity(const Rule &rule, const LiveWindowRecord &window) {
 }
 
 // QString's == without its general comparison: only equality is asked,
-// several times for every pair of rule and window.
+// several times for every pair of rule and window, of short texts for which
+// a call of memcmp costs more than the comparison.
 bool sameText(const QString &a, const QString &b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+    return a.size() == b.size() && sharedPrefix(a.constData(), b.constData(), a.size()) == a.size();
 }
 
 bool bothSetAndDiffer(const QString &a, const QString &b) {
@@ -263,9 +394,29 @@ double similarityFor(double floor, double sizeSimilarity) {
     return std::max(leastSimilarity, (floor - titleBase - sizeWeight * sizeSimilarity) / titleWeight - 1e-9);
 }
 
-// The rule's score for window; a score that would be below floor may be
-// answered 0 without computing it.
-double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floor) {
+// The score of a rule whose identifier is the window's, without documents
+// to compare: 0.90 + 0.05 x title similarity + 0.03 x size similarity; a
+// score that would be below floor may be answered 0 without computing it.
+double identifiedScore(const Rule &rule, const LiveWindowRecord &window, const WindowTitle &title,
+                       double floor) {
+    const double size = sizeSimilarity(rule, window);
+    double similarity = 0; // when a title is empty
+    if (!rule.title.isEmpty() && !window.title.isEmpty()) {
+        const double needed = (floor - 0.90 - 0.03 * size) / 0.05 - 1e-9;
+        if (needed > 1)
+            return 0;
+        const std::optional<double> reaching = similarityReaching(rule.title, window.title, title, needed);
+        if (!reaching)
+            return 0;
+        similarity = *reaching;
+    }
+    return 0.90 + 0.05 * similarity + 0.03 * size;
+}
+
+// The rule's score for window, whose title is set up for its application's
+// rules; a score that would be below floor may be answered 0 without
+// computing it.
+double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, const WindowTitle &title, double floor) {
     const bool sameRole = sameText(rule.role, window.role);
     if ((!sameRole && !rule.role.isEmpty() && !window.role.isEmpty()) ||
         bothSetAndDiffer(rule.subrole, window.subrole))
@@ -287,7 +438,7 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floo
     if (!rule.identifier.isEmpty() && sameText(rule.identifier, window.identifier)) {
         if (documentsEqual)
             return 1;
-        return 0.90 + 0.05 * titleSimilarity(rule.title, window.title) + 0.03 * sizeSimilarity(rule, window);
+        return identifiedScore(rule, window, title, floor);
     }
     if (documentsEqual)
         return 0.97;
@@ -298,7 +449,7 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floo
         return 0;
     if (rule.title.isEmpty() || window.title.isEmpty())
         return 0;
-    if (sameText(rule.title, window.title))
+    if (title.same(rule.title, window.title))
         return 0.90;
     if (std::min(rule.title.size(), window.title.size()) < 6)
         return 0;
@@ -306,23 +457,24 @@ double scoreLegacy(const Rule &rule, const LiveWindowRecord &window, double floo
     const double needed = similarityFor(floor, size);
     if (needed > 1)
         return 0;
-    const std::optional<double> similarity = similarityReaching(rule.title, window.title, needed);
+    const std::optional<double> similarity = similarityReaching(rule.title, window.title, title, needed);
     if (!similarity)
         return 0;
     return titleBase + titleWeight * *similarity + sizeWeight * size;
 }
 
 // The score of a rule whose bundle identifier is the window's.
-double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, double floor) {
+double scoreOwnRule(const Rule &rule, const LiveWindowRecord &window, const WindowTitle &title,
+                    double floor) {
     if (rule.applicationScope)
         return isStandardWindow(window) ? 1 : 0;
-    return scoreLegacy(rule, window, floor);
+    return scoreLegacy(rule, window, title, floor);
 }
 
 double scoreRule(const Rule &rule, const LiveWindowRecord &window) {
     if (rule.bundleID.isEmpty() || rule.bundleID != window.bundleID)
         return 0;
-    return scoreOwnRule(rule, window, 0);
+    return scoreOwnRule(rule, window, WindowTitle(), 0);
 }
 
 std::optional<QYRegex> compile(const QString &pattern) {
@@ -347,9 +499,32 @@ QYRuleMatcher::QYRuleMatcher(const QJsonArray &rules) : records_(rules) {
             rule.compiled = *found;
         }
         if (!rule.bundleID.isEmpty())
-            byBundle_[rule.bundleID].push_back(rules_.size());
+            byBundle_[rule.bundleID].add(rule, rules_.size());
         rules_.push_back(std::move(rule));
     }
+}
+
+size_t QYRuleMatcher::BundleIDHash::operator()(const QString &bundleID) const noexcept {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const QChar unit : bundleID)
+        hash = (hash ^ unit.unicode()) * 1099511628211u;
+    return size_t(hash);
+}
+
+void QYRuleMatcher::Bundle::add(const Rule &rule, size_t index) {
+    rules.push_back(index);
+    if (rule.applicationScope || rule.title.isEmpty())
+        return;
+    const QString &title = rule.title;
+    if (titleReference.isEmpty()) {
+        titleReference = title;
+        titlePrefix = titleSuffix = title.size();
+        return;
+    }
+    titlePrefix =
+        sharedPrefix(titleReference.constData(), title.constData(), std::min(titlePrefix, title.size()));
+    titleSuffix = sharedSuffix(titleReference.constData() + titleReference.size(),
+                               title.constData() + title.size(), std::min(titleSuffix, title.size()));
 }
 
 std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &window) const {
@@ -358,13 +533,23 @@ std::optional<qsizetype> QYRuleMatcher::bestRuleIndex(const LiveWindowRecord &wi
     bool tie = false;
     // A rule of another application scores 0, which never beats the
     // threshold nor ties a best above it: only the window's own are scored.
-    const auto own = byBundle_.constFind(window.bundleID);
+    const auto own = byBundle_.find(window.bundleID);
     if (own == byBundle_.cend())
         return std::nullopt;
-    for (const size_t index : *own) {
+    // Without titled rules there is nothing to set aside.
+    std::optional<WindowTitle> title;
+    const Bundle &bundle = own->second;
+    if (bundle.titleReference.isEmpty())
+        title.emplace();
+    else
+        title.emplace(window.title, bundle.titleReference, bundle.titlePrefix, bundle.titleSuffix);
+    for (const size_t index : bundle.rules) {
         // Below this a score neither beats the best nor ties it.
         const double floor = bestScore - sameScore;
-        const double score = scoreOwnRule(rules_[index], window, floor);
+        const Rule &rule = rules_[index];
+        if (rule.highest + 1e-9 < floor)
+            continue;
+        const double score = scoreOwnRule(rule, window, *title, floor);
         if (score > bestScore + sameScore) {
             best = qsizetype(index);
             bestScore = score;

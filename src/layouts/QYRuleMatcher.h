@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The value when it is text, else the empty text: a rule's text keys count only
@@ -51,12 +52,30 @@ class QYRuleMatcher {
         bool applicationScope = false;
         bool exclusive = false;
         double width = 0, height = 0;
+        double highest = 1;              // the highest score it can give any window
         std::optional<QYRegex> compiled; // empty when there is no pattern or it does not compile
     };
 
   private:
+    // The rules of one bundle identifier, and what the titles of its legacy
+    // rules all have in common: how many units at their start and at their
+    // end, and one of those titles. A window's title is compared with those
+    // ends once, not with each rule's.
+    struct Bundle {
+        std::vector<size_t> rules; // indexes, in list order
+        QString titleReference;
+        qsizetype titlePrefix = 0, titleSuffix = 0;
+
+        void add(const Rule &rule, size_t index);
+    };
+
+    // Bundle identifiers are short, and one is looked up for every window:
+    // FNV-1a over their units costs less than QHash's seeded hash.
+    struct BundleIDHash {
+        size_t operator()(const QString &bundleID) const noexcept;
+    };
+
     std::vector<Rule> rules_;
-    // The indexes of the rules with a bundle identifier, by it, in list order.
-    QHash<QString, std::vector<size_t>> byBundle_;
+    std::unordered_map<QString, Bundle, BundleIDHash> byBundle_;
     QJsonArray records_;
 };

@@ -105,6 +105,30 @@ TEST_F(AppBarTest, KeyDownWithTheCombinationAloneChoosesAndCanChooseAgain) {
     EXPECT_EQ(activated, (QStringList{"app.1", "app.1"}));
 }
 
+// Two choices wait for their turn and a third chord for its panel when the
+// first activation takes the bar down, as the app switcher stopping would:
+// nothing else of the bar runs.
+TEST_F(AppBarTest, BarDestroyedWhileItsWorkIsScheduledRunsNoneOfIt) {
+    LYAppBar::Host host;
+    host.activateEntry = [this](const QJsonObject &entry) {
+        activated.append(entry.value("bundleID").toString());
+        client.appBar = nullptr;
+        bar.reset();
+    };
+    bar = std::make_unique<LYAppBar>(*hub, host);
+    bar->applySettings(settings);
+    bar->setCachedCandidates(candidates);
+
+    EXPECT_FALSE(passes(SimKeyDown(KeyOne, ControlOption)));
+    passes(SimKeyUp(KeyOne, 0));
+    EXPECT_FALSE(passes(SimKeyDown(KeyTwo, ControlOption)));
+    passes(SimKeyUp(KeyTwo, 0));
+    passes(SimFlagsChanged(ControlOption));
+    dispatch().advance(1);
+    EXPECT_EQ(activated, QStringList{"app.1"});
+    EXPECT_EQ(bar, nullptr);
+}
+
 TEST_F(AppBarTest, OnlyTheExactCombinationOpensAChord) {
     const std::vector<std::tuple<const char *, InputEvent, bool>> cases = {
         {"with Caps Lock", SimKeyDown(KeyOne, ControlOption | LYEventFlagCapsLock), true},

@@ -12,7 +12,43 @@
 #include <latch>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc)(const volatile void *, std::size_t),
+                                                         void (*free)(const volatile void *));
+#endif
+
 namespace {
+
+// Heap allocations (malloc or new) made on this thread while one lives; known
+// only under AddressSanitizer, whose allocator reports them to a hook.
+class AllocationCounter {
+  public:
+    static bool available() {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+            [](const volatile void *, std::size_t) { count += counting ? 1 : 0; },
+            [](const volatile void *) {});
+        return installed;
+#else
+        return false;
+#endif
+    }
+
+    AllocationCounter() {
+        count = 0;
+        counting = true;
+    }
+    ~AllocationCounter() {
+        counting = false;
+    }
+    int allocations() const {
+        return count;
+    }
+
+  private:
+    static inline thread_local bool counting = false;
+    static inline thread_local int count = 0;
+};
 
 // Manual engine ---------------------------------------------------------------
 
@@ -262,6 +298,114 @@ TEST_F(DispatchTest, WaitsEndWhenGlobalWorkSignalsInTimeAndTimeOutOtherwise) {
     EXPECT_EQ(log.last(), "main@2.3"); // due at 0.5, ran at the first turn after the wait
 }
 
+// A slot runs where an after or a post made at the same moment would, and
+// takes a new place each time it is armed.
+TEST_F(DispatchTest, SlotRunsInTheOrderOfWorkQueuedAtTheSameMomentAndMovesWhenArmedAgain) {
+    LYMainSlot later([&] { log << "slot after@" + at(); });
+    LYMainSlot soon([&] { log << "slot post@" + at(); });
+    LYMainAfter(1, [&] { log << "after a@" + at(); });
+    later.armAfter(1);
+    LYMainAfter(1, [&] { log << "after b@" + at(); });
+    LYMainAsync([&] { log << "post a@" + at(); });
+    soon.armAsync();
+    LYMainAsync([&] { log << "post b@" + at(); });
+    soon.armAsync(); // behind post b now
+    EXPECT_TRUE(later.isArmed());
+    EXPECT_EQ(dispatch().nextFireDate(), LYManualDispatch::kStartUptime + 1); // the slot's, posts aside
+
+    dispatch().advance(2);
+    EXPECT_EQ(log,
+              (QStringList{"post a@0", "post b@0", "slot post@0", "after a@1", "slot after@1", "after b@1"}));
+    EXPECT_FALSE(later.isArmed());
+    EXPECT_FALSE(soon.isArmed());
+
+    log.clear();
+    later.armAfter(1);
+    later.armAfter(3); // moves the deadline: runs once, at the later time
+    soon.armAsync();
+    soon.cancel();
+    EXPECT_FALSE(soon.isArmed());
+    soon.cancel(); // harmless when not armed
+    dispatch().advance(5);
+    EXPECT_EQ(log, (QStringList{"slot after@5"}));
+    EXPECT_EQ(dispatch().nextFireDate(), std::nullopt);
+}
+
+TEST_F(DispatchTest, SlotArmedFromItsOwnFunctionRunsAgainOnALaterTurn) {
+    std::unique_ptr<LYMainSlot> again, tick;
+    again = std::make_unique<LYMainSlot>([&] {
+        log << "again";
+        if (log.size() < 3)
+            again->armAsync();
+    });
+    tick = std::make_unique<LYMainSlot>([&] {
+        log << "tick@" + at();
+        if (log.filter("tick").size() < 2)
+            tick->armAfter(1);
+    });
+    again->armAsync();
+    EXPECT_EQ(dispatch().runMainTurn(), 1);
+    EXPECT_TRUE(again->isArmed());
+    dispatch().runUntilIdle();
+    tick->armAfter(1);
+    dispatch().advance(5);
+    EXPECT_EQ(log, (QStringList{"again", "again", "again", "tick@1", "tick@2"}));
+}
+
+// The slot never calls into an owner that is gone: destroyed while armed,
+// destroyed by its own function, or left behind by its engine.
+TEST_F(DispatchTest, DestroyedSlotNeverRunsAndMayBeDestroyedByItsOwnFunction) {
+    auto armed = std::make_unique<LYMainSlot>([&] { log << "destroyed slot ran"; });
+    armed->armAsync();
+    auto timed = std::make_unique<LYMainSlot>([&] { log << "destroyed slot ran"; });
+    timed->armAfter(1);
+    armed.reset();
+    timed.reset();
+    std::unique_ptr<LYMainSlot> self;
+    self = std::make_unique<LYMainSlot>([&] {
+        log << "ran and destroyed itself";
+        self.reset(); // its last step: the captures go with it
+    });
+    self->armAsync();
+    dispatch().advance(2);
+    EXPECT_EQ(log, QStringList{"ran and destroyed itself"});
+
+    std::unique_ptr<LYMainSlot> orphan;
+    {
+        LYManualDispatch engine;
+        orphan = std::make_unique<LYMainSlot>([&] { log << "ran after its engine"; });
+        orphan->armAfter(1);
+    }
+    LYDispatchEngine::install(&dispatch());
+    EXPECT_FALSE(orphan->isArmed());
+    orphan->armAsync(); // stays with its engine, which is gone
+    dispatch().advance(2);
+    orphan.reset();
+    EXPECT_EQ(log, QStringList{"ran and destroyed itself"});
+}
+
+// The tap callback arms slots on every chord; once made, a slot costs no
+// allocation however often it is armed, moved, cancelled or run.
+TEST_F(DispatchTest, ArmingASlotAllocatesNothing) {
+    if (!AllocationCounter::available())
+        GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+    int ran = 0;
+    LYMainSlot soon([&] { ++ran; });
+    LYMainSlot later([&] { ++ran; });
+    AllocationCounter counter;
+    for (int round = 0; round < 100; ++round) {
+        later.armAfter(0.5);
+        soon.armAsync();
+        soon.armAsync();
+        later.armAfter(0.2);
+        dispatch().advance(0.3);
+        later.armAfter(1);
+        later.cancel();
+    }
+    EXPECT_EQ(counter.allocations(), 0);
+    EXPECT_EQ(ran, 200);
+}
+
 TEST_F(DispatchTest, FixtureGivesATemporaryHome) {
     EXPECT_EQ(qgetenv("HOME"), home().toUtf8());
     EXPECT_EQ(qgetenv("XDG_DATA_HOME"), (home() + "/.local/share").toUtf8());
@@ -356,6 +500,55 @@ TEST_F(QtDispatchTest, AftersAndTimersFireInOrderAlsoInsideANestedLoop) {
     EXPECT_EQ(seen, (QStringList{"sooner", "later", "nested done"}));
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(afterLate, 0.04);
+}
+
+// Under the real event loop a slot armed to run soon keeps its place among
+// the posts, a delayed one fires once at its last deadline, never early; a
+// destroyed one never runs, and arming allocates nothing here either.
+TEST_F(QtDispatchTest, SlotsKeepTheirPlaceAmongPostsFireOnTimeAndArmWithoutAllocating) {
+    QStringList seen;
+    const double start = LYUptime();
+    double firedAt = 0;
+    std::unique_ptr<LYMainSlot> later;
+    later = std::make_unique<LYMainSlot>([&] {
+        seen << "slot after";
+        firedAt = LYUptime() - start;
+        later.reset(); // by its own function
+    });
+    LYMainSlot soon([&] { seen << "slot post"; });
+    auto destroyed = std::make_unique<LYMainSlot>([&] { seen << "destroyed slot ran"; });
+    later->armAfter(0.01);
+    later->armAfter(0.03);
+    LYMainAsync([&] { seen << "post a"; });
+    soon.armAsync();
+    LYMainAsync([&] { seen << "post b"; });
+    destroyed->armAfter(0);
+    destroyed->armAsync();
+    destroyed.reset();
+    ASSERT_TRUE(serveUntil([&] { return seen.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (QStringList{"post a", "slot post", "post b", "slot after"}));
+    EXPECT_GE(firedAt, 0.03);
+
+    if (!AllocationCounter::available())
+        return;
+    int ran = 0;
+    LYMainSlot counted([&] { ++ran; });
+    counted.armAfter(10); // its timer is made here,
+    counted.armAsync();   // and the first event's storage
+    ASSERT_TRUE(serveUntil([&] { return ran == 1; }));
+    {
+        AllocationCounter counter;
+        for (int round = 0; round < 50; ++round) {
+            counted.armAsync();
+            counted.armAfter(10);
+            counted.armAsync();
+            counted.cancel();
+        }
+        counted.armAfter(0);
+        EXPECT_EQ(counter.allocations(), 0);
+    }
+    ASSERT_TRUE(serveUntil([&] { return ran == 2; }));
 }
 
 TEST_F(QtDispatchTest, GlobalWorkWakesAWaitingQueueAndAWaitWithoutAnswerTimesOut) {

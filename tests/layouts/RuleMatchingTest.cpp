@@ -144,6 +144,18 @@ TEST(RuleMatching, AChosenRuleMustBeClearlyBest) {
     EXPECT_EQ(QYEngine::bestRecordForWindow(withDocument, {documented, titled, twin})->value("id"), "D")
         << "ties below the best do not count";
     EXPECT_FALSE(QYEngine::bestRecordForWindow(w, {legacyRule("M", "Main")}));
+
+    // After a best of 0.98 (identifier, same title and size), only rules that
+    // can score more are worth scoring: an exclusive pattern (0.99) is, a
+    // plain one (0.96) is not.
+    LiveWindowRecord identified = w;
+    identified.identifier = "editor";
+    const QJsonObject editor = with(titled, "identifier", "editor");
+    const QJsonObject exclusive = with(with(legacyRule("X", "x"), "pattern", "Plan"), "exclusive", true);
+    EXPECT_EQ(QYEngine::bestRecordForWindow(identified, {editor, exclusive})->value("id"), "X");
+    EXPECT_EQ(
+        QYEngine::bestRecordForWindow(identified, {editor, with(exclusive, "exclusive", false)})->value("id"),
+        "T1");
     EXPECT_FALSE(QYEngine::bestRecordForWindow(w, {}));
 }
 
@@ -362,6 +374,33 @@ TEST(RuleMatching, DistancesAroundTheWordSizeEqualThePlainComputation) {
     }
 }
 
+namespace {
+
+// For every window, what scoring it against every rule in order chooses: the
+// first clearly best rule, or null on a tie for the best place.
+QJsonArray plainPlan(const QList<LiveWindowRecord> &windows, const QJsonArray &rules) {
+    QJsonArray plan;
+    for (const LiveWindowRecord &w : windows) {
+        QJsonValue best = QJsonValue::Null;
+        double bestScore = 0.82;
+        bool tie = false;
+        for (const QJsonValue &rule : rules) {
+            const double score = QYEngine::scoreRecord(rule.toObject(), w);
+            if (score > bestScore + 0.00001) {
+                best = rule;
+                bestScore = score;
+                tie = false;
+            } else if (!best.isNull() && std::abs(score - bestScore) < 0.00001) {
+                tie = true;
+            }
+        }
+        plan.append(tie ? QJsonValue(QJsonValue::Null) : best);
+    }
+    return plan;
+}
+
+} // namespace
+
 // The plan chooses for every window what scoring it against every rule in
 // order would choose: rules of other applications, rules without a bundle
 // identifier, ties and later clearly higher scores included.
@@ -393,26 +432,100 @@ TEST(RuleMatching, PlanEqualsScoringEveryRule) {
 
     const QJsonArray plan = QYEngine::restorationPlanForWindows(windows, rules);
     ASSERT_EQ(plan.size(), windows.size());
+    const QJsonArray expected = plainPlan(windows, rules);
     int chosen = 0;
     for (qsizetype i = 0; i < windows.size(); ++i) {
-        QJsonValue best = QJsonValue::Null;
-        double bestScore = 0.82;
-        bool tie = false;
-        for (const QJsonValue &rule : rules) {
-            const double score = QYEngine::scoreRecord(rule.toObject(), windows[i]);
-            if (score > bestScore + 0.00001) {
-                best = rule;
-                bestScore = score;
-                tie = false;
-            } else if (!best.isNull() && std::abs(score - bestScore) < 0.00001) {
-                tie = true;
-            }
-        }
-        const QJsonValue expected = tie ? QJsonValue(QJsonValue::Null) : best;
-        EXPECT_EQ(plan.at(i), expected) << "window " << i;
-        chosen += expected.isNull() ? 0 : 1;
+        EXPECT_EQ(plan.at(i), expected.at(i)) << "window " << i;
+        chosen += expected.at(i).isNull() ? 0 : 1;
     }
     EXPECT_GT(chosen, 20) << "the set should choose often enough to mean something";
+}
+
+// The titles of one application's rules often share a long start and end;
+// a window's title is compared with those once, and what is left of it is
+// set up once for all of them. Plans equal scoring every rule on its own,
+// for windows that leave the shared start or end inside a surrogate pair,
+// stop inside it, are nothing but it, have units that share one byte with a
+// rule's, have more than a machine word between, or equal a rule's title.
+TEST(RuleMatching, TitlesSharingTheirEndsAreMatchedAsWholeTitles) {
+    const QString start = QString::fromUtf8("Quarterly 报告 😀 draft ");
+    const QString end = QString::fromUtf8(" – 编辑器 😀 Editor");
+    // 'A' U+0041, 'Ł' U+0141, '䄀' U+4100 and 'ō' U+014D share a byte.
+    const QStringList middles{"46",
+                              "146",
+                              "246",
+                              "946",
+                              "1A6",
+                              QString::fromUtf8("1Ł6"),
+                              QString::fromUtf8("1䄀6"),
+                              QString::fromUtf8("ō46"),
+                              QString::fromUtf8("😀6"),
+                              "6",
+                              QString(70, 'x') + "6"};
+    QJsonArray rules;
+    for (qsizetype i = 0; i < middles.size(); ++i) {
+        QJsonObject rule = legacyRule(QString::number(i), start + middles[i] + end);
+        if (i % 3 == 0)
+            rule.insert("identifier", "editor");
+        rules.append(rule);
+    }
+    // Shorter titles whose shared start and end overlap in the shortest.
+    rules.append(legacyRule("short1", "aXa-aXa"));
+    rules.append(legacyRule("short2", "aXa-aYaXa-aXa"));
+
+    // 😀 and 😁 share their high surrogate.
+    const auto otherFace = [](QString text) {
+        return text.replace(QString::fromUtf8("😀"), QString::fromUtf8("😁"));
+    };
+    QStringList titles{start.left(4),
+                       start + end,
+                       otherFace(start) + "46" + end,
+                       start + "46" + otherFace(end),
+                       start + "46" + end.chopped(1) + "r",
+                       start + "46" + end + "s",
+                       "aXa-aXa",
+                       "aXa-aYaXa",
+                       "aXa-aXa-aXa",
+                       QString(),
+                       start + QString(65, 'x') + end,
+                       start + QString(90, 'x') + "6" + end};
+    for (const QString &middle : middles)
+        titles << start + middle + end << start + middle + "7" + end << start + "1" + middle + end;
+    for (const char *middle : {"12", "123", "4", "Ł", "A", "䄀", "ō1", "47", "4A6"})
+        titles << start + QString::fromUtf8(middle) + end;
+
+    QList<LiveWindowRecord> windows;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        LiveWindowRecord w = window("com.example.a", titles[i]);
+        w.identifier = i % 2 ? "editor" : "";
+        w.width = 800 - double(i % 3);
+        windows.append(w);
+    }
+    const QJsonArray plan = QYEngine::restorationPlanForWindows(windows, rules);
+    const QJsonArray expected = plainPlan(windows, rules);
+    ASSERT_EQ(plan.size(), windows.size());
+    int chosen = 0, ties = 0;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        EXPECT_EQ(plan.at(i), expected.at(i)) << "window " << i << " " << titles[i].toStdString();
+        chosen += expected.at(i).isNull() ? 0 : 1;
+    }
+    EXPECT_GT(chosen, 20);
+
+    // Each rule alone, and each pair of rules, for each window: the scores
+    // order the same way (a tie needs them within 0.00001).
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        for (qsizetype a = 0; a < rules.size(); ++a) {
+            for (qsizetype b = a; b < rules.size(); ++b) {
+                const QJsonArray pair{rules[a], rules[b]};
+                const QJsonValue best = QYEngine::restorationPlanForWindows({windows[i]}, pair).at(0);
+                ASSERT_EQ(best, plainPlan({windows[i]}, pair).at(0))
+                    << "window " << i << " rules " << a << " " << b;
+                ties +=
+                    a != b && best.isNull() && !plainPlan({windows[i]}, {rules[a]}).at(0).isNull() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(ties, 10);
 }
 
 // A kept matcher serves only the rules it was made from: rules edited since,
