@@ -1,12 +1,14 @@
 // Building the app bar's candidates from the running applications, as the
 // event hub does on every launch, termination and activation and every fifth
-// health check, at several numbers of applications. The builder is kept from
-// one build to the next, as the app switcher keeps it.
+// health check, at several numbers of applications. The builder and the list
+// last built are kept from one build to the next, as the app switcher keeps
+// them.
 #include "LYBenchmark.h"
 #include "appswitcher/LYCandidateBuilder.h"
 #include "base/LYManualDispatch.h"
 #include "platform/sim/SimDesktop.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -39,12 +41,22 @@ struct World {
 
 const QJsonObject settings{{"mode", 0}, {"keyOverrides", QJsonObject{{"com.example.app7", "A"}}}};
 
+// What the app switcher does with a rebuilt list: it keeps the list it has
+// unless the new one differs.
+void refresh(LYCandidateBuilder &builder, const QStringList &recent, QJsonArray &cached) {
+    const QJsonArray built = builder.build(settings, recent);
+    if (built != cached)
+        cached = built;
+}
+
 // Rebuilt with nothing changed, as every fifth health check does.
 void Rebuild(benchmark::State &state) {
     World world(int(state.range(0)));
     LYCandidateBuilder builder;
+    QJsonArray cached;
     for (auto _ : state)
-        LYMeasured([&] { benchmark::DoNotOptimize(builder.build(settings, world.recent)); });
+        LYMeasured([&] { refresh(builder, world.recent, cached); });
+    benchmark::DoNotOptimize(cached);
 }
 
 // Rebuilt after an activation: each time another application comes to the
@@ -53,6 +65,7 @@ void AfterActivation(benchmark::State &state) {
     const int count = int(state.range(0));
     World world(count);
     LYCandidateBuilder builder;
+    QJsonArray cached;
     int next = 0;
     for (auto _ : state) {
         const QString activated = QStringLiteral("com.example.app%1").arg(next);
@@ -62,9 +75,10 @@ void AfterActivation(benchmark::State &state) {
             world.recent.prepend(activated);
             while (world.recent.size() > 200)
                 world.recent.removeLast();
-            benchmark::DoNotOptimize(builder.build(settings, world.recent));
+            refresh(builder, world.recent, cached);
         });
     }
+    benchmark::DoNotOptimize(cached);
 }
 
 [[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {

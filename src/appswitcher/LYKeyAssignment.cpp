@@ -20,9 +20,11 @@ const QHash<QString, int> &keyPositions() {
     return positions;
 }
 
-// The fixed keys of overrides (the text values), read once: a lookup in the
-// JSON object per application costs more than the whole assignment.
-QHash<QString, QString> fixedKeys(const QJsonObject &overrides) {
+} // namespace
+
+// Read once: a lookup in the JSON object per application costs more than the
+// whole assignment.
+QHash<QString, QString> LYFixedKeys(const QJsonObject &overrides) {
     QHash<QString, QString> fixed;
     fixed.reserve(overrides.size());
     for (auto entry = overrides.constBegin(); entry != overrides.constEnd(); ++entry)
@@ -31,31 +33,24 @@ QHash<QString, QString> fixedKeys(const QJsonObject &overrides) {
     return fixed;
 }
 
-} // namespace
-
-QStringList LYAssignedKeys(const QStringList &bundleIDs, const QJsonObject &overrides) {
-    QStringList keys(bundleIDs.size());
-    const QHash<QString, QString> fixed = fixedKeys(overrides);
-    for (qsizetype start = 0; start < bundleIDs.size(); start += LYAppBarPageSize) {
-        const qsizetype end = std::min(start + LYAppBarPageSize, bundleIDs.size());
+QStringList LYAssignedKeys(const std::vector<const QString *> &fixed) {
+    const qsizetype count = qsizetype(fixed.size());
+    QStringList keys(count);
+    for (qsizetype start = 0; start < count; start += LYAppBarPageSize) {
+        const qsizetype end = std::min(start + LYAppBarPageSize, count);
         // The keys of LYKeyOrder used on this page, by position; a fixed key
         // outside that order takes none of them.
         std::bitset<64> used;
-        std::bitset<LYAppBarPageSize> fixedHere;
-        if (!fixed.isEmpty())
-            for (qsizetype i = start; i < end; ++i) {
-                const auto key = fixed.constFind(bundleIDs[i]);
-                if (key == fixed.cend())
-                    continue;
-                keys[i] = *key;
-                fixedHere.set(size_t(i - start));
-                if (const auto position = keyPositions().constFind(keys[i]);
-                    position != keyPositions().cend())
-                    used.set(size_t(*position));
-            }
+        for (qsizetype i = start; i < end; ++i) {
+            if (!fixed[size_t(i)])
+                continue;
+            keys[i] = *fixed[size_t(i)];
+            if (const auto position = keyPositions().constFind(keys[i]); position != keyPositions().cend())
+                used.set(size_t(*position));
+        }
         size_t next = 0;
         for (qsizetype i = start; i < end; ++i) {
-            if (fixedHere.test(size_t(i - start)))
+            if (fixed[size_t(i)])
                 continue;
             while (used.test(next))
                 ++next;
@@ -69,11 +64,14 @@ QStringList LYAssignedKeys(const QStringList &bundleIDs, const QJsonObject &over
 QJsonArray LYAssignKeys(const QJsonArray &entries, const QJsonObject &overrides) {
     static const QString bundleIDKey = QStringLiteral("bundleID"),
                          assignedKey = QStringLiteral("assignedKey");
-    QStringList bundleIDs;
-    bundleIDs.reserve(entries.size());
-    for (const QJsonValue &entry : entries)
-        bundleIDs << entry.toObject().value(bundleIDKey).toString();
-    const QStringList keys = LYAssignedKeys(bundleIDs, overrides);
+    const QHash<QString, QString> fixedKeys = LYFixedKeys(overrides);
+    std::vector<const QString *> fixed;
+    fixed.reserve(size_t(entries.size()));
+    for (const QJsonValue &entry : entries) {
+        const auto key = fixedKeys.constFind(entry.toObject().value(bundleIDKey).toString());
+        fixed.push_back(key == fixedKeys.cend() ? nullptr : &*key);
+    }
+    const QStringList keys = LYAssignedKeys(fixed);
     QJsonArray result = entries;
     for (qsizetype i = 0; i < result.size(); ++i) {
         QJsonObject entry = result[i].toObject();

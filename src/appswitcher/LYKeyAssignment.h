@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // Keys of the app bar's entries, handed out page by page. Entries are
 // AppBarEntry objects {"bundleID", "name", "path", "key"}; modes 0 and 1 add
@@ -16,8 +18,11 @@ constexpr qsizetype LYAppBarPageSize = 20;
 // fixed key from overrides (bundle identifier -> key) wins on its page, the
 // others take the remaining keys of LYKeyOrder in order.
 QJsonArray LYAssignKeys(const QJsonArray &entries, const QJsonObject &overrides);
-// The same keys for the entries of these bundle identifiers, in order.
-QStringList LYAssignedKeys(const QStringList &bundleIDs, const QJsonObject &overrides);
+// The fixed keys of overrides: its text values by bundle identifier.
+QHash<QString, QString> LYFixedKeys(const QJsonObject &overrides);
+// The same keys for entries in order, given each entry's fixed key (none
+// where null).
+QStringList LYAssignedKeys(const std::vector<const QString *> &fixed);
 
 // The entries of page (a negative page reads as 0): at most 20.
 QJsonArray LYPageEntries(const QJsonArray &candidates, qint64 page);

@@ -15,4 +15,9 @@ class Bundles {
     // property-list type ("CFBundleName", "CFBundleDisplayName"); none when
     // the bundle or the key is missing.
     virtual QVariant infoValue(const QString &path, const QString &key) = 0;
+    // A count that changes whenever a bundle is replaced, edited or removed:
+    // while it stays the same, every answer that found a bundle still holds
+    // (one added where there was none does not change it). A service that
+    // cannot watch the bundles answers a new count every time.
+    virtual quint64 changeCount() = 0;
 };

@@ -7,7 +7,9 @@
 #include "base/LYLocalizedCompare.h"
 #include "platform/sim/SimBundles.h"
 
+#include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -159,6 +161,84 @@ TEST_F(CandidatesTest, RebuildsReusingEntriesAnswerAsThePlainComputation) {
     check("fixed keys");
     settings["keyOverrides"] = QJsonObject{};
     check("fixed keys removed");
+}
+
+// A builder kept through a fixed-seed run of changes over many applications
+// answers as one made afresh for each build, in both modes: activations,
+// launches (second instances among them), quits, bundles replaced, their
+// identifiers edited or removed, applications leaving and rejoining the
+// regular ones, fixed keys and the Dock's applications changing.
+TEST_F(CandidatesTest, KeptBuilderAnswersAsAFreshOneThroughManyChanges) {
+    std::mt19937 random(15);
+    const auto pick = [&random](qsizetype count) { return qsizetype(random() % quint32(count)); };
+    QList<SimApplication *> running;
+    QStringList paths, recent;
+    const auto launchNew = [&] {
+        const qsizetype i = paths.size();
+        paths << QStringLiteral("/Applications/App %1.app").arg(i);
+        running << &desktop().launchApplication(
+            {QStringLiteral("app.%1").arg(i), QStringLiteral("app %1").arg(i % 50), paths.last()});
+    };
+    for (int i = 0; i < 300; ++i)
+        launchNew();
+    const auto someRunning = [&] {
+        SimApplication *app = running[pick(running.size())];
+        return app->isTerminated() ? nullptr : app;
+    };
+    const auto keptTiles = [&] {
+        QVariantList tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles << dockTile(QUrl::fromLocalFile(paths[pick(paths.size())]).toString());
+        return tiles;
+    };
+    QJsonObject settings = settingsInMode(LYModeRunning);
+    const std::function<void()> steps[] = {
+        [&] {
+            const QString bundleID = QStringLiteral("app.%1").arg(pick(paths.size()));
+            recent.removeAll(bundleID);
+            recent.prepend(bundleID);
+            while (recent.size() > 200)
+                recent.removeLast();
+        },
+        launchNew,
+        [&] {
+            const qsizetype i = pick(paths.size());
+            running << &desktop().launchApplication(
+                {QStringLiteral("app.%1").arg(i), QStringLiteral("second"), paths[i]});
+        },
+        [&] {
+            if (SimApplication *app = someRunning())
+                app->quit();
+        },
+        [&] {
+            desktop().bundles().install(paths[pick(paths.size())], QStringLiteral("app.new%1").arg(random()));
+        },
+        [&] {
+            desktop().bundles().setInfoValue(paths[pick(paths.size())], "CFBundleIdentifier",
+                                             QStringLiteral("app.%1").arg(pick(paths.size())));
+        },
+        [&] { desktop().bundles().setInfoValue(paths[pick(paths.size())], "CFBundleIdentifier", {}); },
+        [&] {
+            if (SimApplication *app = someRunning())
+                app->setActivationPolicy(random() % 2 ? LYActivationPolicy::Accessory
+                                                      : LYActivationPolicy::Regular);
+        },
+        [&] {
+            settings["keyOverrides"] = QJsonObject{{QStringLiteral("app.%1").arg(pick(paths.size())), "A"},
+                                                   {QStringLiteral("app.%1").arg(pick(paths.size())), "2"}};
+        },
+        [&] {
+            preferences.setDomain("com.apple.dock", {{"persistent-apps", keptTiles()}});
+        },
+        [&] { settings["mode"] = settings["mode"].toInt() == LYModeRunning ? LYModeDock : LYModeRunning; },
+    };
+    LYCandidateBuilder kept;
+    for (int step = 0; step < 150; ++step) {
+        const qsizetype kind = pick(qsizetype(std::size(steps)));
+        steps[kind]();
+        ASSERT_EQ(kept.build(settings, recent), LYCandidateBuilder().build(settings, recent))
+            << "step " << step << ", change " << kind;
+    }
 }
 
 TEST_F(CandidatesTest, DockModeListsKeptApplicationsOnceThenTheRunningOnes) {

@@ -21,3 +21,7 @@ QVariant LYHostBundles::infoValue(const QString &path, const QString &key) {
         LYReadPropertyListDictionary(path + "/Contents/Info.plist", LYInfoListReadLimit);
     return info ? info->value(key) : QVariant();
 }
+
+quint64 LYHostBundles::changeCount() {
+    return ++changeCount_;
+}

@@ -81,6 +81,7 @@ void SimApplication::setActivationDelay(double seconds) {
 void SimApplication::setActivationPolicy(LYActivationPolicy policy) {
     auto guard = desktop_.lock();
     activationPolicy_ = policy;
+    ++desktop_.applicationChanges_;
 }
 
 void SimApplication::hide() {
@@ -98,6 +99,7 @@ void SimApplication::finishLaunching() {
     if (finishedLaunching_ || terminated_)
         return;
     finishedLaunching_ = true;
+    ++desktop_.applicationChanges_;
     desktop_.postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, *this);
 }
 

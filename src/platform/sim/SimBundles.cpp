@@ -23,7 +23,17 @@ void SimBundles::install(const QString &path, const QString &identifier, const Q
         info.insert(IdentifierKey, identifier);
     if (!name.isEmpty())
         info.insert(QStringLiteral("CFBundleName"), name);
+    const auto there = installed_.constFind(path);
+    if (there != installed_.cend() && *there == info)
+        return;
+    if (there != installed_.cend())
+        ++changeCount_;
     installed_.insert(path, info);
+}
+
+quint64 SimBundles::changeCount() {
+    std::lock_guard guard(mutex_);
+    return changeCount_;
 }
 
 void SimBundles::setInfoValue(const QString &path, const QString &key, const QVariant &value) {
@@ -35,4 +45,5 @@ void SimBundles::setInfoValue(const QString &path, const QString &key, const QVa
         it->insert(key, value);
     else
         it->remove(key);
+    ++changeCount_;
 }

@@ -350,6 +350,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
         filled.launchDate = LYWallTime();
     bundles_->install(filled.path, filled.bundleID, filled.name);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
+    ++applicationChanges_;
     SimApplication &app = *applications_.back();
     if (app.finishedLaunching_)
         postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
@@ -464,6 +465,7 @@ void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
     if (app.hidden_ == hidden)
         return;
     app.hidden_ = hidden;
+    ++applicationChanges_;
     if (hidden && frontmostPID_ == app.pid_)
         frontmostPID_ = 0;
     postApplicationNoticeLocked(hidden ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication,
@@ -472,6 +474,7 @@ void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
 
 void SimDesktop::terminateLocked(SimApplication &app) {
     app.terminated_ = true;
+    ++applicationChanges_;
     for (quint32 number : app.windows_) {
         SimWindow &window = *windows_.at(number);
         window.closed_ = true;

@@ -226,6 +226,9 @@ class SimDesktop {
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;
     qint32 frontmostPID_ = 0;
+    // Counts the changes of what the workspace's records of the running
+    // applications hold, apart from which one is in front (SimWorkspace).
+    quint64 applicationChanges_ = 0;
     struct PendingActivation {
         qint32 pid = 0;
         double due = 0;

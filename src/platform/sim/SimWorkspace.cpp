@@ -7,11 +7,20 @@
 
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
     auto guard = desktop_.lock();
-    QList<LYRunningApplication> records;
-    for (const auto &app : desktop_.applications_)
-        if (!app->terminated_)
-            records.append(app->recordLocked());
-    return records;
+    const qint32 front = desktop_.frontmostLocked();
+    if (recordsMadeAt_ != desktop_.applicationChanges_) {
+        records_.clear();
+        for (const auto &app : desktop_.applications_)
+            if (!app->terminated_)
+                records_.append(app->recordLocked());
+        recordsMadeAt_ = desktop_.applicationChanges_;
+    } else if (recordsFront_ != front) {
+        for (qsizetype i = 0; i < records_.size(); ++i)
+            if (const bool active = records_.at(i).pid == front; records_.at(i).active != active)
+                records_[i].active = active;
+    }
+    recordsFront_ = front;
+    return records_;
 }
 
 std::optional<LYRunningApplication> SimWorkspace::runningApplication(qint32 pid) {

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <map>
+#include <optional>
 
 class SimDesktop;
 
@@ -53,4 +54,12 @@ class SimWorkspace : public Workspace {
     QStringList opened_;
     QStringList openedURLs_;
     bool increaseContrast_ = false;
+    // The records last answered, shared with the callers as the system
+    // shares its running-application objects; made again after a launch, a
+    // termination or another change of what they hold, and only their
+    // "active" flags brought up to date when another application comes to
+    // the front.
+    QList<LYRunningApplication> records_;
+    std::optional<quint64> recordsMadeAt_; // the desktop's application changes
+    qint32 recordsFront_ = 0;
 };

@@ -4,6 +4,8 @@
 #include "platform/OwnWindows.h"
 #include "platform/sim/SimSession.h"
 
+#include <functional>
+
 namespace {
 
 class SimWorkspaceTest : public SimDesktopTest {
@@ -120,6 +122,72 @@ TEST_F(SimWorkspaceTest, ScreenLocksAtTheUptimeGiven) {
     EXPECT_TRUE(session.currentDictionary()->value(LYSessionScreenIsLockedKey).toBool());
     session.unlockScreen();
     EXPECT_FALSE(session.currentDictionary()->contains(LYSessionScreenIsLockedKey));
+}
+
+// What a test compares of a record: every field.
+QStringList fieldsOf(const LYRunningApplication &record) {
+    return {QString::number(record.pid),
+            record.bundleIdentifier,
+            record.localizedName,
+            record.bundlePath,
+            record.launchDate ? QString::number(*record.launchDate, 'f', 3) : QStringLiteral("none"),
+            QString::number(int(record.activationPolicy)),
+            QStringLiteral("hidden %1 finished %2 terminated %3 active %4")
+                .arg(int(record.hidden))
+                .arg(int(record.finishedLaunching))
+                .arg(int(record.terminated))
+                .arg(int(record.active)),
+            QString::number(record.icon.cacheKey())};
+}
+
+// The list of running applications is shared from one query to the next;
+// after every kind of change it holds what records made afresh, one process
+// at a time, hold.
+TEST_F(SimWorkspaceTest, SharedRunningRecordsFollowEveryChange) {
+    std::vector<SimApplication *> apps;
+    for (int i = 0; i < 4; ++i)
+        apps.push_back(&desktop().launchApplication({.bundleID = QStringLiteral("com.example.app%1").arg(i),
+                                                     .name = QStringLiteral("App %1").arg(i)}));
+    apps[3]->setActivationDelay(0.5);
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"nothing changed", [] {}},
+        {"an activation", [&] { apps[1]->activate(); }},
+        {"another activation", [&] { EXPECT_TRUE(workspace().activate(apps[2]->pid(), 0)); }},
+        {"a delayed activation falls due",
+         [&] {
+             EXPECT_TRUE(workspace().activate(apps[3]->pid(), 0));
+             dispatch().advance(0.5);
+         }},
+        {"the frontmost hides", [&] { apps[3]->hide(); }},
+        {"shown again", [&] { apps[3]->unhide(); }},
+        {"no longer regular", [&] { apps[1]->setActivationPolicy(LYActivationPolicy::Accessory); }},
+        {"a launch still going on",
+         [&] {
+             apps.push_back(&desktop().launchApplication(
+                 {.bundleID = "com.example.slow", .name = "Slow", .finishedLaunching = false}));
+         }},
+        {"its launch finished", [&] { apps.back()->finishLaunching(); }},
+        {"a termination", [&] { apps[2]->quit(); }},
+        {"the frontmost terminated",
+         [&] {
+             apps[0]->activate();
+             apps[0]->quit();
+         }},
+    };
+    for (const auto &[step, change] : steps) {
+        change();
+        const QList<LYRunningApplication> records = workspace().runningApplications();
+        std::vector<qint32> pids{workspace().processIdentifier()};
+        for (const SimApplication *app : apps)
+            if (!app->isTerminated())
+                pids.push_back(app->pid());
+        ASSERT_EQ(size_t(records.size()), pids.size()) << step;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(records[i].pid, pids[size_t(i)]) << step;
+            EXPECT_EQ(fieldsOf(records[i]), fieldsOf(*workspace().runningApplication(records[i].pid)))
+                << step;
+        }
+    }
 }
 
 } // namespace
