@@ -2,12 +2,12 @@
 // work the apply step does on main for every result of a focus read (the
 // leads per context, then the plan), with the main-window groups and the
 // exclusion list in play.
+#include "LYBenchmark.h"
 #include "focus/FDContextLeads.h"
 #include "focus/FDPlan.h"
 #include "focus/FDSettings.h"
 
 #include <QJsonArray>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -69,11 +69,18 @@ void BM_DimPlanForAHundredWindowsOnThreeDisplays(benchmark::State &state) {
     configuration["multiFocus"] = true;
     configuration["excludedApplications"] = QJsonArray{"com.example.app3", "com.example.app7", "org.other"};
     FDContextLeads leads;
-    for (auto _ : state) {
-        const QList<FDScreenContext> planned = leads.planningScreens(screens, rows, focus);
-        benchmark::DoNotOptimize(FDPlanForScreens(rows, focus, planned, configuration, {}));
-    }
+    const std::uint64_t before = LYAllocationCount();
+    for (auto _ : state)
+        LYMeasured([&] {
+            const QList<FDScreenContext> planned = leads.planningScreens(screens, rows, focus);
+            benchmark::DoNotOptimize(FDPlanForScreens(rows, focus, planned, configuration, {}));
+        });
+    LYReportAllocations(state, before);
 }
-BENCHMARK(BM_DimPlanForAHundredWindowsOnThreeDisplays)->Unit(benchmark::kMicrosecond);
+
+[[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
+    LYBenchmark("BM_DimPlanForAHundredWindowsOnThreeDisplays", BM_DimPlanForAHundredWindowsOnThreeDisplays)
+        ->Unit(benchmark::kMicrosecond),
+};
 
 } // namespace

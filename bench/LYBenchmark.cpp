@@ -21,6 +21,15 @@ benchmark::internal::Benchmark *LYBenchmark(const char *name, void (*fn)(benchma
     return registered;
 }
 
+// Out of line and never inlined, so that callgrind sees every call.
+[[gnu::noinline]] void LYMeasureStart() {
+    asm volatile("");
+}
+
+[[gnu::noinline]] void LYMeasureStop() {
+    asm volatile("");
+}
+
 std::uint64_t LYAllocationCount() {
     return allocations.load(std::memory_order_relaxed);
 }

@@ -8,11 +8,18 @@
 // number of them (scripts/bench --instructions).
 benchmark::internal::Benchmark *LYBenchmark(const char *name, void (*fn)(benchmark::State &));
 
-// Runs fn. Under callgrind, scripts/bench counts only the instructions inside
-// calls of this function, so a benchmark wraps exactly the work it measures
-// and leaves its set-up and tear-down outside. It costs one call.
-template <typename Fn> [[gnu::noinline]] void LYMeasured(Fn &&fn) {
+// Where scripts/bench starts and stops counting under callgrind: the
+// instructions between the two, in every thread (work that the measured code
+// hands to a thread pool included). Each is one call that does nothing.
+void LYMeasureStart();
+void LYMeasureStop();
+
+// Runs fn between the two marks, so a benchmark wraps exactly the work it
+// measures and leaves its set-up and tear-down outside.
+template <typename Fn> void LYMeasured(Fn &&fn) {
+    LYMeasureStart();
     fn();
+    LYMeasureStop();
 }
 
 // Heap allocations (malloc, calloc, realloc, operator new) made by the
