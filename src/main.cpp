@@ -1,86 +1,15 @@
 #include "app/LYCommandLine.h"
-#include "app/QYAppDelegate.h"
-#include "app/QYAppIcon.h"
-#include "app/QYEngineRestore.h"
-#include "app/QYWorkspaceAssembly.h"
-#include "app/QYWorkspaceWindow.h"
-#include "appswitcher/LYAppSwitcher.h"
-#include "base/Dispatch.h"
-#include "base/LYError.h"
-#include "base/LYJsonFile.h"
 #include "platform/Platform.h"
-#include "platform/host/HostPreferences.h"
-#include "platform/host/LYAcquireInstance.h"
-#include "platform/host/LYHostBundle.h"
-#include "platform/host/LYHostBundles.h"
-#include "platform/host/LYHostHttpClient.h"
-#include "platform/host/LYHostInstanceChannel.h"
-#include "platform/host/LYHostLoginItem.h"
-#include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostProcesses.h"
 #include "platform/host/LYHostPropertyLists.h"
-#include "platform/host/LYHostUpdates.h"
-#include "platform/host/LYTerminationSignals.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimDockPreferences.h"
-#include "platform/sim/SimLiveDesktop.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
-#include "platform/sim/SimSystemSwitcher.h"
-#include "ui/QYDialogAlerts.h"
-#include "ui/QYQtTranslations.h"
+#include "program.h"
 #include "windowswitcher/LYHotkeyGuardian.h"
 
-#include <QApplication>
-#include <QByteArray>
-#include <QDebug>
-#include <QMainWindow>
-#include <QString>
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace {
-
-void writeTo(FILE *stream, const QByteArray &bytes) {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-// A fresh app switcher on the standard store, never started: nothing is
-// registered and no other feature is asked about conflicts. Manico's
-// preferences and the application bundles are read from disk; the rest of the
-// platform is the simulated desktop the switcher is built on.
-bool importManico(LYError *error) {
-    SimDesktop desktop;
-    HostPreferences preferences;
-    LYHostBundles bundles;
-    LYPlatformServices services = desktop.services();
-    services.preferences = &preferences;
-    services.bundles = &bundles;
-    LYInstallPlatform(services);
-    bool imported = false;
-    {
-        LYAppSwitcher switcher;
-        imported = switcher.importManico(error);
-    }
-    LYInstallPlatform({});
-    return imported;
-}
-
-int runImport() {
-    if (!LYAcquireInstance()) {
-        writeTo(stderr, "请先退出岚页再导入。\n");
-        return 2;
-    }
-    LYError error;
-    const bool imported = importManico(&error);
-    LYOrderedJsonObject result{{QStringLiteral("imported"), imported}};
-    if (!imported) {
-        const QString text = error.description.isEmpty() ? QStringLiteral("导入失败") : error.description;
-        result.emplace_back(QStringLiteral("error"), text);
-    }
-    // The lock stays held until the process ends.
-    writeTo(stdout, LYPrettyJsonOrdered(result));
-    return imported ? 0 : 1;
-}
 
 // The guardian needs only its two files, the process services and the
 // symbolic hot keys, which the simulated desktop keeps in a file shared with
@@ -99,123 +28,15 @@ int runGuardian(const LYLaunch &launch) {
     return status;
 }
 
-// A "lanye:" URL as the first argument stands in for the system's get-URL
-// event; a line break would split it on the instance channel.
-QString commandURL(int argc, char **argv) {
-    if (argc < 2)
-        return {};
-    const QString argument = QString::fromUtf8(argv[1]);
-    if (!argument.startsWith(QLatin1String("lanye:"), Qt::CaseInsensitive) ||
-        argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')))
-        return {};
-    return argument;
-}
-
-// Everything the program's windows share: its name as the title of windows
-// that have none (alerts), its icon, Qt's own dialogs in Chinese, and
-// closing the last window never quits.
-void setUpApplication(QApplication &application, const QYAppDelegate &delegate,
-                      std::unique_ptr<QTranslator> &qtTranslations) {
-    QCoreApplication::setApplicationName(QStringLiteral("岚页"));
-    QApplication::setWindowIcon(QYAppIcon());
-    qtTranslations = QYQtTranslations();
-    if (!qtTranslations || !QCoreApplication::installTranslator(qtTranslations.get()))
-        qWarning("没有找到 Qt 的中文翻译，系统对话框将显示英文。");
-    application.setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
-}
-
-int runApplication(int argc, char **argv) {
-    // A world file or event script with a fault stops the start before
-    // anything is touched.
-    QString refusal;
-    std::optional<SimLiveSetup> live = SimLiveSetup::fromEnvironment(&refusal);
-    if (!live) {
-        writeTo(stderr, (refusal + '\n').toUtf8());
-        return 78;
-    }
-    const QString url = commandURL(argc, argv);
-    // The running instance handles the URL; this launch ends as a second launch does.
-    QString undelivered;
-    if (!url.isEmpty() && LYHostInstanceChannel().post(url, &undelivered))
-        return 0;
-    switch (LYTakeInstanceLock()) {
-    case LYInstanceLock::Held:
-        break;
-    case LYInstanceLock::HeldElsewhere:
-        if (url.isEmpty())
-            return 0;
-        // A request that went nowhere is never reported as done.
-        writeTo(stderr, QStringLiteral("无法把链接交给正在运行的岚页：%1。\n").arg(undelivered).toUtf8());
-        return 1;
-    case LYInstanceLock::Unavailable:
+// The application and import modes, from the program's module.
+int runProgram(int argc, char **argv, bool import) {
+    void *module = dlopen(LYProgramModule, RTLD_NOW | RTLD_LOCAL);
+    auto entry = module ? reinterpret_cast<LYProgramEntry>(dlsym(module, LYProgramEntryName)) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "无法载入岚页的程序模块：%s\n", dlerror());
         return 1;
     }
-    // Qt aborts without a display unless a platform is named.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-
-    // The desktop the features see is simulated: the world of LANYE_WORLD, or
-    // the demo world.
-    SimDesktop desktop;
-    live->world.build(desktop);
-    // Launch at login is real: an autostart entry starting this executable.
-    LYHostLoginItem loginItem(QCoreApplication::applicationFilePath(), QStringLiteral("local.lanye.mac"));
-    LYHostInstanceChannel instanceChannel;
-    LYHostBundle bundle;
-    LYHostPasteboard pasteboard;
-    LYHostUpdates updates;
-    HostPreferences preferences;
-    SimDockPreferences dockPreferences(desktop.dock(), preferences);
-    LYHostProcesses processes;
-    LYHostPropertyLists propertyLists;
-    SimSymbolicHotKeys symbolicHotKeys;
-    LYHostHttpClient http;
-    // The user answers alerts and file panels in real dialogs.
-    QYDialogAlerts alerts;
-    LYPlatformServices services = desktop.services();
-    services.loginItem = &loginItem;
-    services.instanceChannel = &instanceChannel;
-    services.bundle = &bundle;
-    services.pasteboard = &pasteboard;
-    services.updates = &updates;
-    services.preferences = &dockPreferences;
-    services.processes = &processes;
-    services.propertyLists = &propertyLists;
-    services.symbolicHotKeys = &symbolicHotKeys;
-    services.http = &http;
-    desktop.systemSwitcher().setSymbolicHotKeys(&symbolicHotKeys);
-    services.alerts = &alerts;
-    LYInstallPlatform(services);
-
-    QYAppDelegate delegate([](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); });
-    std::unique_ptr<QTranslator> qtTranslations;
-    setUpApplication(application, delegate, qtTranslations);
-    delegate.releaseInstanceLock = LYReleaseInstance;
-    // The end of the main loop is the one way out; the termination sequence follows it.
-    delegate.quitApplication = [] { QCoreApplication::quit(); };
-    QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                     [&delegate] { delegate.applicationWillTerminate(); });
-    LYTerminationSignals terminationSignals;
-    terminationSignals.onSignal = [&delegate](int signal) {
-        qInfo("收到终止信号 %d", signal);
-        delegate.terminateForSignal();
-    };
-    alerts.mainWindow = [&delegate]() -> QWidget * {
-        QYWorkspaceAssembly *workspace = delegate.workspace();
-        return workspace ? workspace->workspace().window() : nullptr;
-    };
-    // The viewer is the screen: shown first, below the program's windows.
-    SimLiveDesktop liveDesktop(desktop, std::move(*live), &symbolicHotKeys);
-    delegate.applicationDidFinishLaunching();
-    liveDesktop.play([&delegate] { delegate.terminate(); });
-    if (!url.isEmpty())
-        delegate.instanceNotice(url);
-    application.exec();
-    // Serial queues waiting on a main hop must be released before they are destroyed.
-    LYDispatchShutdown();
-    return 0;
+    return entry(argc, argv, import);
 }
 
 } // namespace
@@ -226,12 +47,12 @@ int main(int argc, char **argv) {
     case LYLaunchMode::Guardian:
         return runGuardian(launch);
     case LYLaunchMode::Import:
-        return runImport();
+        return runProgram(argc, argv, true);
     case LYLaunchMode::Refusal:
-        writeTo(stderr, "此构建不支持该命令行参数。\n");
+        std::fputs("此构建不支持该命令行参数。\n", stderr);
         return 64;
     case LYLaunchMode::Application:
         break;
     }
-    return runApplication(argc, argv);
+    return runProgram(argc, argv, false);
 }

@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and checks what a desktop needs:
-# the program, its icon in the hicolor theme, and a desktop entry that starts
-# the installed program for "lanye:" links.
+# the program and its module, its icon in the hicolor theme, and a desktop
+# entry that starts the installed program for "lanye:" links.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,6 +13,10 @@ foreach(file bin/lanye share/icons/hicolor/16x16/apps/lanye.png share/icons/hico
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+file(GLOB_RECURSE module "${PREFIX}/lib*/lanye/lanye-program.so")
+if(NOT module)
+  message(FATAL_ERROR "not installed: the program's module lanye-program.so")
+endif()
 file(READ "${PREFIX}/share/applications/lanye.desktop" entry)
 foreach(line "Exec=\"${PREFIX}/bin/lanye\" %u" "MimeType=x-scheme-handler/lanye;" "Icon=lanye" "Name=岚页")
   string(FIND "${entry}" "${line}" at)
