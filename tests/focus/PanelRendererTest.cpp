@@ -37,6 +37,13 @@ class PanelRendererTest : public FocusWorld {
         return FDReadWindowStacks(false, nullptr, nullptr, &states, nullptr);
     }
     bool render(const FDPlan &plan) { return renderer.renderPlan(plan, screens(), stack()); }
+    // The dimmer on its own panels, started and settled.
+    FDPanelRenderer &startedWithPanels() {
+        dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
+        dimmer->start();
+        settle();
+        return dynamic_cast<FDPanelRenderer &>(dimmer->renderer());
+    }
     FDPlan on(const SimWindow &laptopAnchor) { return {under(laptopShown(), laptopAnchor)}; }
     FDDimPanel *laptopPanel() { return renderer.panel(laptopShown()); }
     // A render whose handed-in stack and fresh read both show the panel in
@@ -176,11 +183,8 @@ TEST_F(PanelRendererTest, APanelIsAnOwnWindowsChildOnlyOnThatWindowsDisplay) {
 // A render that the dimmer has not checked for Mission Control checks it
 // itself: while it shows, nothing is placed or shown.
 TEST_F(PanelRendererTest, ARenderDuringMissionControlShowsNothing) {
-    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
-    dimmer->start();
-    settle();
-    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
-    ASSERT_TRUE(panels && panels->panel(laptopShown()));
+    FDPanelRenderer *panels = &startedWithPanels();
+    ASSERT_TRUE(panels->panel(laptopShown()));
     showMissionControl();
     after(0.5);
     ASSERT_TRUE(dimmer->missionControlShowing());
@@ -460,11 +464,8 @@ TEST_F(PanelRendererTest, TurnedOnAgainMidFadeItGoesOnFromWhatIsShown) {
     QJsonObject settings = FDDefaultSettings();
     settings["animation"] = 0.36;
     writeSettings(true, settings);
-    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
-    dimmer->start();
+    FDPanelRenderer *panels = &startedWithPanels();
     after(1);
-    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
-    ASSERT_TRUE(panels);
     FDDimPanel *laptop = panels->panel(laptopShown());
     ASSERT_TRUE(laptop && laptop->isVisible());
     // The viewer's notes come forward: the external display cross-fades.
@@ -502,11 +503,8 @@ TEST_F(PanelRendererTest, TurnedOnAgainMidFadeItGoesOnFromWhatIsShown) {
 
 // The dimmer closes the veils when the user switches Spaces.
 TEST_F(PanelRendererTest, SwitchingSpacesClosesTheStandbyVeil) {
-    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
-    dimmer->start();
-    settle();
-    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
-    ASSERT_TRUE(panels && panels->panel(laptopShown()));
+    FDPanelRenderer *panels = &startedWithPanels();
+    ASSERT_TRUE(panels->panel(laptopShown()));
     QPointer<FDDimPanel> veil = panels->panel(laptopShown())->standbyFullVeil;
     ASSERT_TRUE(veil);
 
@@ -522,11 +520,7 @@ TEST_F(PanelRendererTest, SwitchingSpacesClosesTheStandbyVeil) {
 TEST_F(PanelRendererTest, TheDimmedAreaNeverCoversTheFocusedWindow) {
     QList<SimWindow *> windows{document, second, viewerWindow,
                                &viewer.addWindow({.title = "Notes", .frame = QRectF(1700, 300, 600, 400)})};
-    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
-    dimmer->start();
-    settle();
-    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
-    ASSERT_TRUE(panels);
+    FDPanelRenderer *panels = &startedWithPanels();
     std::mt19937 random(22);
     auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     SimWindow *focused = nullptr; // known once the user raised one
