@@ -2,6 +2,7 @@
 // the login session waits on it. The events go straight to the callback the
 // hub gave the simulated stream, so the stream's own bookkeeping stays out.
 #include "LYBenchmark.h"
+#include "LYDelegateWorld.h"
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "base/LYManualDispatch.h"
@@ -114,8 +115,26 @@ void ChordChoosesEntry(benchmark::State &state) {
     LYReportAllocations(state, before);
 }
 
+// The same key in the program as it runs, every feature made and turned on
+// (no session open, no chord held): the hub asks the window switcher and the
+// Dock preview whether they want the keyboard, and each route passes the key.
+void KeyNoRouteWantsEveryFeature(benchmark::State &state) {
+    LYDelegateWorld world;
+    world.enableEveryFeature();
+    world.launch();
+    const LYEventTapCallback tap = world.desktop.eventTap().activeCallback();
+    const InputEvent key = SimKeyDown(0);
+    if (!tap || tap(key.type, &key) != &key)
+        state.SkipWithError("no tap, or the key did not pass");
+    const std::uint64_t before = LYAllocationCount();
+    for (auto _ : state)
+        LYMeasured([&] { benchmark::DoNotOptimize(tap(key.type, &key)); });
+    LYReportAllocations(state, before);
+}
+
 [[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
     LYBenchmark("TapCallback/KeyNoRouteWants", KeyNoRouteWants),
+    LYBenchmark("TapCallback/KeyNoRouteWantsEveryFeature", KeyNoRouteWantsEveryFeature),
     LYBenchmark("TapCallback/ChordChoosesEntry", ChordChoosesEntry)->Arg(1)->Arg(10)->Arg(20),
 };
 

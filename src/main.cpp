@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -28,9 +30,21 @@ int runGuardian(const LYLaunch &launch) {
     return status;
 }
 
+// The program's module: beside the executable in a build, in its library
+// folder once installed. Looked up from the executable's own path, as a
+// sanitizer's interception of dlopen hides the executable's search path.
+void *openProgramModule() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    for (const std::filesystem::path &place : {folder, folder / LY_INSTALLED_MODULE_FOLDER})
+        if (void *module = dlopen((place / LYProgramModule).c_str(), RTLD_NOW | RTLD_LOCAL))
+            return module;
+    return nullptr;
+}
+
 // The application and import modes, from the program's module.
 int runProgram(int argc, char **argv, bool import) {
-    void *module = dlopen(LYProgramModule, RTLD_NOW | RTLD_LOCAL);
+    void *module = openProgramModule();
     auto entry = module ? reinterpret_cast<LYProgramEntry>(dlsym(module, LYProgramEntryName)) : nullptr;
     if (!entry) {
         std::fprintf(stderr, "无法载入岚页的程序模块：%s\n", dlerror());
