@@ -119,7 +119,14 @@ void LYWindowSwitcher::toggleEnabled() {
 }
 
 // After every successful save, in this order.
+LYWindowSwitcher::KeyPath LYWindowSwitcher::keyPathOf(const QJsonObject &settings) {
+    return {.enabled = settings.value("enabled").toBool(),
+            .all = WSTriggerKeyOf(settings.value(All).toObject()),
+            .current = WSTriggerKeyOf(settings.value(Current).toObject())};
+}
+
 void LYWindowSwitcher::applySettings() {
+    keyPath_ = keyPathOf(config());
     invalidateInventory();
     if (started_ && isEnabled())
         history_.start();

@@ -10,6 +10,7 @@
 #include "windowswitcher/LYWindowHistory.h"
 #include "windowswitcher/LYWindowHotkeys.h"
 #include "windowswitcher/LYWindowSwitcherStore.h"
+#include "windowswitcher/WSKeys.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -76,7 +77,7 @@ class LYWindowSwitcher {
 
     void start();
     void stop();
-    bool isEnabled() const { return store_.isEnabled(); }
+    bool isEnabled() const { return keyPath_.enabled; }
     // The settings page's "enabled" checkbox, turned: refused while a trigger
     // is another feature's shortcut.
     void toggleEnabled();
@@ -150,6 +151,14 @@ class LYWindowSwitcher {
     static inline const QString All = QStringLiteral("all");
     static inline const QString Current = QStringLiteral("current");
 
+    // What every key down from the event hub is matched against, taken from
+    // the settings when they change rather than from the document per key.
+    struct KeyPath {
+        bool enabled = false;
+        WSTriggerKey all, current;
+    };
+    static KeyPath keyPathOf(const QJsonObject &settings);
+
     // Life and routing.
     void applySettings();
     void syncRegisteredHotkeys();
@@ -193,6 +202,7 @@ class LYWindowSwitcher {
     void replayQueuedPress(quint64 generation);
 
     LYWindowSwitcherStore store_;
+    KeyPath keyPath_ = keyPathOf(store_.config());
     Parts parts_;
     LYWindowCatalog catalog_;
     LYWindowHistory history_;

@@ -55,10 +55,16 @@ bool LYWindowSwitcher::keyDown(const InputEvent &event, quint16 key, quint64 fla
         consumed_.insert(key);
         return true;
     }
-    if (isEnabled() && gate())
-        for (const QString &scope : {All, Current})
-            if (WSMatching(trigger(scope), key, flags, true))
-                return triggerPressed(scope, event, key, flags);
+    // The first trigger that matches, when the switcher may present. Every key
+    // of the session comes here, so the match is asked first: canPresent is a
+    // question without effects, and costly.
+    if (isEnabled()) {
+        const QString *scope = WSMatching(keyPath_.all, key, flags, true)       ? &All
+                               : WSMatching(keyPath_.current, key, flags, true) ? &Current
+                                                                                : nullptr;
+        if (scope && gate())
+            return triggerPressed(*scope, event, key, flags);
+    }
     if ((visible_ || opening_) && keyCode(key, flags)) {
         consumed_.insert(key);
         return true;

@@ -47,11 +47,17 @@ std::optional<QString> bindingFor(const QJsonObject &bindings, quint16 keyCode, 
 
 } // namespace
 
+WSTriggerKey WSTriggerKeyOf(const QJsonObject &record) {
+    return {record.value("key").toDouble(), modifiersOf(record)};
+}
+
 bool WSMatching(const QJsonObject &record, quint16 keyCode, quint64 flags, bool reverse) {
-    if (!isKey(record, keyCode))
-        return false;
-    const quint64 modifiers = modifiersOf(record);
-    return modifiers == flags || (reverse && flags == (modifiers | LYEventFlagShift));
+    return WSMatching(WSTriggerKeyOf(record), keyCode, flags, reverse);
+}
+
+bool WSMatching(const WSTriggerKey &trigger, quint16 keyCode, quint64 flags, bool reverse) {
+    return trigger.key == keyCode &&
+           (trigger.modifiers == flags || (reverse && flags == (trigger.modifiers | LYEventFlagShift)));
 }
 
 int WSTriggerStep(const QJsonObject &trigger, quint64 flags) {

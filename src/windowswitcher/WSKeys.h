@@ -11,9 +11,18 @@
 // Shift, Control, Option, Command and Function.
 inline constexpr quint64 WSModifierMask = 0x9E0000;
 
+// A {"key", "modifiers"} record read once, for matching many keys against it
+// (a record without a key reads as key code 0, as the document always has).
+struct WSTriggerKey {
+    double key = 0;
+    quint64 modifiers = 0;
+};
+WSTriggerKey WSTriggerKeyOf(const QJsonObject &record);
+
 // Whether a {"key", "modifiers"} record matches: same key, and the same
 // modifiers or (reverse allowed) its modifiers with Shift added.
 bool WSMatching(const QJsonObject &record, quint16 keyCode, quint64 flags, bool reverse);
+bool WSMatching(const WSTriggerKey &trigger, quint16 keyCode, quint64 flags, bool reverse);
 // The step of a matched trigger press: +1, or -1 when the press adds Shift
 // to a trigger that has none.
 int WSTriggerStep(const QJsonObject &trigger, quint64 flags);

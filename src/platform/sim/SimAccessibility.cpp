@@ -79,8 +79,10 @@ LYAXElement SimAccessibility::closeButtonElementFor(qint32 pid, quint32 window) 
 }
 
 bool SimAccessibility::isProcessTrusted(bool prompt) {
+    if (!prompt)
+        return desktop_.trusted_;
     auto guard = desktop_.lock();
-    if (prompt && !desktop_.trusted_)
+    if (!desktop_.trusted_)
         ++desktop_.trustPrompts_;
     return desktop_.trusted_;
 }

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -235,7 +236,8 @@ class SimDesktop {
     };
     std::optional<PendingActivation> pendingActivation_;
 
-    bool trusted_ = true;
+    // Read without the lock: the event tap asks on every key.
+    std::atomic<bool> trusted_ = true;
     int trustPrompts_ = 0;
     std::map<qint32, int> accessibilityCalls_;
     bool screenRecordingPermitted_ = true;

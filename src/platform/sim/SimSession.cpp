@@ -3,17 +3,19 @@
 #include "base/Dispatch.h"
 
 std::optional<QVariantMap> SimSession::currentDictionary() {
-    if (lockAt_ && *lockAt_ <= LYUptime()) {
-        locked_ = true;
-        lockAt_.reset();
-    }
     if (!readable_)
         return std::nullopt;
-    QVariantMap dictionary{{LYSessionOnConsoleKey, onConsole_},
-                           {LYSessionLoginDoneKey, loginDone_},
-                           {LYSessionUserIDKey, userID_}};
+    const bool locked = locked_ || (lockAt_ && *lockAt_ <= LYUptime());
+    return locked ? lockedDictionary_ : unlockedDictionary_;
+}
+
+void SimSession::describe(bool onConsole, bool loginDone, quint32 userID) {
+    onConsole_ = onConsole;
+    loginDone_ = loginDone;
+    userID_ = userID;
+    unlockedDictionary_ = QVariantMap{
+        {LYSessionOnConsoleKey, onConsole}, {LYSessionLoginDoneKey, loginDone}, {LYSessionUserIDKey, userID}};
     // The system only names the lock while the screen is locked.
-    if (locked_)
-        dictionary.insert(LYSessionScreenIsLockedKey, true);
-    return dictionary;
+    lockedDictionary_ = unlockedDictionary_;
+    lockedDictionary_.insert(LYSessionScreenIsLockedKey, true);
 }

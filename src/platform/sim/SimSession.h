@@ -12,6 +12,8 @@ class SimSession : public Session {
   public:
     static constexpr quint32 DefaultUserID = 501;
 
+    SimSession() { describe(onConsole_, loginDone_, userID_); }
+
     std::optional<QVariantMap> currentDictionary() override;
     quint32 effectiveUserID() override { return DefaultUserID; }
     quint32 realUserID() override { return realUserID_; }
@@ -28,11 +30,11 @@ class SimSession : public Session {
     // a test can lock it in the middle of work that waits on a queue.
     void lockScreenAt(double uptime) { lockAt_ = uptime; }
     // Fast user switching: another user's session owns the console.
-    void switchToOtherUser() { onConsole_ = false; }
-    void returnToConsole() { onConsole_ = true; }
-    void setLoginDone(bool done) { loginDone_ = done; }
+    void switchToOtherUser() { describe(false, loginDone_, userID_); }
+    void returnToConsole() { describe(true, loginDone_, userID_); }
+    void setLoginDone(bool done) { describe(onConsole_, done, userID_); }
     // The session's dictionary names this user id.
-    void setUserID(quint32 userID) { userID_ = userID; }
+    void setUserID(quint32 userID) { describe(onConsole_, loginDone_, userID); }
     // The process was started by another user than the one it runs as.
     void setRealUserID(quint32 userID) { realUserID_ = userID; }
     void setReadable(bool readable) { readable_ = readable; }
@@ -41,12 +43,18 @@ class SimSession : public Session {
     void setReduceMotion(bool on) { reduceMotion_ = on; }
 
   private:
+    void describe(bool onConsole, bool loginDone, quint32 userID);
+
     bool readable_ = true;
     bool onConsole_ = true;
     bool locked_ = false;
     std::optional<double> lockAt_;
     bool loginDone_ = true;
     quint32 userID_ = DefaultUserID;
+    // The dictionary of the unlocked and of the locked screen, made when
+    // steered: every key of the event tap reads one, and a read hands out a
+    // shared copy without allocating or writing anything.
+    QVariantMap unlockedDictionary_, lockedDictionary_;
     quint32 realUserID_ = DefaultUserID;
     bool secureInput_ = false;
     bool reduceMotion_ = false;
