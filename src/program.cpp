@@ -36,6 +36,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -107,7 +108,17 @@ void setUpApplication(QApplication &application, const QYAppDelegate &delegate,
     application.setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
 }
 
+// Window pictures are large (a window's native capture is tens of megabytes)
+// and are made and freed on the capture service's thread. After each such
+// free glibc raises its threshold for mapping a buffer of its own, so the next
+// pictures come from that thread's heap and stay there once freed; a fixed
+// threshold maps every large buffer apart and unmaps it when it is freed.
+void keepLargeBuffersApart() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 int runApplication(int argc, char **argv) {
+    keepLargeBuffersApart();
     // A world file or event script with a fault stops the start before
     // anything is touched.
     QString refusal;
