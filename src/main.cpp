@@ -37,7 +37,7 @@ void *openProgramModule() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
     for (const std::filesystem::path &place : {folder, folder / LY_INSTALLED_MODULE_FOLDER})
-        if (void *module = dlopen((place / LYProgramModule).c_str(), RTLD_NOW | RTLD_LOCAL))
+        if (void *module = dlopen((place / LYProgramModule).c_str(), RTLD_LAZY | RTLD_LOCAL))
             return module;
     return nullptr;
 }

@@ -335,4 +335,23 @@ TEST_F(WindowSwitcherTest, LockedScreenOrLostSessionOpensNothing) {
     EXPECT_FALSE(switcher->opening());
 }
 
+// Keys are matched against the settings in force: a trigger saved from the
+// page, or the switcher turned off, counts from the very next key.
+TEST_F(WindowSwitcherTest, SavedSettingsCountFromTheNextKey) {
+    launch();
+    QJsonObject settings = switcher->config();
+    QJsonObject all = settings.value("all").toObject();
+    all["modifiers"] = double(LYEventFlagOption);
+    settings["all"] = all;
+    ASSERT_TRUE(switcher->store().save(settings));
+    EXPECT_FALSE(press(Tab)) << "⌘Tab is no longer the trigger";
+    EXPECT_TRUE(press(Tab, LYEventFlagOption));
+    switcher->cancel();
+
+    settings["enabled"] = false;
+    ASSERT_TRUE(switcher->store().save(settings));
+    EXPECT_FALSE(switcher->needsKeyboard());
+    EXPECT_FALSE(press(Tab, LYEventFlagOption));
+}
+
 } // namespace
