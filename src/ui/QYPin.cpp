@@ -49,8 +49,10 @@ class QYPinKeeper : public QObject {
         return keeper ? keeper : new QYPinKeeper(parent);
     }
 
+    // Pins of views that died go too: a panel that rebuilds its rows without
+    // changing size would otherwise keep one per row it ever had.
     void pin(QWidget *view, const QYAnchor &anchor) {
-        std::erase_if(pins_, [view](const Pin &pin) { return pin.view == view; });
+        std::erase_if(pins_, [view](const Pin &pin) { return !pin.view || pin.view == view; });
         pins_.push_back({view, anchor});
         apply(pins_.back());
     }
