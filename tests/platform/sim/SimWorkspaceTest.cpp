@@ -234,11 +234,11 @@ TEST_F(SimWorkspaceTest, LaunchingAnApplicationOpensItsWindow) {
     for (const char *name : {"Calendar", "Helper", "Two"})
         workspace().openApplication(QStringLiteral("/Applications/%1.app").arg(name), nullptr);
 
-    QStringList shown;
-    for (const QVariant &row : windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true))
-        shown << row.toMap().value(LYWindowNameKey).toString();
-    EXPECT_EQ(shown, (QStringList{"B", "A", "Calendar"}));
     const QVariantList rows = windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+    QStringList shown;
+    for (const QVariant &row : rows)
+        shown << row.toMap().value(LYWindowNameKey).toString();
+    ASSERT_EQ(shown, (QStringList{"B", "A", "Calendar"}));
     const QVariantMap bounds = rows.last().toMap().value(LYWindowBoundsKey).toMap();
     const QRectF calendar(
         bounds.value(LYWindowBoundsXKey).toDouble(), bounds.value(LYWindowBoundsYKey).toDouble(),
