@@ -51,8 +51,14 @@ QJsonObject with(QJsonObject document, const QString &key, const QJsonValue &val
     return document;
 }
 
-template <typename Store> std::shared_ptr<Store> make(const QString &path) {
-    return std::make_shared<Store>(path);
+// Store on path, asked through three callables: whether it is blocked, its
+// settings in force, and a save of a document.
+template <typename Store, typename Blocked, typename Settings, typename Save>
+OpenedStore open(const QString &path, const StoreKind &kind, Blocked blocked, Settings settings, Save save) {
+    auto store = std::make_shared<Store>(path);
+    return OpenedStore{[store, blocked] { return bool(std::invoke(blocked, *store)); },
+                       [store, settings, &kind] { return kind.versionOf(std::invoke(settings, *store)); },
+                       [store, save, &kind](int v) { return std::invoke(save, *store, kind.document(v)); }};
 }
 
 const StoreKind kStores[] = {
@@ -61,48 +67,43 @@ const StoreKind kStores[] = {
          return with(layouts_test::document(), "settings", QJsonObject{{"restoreDelay", double(v)}});
      },
      [](const QJsonObject &d) { return d.value("settings").toObject().value("restoreDelay").toInt(); },
-     [](const QString &path, const StoreKind &) {
-         auto engine = make<QYEngine>(path);
-         return OpenedStore{[engine] { return engine->loadBlocked(); },
-                            [engine] { return engine->settings().value("restoreDelay").toInt(); },
-                            [engine](int v) {
-                                engine->settings()["restoreDelay"] = double(v);
-                                return engine->save(nullptr);
-                            }};
+     [](const QString &path, const StoreKind &kind) {
+         return open<QYEngine>(path, kind, &QYEngine::loadBlocked, &QYEngine::database,
+                               [](QYEngine &engine, const QJsonObject &document) {
+                                   engine.settings()["restoreDelay"] =
+                                       document.value("settings").toObject().value("restoreDelay");
+                                   return engine.save(nullptr);
+                               });
      }},
     {"app switcher", "switcher.json",
      [](int v) { return with(LYDefaultSwitcherSettings(), "delay", v / 2.0); },
      [](const QJsonObject &d) { return int(d.value("delay").toDouble() * 2); },
      [](const QString &path, const StoreKind &kind) {
-         auto store = make<LYSwitcherStore>(path);
-         return OpenedStore{[store] { return store->loadBlocked(); },
-                            [store, &kind] { return kind.versionOf(store->settings()); },
-                            [store, &kind](int v) { return store->save(kind.document(v), nullptr); }};
+         return open<LYSwitcherStore>(path, kind, &LYSwitcherStore::loadBlocked, &LYSwitcherStore::settings,
+                                      [](LYSwitcherStore &store, const QJsonObject &document) {
+                                          return store.save(document, nullptr);
+                                      });
      }},
     {"window switcher", "window-switcher.json",
      [](int v) { return with(WSDefaultSettings(), "height", 100 + v); },
      [](const QJsonObject &d) { return d.value("height").toInt() - 100; },
      [](const QString &path, const StoreKind &kind) {
-         auto store = make<LYWindowSwitcherStore>(path);
-         return OpenedStore{[store] { return store->writeBlocked(); },
-                            [store, &kind] { return kind.versionOf(store->config()); },
-                            [store, &kind](int v) { return store->save(kind.document(v)); }};
+         return open<LYWindowSwitcherStore>(path, kind, &LYWindowSwitcherStore::writeBlocked,
+                                            &LYWindowSwitcherStore::config, &LYWindowSwitcherStore::save);
      }},
     {"Dock preview", "dock-preview.json", [](int v) { return with(DPDefaultSettings(), "height", 100 + v); },
      [](const QJsonObject &d) { return d.value("height").toInt() - 100; },
      [](const QString &path, const StoreKind &kind) {
-         auto store = make<LYDockPreviewStore>(path);
-         return OpenedStore{[store] { return store->loadBlocked(); },
-                            [store, &kind] { return kind.versionOf(store->config()); },
-                            [store, &kind](int v) { return store->save(kind.document(v)); }};
+         return open<LYDockPreviewStore>(path, kind, &LYDockPreviewStore::loadBlocked,
+                                         &LYDockPreviewStore::config, &LYDockPreviewStore::save);
      }},
     {"focus", "focus.json", [](int v) { return with(FDDefaultSettings(), "intensity", v / 10.0); },
      [](const QJsonObject &d) { return qRound(d.value("intensity").toDouble() * 10); },
      [](const QString &path, const StoreKind &kind) {
-         auto store = make<LYFocusStore>(path);
-         return OpenedStore{[store] { return store->loadBlocked(); },
-                            [store, &kind] { return kind.versionOf(store->configuration()); },
-                            [store, &kind](int v) { return store->commit(kind.document(v), nullptr); }};
+         return open<LYFocusStore>(path, kind, &LYFocusStore::loadBlocked, &LYFocusStore::configuration,
+                                   [](LYFocusStore &store, const QJsonObject &document) {
+                                       return store.commit(document, nullptr);
+                                   });
      }},
     {"quick layout", "quick-layout.json",
      [](int v) {
@@ -113,10 +114,9 @@ const StoreKind kStores[] = {
          return d.value("bindings").toObject().value("left").toObject().value("keyCode").toInt() - 100;
      },
      [](const QString &path, const StoreKind &kind) {
-         auto store = make<QLStore>(path);
-         return OpenedStore{[store] { return !store->loadWarning().isEmpty(); },
-                            [store, &kind] { return kind.versionOf(store->db()); },
-                            [store, &kind](int v) { return store->saveDB(kind.document(v), nullptr); }};
+         return open<QLStore>(
+             path, kind, [](const QLStore &store) { return !store.loadWarning().isEmpty(); }, &QLStore::db,
+             [](QLStore &store, const QJsonObject &document) { return store.saveDB(document, nullptr); });
      }},
 };
 
