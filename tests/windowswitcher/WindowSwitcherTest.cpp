@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -299,7 +300,6 @@ TEST_F(WindowSwitcherTest, SecureInputEndsATapSessionButNotARegisteredOne) {
     desktop().session().setSecureInput(true);
     switcher->cancelForSecureInput();
     EXPECT_FALSE(switcher->interactionActive());
-    EXPECT_FALSE(key(LYEventKeyUp, Tab, Command)) << "the swallowed keys were dropped";
 
     hotkeys->onPress("all", 1, false);
     EXPECT_TRUE(switcher->opening());
@@ -311,6 +311,38 @@ TEST_F(WindowSwitcherTest, SecureInputEndsATapSessionButNotARegisteredOne) {
     switcher->commit();
     settle();
     EXPECT_EQ(frontTitle(), "Inbox");
+}
+
+// However the session ends, the up of a key whose down was swallowed never
+// reaches the application that comes to the front.
+TEST_F(WindowSwitcherTest, KeyUpsOfSwallowedKeysStaySwallowedAfterACancel) {
+    const struct {
+        const char *name;
+        std::function<void()> cancel;
+    } rows[] = {
+        {"Escape in the panel", [&] { EXPECT_TRUE(press(Escape)); }},
+        {"the shell's cancel", [&] { switcher->cancel(); }},
+        {"secure input",
+         [&] {
+             desktop().session().setSecureInput(true);
+             switcher->cancelForSecureInput();
+             desktop().session().setSecureInput(false);
+         }},
+    };
+    launch(allTrigger({{"sticky", true}}));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(press(Tab));
+        settle();
+        dispatch().advance(LYWindowSwitcher::FirstPageWait);
+        ASSERT_TRUE(switcher->isVisible());
+        row.cancel();
+        EXPECT_FALSE(switcher->interactionActive());
+        EXPECT_TRUE(key(LYEventKeyUp, Tab, Command));
+        EXPECT_FALSE(key(LYEventKeyUp, Tab, Command)) << "once";
+        key(LYEventKeyUp, Escape, Command);
+        releaseModifiers();
+    }
 }
 
 TEST_F(WindowSwitcherTest, SleepBetweenHealthTicksEndsTheSession) {
