@@ -361,4 +361,6 @@ void QYAppDelegate::applicationWillTerminate() {
         engine_->save(nullptr);
     if (releaseInstanceLock)
         releaseInstanceLock();
+    // The process's own trace on standard error, which process tests read.
+    qInfo("岚页已退出");
 }
