@@ -34,6 +34,8 @@ namespace {
 
 constexpr int kSwitcherSection = 0;
 constexpr int kLayoutsSection = 1;
+// The package manager brings new versions: this build never updates itself.
+constexpr bool kOnlineUpdates = false;
 
 void call(const std::function<void()> &fn) {
     if (fn)
@@ -236,7 +238,7 @@ void QYAppDelegate::createSettings() {
 }
 
 void QYAppDelegate::createUpdateController() {
-    updateController_ = std::make_unique<LYUpdateController>(true);
+    updateController_ = std::make_unique<LYUpdateController>(kOnlineUpdates);
     updateController_->onChange = [this] { call(hooks.refreshUpdateControls); };
     updateController_->canProceed = [this] { return gates_.updateCanProceed(); };
 }
