@@ -318,9 +318,15 @@ TEST_F(HostInstanceTest, TerminationSignalsEndTheProgramWhileAnAlertIsOpen) {
         QByteArray layouts;  // written before the start; empty: none
         QStringList request; // a second launch's arguments once it runs; empty: none
         QByteArray alert;
+        bool damaged;
     } rows[] = {
-        {"the launch's data alert", R"({"schemaVersion": 1, "profiles": []})", {}, "提示：数据读取提示"},
-        {"a link's confirmation", {}, {"lanye://storeall"}, "提示：执行外部布局请求？"},
+        {"an older file's upgrade notice",
+         R"({"schemaVersion": 1, "profiles": [], "settings": {}})",
+         {},
+         "提示：数据读取提示",
+         false},
+        {"a damaged file's notice", R"({"schemaVersion": 3})", {}, "提示：数据读取提示", true},
+        {"a link's confirmation", {}, {"lanye://storeall"}, "提示：执行外部布局请求？", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -347,10 +353,12 @@ TEST_F(HostInstanceTest, TerminationSignalsEndTheProgramWhileAnAlertIsOpen) {
         EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
         EXPECT_EQ(instance.exitCode(), 0);
         EXPECT_EQ(instanceOutput.count("岚页已退出"), 1) << instanceOutput.toStdString();
-        const QJsonObject layouts =
-            QJsonDocument::fromJson(LYReadTestFile(LYDataFile("layouts.json"))).object();
-        EXPECT_EQ(layouts.value("profiles"), QJsonArray())
-            << "a confirmation answered no: nothing was stored";
+        const QByteArray after = LYReadTestFile(LYDataFile("layouts.json"));
+        if (row.damaged)
+            EXPECT_EQ(after, row.layouts) << "a file the store refused stays as it was";
+        else
+            EXPECT_EQ(QJsonDocument::fromJson(after).object().value("profiles"), QJsonArray())
+                << "saved on the way out; a confirmation answered no stores nothing";
     }
 }
 
