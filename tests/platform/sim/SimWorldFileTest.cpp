@@ -7,7 +7,9 @@
 #include "platform/sim/SimWorldState.h"
 #include "support/LYTestFixture.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -50,19 +52,38 @@ TEST(SimWorldFileTest, AFaultyWorldIsRefusedNamingItsLineAndPlace) {
              "\"windows\": [{\"frame\": [0, 0, 10, 10], \"focused\": true},\n"
              "{\"frame\": [0, 0, 10, 10], \"focused\": true}]}]}",
          "第 4 行，applications[0].windows[1].focused：只能有一个窗口获得焦点"},
-        {"windows of an application that is not running",
+        {"a Space for a window an installed application opens at launch",
          "{\"displays\": [" + display +
              "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\", "
-             "\"running\": false,\n\"windows\": [{\"frame\": [0, 0, 10, 10]}]}]}",
-         "第 3 行，applications[0].windows：不在运行的应用不能有窗口"},
+             "\"running\": false,\n\"windows\": [{\"frame\": [0, 0, 10, 10], \"space\": 1}]}]}",
+         "第 3 行，applications[0].windows[0].space：未知的键“space”"},
         {"a kept application the world has not",
          "{\"displays\": [" + display + "],\n\"dock\": {\"kept\": [\n\"com.example.gone\"]}}",
          "第 3 行，dock.kept[0]：世界里没有这个应用"},
+        // The viewer draws displays at their true size: 100000 × 100000 asked for 40 GB.
+        {"a display larger than can be drawn", "{\"displays\": [\n{\"frame\": [0, 0, 100000, 100000]}\n]}",
+         "第 2 行，displays[0].frame：显示器的每条边都应在 -16384 到 16384 之间"},
+        {"a display beyond what can be drawn",
+         "{\"displays\": [" + display + ",\n{\"name\": \"B\", \"frame\": [16000, 0, 1280, 800]}]}",
+         "第 2 行，displays[1].frame：显示器的每条边都应在 -16384 到 16384 之间"},
+        {"control characters in a key", "{\"displays\": [" + display + "],\n\"\\u0000x\\u001b[2J\\n\": 1}",
+         "第 2 行，\\u0000x\\u001B[2J\\n：未知的键“\\u0000x\\u001B[2J\\n”"},
     };
     for (const RefusedWorld &refused : cases) {
         const QString message = refusal(refused.text);
         EXPECT_TRUE(message.contains(refused.message)) << refused.fault << ": " << message.toStdString();
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(),
+                                 [](QChar c) { return c.category() == QChar::Other_Control; }))
+            << refused.fault << ": the message echoes a control character";
     }
+}
+
+TEST(SimWorldFileTest, DisplaysUpToTheDrawableEdgeAreAccepted) {
+    QString message;
+    EXPECT_TRUE(SimWorldFile::read(R"({"displays": [{"frame": [0, 0, 16384, 16384]},
+                                                   {"name": "Left", "frame": [-16384, -16384, 16384, 16384]}]})",
+                                   "w.json", &message))
+        << message.toStdString();
 }
 
 TEST(SimWorldFileTest, AMissingFileIsRefusedWithItsPath) {
@@ -176,6 +197,16 @@ TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlayin
     EXPECT_TRUE(state.player->playing);
     EXPECT_EQ(desktop().automation().playerState(demo.player->application), SimPlayerState::Playing)
         << "and the player itself";
+}
+
+// Every application of the demo world has one name: the one its bundle is
+// named by, which lists of applications read, is the one it shows; and its
+// icon carries its initial, so that icons of one colour differ.
+TEST(SimWorldFileTest, TheDemoWorldNamesEachApplicationOnce) {
+    for (const SimWorldApplication &app : SimWorldFile::demo().applications)
+        EXPECT_EQ(QFileInfo(app.spec.path).completeBaseName(), app.spec.name);
+    const QColor blue(0x1E88E5);
+    EXPECT_NE(SimApplication::tileIcon(blue, "Finder"), SimApplication::tileIcon(blue, "Safari"));
 }
 
 } // namespace
