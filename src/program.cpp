@@ -34,6 +34,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QMainWindow>
+#include <QPixmapCache>
 #include <QString>
 #include <cstdio>
 #include <malloc.h>
@@ -106,6 +107,11 @@ void setUpApplication(QApplication &application, const QYAppDelegate &delegate,
     if (!qtTranslations || !QCoreApplication::installTranslator(qtTranslations.get()))
         qWarning("没有找到 Qt 的中文翻译，系统对话框将显示英文。");
     application.setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    // Qt keeps drawn pieces of controls and scaled icons for reuse, 10 MB by
+    // default. The panels here are built afresh each time they open (new
+    // palettes, new icons), so few pieces are ever drawn from it again: a
+    // smaller cache keeps the ones that are without growing for ten minutes.
+    QPixmapCache::setCacheLimit(2048);
 }
 
 // Window pictures are large (a window's native capture is tens of megabytes)
