@@ -483,6 +483,7 @@ TEST_F(WindowSwitcherTest, SavedSettingsCountFromTheNextKey) {
     EXPECT_FALSE(press(Tab)) << "⌘Tab is no longer the trigger";
     EXPECT_TRUE(press(Tab, LYEventFlagOption));
     switcher->cancel();
+    EXPECT_TRUE(key(LYEventKeyUp, Tab, LYEventFlagOption));
 
     settings["enabled"] = false;
     ASSERT_TRUE(switcher->store().save(settings));
