@@ -169,7 +169,10 @@ class LYWindowSwitcher {
     void maintainInventory();
     void invalidateInventory();
     void windowsForOpening(bool allSpaces, const QString &application, LYSwitcherInventory::Completion done);
-    bool keyDown(const InputEvent &event, quint16 keyCode, quint64 flags);
+    const QString *triggerScope(quint16 keyCode, quint64 flags) const;
+    // No session, recording, queued press, commit or restore under way.
+    bool idle() const;
+    bool keyDown(const InputEvent &event, const QString *scope, quint16 keyCode, quint64 flags);
     bool triggerPressed(const QString &scope, const InputEvent &event, quint16 keyCode, quint64 flags);
     bool keyCode(quint16 keyCode, quint64 flags);
     bool recordKey(const InputEvent &event);

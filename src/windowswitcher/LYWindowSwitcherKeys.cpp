@@ -38,6 +38,11 @@ bool LYWindowSwitcher::handleGlobalEvent(const InputEvent &event, quint32 type) 
         reconcileModifierFlags(flags);
         return consumed_.remove(key);
     }
+    const QString *scope = type == LYEventKeyDown ? triggerScope(key, flags) : nullptr;
+    // Nearly every key of the session comes with nothing open and matches no
+    // trigger: there is nothing to cancel, so the environment is not read.
+    if (type == LYEventKeyDown && !scope && idle())
+        return false;
     if (!sessionAvailable_ || !windowEnvironmentReady()) {
         cancel();
         return false;
@@ -46,25 +51,32 @@ bool LYWindowSwitcher::handleGlobalEvent(const InputEvent &event, quint32 type) 
         reconcileModifierFlags(flags);
         return false;
     }
-    return type == LYEventKeyDown && keyDown(event, key, flags);
+    return type == LYEventKeyDown && keyDown(event, scope, key, flags);
 }
 
-bool LYWindowSwitcher::keyDown(const InputEvent &event, quint16 key, quint64 flags) {
+// The first trigger that matches.
+const QString *LYWindowSwitcher::triggerScope(quint16 key, quint64 flags) const {
+    if (!isEnabled())
+        return nullptr;
+    return WSMatching(keyPath_.all, key, flags, true)       ? &All
+           : WSMatching(keyPath_.current, key, flags, true) ? &Current
+                                                            : nullptr;
+}
+
+bool LYWindowSwitcher::idle() const {
+    return !interactionActive() && !committing_ && !restoringPreview_;
+}
+
+bool LYWindowSwitcher::keyDown(const InputEvent &event, const QString *scope, quint16 key, quint64 flags) {
     if (!recordPath_.isEmpty()) {
         handleLocalKey(event);
         consumed_.insert(key);
         return true;
     }
-    // The first trigger that matches, when the switcher may present. Every key
-    // of the session comes here, so the match is asked first: canPresent is a
-    // question without effects, and costly.
-    if (isEnabled()) {
-        const QString *scope = WSMatching(keyPath_.all, key, flags, true)       ? &All
-                               : WSMatching(keyPath_.current, key, flags, true) ? &Current
-                                                                                : nullptr;
-        if (scope && gate())
-            return triggerPressed(*scope, event, key, flags);
-    }
+    // The match is asked first: canPresent is a question without effects, and
+    // costly.
+    if (scope && gate())
+        return triggerPressed(*scope, event, key, flags);
     if ((visible_ || opening_) && keyCode(key, flags)) {
         consumed_.insert(key);
         return true;
