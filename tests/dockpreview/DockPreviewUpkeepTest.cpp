@@ -60,8 +60,8 @@ TEST_F(DockPreviewUpkeepTest, ARepeatedHoverShowsTheCardsAtOnceWhileNothingChang
     // The same for an application whose launch date the system does not tell.
     SimApplication &editor = desktop().launchApplication(
         {.bundleID = "com.example.Editor", .name = "Editor", .hasLaunchDate = false});
-    editor.addWindow({.title = "稿", .frame = QRectF(100, 100, 400, 300)});
-    editor.addWindow({.title = "注", .frame = QRectF(200, 150, 400, 300)});
+    editor.addWindow({.title = "稿", .frame = QRectF(100, 100, 420, 280)});
+    editor.addWindow({.title = "注", .frame = QRectF(200, 150, 420, 280)});
     notes.activate();
     settle();
     const struct {
