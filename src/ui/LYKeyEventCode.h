@@ -11,10 +11,6 @@ class QKeyEvent;
 // event modifier flags. On Linux Qt's Control modifier stands in for Command
 // and Qt's Meta (the Super key) for Control.
 
-// The virtual key code of a Qt key, shifted symbols included ("!" is the 1
-// key); nothing for keys the table does not know.
-std::optional<quint16> LYVirtualKeyCode(int qtKey);
-
 // A key press (a shortcut override counts as one) as a key-down event, a
 // release as a key-up; a modifier key alone as a flags change. Nothing for
 // other events and for keys without a virtual key code.

@@ -39,6 +39,12 @@ class LYWindowSwitcherPage;
 //
 // Main thread only. Every asynchronous answer carries the generation it
 // started under and is dropped once a session ended or a new one opened.
+//
+// One class in four files: LYWindowSwitcher.cpp (life, settings, gestures,
+// health, inventory), LYWindowSwitcherKeys.cpp (key routing, recording, the
+// queue, modifier release), LYWindowSwitcherSession.cpp (opening, commit,
+// cancel, replay) and LYWindowSwitcherPanelActions.cpp (selection, pages,
+// window actions).
 class LYWindowSwitcher {
   public:
     struct Parts {
@@ -84,8 +90,8 @@ class LYWindowSwitcher {
     bool handleGlobalEvent(const InputEvent &event, quint32 type);
     // A key of the program's own windows; true when used.
     bool handleLocalKey(const InputEvent &event);
-    void showAll() { openScope(QStringLiteral("all"), false, 0); }
-    void showCurrentApplication() { openScope(QStringLiteral("current"), false, 0); }
+    void showAll() { openScope(All, false, 0); }
+    void showCurrentApplication() { openScope(Current, false, 0); }
 
     // ---- Session
     void openScope(const QString &scope, bool held, int steps);
@@ -139,6 +145,10 @@ class LYWindowSwitcher {
   private:
     // The panel reads and ends the session as its own: pages are part of it.
     friend class LYSwitcherPanel;
+
+    // The two scopes, as the settings name them.
+    static inline const QString All = QStringLiteral("all");
+    static inline const QString Current = QStringLiteral("current");
 
     // Life and routing.
     void applySettings();

@@ -2,10 +2,10 @@
 
 #include "app/QYAppDelegate.h"
 #include "base/LYPaths.h"
+#include "desktop/SimDesktopViewer.h"
 #include "dockpreview/DPDocument.h"
 #include "dockpreview/LYDockPreview.h"
 #include "platform/sim/SimApplication.h"
-#include "platform/sim/SimDesktopViewer.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimScreenCapture.h"

@@ -1,8 +1,8 @@
 #include "platform/sim/SimEventScript.h"
 
+#include "platform/LYVirtualKeyCode.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimJsonReader.h"
-#include "ui/LYKeyEventCode.h"
 
 #include <QKeySequence>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/SimInput.h"
+#include "desktop/SimInput.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"

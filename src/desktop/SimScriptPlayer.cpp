@@ -1,9 +1,9 @@
-#include "platform/sim/SimScriptPlayer.h"
+#include "desktop/SimScriptPlayer.h"
 
 #include "base/Dispatch.h"
+#include "desktop/SimInput.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEvents.h"
-#include "platform/sim/SimInput.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimWorldState.h"

@@ -1,7 +1,7 @@
-#include "platform/sim/SimLiveDesktop.h"
+#include "desktop/SimLiveDesktop.h"
 
-#include "platform/sim/SimDesktopViewer.h"
-#include "platform/sim/SimScriptPlayer.h"
+#include "desktop/SimDesktopViewer.h"
+#include "desktop/SimScriptPlayer.h"
 #include "platform/sim/SimStateDump.h"
 #include "platform/sim/SimWorldFile.h"
 

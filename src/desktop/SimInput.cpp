@@ -1,4 +1,4 @@
-#include "platform/sim/SimInput.h"
+#include "desktop/SimInput.h"
 
 #include "platform/WindowServer.h"
 #include "platform/sim/SimDesktop.h"

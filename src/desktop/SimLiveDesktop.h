@@ -1,7 +1,7 @@
 #pragma once
 
+#include "desktop/SimInput.h"
 #include "platform/sim/SimEventScript.h"
-#include "platform/sim/SimInput.h"
 #include "platform/sim/SimWorld.h"
 #include "platform/sim/SimWorldState.h"
 

@@ -1,9 +1,9 @@
-#include "platform/sim/SimDesktopViewer.h"
+#include "desktop/SimDesktopViewer.h"
 
 #include "base/Dispatch.h"
+#include "desktop/SimInput.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
-#include "platform/sim/SimInput.h"
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
 #include "ui/QYOwnWindow.h"
