@@ -13,6 +13,8 @@
 #include "app/QYRestoreOrchestrator.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
+#include "base/LYDataFileNames.h"
+#include "base/LYFileRefusals.h"
 #include "base/LYPaths.h"
 #include "dockpreview/LYDockPreviewPage.h"
 #include "input/LYGestureDevices.h"
@@ -69,6 +71,7 @@ QYAppDelegate::~QYAppDelegate() {
 }
 
 void QYAppDelegate::applicationDidFinishLaunching() {
+    logFileRefusals();
     const QYLayoutsMigration migration = QYLayoutsMigration::run();
     createEngine();
     createAppSwitcher();
@@ -100,8 +103,10 @@ void QYAppDelegate::applicationDidFinishLaunching() {
             : QStringLiteral("统一工作空间已启动。应用切换与窗口布局在左侧切换。"));
     if (!migration.LYImportWarning.isEmpty())
         alerts_.message(QStringLiteral("布局迁移提示"), migration.LYImportWarning);
-    if (!engine_->loadWarning().isEmpty())
+    if (!engine_->loadWarning().isEmpty()) {
         alerts_.message(QStringLiteral("数据读取提示"), engine_->loadWarning());
+        engine_->loadWarningShown();
+    }
     // Last, once the launch alerts are dismissed.
     updateController_->start();
     // The process's own trace on standard error, which process tests read.
@@ -109,7 +114,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
 }
 
 void QYAppDelegate::createEngine() {
-    engine_ = std::make_unique<QYEngine>(LYDataFile(QStringLiteral("layouts.json")));
+    engine_ = std::make_unique<QYEngine>(LYDataFile(LYLayoutsFileName));
     state_.sessionActive = true;
     workQueue_ = std::make_unique<LYSerialQueue>(QStringLiteral("local.lanye.operations"));
     if (makeRestoreEngine_)
@@ -159,7 +164,7 @@ void QYAppDelegate::createAppSwitcher() {
 }
 
 void QYAppDelegate::createQuickLayout() {
-    quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(QStringLiteral("quick-layout.json")));
+    quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(LYQuickLayoutFileName));
     features_.quickLayout = quickLayout_.get();
 }
 
@@ -306,6 +311,15 @@ void QYAppDelegate::observe() {
     // The session's regain arrives through the app switcher's session check.
     on(center, LYScreenParametersDidChangeNotification,
        [this](const LYNotification &) { restore_->screensChanged(); });
+}
+
+void QYAppDelegate::logFileRefusals() {
+    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
+    observers_.emplace_back(
+        &center,
+        center.addObserver(LYFileRefusedNotification, nullptr, [this](const LYNotification &notification) {
+            log(notification.userInfo.value("text").toString());
+        }));
 }
 
 // Runs a main-queue turn after the notice arrived.

@@ -24,7 +24,7 @@ constexpr qsizetype LYRecentLimit = 200;
 } // namespace
 
 LYAppSwitcher::LYAppSwitcher()
-    : LYAppSwitcher(LYDataFile(LYSwitcherFileName), LYDataFile(QStringLiteral("shortcut-health.log"))) {}
+    : LYAppSwitcher(LYDataFile(LYSwitcherFileName), LYDataFile(LYHealthLogFileName)) {}
 
 LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPath)
     : store_(std::make_unique<LYSwitcherStore>(dataPath)),

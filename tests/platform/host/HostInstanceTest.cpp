@@ -35,6 +35,12 @@ struct Outcome {
     QByteArray err;
 };
 
+// The permission bits of path itself (a link is not followed); 0 when it is missing.
+mode_t modeOf(const QString &path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+}
+
 class HostInstanceTest : public ::testing::Test {
   protected:
     Outcome run(const QStringList &arguments) const {
@@ -150,10 +156,6 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
 // takes the lock makes them the user's alone and clears the temporary files
 // an interrupted write left behind. Links are not followed.
 TEST_F(HostInstanceTest, StartMakesTheProgramsFilesPrivate) {
-    const auto mode = [](const QString &path) {
-        struct stat info {};
-        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
-    };
     const QString outside = environment.root() + "/outside.json";
     const QString stale = LYDataFile(".layouts.json.tmp-Ab12Cd");
     LYWriteTestFile(LYDataFile("layouts.json"), "{}");
@@ -170,14 +172,40 @@ TEST_F(HostInstanceTest, StartMakesTheProgramsFilesPrivate) {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), looseMode), 0);
 
     EXPECT_EQ(run({"--import-manico"}).status, 1) << "no Manico here; the start is what counts";
-    EXPECT_EQ(mode(LYDataFolder()), 0700u);
-    EXPECT_EQ(mode(LYDataFile("layouts.json")), 0600u);
-    EXPECT_EQ(mode(LYDataFile(".instance.lock")), 0600u);
-    EXPECT_EQ(mode(LYConfigFolder()), 0700u);
-    EXPECT_EQ(mode(LYDefaultsFile()), 0600u);
-    EXPECT_EQ(mode(outside), 0644u) << "a link inside the folder is not followed";
+    EXPECT_EQ(modeOf(LYDataFolder()), 0700u);
+    EXPECT_EQ(modeOf(LYDataFile("layouts.json")), 0600u);
+    EXPECT_EQ(modeOf(LYDataFile(".instance.lock")), 0600u);
+    EXPECT_EQ(modeOf(LYConfigFolder()), 0700u);
+    EXPECT_EQ(modeOf(LYDefaultsFile()), 0600u);
+    EXPECT_EQ(modeOf(outside), 0644u) << "a link inside the folder is not followed";
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{}");
+}
+
+// The start only takes permissions away, and only from the program's own
+// files: a folder or file the user made read-only stays so, and the user's
+// own files in the folder (and their temporary files) are left alone.
+TEST_F(HostInstanceTest, StartOnlyTightensAndTouchesOnlyTheProgramsOwnFiles) {
+    LYWriteTestFile(LYDataFile(".instance.lock"), "");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{}");
+    LYWriteTestFile(LYDataFile("switcher.json"), "{}");
+    LYWriteTestFile(LYDataFile("notes.txt"), "mine");
+    LYWriteTestFile(LYDataFile(".notes.txt.tmp-Ab12Cd"), "mine too");
+    const std::pair<QString, mode_t> modes[] = {
+        {LYDataFile(".instance.lock"), 0600},        {LYDataFile("layouts.json"), 0640},
+        {LYDataFile("switcher.json"), 0400},         {LYDataFile("notes.txt"), 0644},
+        {LYDataFile(".notes.txt.tmp-Ab12Cd"), 0644}, {LYDataFolder(), 0500},
+    };
+    for (const auto &[path, set] : modes)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), set), 0);
+
+    EXPECT_EQ(run({"--import-manico"}).status, 1) << "no Manico here; the start is what counts";
+    EXPECT_EQ(modeOf(LYDataFolder()), 0500u);
+    EXPECT_EQ(modeOf(LYDataFile("layouts.json")), 0600u);
+    EXPECT_EQ(modeOf(LYDataFile("switcher.json")), 0400u);
+    EXPECT_EQ(modeOf(LYDataFile("notes.txt")), 0644u);
+    EXPECT_EQ(modeOf(LYDataFile(".notes.txt.tmp-Ab12Cd")), 0644u);
+    ::chmod(QFile::encodeName(LYDataFolder()).constData(), 0700);
 }
 
 // The guardian is started from this executable: it must not inherit the lock,
@@ -233,10 +261,13 @@ TEST_F(HostInstanceTest, UnusableLockIsReportedAsAnError) {
         int status;
         QByteArray errorText;
     };
-    const QByteArray isAFolder = std::strerror(EISDIR);
+    // In the interface's language, naming the file and the cause.
+    const QByteArray isAFolder = QStringLiteral("无法打开实例锁文件“%1/data/岚页/.instance.lock”：是文件夹")
+                                     .arg(environment.root())
+                                     .toUtf8();
     const Case cases[] = {
         {"lock file cannot be opened", true, {}, 1, isAFolder},
-        {"data folder cannot be created", false, {}, 1, std::strerror(ENOTDIR)},
+        {"data folder cannot be created", false, {}, 1, "：路径中有一项不是文件夹"},
         {"import with the lock file unusable", true, {"--import-manico"}, 2, isAFolder},
     };
     for (const Case &c : cases) {
