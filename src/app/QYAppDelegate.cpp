@@ -36,6 +36,8 @@ namespace {
 
 constexpr int kSwitcherSection = 0;
 constexpr int kLayoutsSection = 1;
+// The package manager brings new versions: this build never updates itself.
+constexpr bool kOnlineUpdates = false;
 
 void call(const std::function<void()> &fn) {
     if (fn)
@@ -241,7 +243,7 @@ void QYAppDelegate::createSettings() {
 }
 
 void QYAppDelegate::createUpdateController() {
-    updateController_ = std::make_unique<LYUpdateController>(true);
+    updateController_ = std::make_unique<LYUpdateController>(kOnlineUpdates);
     updateController_->onChange = [this] { call(hooks.refreshUpdateControls); };
     updateController_->canProceed = [this] { return gates_.updateCanProceed(); };
 }
@@ -375,4 +377,6 @@ void QYAppDelegate::applicationWillTerminate() {
         engine_->save(nullptr);
     if (releaseInstanceLock)
         releaseInstanceLock();
+    // The process's own trace on standard error, which process tests read.
+    qInfo("岚页已退出");
 }

@@ -37,6 +37,11 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
     host.dropPendingActivations = [this] { dropPendingActivations(); };
     host.onWillActivateApplication = [this] { LYNotify(onWillActivateApplication); };
     host.cancelWindowSwitcher = [this] { LYNotify(callbacks.cancelWindowSwitcher); };
+    host.heldByAnotherFeature = [this](quint16 keyCode, quint32 modifiers) {
+        const std::optional<QString> holder =
+            shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
+        return holder && !holder->isEmpty();
+    };
     appBar_ = std::make_unique<LYAppBar>(*hub_, std::move(host));
 
     activation_->previewShown = [this] { return appBar_->preview(); };

@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
@@ -302,6 +305,60 @@ TEST_F(HostInstanceTest, TerminationSignalsEndThroughTheTerminationSequence) {
         EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
         EXPECT_EQ(instance.exitCode(), 0) << instanceOutput.toStdString();
         EXPECT_TRUE(QFile::exists(LYDataFile("layouts.json"))) << "the store is saved on the way out";
+    }
+}
+
+// A session ending or a service manager stopping the program while an alert
+// waits for its answer, at launch or later: the alert is answered as quitting
+// answers it (its cancelling button) and the program leaves through its
+// termination sequence.
+TEST_F(HostInstanceTest, TerminationSignalsEndTheProgramWhileAnAlertIsOpen) {
+    const struct {
+        const char *name;
+        QByteArray layouts;  // written before the start; empty: none
+        QStringList request; // a second launch's arguments once it runs; empty: none
+        QByteArray alert;
+        bool damaged;
+    } rows[] = {
+        {"an older file's upgrade notice",
+         R"({"schemaVersion": 1, "profiles": [], "settings": {}})",
+         {},
+         "提示：数据读取提示",
+         false},
+        {"a damaged file's notice", R"({"schemaVersion": 3})", {}, "提示：数据读取提示", true},
+        {"a link's confirmation", {}, {"lanye://storeall"}, "提示：执行外部布局请求？", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(LYDataFile("layouts.json"));
+        if (!row.layouts.isEmpty())
+            LYWriteTestFile(LYDataFile("layouts.json"), row.layouts);
+        QProcess instance;
+        instanceOutput.clear();
+        instance.setProcessEnvironment(environment.processEnvironment());
+        instance.setProcessChannelMode(QProcess::MergedChannels);
+        instance.start(LYProgramPath(), {});
+        if (!row.request.isEmpty()) {
+            ASSERT_TRUE(waitForLines(instance, "岚页已启动", 1)) << instanceOutput.toStdString();
+            EXPECT_EQ(run(row.request).status, 0);
+        }
+        ASSERT_TRUE(waitForLines(instance, row.alert, 1)) << instanceOutput.toStdString();
+
+        ASSERT_EQ(::kill(pid_t(instance.processId()), SIGTERM), 0);
+        const bool ended = instance.waitForFinished(60'000);
+        instanceOutput += instance.readAll();
+        if (!ended)
+            instance.kill();
+        ASSERT_TRUE(ended) << instanceOutput.toStdString();
+        EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
+        EXPECT_EQ(instance.exitCode(), 0);
+        EXPECT_EQ(instanceOutput.count("岚页已退出"), 1) << instanceOutput.toStdString();
+        const QByteArray after = LYReadTestFile(LYDataFile("layouts.json"));
+        if (row.damaged)
+            EXPECT_EQ(after, row.layouts) << "a file the store refused stays as it was";
+        else
+            EXPECT_EQ(QJsonDocument::fromJson(after).object().value("profiles"), QJsonArray())
+                << "saved on the way out; a confirmation answered no stores nothing";
     }
 }
 
