@@ -66,7 +66,7 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
     painter.setPen(QColor(0x22, 0x22, 0x22));
     const SimWorldState::Application *front = state.frontmost();
     painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     front ? front->name : QStringLiteral("访达"));
+                     front ? front->name : QStringLiteral("Finder"));
     font.setBold(false);
     painter.setFont(font);
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
@@ -86,7 +86,7 @@ void paintDock(QPainter &painter, const SimWorldState &state) {
     painter.drawRoundedRect(state.dockFrame, 16, 16);
     const bool bottom = *state.dockOrientation == SimDockOrientation::Bottom;
     for (const SimDock::Item &item : state.dockItems) {
-        painter.drawImage(item.frame, SimApplication::tileIcon(item.color));
+        painter.drawImage(item.frame, SimApplication::tileIcon(item.color, item.name));
         if (!item.running)
             continue;
         const QPointF dot =
