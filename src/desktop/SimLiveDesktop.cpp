@@ -4,6 +4,7 @@
 #include "desktop/SimScriptPlayer.h"
 #include "platform/sim/SimStateDump.h"
 #include "platform/sim/SimWorldFile.h"
+#include "ui/QYWindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -12,6 +13,7 @@ std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
     const QString worldPath = qEnvironmentVariable("LANYE_WORLD");
     if (worldPath.isEmpty()) {
         setup.world = SimWorldFile::demo();
+        setup.demo = true;
     } else if (std::optional<SimWorld> world = SimWorldFile::load(worldPath, message)) {
         setup.world = std::move(*world);
     } else {
@@ -25,6 +27,14 @@ std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
     }
     setup.statePath = qEnvironmentVariable("LANYE_STATE");
     return setup;
+}
+
+void SimLiveSetup::fitToScreen() {
+    const std::optional<QRect> available = QYAvailableScreenArea();
+    if (!demo || !available)
+        return;
+    // Global simulated coordinates are the screen's: the area counts from its origin.
+    world.fitTo(QSizeF(available->x() + available->width(), available->y() + available->height()));
 }
 
 SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SymbolicHotKeys *symbolicHotKeys)

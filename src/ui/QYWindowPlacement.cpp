@@ -1,0 +1,55 @@
+#include "ui/QYWindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+// The start of a span of `length` within [low, low + room), as near `wanted`
+// as it can be; the low end when the span is longer than the room.
+int within(int wanted, int low, int length, int room) {
+    return std::max(low, std::min(wanted, low + room - length));
+}
+
+double covered(const QRect &frame, const QList<QRectF> &areas) {
+    double total = 0;
+    for (const QRectF &area : areas) {
+        const QRectF common = QRectF(frame) & area;
+        total += common.width() * common.height();
+    }
+    return total;
+}
+
+} // namespace
+
+std::optional<QRect> QYAvailableScreenArea() {
+    static const QStringList screenless{QStringLiteral("offscreen"), QStringLiteral("minimal")};
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || screenless.contains(QGuiApplication::platformName()))
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
+QRect QYPlaceWindowFrame(const QRect &wanted, const QSize &minimum, const QRect &available,
+                         const QList<QRectF> &keepClear) {
+    const QSize size = wanted.size().boundedTo(available.size()).expandedTo(minimum);
+    const int xs[] = {within(wanted.x(), available.x(), size.width(), available.width()),
+                      within(available.x(), available.x(), size.width(), available.width()),
+                      within(available.right(), available.x(), size.width(), available.width())};
+    const int ys[] = {within(wanted.y(), available.y(), size.height(), available.height()),
+                      within(available.y(), available.y(), size.height(), available.height()),
+                      within(available.bottom(), available.y(), size.height(), available.height())};
+    QRect best(QPoint(xs[0], ys[0]), size);
+    double least = covered(best, keepClear);
+    for (int y : ys)
+        for (int x : xs) {
+            const QRect candidate(QPoint(x, y), size);
+            if (const double area = covered(candidate, keepClear); area < least) {
+                best = candidate;
+                least = area;
+            }
+        }
+    return best;
+}
