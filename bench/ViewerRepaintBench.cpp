@@ -13,7 +13,6 @@
 #include "platform/sim/SimWorldState.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
 namespace {
 
@@ -30,7 +29,8 @@ struct World {
     }
     ~World() { LYInstallPlatform({}); }
 
-    static void paint() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+    // The window's update request, due at once (BenchMain), and the paint it asks for.
+    static void paint() { QCoreApplication::processEvents(); }
 
     LYManualDispatch dispatch;
     SimDesktop desktop;

@@ -59,8 +59,9 @@ constexpr int kMinimumWidth = 1080, kMinimumHeight = 720;
 constexpr int kSidebarWidth = 236;
 
 // Before the window manager has framed the window, Qt knows no frame: a title
-// bar and borders of this size are assumed.
-constexpr QMargins kAssumedFrame(4, 32, 4, 4);
+// bar and borders of this size are assumed, generously, so that the real
+// frame fits where this one was placed.
+constexpr QMargins kAssumedFrame(8, 40, 8, 8);
 
 // The simulated main display's Dock: what the display keeps from its visible
 // frame below and beside it (the menu bar takes the top).

@@ -4,6 +4,7 @@
 #include "desktop/SimScriptPlayer.h"
 #include "platform/sim/SimStateDump.h"
 #include "platform/sim/SimWorldFile.h"
+#include "ui/QYOwnWindow.h"
 #include "ui/QYWindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
@@ -44,13 +45,17 @@ SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, Symbolic
         dump_ = std::make_unique<SimStateDump>(setup.statePath);
     if (setup.script)
         player_ = std::make_unique<SimScriptPlayer>(desktop, input_, std::move(*setup.script));
+    // The viewer draws the program's shades in the window order from now on.
+    QYSetShadesDrawnByDesktop(true);
     refresh();
     viewer_->show();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      viewer_.get(), [this] { refresh(); });
 }
 
-SimLiveDesktop::~SimLiveDesktop() = default;
+SimLiveDesktop::~SimLiveDesktop() {
+    QYSetShadesDrawnByDesktop(false);
+}
 
 void SimLiveDesktop::play(std::function<void()> quit) {
     if (!player_)

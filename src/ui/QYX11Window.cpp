@@ -53,9 +53,11 @@ void QYX11SkipTaskbar(QWidget *window) {
 // A compositing manager owns the selection _NET_WM_CM_S<screen>.
 bool QYX11NeedsWindowShapes() {
     xcb_connection_t *x = connection();
-    int screen = 0;
-    if (!x || !xcb_parse_display(nullptr, nullptr, nullptr, &screen))
+    char *host = nullptr;
+    int display = 0, screen = 0;
+    if (!x || !xcb_parse_display(nullptr, &host, &display, &screen))
         return false;
+    std::free(host);
     const xcb_atom_t selection = atom(x, "_NET_WM_CM_S" + QByteArray::number(screen));
     const Owned<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr), &std::free);
