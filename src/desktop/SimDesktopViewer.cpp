@@ -273,13 +273,13 @@ SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setHolding(false);
+    setHolding(nullptr);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { followFocus(); });
 }
 
 SimDesktopViewer::~SimDesktopViewer() {
     leaving_ = true;
-    setHolding(false);
+    setHolding(nullptr);
 }
 
 void SimDesktopViewer::follow(const SimWorldState &state) {
@@ -397,7 +397,7 @@ void SimDesktopViewer::mouseReleaseEvent(QMouseEvent *event) {
 // stop it: closing is allowed.
 void SimDesktopViewer::closeEvent(QCloseEvent *event) {
     closed_ = true;
-    setHolding(false);
+    setHolding(nullptr);
     event->accept();
 }
 
@@ -425,19 +425,23 @@ bool SimDesktopViewer::event(QEvent *event) {
 // The keyboard is held while the viewer has the focus, and while a panel of
 // the program opened over the desktop has it after the viewer.
 void SimDesktopViewer::followFocus() {
-    const QWindow *focus = QGuiApplication::focusWindow();
-    const bool here = focus && focus == windowHandle();
-    setHolding(!givenBack_ && !closed_ && !leaving_ && (here || (holding_ && focus && isPanel(focus))));
+    QWindow *focus = QGuiApplication::focusWindow();
+    const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
+                      (focus == windowHandle() || (holding_ && isPanel(focus)));
+    setHolding(hold ? focus : nullptr);
 }
 
-void SimDesktopViewer::setHolding(bool holding) {
+// The grab goes with the focus: X tells the window that grabs that it has the
+// focus, which would move the program's focus there.
+void SimDesktopViewer::setHolding(QWindow *focus) {
+    if (focus)
+        QYX11GrabKeyboard(focus);
+    else
+        QYX11UngrabKeyboard();
+    const bool holding = focus;
     if (holding == holding_ && !windowTitle().isEmpty())
         return;
     holding_ = holding;
-    if (holding)
-        QYX11GrabKeyboard(this);
-    else
-        QYX11UngrabKeyboard();
     setWindowTitle(holding ? QStringLiteral("模拟桌面 — 键盘在模拟桌面中 · Ctrl+Alt+Shift+Esc 交还键盘")
                            : QStringLiteral("模拟桌面 — 点按以让模拟桌面接管键盘"));
     for (const SimWorldState::Display &display : state_.displays)

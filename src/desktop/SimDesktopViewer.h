@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QWindow;
 class SimInput;
 
 // The simulated displays on the real screen: a frameless window at the
@@ -64,7 +65,7 @@ class SimDesktopViewer : public QWidget {
   private:
     void fitDisplays();
     void followFocus();
-    void setHolding(bool holding);
+    void setHolding(QWindow *focus);
     bool keyToDesktop(QEvent *event);
     bool keyFromPanel(QObject *watched, QEvent *event);
     bool climbing(QObject *watched, QEvent *event);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -66,13 +67,13 @@ bool QYX11NeedsWindowShapes() {
 
 // The owner's windows still get their keys (owner events), so Qt keeps
 // routing keys to whichever window of the program has the focus.
-bool QYX11GrabKeyboard(QWidget *window) {
+bool QYX11GrabKeyboard(QWindow *focus) {
     xcb_connection_t *x = connection();
     if (!x)
         return false;
     const Owned<xcb_grab_keyboard_reply_t> reply(
         xcb_grab_keyboard_reply(x,
-                                xcb_grab_keyboard(x, 1, xcb_window_t(window->winId()), XCB_CURRENT_TIME,
+                                xcb_grab_keyboard(x, 1, xcb_window_t(focus->winId()), XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                 nullptr),
         &std::free);

@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+class QWindow;
 
 // What the program asks of an X11 window manager and server for its own
 // windows where Qt has no word for it. On other platforms (the offscreen one
@@ -15,9 +16,11 @@ void QYX11SkipTaskbar(QWidget *window);
 // manager, where translucent pixels show black.
 bool QYX11NeedsWindowShapes();
 
-// Takes every key of the display for the window, as a virtual-machine viewer
-// does: the window manager's shortcuts no longer fire. Keys typed while one
-// of the program's windows has the focus still reach that window. False when
-// the server refused (another client holds a grab).
-bool QYX11GrabKeyboard(QWidget *window);
+// Takes every key of the display, as a virtual-machine viewer does: the
+// window manager's shortcuts no longer fire. Keys typed while one of the
+// program's windows has the focus still reach that window. `focus` is the
+// window that has the focus: X tells the window that grabs that the focus
+// came to it. Grabbing again moves the grab. False when the server refused
+// (another client holds a grab).
+bool QYX11GrabKeyboard(QWindow *focus);
 void QYX11UngrabKeyboard();

@@ -211,6 +211,26 @@ TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {
     }
 }
 
+// The app bar's preview takes the keyboard when it opens; its Esc passes the
+// simulated event stream and then reaches the program, which closes it.
+TEST_F(X11DesktopTest, EscapeClosesTheAppBarPreviewThatHasTheKeyboard) {
+    LYXSession &x = display(QSize(2400, 1000));
+    start(x, kWorld);
+    focusViewer(x);
+    const auto previewShown = [&] {
+        for (quint32 window : programWindows(x))
+            if (x.title(window) == "应用条预览")
+                return true;
+        return false;
+    };
+    // The page's "预览应用条" button, placed from the workspace window's top left.
+    ASSERT_TRUE(x.xdotool(
+        {"mousemove", "--window", QString::number(workspaceWindow(x)), "1102", "234", "click", "1"}));
+    ASSERT_TRUE(x.waitUntil(previewShown));
+    ASSERT_TRUE(x.xdotool({"key", "Escape"}));
+    EXPECT_TRUE(x.waitUntil([&] { return !previewShown(); }));
+}
+
 // On a small screen the demo world shrinks to the screen's work area, and
 // the workspace window opens inside it, title bar and all.
 TEST_F(X11DesktopTest, OnASmallScreenTheDemoWorldAndTheWorkspaceWindowFitTheWorkArea) {
