@@ -194,8 +194,16 @@ int runApplication(int argc, char **argv) {
     std::unique_ptr<QTranslator> qtTranslations;
     setUpApplication(application, delegate, qtTranslations);
     delegate.releaseInstanceLock = LYReleaseInstance;
-    // The end of the main loop is the one way out; the termination sequence follows it.
-    delegate.quitApplication = [] { QCoreApplication::quit(); };
+    // The end of the main loop is the one way out; the termination sequence
+    // follows it. Leaving every event loop at once also answers an alert that
+    // waits in its own loop as closing it does, and any later one at once: a
+    // termination signal may come while the launch's alert is up, before the
+    // main loop has started, and then the main loop never starts.
+    bool quitRequested = false;
+    delegate.quitApplication = [&quitRequested] {
+        quitRequested = true;
+        QCoreApplication::exit(0);
+    };
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });
     LYTerminationSignals terminationSignals;
@@ -210,10 +218,14 @@ int runApplication(int argc, char **argv) {
     // The viewer is the screen: shown first, below the program's windows.
     SimLiveDesktop liveDesktop(desktop, std::move(*live), &symbolicHotKeys);
     delegate.applicationDidFinishLaunching();
-    liveDesktop.play([&delegate] { delegate.terminate(); });
-    if (!url.isEmpty())
-        delegate.instanceNotice(url);
-    application.exec();
+    if (quitRequested) {
+        delegate.applicationWillTerminate();
+    } else {
+        liveDesktop.play([&delegate] { delegate.terminate(); });
+        if (!url.isEmpty())
+            delegate.instanceNotice(url);
+        application.exec();
+    }
     // Serial queues waiting on a main hop must be released before they are destroyed.
     LYDispatchShutdown();
     return 0;

@@ -13,6 +13,8 @@
 #include "app/QYRestoreOrchestrator.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "base/Dispatch.h"
+#include "base/LYDataFileNames.h"
+#include "base/LYFileRefusals.h"
 #include "base/LYPaths.h"
 #include "dockpreview/LYDockPreviewPage.h"
 #include "input/LYGestureDevices.h"
@@ -34,6 +36,8 @@ namespace {
 
 constexpr int kSwitcherSection = 0;
 constexpr int kLayoutsSection = 1;
+// The package manager brings new versions: this build never updates itself.
+constexpr bool kOnlineUpdates = false;
 
 void call(const std::function<void()> &fn) {
     if (fn)
@@ -69,6 +73,7 @@ QYAppDelegate::~QYAppDelegate() {
 }
 
 void QYAppDelegate::applicationDidFinishLaunching() {
+    logFileRefusals();
     const QYLayoutsMigration migration = QYLayoutsMigration::run();
     createEngine();
     createAppSwitcher();
@@ -100,8 +105,10 @@ void QYAppDelegate::applicationDidFinishLaunching() {
             : QStringLiteral("统一工作空间已启动。应用切换与窗口布局在左侧切换。"));
     if (!migration.LYImportWarning.isEmpty())
         alerts_.message(QStringLiteral("布局迁移提示"), migration.LYImportWarning);
-    if (!engine_->loadWarning().isEmpty())
+    if (!engine_->loadWarning().isEmpty()) {
         alerts_.message(QStringLiteral("数据读取提示"), engine_->loadWarning());
+        engine_->loadWarningShown();
+    }
     // Last, once the launch alerts are dismissed.
     updateController_->start();
     // The process's own trace on standard error, which process tests read.
@@ -109,7 +116,7 @@ void QYAppDelegate::applicationDidFinishLaunching() {
 }
 
 void QYAppDelegate::createEngine() {
-    engine_ = std::make_unique<QYEngine>(LYDataFile(QStringLiteral("layouts.json")));
+    engine_ = std::make_unique<QYEngine>(LYDataFile(LYLayoutsFileName));
     state_.sessionActive = true;
     workQueue_ = std::make_unique<LYSerialQueue>(QStringLiteral("local.lanye.operations"));
     if (makeRestoreEngine_)
@@ -159,7 +166,7 @@ void QYAppDelegate::createAppSwitcher() {
 }
 
 void QYAppDelegate::createQuickLayout() {
-    quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(QStringLiteral("quick-layout.json")));
+    quickLayout_ = std::make_unique<LYQuickLayoutFeature>(LYDataFile(LYQuickLayoutFileName));
     features_.quickLayout = quickLayout_.get();
 }
 
@@ -236,7 +243,7 @@ void QYAppDelegate::createSettings() {
 }
 
 void QYAppDelegate::createUpdateController() {
-    updateController_ = std::make_unique<LYUpdateController>(true);
+    updateController_ = std::make_unique<LYUpdateController>(kOnlineUpdates);
     updateController_->onChange = [this] { call(hooks.refreshUpdateControls); };
     updateController_->canProceed = [this] { return gates_.updateCanProceed(); };
 }
@@ -308,6 +315,15 @@ void QYAppDelegate::observe() {
        [this](const LYNotification &) { restore_->screensChanged(); });
 }
 
+void QYAppDelegate::logFileRefusals() {
+    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
+    observers_.emplace_back(
+        &center,
+        center.addObserver(LYFileRefusedNotification, nullptr, [this](const LYNotification &notification) {
+            log(notification.userInfo.value("text").toString());
+        }));
+}
+
 // Runs a main-queue turn after the notice arrived.
 void QYAppDelegate::reopenFromOtherInstance() {
     qInfo("收到 local.lanye.reopen");
@@ -361,4 +377,6 @@ void QYAppDelegate::applicationWillTerminate() {
         engine_->save(nullptr);
     if (releaseInstanceLock)
         releaseInstanceLock();
+    // The process's own trace on standard error, which process tests read.
+    qInfo("岚页已退出");
 }

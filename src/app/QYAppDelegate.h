@@ -134,6 +134,8 @@ class QYAppDelegate {
     // The menus, the status item and the workspace window with its pages.
     void makeUserInterface();
     void observe();
+    // Files the features refuse, from the first one they read.
+    void logFileRefusals();
     void showSection(int section);
     void reopenFromOtherInstance();
 

@@ -1,5 +1,6 @@
 #include "app/QYLayoutsMigration.h"
 
+#include "base/LYDataFileNames.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "layouts/QYEngine.h"
@@ -50,7 +51,7 @@ QString QYLayoutsMigration::earlierFile() {
 
 QYLayoutsMigration QYLayoutsMigration::run() {
     QYLayoutsMigration result;
-    const QString own = LYDataFile(QStringLiteral("layouts.json"));
+    const QString own = LYDataFile(LYLayoutsFileName);
     if (exists(own) || !exists(earlierFile()))
         return result;
     QString message;

@@ -6,6 +6,8 @@
 #include "base/Dispatch.h"
 #include "base/QLNumber.h"
 #include "input/LYEventHub.h"
+#include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 #include "platform/VirtualKeys.h"
 #include "ui/QYOwnWindow.h"
 
@@ -48,6 +50,7 @@ void LYAppBar::applySettings(const QJsonObject &settings) {
     const QJsonValue mode = settings.value(QStringLiteral("mode"));
     const QJsonValue delay = settings.value(QStringLiteral("delay"));
     combination_ = LYCombinationEventFlags(settings.value(QStringLiteral("combination")));
+    carbonCombination_ = LYCarbonModifiersForEventFlags(combination_);
     enabled_ = QLFlag(settings.value(QStringLiteral("enabled"))).value_or(false);
     delay_ = QLNumber(delay) ? delay.toDouble() : DefaultDelay;
     const int previousMode = mode_;
@@ -126,6 +129,13 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     }
     if (type != LYEventKeyDown || masked != combination_)
         return event;
+    // Another feature's hot key within a chord the bar has not used yet goes to
+    // that feature and ends the chord, as letting go would.
+    if (!chordConsumed_ && anotherFeaturesKey(key)) {
+        if (chordHeld_)
+            dismiss();
+        return event;
+    }
 
     if (!chordHeld_ && event->autorepeat == 0)
         beginChord();
@@ -150,6 +160,13 @@ const InputEvent *LYAppBar::keyEvent(const InputEvent *event, quint32 type) {
     orderOut();
     scheduleActivation(candidates_->entry(page_, *index));
     return nullptr;
+}
+
+// The bar's own 36 keys are never another feature's with its combination;
+// only other keys ask around.
+bool LYAppBar::anotherFeaturesKey(quint16 keyCode) const {
+    return !LYPhysicalKeys().contains(keyCode) && host_.heldByAnotherFeature &&
+           host_.heldByAnotherFeature(keyCode, carbonCombination_);
 }
 
 // Never inside the tap callback: the activation runs on a later turn, in the

@@ -34,6 +34,8 @@ class LYAppBar {
         std::function<void()> dropPendingActivations;
         std::function<void()> onWillActivateApplication;
         std::function<void()> cancelWindowSwitcher;
+        // Whether another feature holds this key with these Carbon modifiers.
+        std::function<bool(quint16 keyCode, quint32 carbonModifiers)> heldByAnotherFeature;
     };
 
     LYAppBar(LYEventHub &hub, Host host);
@@ -81,11 +83,13 @@ class LYAppBar {
     void orderOut();
     void scheduleActivation(const QJsonObject &entry);
     void choose(const QJsonObject &entry);
+    bool anotherFeaturesKey(quint16 keyCode) const;
 
     LYEventHub &hub_;
     Host host_;
     // From the settings in force.
     quint64 combination_ = 0;
+    quint32 carbonCombination_ = 0;
     bool enabled_ = false;
     int mode_ = 0;
     double delay_ = 0;

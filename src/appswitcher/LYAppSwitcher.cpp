@@ -24,7 +24,7 @@ constexpr qsizetype LYRecentLimit = 200;
 } // namespace
 
 LYAppSwitcher::LYAppSwitcher()
-    : LYAppSwitcher(LYDataFile(LYSwitcherFileName), LYDataFile(QStringLiteral("shortcut-health.log"))) {}
+    : LYAppSwitcher(LYDataFile(LYSwitcherFileName), LYDataFile(LYHealthLogFileName)) {}
 
 LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPath)
     : store_(std::make_unique<LYSwitcherStore>(dataPath)),
@@ -37,6 +37,11 @@ LYAppSwitcher::LYAppSwitcher(const QString &dataPath, const QString &healthLogPa
     host.dropPendingActivations = [this] { dropPendingActivations(); };
     host.onWillActivateApplication = [this] { LYNotify(onWillActivateApplication); };
     host.cancelWindowSwitcher = [this] { LYNotify(callbacks.cancelWindowSwitcher); };
+    host.heldByAnotherFeature = [this](quint16 keyCode, quint32 modifiers) {
+        const std::optional<QString> holder =
+            shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;
+        return holder && !holder->isEmpty();
+    };
     appBar_ = std::make_unique<LYAppBar>(*hub_, std::move(host));
 
     activation_->previewShown = [this] { return appBar_->preview(); };

@@ -33,9 +33,9 @@ bool backUp(const QString &path, LYError *error) {
     const QFileInfo store(path);
     if (!store.exists())
         return true;
-    const QString backup = store.absolutePath() + "/switcher-before-manico-" + LYNewUUIDString() + ".json";
+    QString backup;
     QString message;
-    if (!LYCopyFileExact(path, backup, &message))
+    if (!LYBackUpFile(path, LYManicoBackupPrefix, &backup, &message))
         return LYFail(error, "NSCocoaErrorDomain", 512, message);
     return true;
 }

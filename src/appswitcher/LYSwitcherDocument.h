@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LYDataFileNames.h"
 #include "base/LYError.h"
 #include "base/LYStoreFile.h"
 
@@ -12,7 +13,6 @@
 // having passed, so they never meet a wrong type.
 
 inline const QString LYSwitcherErrorDomain = QStringLiteral("local.lanye.switcher");
-inline const QString LYSwitcherFileName = QStringLiteral("switcher.json");
 constexpr qint64 LYSwitcherReadLimit = 1048576;
 
 // Where app-bar candidates come from ("mode").

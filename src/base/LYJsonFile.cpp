@@ -1,5 +1,6 @@
 #include "base/LYJsonFile.h"
 
+#include "base/LYEchoedText.h"
 #include "base/LYScopedUUIDSequence.h"
 
 #include <QDir>
@@ -10,8 +11,10 @@
 #include <QJsonParseError>
 #include <QUuid>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,12 +83,12 @@ enum class Placement {
     NewNameOnly, // the name must be free: a backup never replaces anything
 };
 
-// Writes into a temporary file beside path (created 0600, named as
-// LYIsTemporaryFileName recognises), flushes it to disk, then gives it the
-// name. A reader never sees a partial file under the name, and a failure
-// leaves the name as it was and removes the temporary file; a process killed
-// meanwhile leaves only the temporary file, which the next start removes.
-bool writeThroughTemporary(const QString &path, const QByteArray &bytes, Placement placement,
+// Writes into a temporary file beside path (created 0600, then given mode,
+// named as LYIsTemporaryFileName recognises), flushes it to disk, then gives
+// it the name. A reader never sees a partial file under the name, and a
+// failure leaves the name as it was and removes the temporary file; a process
+// killed meanwhile leaves only the temporary file, which the next start removes.
+bool writeThroughTemporary(const QString &path, const QByteArray &bytes, Placement placement, mode_t mode,
                            QString *message) {
     const QFileInfo target(path);
     QByteArray temporary =
@@ -101,7 +104,8 @@ bool writeThroughTemporary(const QString &path, const QByteArray &bytes, Placeme
         ::unlink(temporary.constData());
         return false;
     };
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) ||
+        ::fsync(fd.get()) != 0)
         return fail(errno);
     if (::close(fd.release()) != 0)
         return fail(errno);
@@ -114,6 +118,22 @@ bool writeThroughTemporary(const QString &path, const QByteArray &bytes, Placeme
     if (placement == Placement::NewNameOnly)
         ::unlink(temporary.constData());
     return true;
+}
+
+QString notARegularFileText(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("是文件夹，不是普通文件");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("是命名管道（FIFO），不是普通文件");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("是套接字，不是普通文件");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("是设备文件，不是普通文件");
+    return QStringLiteral("不是普通文件");
+}
+
+QString otherOwnerText(uid_t owner) {
+    return QStringLiteral("属于另一个用户（用户号 %1）").arg(owner);
 }
 
 } // namespace
@@ -130,11 +150,11 @@ LYReadStatus readOpenedFile(int fd, qint64 maxBytes, std::optional<quint32> owne
         return LYReadStatus::Failed;
     }
     if (!S_ISREG(info.st_mode)) {
-        *message = QStringLiteral("不是普通文件");
+        *message = notARegularFileText(info.st_mode);
         return LYReadStatus::Failed;
     }
     if (owner && info.st_uid != *owner) {
-        *message = LYSystemErrorText(EPERM);
+        *message = otherOwnerText(info.st_uid);
         return LYReadStatus::Failed;
     }
     if (info.st_size > maxBytes) {
@@ -189,6 +209,10 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
     return readFile(path, 0, maxBytes, std::nullopt, bytes, message);
 }
 
+LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
+    return readFile(path, 0, maxBytes, ::geteuid(), bytes, message);
+}
+
 LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
                                      QByteArray *bytes, QString *message) {
     // O_NOFOLLOW refuses a link in the last component with ELOOP.
@@ -196,11 +220,44 @@ LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint
 }
 
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason) {
-    return QStringLiteral("%1“%2”：%3").arg(attempt, path, reason);
+    return QStringLiteral("%1“%2”：%3").arg(attempt, LYEchoedText(path), reason);
 }
 
 QString LYSystemErrorText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
+    // The causes a person meets with files, in the interface's language; the
+    // rest keep the system's text behind their number.
+    static const std::map<int, const char *> texts = {
+        {EACCES, "权限不足"},
+        {EPERM, "操作不被允许"},
+        {ENOENT, "文件或文件夹不存在"},
+        {ENOTDIR, "路径中有一项不是文件夹"},
+        {EISDIR, "是文件夹"},
+        {ELOOP, "符号链接层数过多"},
+        {ENAMETOOLONG, "路径过长"},
+        {ENOSPC, "磁盘空间不足"},
+        {EDQUOT, "超出磁盘配额"},
+        {EFBIG, "文件超过允许的大小"},
+        {EROFS, "文件系统是只读的"},
+        {EEXIST, "已经存在"},
+        {ENOTEMPTY, "文件夹不是空的"},
+        {EXDEV, "不在同一个文件系统上"},
+        {EIO, "读写出错"},
+        {EBUSY, "正被占用"},
+        {ETXTBSY, "正被占用"},
+        {EMFILE, "本进程打开的文件过多"},
+        {ENFILE, "系统打开的文件过多"},
+        {ENOMEM, "内存不足"},
+        {ENXIO, "设备不存在"},
+        {ENODEV, "设备不存在"},
+        {EAGAIN, "暂时不可用"},
+        {ENOLCK, "没有可用的锁"},
+        {EINVAL, "参数无效"},
+        {EOPNOTSUPP, "不支持这项操作"},
+    };
+    if (const auto found = texts.find(code); found != texts.end())
+        return QString::fromUtf8(found->second);
+    return QStringLiteral("系统错误 %1（%2）")
+        .arg(QString::number(code), QString::fromLocal8Bit(std::strerror(code)));
 }
 
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message) {
@@ -246,7 +303,52 @@ QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object) {
 }
 
 bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message) {
-    return writeThroughTemporary(path, bytes, Placement::Replace, message);
+    return writeThroughTemporary(path, bytes, Placement::Replace, 0600, message);
+}
+
+QString LYLinkTarget(const QString &path) {
+    // The kernel's own bound on a chain of links; a longer chain stays a link
+    // and fails where it is used (ELOOP).
+    constexpr int maximumHops = 40;
+    QString current = path;
+    for (int hop = 0; hop < maximumHops; ++hop) {
+        const QByteArray name = QFile::encodeName(current);
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size())
+            return current;
+        target.truncate(length);
+        const QString next = QFile::decodeName(target);
+        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + "/" + next;
+    }
+    return current;
+}
+
+bool LYWriteStoreFile(const QString &path, const QByteArray &bytes, QString *message) {
+    const QString target = LYLinkTarget(path);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(target).constData(), &info) != 0) {
+        if (errno != ENOENT) {
+            *message = fileText("无法写入文件", target, errno);
+            return false;
+        }
+        return writeThroughTemporary(target, bytes, Placement::Replace, 0600, message);
+    }
+    const auto refuse = [&](const QString &reason) {
+        *message = LYFileErrorText(QStringLiteral("无法写入文件"), target, reason);
+        return false;
+    };
+    if (S_ISLNK(info.st_mode))
+        return refuse(LYSystemErrorText(ELOOP));
+    if (!S_ISREG(info.st_mode))
+        return refuse(notARegularFileText(info.st_mode));
+    if (info.st_uid != ::geteuid())
+        return refuse(otherOwnerText(info.st_uid));
+    // A file its owner made read-only is not replaced behind their back.
+    if ((info.st_mode & S_IWUSR) == 0)
+        return refuse(LYSystemErrorText(EACCES));
+    // The replacement keeps the owner's bits and never gives others any.
+    return writeThroughTemporary(target, bytes, Placement::Replace, info.st_mode & 0700, message);
 }
 
 bool LYCreateFolders(const QString &path, QString *message) {
@@ -267,12 +369,13 @@ bool LYCreateFolders(const QString &path, QString *message) {
     return true;
 }
 
-bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
-    QByteArray bytes;
-    QString reason;
-    // Backups copy stores that each have their own limit; 64 MiB bounds them all.
+namespace {
+
+// Backups copy stores that each have their own limit; 64 MiB bounds them all.
+bool readForCopy(const QString &from, QByteArray *bytes, QString *message) {
     constexpr qint64 limit = 64LL * 1024 * 1024;
-    switch (LYReadBoundedFile(from, limit, &bytes, &reason)) {
+    QString reason;
+    switch (LYReadBoundedFile(from, limit, bytes, &reason)) {
     case LYReadStatus::Missing:
         *message = fileText("无法读取文件", from, ENOENT);
         return false;
@@ -282,7 +385,46 @@ bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
     case LYReadStatus::Read:
         break;
     }
-    return writeThroughTemporary(to, bytes, Placement::NewNameOnly, message);
+    return true;
+}
+
+// A regular file of this user in folder, named prefix…".json", holding bytes.
+std::optional<QString> identicalBackup(const QString &folder, const QString &prefix,
+                                       const QByteArray &bytes) {
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({prefix + "*.json"}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        QByteArray held;
+        QString reason;
+        if (QFileInfo(path).size() == bytes.size() &&
+            LYReadStoreFile(path, bytes.size(), &held, &reason) == LYReadStatus::Read && held == bytes)
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
+    QByteArray bytes;
+    return readForCopy(from, &bytes, message) &&
+           writeThroughTemporary(to, bytes, Placement::NewNameOnly, 0600, message);
+}
+
+bool LYBackUpFile(const QString &from, const QString &prefix, QString *backup, QString *message) {
+    QByteArray bytes;
+    if (!readForCopy(from, &bytes, message))
+        return false;
+    const QString folder = QFileInfo(from).absolutePath();
+    if (const std::optional<QString> existing = identicalBackup(folder, prefix, bytes)) {
+        *backup = *existing;
+        return true;
+    }
+    const QString fresh = folder + "/" + prefix + LYNewUUIDString() + ".json";
+    if (!writeThroughTemporary(fresh, bytes, Placement::NewNameOnly, 0600, message))
+        return false;
+    *backup = fresh;
+    return true;
 }
 
 bool LYIsTemporaryFileName(const QString &name) {

@@ -25,6 +25,12 @@ enum class LYReadStatus {
 // Never follows a read beyond maxBytes.
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
 
+// Like LYReadBoundedFile, for a settings store's own file: a symbolic link is
+// followed (people keep settings in a folder of their own and link them), and
+// what it reaches must be a regular file of the effective user, or the read
+// is Failed. *message says why in the interface's language.
+LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
+
 // Like LYReadBoundedFile, for files another process of this user writes and
 // that must not be redirected: a symbolic link at path, or a file whose owner
 // is not ownerUID, reads as Failed.
@@ -35,7 +41,8 @@ LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint
 // and why, as in "无法写入文件“/path/switcher.json”：No space left on device".
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason);
 
-// The system's own text for an errno value.
+// The cause an errno value stands for, in the interface's language (the
+// system's own text, with the number, for the rare ones).
 QString LYSystemErrorText(int code);
 
 // Parses bytes as a JSON document whose top level is an object. On failure
@@ -65,6 +72,17 @@ QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object);
 // the temporary file is removed; *message says why.
 bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message);
 
+// What path names once every symbolic link at its end is followed (path
+// itself when it is no link); a link to nothing gives where the file would be.
+QString LYLinkTarget(const QString &path);
+
+// Writes a settings store's own file as LYWriteFileAtomically does, but a
+// symbolic link at path is kept and its target replaced (the temporary file
+// beside the target). An existing target must be a regular file of the
+// effective user that its owner has not made read-only; the new file keeps
+// the owner's permission bits and gives group and others none.
+bool LYWriteStoreFile(const QString &path, const QByteArray &bytes, QString *message);
+
 // Creates path and its missing parent folders, each created one owner-only
 // (0700); folders that exist are left as they are.
 bool LYCreateFolders(const QString &path, QString *message);
@@ -73,6 +91,13 @@ bool LYCreateFolders(const QString &path, QString *message);
 // LYWriteFileAtomically writes: the copy appears under its name only whole,
 // and never over an existing file.
 bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
+
+// Keeps a byte copy of the file at from beside it, named prefix, a fresh UUID
+// string and ".json", written as LYCopyFileExact writes; when a file of that
+// family there already holds the same bytes, that one is the backup and
+// nothing is written (an interrupted operation that is run again keeps one
+// copy, not one per attempt). *backup names the backup.
+bool LYBackUpFile(const QString &from, const QString &prefix, QString *backup, QString *message);
 
 // Whether name is that of a temporary file the writes above use, which only a
 // process that died while writing leaves behind (".<name>.tmp-XXXXXX").

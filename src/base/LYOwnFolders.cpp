@@ -1,5 +1,6 @@
 #include "base/LYOwnFolders.h"
 
+#include "base/LYDataFileNames.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 
@@ -18,12 +19,9 @@ void LYMakeOwnerOnly(const QString &path) {
     if (fd < 0)
         return;
     struct stat info {};
-    if (::fstat(fd, &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            ::fchmod(fd, 0700);
-        else if (S_ISREG(info.st_mode))
-            ::fchmod(fd, 0600);
-    }
+    if (::fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)) &&
+        info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, info.st_mode & ~mode_t(S_IRWXG | S_IRWXO) & 07777);
     ::close(fd);
 }
 
@@ -33,6 +31,8 @@ void LYTidyOwnFolders() {
         LYMakeOwnerOnly(data);
         const QDir folder(data);
         for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!LYIsOwnDataFileName(name))
+                continue;
             if (LYIsTemporaryFileName(name))
                 QFile::remove(folder.filePath(name));
             else

@@ -2,18 +2,22 @@
 
 #include <QString>
 
-// The program's own folders and files are the user's alone: folders 0700,
-// files 0600. New ones are made so (LYCreateFolders, the atomic writes); these
-// bring existing ones there.
+// The program's own folders and files are the user's alone. New ones are made
+// so (LYCreateFolders 0700, the atomic writes 0600); these take group and
+// other permissions from existing ones, and only those: a bit is never added,
+// so a folder or file the user made read-only stays read-only.
 
-// Gives path owner-only permissions: 0700 for a folder, 0600 for a regular
-// file. A link, anything else, or a path that cannot be opened stays as it is.
+// Removes the group and other permission bits of path, a folder or regular
+// file of this user. A link, anything else, another user's file, or a path
+// that cannot be opened stays as it is.
 void LYMakeOwnerOnly(const QString &path);
 
 // At start, once this process holds the instance lock, so that no other
-// instance is writing: the data folder and every regular file in it become
-// owner-only and the temporary files that an interrupted write left there are
+// instance is writing: the data folder and the files in it that are the
+// program's own by name (LYIsOwnDataFileName) become owner-only, and the
+// temporary files that an interrupted write of one of them left are
 // removed; the configuration folder and its defaults file become owner-only.
-// The two folders themselves may be links (the user's choice of place); links
-// inside them are never followed.
+// Every other file in the folders is left alone. The two folders themselves
+// may be links (the user's choice of place); links inside them are never
+// followed.
 void LYTidyOwnFolders();

@@ -1,27 +1,33 @@
 #include "base/LYStoreFile.h"
 
+#include "base/LYFileRefusals.h"
 #include "base/LYJsonFile.h"
 
 #include <QFileInfo>
-#include <unistd.h>
 
 LYStoreFile::LYStoreFile(QString path, Rules rules, Validator valid)
     : path_(std::move(path)), rules_(rules), valid_(valid) {}
 
 LYStoreFile::Load LYStoreFile::load(QJsonObject *document) {
     QByteArray bytes;
-    QString message;
-    const LYReadStatus status =
-        rules_.followLinks ? LYReadBoundedFile(path_, rules_.maxBytes, &bytes, &message)
-                           : LYReadOwnedFileNoFollow(path_, rules_.maxBytes, ::geteuid(), &bytes, &message);
+    QString cause;
+    const LYReadStatus status = LYReadStoreFile(path_, rules_.maxBytes, &bytes, &cause);
     if (status == LYReadStatus::Missing)
         return Load::Missing;
     QJsonObject parsed;
-    if (status == LYReadStatus::Read && LYParseJsonObject(bytes, &parsed, &message) && valid_(parsed)) {
-        *document = parsed;
-        return Load::Loaded;
+    if (status == LYReadStatus::Read) {
+        QString parseError;
+        if (!LYParseJsonObject(bytes, &parsed, &parseError))
+            cause = QStringLiteral("不是有效的 JSON（%1）").arg(parseError);
+        else if (!valid_(parsed))
+            cause = QStringLiteral("内容不符合设置的格式");
+        else {
+            *document = parsed;
+            return Load::Loaded;
+        }
     }
     blocked_ = true;
+    LYReportFileRefusal(path_, cause + QStringLiteral("；原文件已保留，本次运行不会写入它"));
     return Load::Blocked;
 }
 
@@ -38,7 +44,7 @@ LYStoreFile::Write LYStoreFile::write(const QJsonObject &document, QString *mess
     }
     if (!LYCreateFolders(QFileInfo(path_).absolutePath(), message))
         return Write::NoFolder;
-    if (!LYWriteFileAtomically(path_, bytes, message))
+    if (!LYWriteStoreFile(path_, bytes, message))
         return Write::Failed;
     return Write::Written;
 }

@@ -6,11 +6,15 @@
 
 // The file of one settings store and the protection of it. A file that exists
 // but cannot be read, parsed or validated blocks the store for this object's
-// life: its owner runs on defaults, and every write is refused, so the file
-// keeps its bytes until the user repairs or removes it. A missing file is no
-// error. Writes are pretty-printed JSON with sorted keys, replaced atomically
-// (0600, folders 0700), and never what the store's own read would refuse (more
-// than its limit), so no save can leave a file that blocks the next launch.
+// life: its owner runs on defaults, every write is refused, so the file keeps
+// its bytes until the user repairs or removes it, and the run log is told
+// which file and why (LYReportFileRefusal). A missing file is no error. A
+// symbolic link at the path is the user's choice of place: it is read
+// through, kept, and its target replaced by a save; what it reaches must be a
+// regular file of this user (LYReadStoreFile, LYWriteStoreFile). Writes are
+// pretty-printed JSON with sorted keys, replaced atomically (new files 0600,
+// folders 0700), and never what the store's own read would refuse (more than
+// its limit), so no save can leave a file that blocks the next launch.
 // Main thread only.
 class LYStoreFile {
   public:
@@ -18,9 +22,6 @@ class LYStoreFile {
 
     struct Rules {
         qint64 maxBytes = 0;
-        // Off: a symbolic link at the path, or a file of another owner, is
-        // unreadable (and so blocks) instead of being followed.
-        bool followLinks = true;
     };
 
     enum class Load { Missing, Loaded, Blocked };

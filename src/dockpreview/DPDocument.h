@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LYDataFileNames.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -8,7 +10,6 @@
 // its validation. Every key is required; unknown keys are accepted and kept.
 // Readers of the settings in force rely on DPValid having passed.
 
-inline const QString LYDockPreviewFileName = QStringLiteral("dock-preview.json");
 // The document has no limit of its own; this one is far beyond 200 exclusions.
 constexpr qint64 LYDockPreviewReadLimit = 1048576;
 

@@ -267,11 +267,12 @@ bool FDRetiredAnchorHandoff(quint32 oldAnchor, const FDPlanEntry &entry, const F
         return false;
     const FDWindowRow *anchor = nullptr;
     for (const FDWindowRow &row : stack) {
-        if (row.id == oldAnchor && row.alpha > 0.01 && row.onScreen)
+        // A row that does not say may still be on screen.
+        if (row.id == oldAnchor && row.alpha > 0.01 && row.onScreen.value_or(true))
             return false;
         if (row.id == entry.anchorID && row.pid == entry.anchorPID)
             anchor = &row;
     }
-    return anchor && anchor->layer == 0 && anchor->alpha > 0.01 && anchor->onScreen &&
+    return anchor && anchor->layer == 0 && anchor->alpha > 0.01 && anchor->onScreen == true &&
            FDOverlaps(anchor->rect, screen.cg);
 }

@@ -1,5 +1,6 @@
 #include "focus/FDOwnWindow.h"
 
+#include "focus/FDDimPanel.h"
 #include "platform/WindowServer.h"
 #include "ui/QYOwnWindow.h"
 
@@ -17,7 +18,7 @@ bool usable(const QWidget *window) {
 
 QWidget *FDChooseOwnWindow(QWidget *key, QWidget *main, QWidget *host) {
     for (QWidget *window : {key, main, host})
-        if (usable(window))
+        if (usable(window) && !dynamic_cast<FDDimPanel *>(window))
             return window;
     return nullptr;
 }
@@ -31,4 +32,12 @@ QWidget *FDNativeGroupAnchor(QWidget *window) {
         window = up;
     }
     return window;
+}
+
+std::optional<QRectF> FDDisplayFrameOf(const QList<FDScreenContext> &screens, const QWidget *window) {
+    const QPointF centre = window->frameGeometry().toRectF().center();
+    for (const FDScreenContext &screen : screens)
+        if (screen.cg.contains(centre))
+            return screen.ns;
+    return std::nullopt;
 }

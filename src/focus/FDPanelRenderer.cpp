@@ -5,6 +5,7 @@
 #include "base/Dispatch.h"
 #include "focus/FDDimPanel.h"
 #include "focus/FDNativeHandoff.h"
+#include "focus/FDOwnWindow.h"
 #include "focus/FDPlacement.h"
 #include "focus/FDWindowStacks.h"
 #include "platform/Compositor.h"
@@ -22,6 +23,7 @@ constexpr double kDimming = 0.001;
 constexpr double kStrongest = 0.9;
 constexpr double kStrengthChange = 0.12;
 constexpr double kSourceGrace = 0.2;
+constexpr double kShortestRetarget = 0.001;
 constexpr double kPendingLimit = 0.8;
 constexpr double kShownLimit = 4.0;
 constexpr quint64 kFreshAttempts = 2;
@@ -57,6 +59,11 @@ bool FDAnchorMigrates(quint32 anchor, const QString &context, const FDPlan &plan
     return false;
 }
 
+// The configured intensity, within what a panel may take.
+double strengthOf(const QJsonObject &configuration) {
+    return std::clamp(configuration.value("intensity").toDouble(), 0.0, kStrongest);
+}
+
 const FDScreenContext *contextNamed(const QList<FDScreenContext> &screens, const QString &id) {
     for (const FDScreenContext &screen : screens)
         if (screen.id == id)
@@ -72,6 +79,7 @@ struct FDPanelRenderer::Pass {
     const QList<FDScreenContext> &screens;
     const FDWindowStack &stack;
     QJsonObject configuration{};
+    double strength = 0;
     QColor color{};
     QSet<QString> used{};
     QSet<quint32> ownPanels{};
@@ -96,6 +104,10 @@ double FDPanelRenderer::animation() const {
     return configuration ? configuration().value("animation").toDouble() : 0;
 }
 
+double FDPanelRenderer::strength() const {
+    return configuration ? strengthOf(configuration()) : 0;
+}
+
 bool FDPanelRenderer::reduceMotion() {
     return LYPlatform().session().reduceMotion();
 }
@@ -111,10 +123,12 @@ void FDMarkPlacementVerified(FDDimPanel *panel) {
 bool FDPanelRenderer::renderPlan(const FDPlan &plan, const QList<FDScreenContext> &screens,
                                  const FDWindowStack &windowStack) {
     latestNativeStack_ = windowStack;
+    if (suspendForMissionControl && suspendForMissionControl())
+        return false;
     Pass pass{.plan = plan, .screens = screens, .stack = windowStack};
     pass.configuration = configuration ? configuration() : QJsonObject();
-    const double strength = std::clamp(pass.configuration.value("intensity").toDouble(), 0.0, kStrongest);
-    if (strength <= 1e-6) {
+    pass.strength = strengthOf(pass.configuration);
+    if (pass.strength <= 1e-6) {
         withdrawPanels();
         return true;
     }
@@ -201,15 +215,23 @@ void FDPanelRenderer::placeEntry(Pass &pass, const FDPlanEntry &entry) {
     if (!sameFrame)
         panel->setFrame(rect);
 
+    // A panel of a Space belongs to that Space before anything of it shows;
+    // unbound, it would stand in the Space shown, a shade in front of the
+    // focus. A window has its number only once on screen, so a panel without
+    // one is bound right after it is ordered in, in the same turn and still
+    // at alpha 0 (a panel to be ordered in is never shown in a Space context).
     const bool replace = needsOrderingIn || changed;
-    if (screen.spaceID && replace && !spaces_.bindUnderlay(panel->number(), *screen.spaceID)) {
-        // A panel not yet on screen has no number: it is bound once ordered in.
-        if (panel->isVisible()) {
-            FDHidePanel(panel);
-            pass.drop(id);
-            return;
-        }
-    }
+    const bool bindFirst = screen.spaceID && replace && panel->number();
+    const bool bindAfterOrderingIn = screen.spaceID && replace && !bindFirst;
+    auto unbound = [&] {
+        if (spaces_.bindUnderlay(panel->number(), *screen.spaceID))
+            return false;
+        FDHidePanel(panel);
+        pass.drop(id);
+        return true;
+    };
+    if (bindFirst && unbound())
+        return;
     panel->shadeView()->setMaskColor(pass.color);
     if (needsOrderingIn) {
         panel->verificationAttempts = 0;
@@ -223,6 +245,8 @@ void FDPanelRenderer::placeEntry(Pass &pass, const FDPlanEntry &entry) {
         if (panel->number())
             pass.ownPanels.insert(panel->number());
     }
+    if (bindAfterOrderingIn && unbound())
+        return;
     if (shade) {
         panel->hasVerifiedPlacement = true;
         if (replace && !needsOrderingIn)
@@ -231,7 +255,8 @@ void FDPanelRenderer::placeEntry(Pass &pass, const FDPlanEntry &entry) {
     }
 
     if (ownAnchor && ownAnchor->isVisible() && !ownAnchor->isMinimized() &&
-        QYWindowLevel(ownAnchor) == entry.level && panel->parentWindowOf() != ownAnchor) {
+        QYWindowLevel(ownAnchor) == entry.level && FDDisplayFrameOf(pass.screens, ownAnchor) == rect &&
+        panel->parentWindowOf() != ownAnchor) {
         FDDetachOwnUnderlay(panel);
         panel->pinnedDisplayFrame = rect;
         panel->attachBelow(ownAnchor);
@@ -367,12 +392,14 @@ void FDPanelRenderer::leaveUnplanned(const Pass &pass, const QList<FDScreenConte
         FDHidePanel(panel);
         panel->closePanel();
         panels_.remove(id);
+        if (contextClosed)
+            contextClosed(id);
     }
 }
 
 void FDPanelRenderer::strengthen(Pass &pass, const QList<FDScreenContext> &screens,
                                  const FDWindowStack &stack) {
-    const double strength = std::clamp(pass.configuration.value("intensity").toDouble(), 0.0, kStrongest);
+    const double strength = pass.strength;
     const double seconds = animation();
     const bool still = reduceMotion();
     const bool crossFade = !still && !pass.configuration.value("multiFocus").toBool();
@@ -435,6 +462,17 @@ void FDPanelRenderer::spaceChanged() {
             continue;
         FDStopHandoff(panel);
         FDCloseStandbyVeil(panel);
+    }
+}
+
+void FDPanelRenderer::reenabled() {
+    for (const QPointer<FDDimPanel> &panel : std::as_const(panels_)) {
+        if (!panel)
+            continue;
+        if (panel->handoff)
+            FDAnimateNativeHandoff(panel, false, strength(), std::max(animation(), kShortestRetarget));
+        else if (panel->fadingOut)
+            FDCancelOpacity(panel);
     }
 }
 

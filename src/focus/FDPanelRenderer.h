@@ -34,6 +34,11 @@ class FDPanelRenderer : public FDRenderer {
     std::function<double()> ownActivationValidationUntil;
     // A new tick 8 ms from now, unless the controller moved on meanwhile.
     std::function<void()> scheduleRetry;
+    // Whether Mission Control shows, the dimmer then suspended; asked by
+    // every render the caller has not checked for it. None: never.
+    std::function<bool()> suspendForMissionControl;
+    // A context left the screens and its panel was closed.
+    std::function<void(const QString &context)> contextClosed;
 
     bool renderPlan(const FDPlan &plan, const QList<FDScreenContext> &screens,
                     const FDWindowStack &windowStack) override;
@@ -51,6 +56,10 @@ class FDPanelRenderer : public FDRenderer {
     // The active Space changed: hand-offs end and the standby veils, bound to
     // the Space just left, are closed.
     void spaceChanged();
+    // The dimmer was turned on again: every running hand-off turns towards
+    // the strength and every fade-out stops where it stands, so the panels
+    // go on from what is on screen instead of vanishing first.
+    void reenabled();
     static bool reduceMotion();
 
     // By context id.
@@ -78,6 +87,7 @@ class FDPanelRenderer : public FDRenderer {
     void keepStandbyVeil(FDDimPanel *panel, const QColor &color);
     void leaveUnplanned(const Pass &pass, const QList<FDScreenContext> &screens);
     double animation() const;
+    double strength() const;
 
     QMap<QString, QPointer<FDDimPanel>> panels_;
     FDWindowStack latestNativeStack_;

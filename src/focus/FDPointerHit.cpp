@@ -33,7 +33,7 @@ QString text(const LYAXValueResult &read) {
 std::optional<FDWindowRow> FDPointerActivationTarget(const FDWindowStack &stack, const QSet<quint32> &ignored,
                                                      const QPointF &point, qint32 ownPID) {
     for (const FDWindowRow &row : stack) {
-        if (ignored.contains(row.id) || !row.onScreen || row.alpha <= 0.01 || !inside(row.rect, point))
+        if (ignored.contains(row.id) || row.onScreen != true || row.alpha <= 0.01 || !inside(row.rect, point))
             continue;
         if (row.pid != ownPID && row.layer == 0 && row.alpha >= 0.99)
             return row;

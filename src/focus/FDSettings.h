@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LYDataFileNames.h"
 #include "base/LYError.h"
 
 #include <QJsonObject>
@@ -14,7 +15,6 @@ class LYStoreFile;
 // completed in memory and in every write); an unknown key is refused, never
 // dropped.
 
-inline const QString LYFocusFileName = QStringLiteral("focus.json");
 inline const QString LYFocusErrorDomain = QStringLiteral("local.lanye.focus");
 constexpr qint64 LYFocusReadLimit = 262144;
 

@@ -17,8 +17,8 @@ struct FDWindowRow {
     int layer = 0;
     QRectF rect{};
     double alpha = 1;
-    bool onScreen = false;
-    QString bundleID{}; // empty when not read or the application has none
+    std::optional<bool> onScreen{}; // none: the row does not say
+    QString bundleID{};             // empty when not read or the application has none
 
     bool operator==(const FDWindowRow &) const = default;
 };
@@ -40,6 +40,6 @@ std::optional<quint64> FDIdentifier(const QVariant &value, quint64 max);
 // accepts, in their order: a layer from 0 to maxLayer, a window number and
 // an owner process that are identifiers, and bounds of finite numbers at
 // least 2 points wide and high. A row without alpha reads 1, one without the
-// on-screen flag reads false; the bundle identifier comes from bundles.
+// on-screen flag reads as off screen; the bundle identifier comes from bundles.
 FDWindowStack FDWindowStackInRange(const QVariantList &rows, const QHash<qint32, QString> &bundles,
                                    qint64 maxLayer);

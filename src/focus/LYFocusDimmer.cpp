@@ -7,6 +7,7 @@
 #include "focus/FDScreenDescriptor.h"
 #include "focus/FDSettings.h"
 #include "focus/FDSnapshotReader.h"
+#include "focus/FDTrace.h"
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/EventTap.h"
@@ -72,7 +73,7 @@ LYFocusDimmer::LYFocusDimmer(const QString &dataURL, std::unique_ptr<FDRenderer>
       }) {
     displayGeometry_ = FDDisplayGeometry();
     statusSummary_ = store_.loadWarning().isEmpty() ? kDisabled : store_.loadWarning();
-    store_.onCommitted = [this](bool) { committed(); };
+    store_.onCommitted = [this](bool wasEnabled) { committed(wasEnabled); };
     store_.alertWindow = [this] { return page_.sheetWindow(); };
 }
 
@@ -81,6 +82,10 @@ std::unique_ptr<FDRenderer> LYFocusDimmer::makePanelRenderer() {
     panels->configuration = [this] { return store_.configuration(); };
     panels->ownActivationValidationUntil = [this] { return ownActivationValidationUntil_; };
     panels->scheduleRetry = [this] { scheduleRetry(); };
+    panels->suspendForMissionControl = [this] {
+        return !missionControlValidatedForRender_ && suspendForMissionControl();
+    };
+    panels->contextClosed = [this](const QString &context) { desktopEvidence_.remove(context); };
     panelRenderer_ = panels.get();
     return panels;
 }
@@ -193,8 +198,10 @@ void LYFocusDimmer::observe(LYNotificationCenter &center, const QString &name,
 
 void LYFocusDimmer::frontChanged(const LYNotification &notification) {
     ++activationSerial_;
-    if (const std::optional<qint32> pid = namedProcess(notification))
+    if (const std::optional<qint32> pid = namedProcess(notification)) {
+        FDTrace(QStringLiteral("front-changed"), nullptr, {{"newPID", *pid}});
         ownActivationValidationUntil_ = *pid == ownProcess() ? LYUptime() + kOwnActivationValidation : 0;
+    }
     // The current dimming stays until the new focus is read.
     refocus();
 }
@@ -273,13 +280,15 @@ void LYFocusDimmer::windowServerChanged(bool surface, bool semantic) {
     requestObservedRefresh();
 }
 
-void LYFocusDimmer::committed() {
+void LYFocusDimmer::committed(bool wasEnabled) {
     ++generation_;
     page_.syncControls();
     if (started_ && windowEvents_ && !isEnabled())
         windowEvents_->stop();
     if (sessionAvailable_ && !latches_.sleeping)
         startEventsIfEnabled();
+    if (!wasEnabled && isEnabled() && panelRenderer_)
+        panelRenderer_->reenabled();
     if (!isEnabled())
         renderer_->withdrawPanels();
     tick();
@@ -484,7 +493,10 @@ void LYFocusDimmer::apply(const FDSnapshotResult &result) {
         desktopScreens_ = desktops;
     latestPointerStack_ = result.pointerStack;
     nativeStackTime_ = LYUptime();
-    if (!renderer_->renderPlan(plan, planned, result.planningStack)) {
+    missionControlValidatedForRender_ = true;
+    const bool rendered = renderer_->renderPlan(plan, planned, result.planningStack);
+    missionControlValidatedForRender_ = false;
+    if (!rendered) {
         status(kConfirmingOrder);
         return;
     }

@@ -194,7 +194,7 @@ class LYFocusDimmer {
     void setSessionAvailable(bool available);
     void transientFocusUnavailable(const QString &reason);
     void status(const QString &text);
-    void committed();
+    void committed(bool wasEnabled);
 
     void frontChanged(const LYNotification &notification);
     // Another application's window is about to be activated by this
@@ -206,7 +206,6 @@ class LYFocusDimmer {
     // of other applications is not read meanwhile.
     void prepareOwnActivation(const LYNotification &notification);
     void ownWindowGeometryChanged(const LYNotification &notification);
-    static std::optional<QRectF> displayFrameOf(const QList<FDScreenContext> &screens, const QWidget *window);
     void spaceChanged();
     void windowOwnerChanged(const LYNotification &notification, bool hiddenOrShown);
     void displayChanged();
@@ -246,6 +245,9 @@ class LYFocusDimmer {
     FDSessionLatches latches_;
     FDMissionControl missionControl_;
     bool missionControlShowing_ = false;
+    // Set only around the result's render, whose Mission Control the result
+    // step has just checked.
+    bool missionControlValidatedForRender_ = false;
     std::shared_ptr<LYFocusEvents> windowEvents_;
     bool inFlight_ = false;
     quint64 generation_ = 0;

@@ -5,6 +5,7 @@
 
 #include "base/LYActivationNotices.h"
 #include "focus/FDOwnWindow.h"
+#include "focus/FDTrace.h"
 #include "focus/FDWindowRow.h"
 #include "focus/LYFocusDimmer.h"
 #include "platform/Platform.h"
@@ -47,19 +48,10 @@ void LYFocusDimmer::prepareExternalActivation(const LYNotification &notification
                              .bundleID = found && found->pid == qint32(*pid) ? found->bundleID : QString()};
     if (target && prefadeAllowed(target->bundleID))
         renderer_->prepareUniformTarget(*target);
+    FDTrace(QStringLiteral("external-will-activate"), nullptr, {});
     ownActivationPendingUntil_ = 0;
     ownActivationValidationUntil_ = 0;
     ++generation_;
-}
-
-// The interface frame of the display holding the window's centre.
-std::optional<QRectF> LYFocusDimmer::displayFrameOf(const QList<FDScreenContext> &screens,
-                                                    const QWidget *window) {
-    const QPointF centre = window->frameGeometry().toRectF().center();
-    for (const FDScreenContext &screen : screens)
-        if (screen.cg.contains(centre))
-            return screen.ns;
-    return std::nullopt;
 }
 
 // A moved parent drags its panels along; one that left its display lets
@@ -70,7 +62,7 @@ void LYFocusDimmer::ownWindowGeometryChanged(const LYNotification &notification)
     if (!started_ || moved == windows.end() ||
         renderer_->panelWindowIDs().contains(QYOwnWindowNumber(*moved)))
         return;
-    if (renderer_->ownWindowGeometryChanged(*moved, displayFrameOf(screenSnapshot(), *moved))) {
+    if (renderer_->ownWindowGeometryChanged(*moved, FDDisplayFrameOf(screenSnapshot(), *moved))) {
         ++generation_;
         tick();
     }
@@ -95,7 +87,7 @@ void LYFocusDimmer::prepareOwnActivation(const LYNotification &notification) {
     ownActivationPendingUntil_ = LYUptime() + kOwnActivationPending;
     const QList<quint64> spaces = spaceBridge_.spacesForWindow(QYOwnWindowNumber(anchor));
     const QList<FDScreenContext> screens = screenSnapshot();
-    const std::optional<QRectF> display = displayFrameOf(screens, anchor);
+    const std::optional<QRectF> display = FDDisplayFrameOf(screens, anchor);
     if (!display)
         return;
     QList<FDScreenContext> contexts;

@@ -9,9 +9,7 @@
 LYFocusStore::LYFocusStore() : LYFocusStore(LYDataFile(LYFocusFileName)) {}
 
 LYFocusStore::LYFocusStore(const QString &dataURL)
-    // Never through a link: the store's file is its own.
-    : file_(dataURL, {.maxBytes = LYFocusReadLimit, .followLinks = false}, FDValid),
-      configuration_(FDDefaultSettings()) {
+    : file_(dataURL, {.maxBytes = LYFocusReadLimit}, FDValid), configuration_(FDDefaultSettings()) {
     QJsonObject loaded;
     switch (file_.load(&loaded)) {
     case LYStoreFile::Load::Loaded:

@@ -14,7 +14,8 @@ class QWidget;
 // rewritten; a missing file is created from the defaults with HazeOver's
 // appearance taken over when it has one; a file that exists but is not a
 // readable regular file of at most 262,144 bytes holding a valid document (a
-// link, a FIFO and a folder are unreadable), or a first write that fails,
+// FIFO, a folder and another user's file are unreadable, also behind a link),
+// or a first write that fails,
 // blocks the store for the object's life: the defaults stay in force, the
 // dimmer stays paused with loadWarning() and the file keeps its bytes.
 // Main thread only.

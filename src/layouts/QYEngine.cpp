@@ -1,5 +1,7 @@
 #include "layouts/QYEngine.h"
 
+#include "base/LYDataFileNames.h"
+#include "base/LYFileRefusals.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "layouts/QYDatabaseValidator.h"
@@ -32,11 +34,14 @@ constexpr qint64 importLimit = 20971520;
 // the engine's own codes.
 constexpr int systemErrorCode = 0;
 
+using FileReader = LYReadStatus (*)(const QString &, qint64, QByteArray *, QString *);
+
 // Reads, parses and validates a document. Missing leaves *error untouched.
-LYReadStatus readDocument(const QString &path, qint64 limit, QJsonObject *document, LYError *error) {
+LYReadStatus readDocument(FileReader read, const QString &path, qint64 limit, QJsonObject *document,
+                          LYError *error) {
     QByteArray bytes;
     QString message;
-    const LYReadStatus status = LYReadBoundedFile(path, limit, &bytes, &message);
+    const LYReadStatus status = read(path, limit, &bytes, &message);
     if (status == LYReadStatus::Missing)
         return status;
     if (status == LYReadStatus::Failed) {
@@ -92,7 +97,7 @@ QJsonObject storedProfile(QJsonObject profile) {
 
 } // namespace
 
-QYEngine::QYEngine() : QYEngine(LYDataFile("layouts.json")) {}
+QYEngine::QYEngine() : QYEngine(LYDataFile(LYLayoutsFileName)) {}
 
 QYEngine::QYEngine(const QString &dataURL) : settings_(QYDefaultSettings()), dataURL_(dataURL) {
     load();
@@ -101,14 +106,17 @@ QYEngine::QYEngine(const QString &dataURL) : settings_(QYDefaultSettings()), dat
 void QYEngine::load() {
     QJsonObject document;
     LYError error;
-    switch (readDocument(dataURL_, dataFileLimit, &document, &error)) {
+    switch (readDocument(LYReadStoreFile, dataURL_, dataFileLimit, &document, &error)) {
     case LYReadStatus::Missing:
         return;
-    case LYReadStatus::Failed:
+    case LYReadStatus::Failed: {
+        const QString cause = error.description.isEmpty() ? QStringLiteral("数据格式无效")
+                                                          : LYWithoutFullStop(error.description);
         block(QStringLiteral("无法读取布局文件 %1：%2。原文件已保留；请先备份并导入有效配置。")
-                  .arg(dataURL_, error.description.isEmpty() ? QStringLiteral("数据格式无效")
-                                                             : LYWithoutFullStop(error.description)));
+                  .arg(dataURL_, cause));
+        LYReportFileRefusal(dataURL_, cause + QStringLiteral("；原文件已保留，导入有效配置之前不会写入它"));
         return;
+    }
     case LYReadStatus::Read:
         break;
     }
@@ -118,36 +126,62 @@ void QYEngine::load() {
     const int schema = document.value("schemaVersion").toInt();
     if (schema != 3)
         migrate(schema);
+    else
+        announcePendingMigration();
 }
 
 void QYEngine::migrate(int schema) {
-    const QString backup = siblingFile(QStringLiteral("layouts-before-no-actions-%1.json"));
+    QString backup;
     QString message;
-    if (!LYCopyFileExact(dataURL_, backup, &message)) {
+    if (!LYBackUpFile(dataURL_, LYMigrationBackupPrefix, &backup, &message)) {
         block(QStringLiteral("无法备份旧布局，已停止转换和保存：%1。").arg(LYWithoutFullStop(message)));
         return;
     }
     if (schema == 1)
         QYConvertProfiles(profiles_);
     QYRemoveLegacyActions(profiles_);
+    // Written before the converted file: a start after the process died
+    // anywhere past this point still tells the user where the backup is.
+    LYWriteFileAtomically(migrationNoticeFile(), backup.toUtf8(), &message);
     LYError error;
     if (!save(&error)) {
+        QFile::remove(migrationNoticeFile());
         block(QStringLiteral("旧布局已备份，但转换保存失败：%1。请先解决保存问题。")
                   .arg(LYWithoutFullStop(error.description)));
         return;
     }
-    loadWarning_ =
-        QStringLiteral("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。")
-            .arg(backup);
+    loadWarning_ = migratedWarning(backup);
+}
+
+QString QYEngine::migratedWarning(const QString &backup) {
+    return QStringLiteral("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。")
+        .arg(backup);
+}
+
+QString QYEngine::migrationNoticeFile() const {
+    return QFileInfo(dataURL_).dir().filePath(LYMigrationNoticeFileName);
+}
+
+void QYEngine::announcePendingMigration() {
+    QByteArray bytes;
+    QString message;
+    constexpr qint64 noticeLimit = 65536;
+    if (LYReadStoreFile(migrationNoticeFile(), noticeLimit, &bytes, &message) != LYReadStatus::Read)
+        return;
+    const QString backup = QString::fromUtf8(bytes);
+    if (QFileInfo(backup).isFile())
+        loadWarning_ = migratedWarning(backup);
+    else
+        QFile::remove(migrationNoticeFile());
+}
+
+void QYEngine::loadWarningShown() {
+    QFile::remove(migrationNoticeFile());
 }
 
 void QYEngine::block(const QString &warning) {
     loadBlocked_ = true;
     loadWarning_ = warning;
-}
-
-QString QYEngine::siblingFile(const QString &nameTemplate) const {
-    return QFileInfo(dataURL_).dir().filePath(nameTemplate.arg(LYNewUUIDString()));
 }
 
 QJsonObject QYEngine::database() const {
@@ -169,7 +203,7 @@ bool QYEngine::writeDatabase(const QJsonObject &document, const QString &url, LY
     if (!LYReadableJsonFile(bytes, readLimit, &message))
         return QYFail(error, 42,
                       QStringLiteral("文件“%1”保存后将无法读回（%2），未保存。").arg(url, message));
-    if (!LYCreateFolders(QFileInfo(url).path(), &message) || !LYWriteFileAtomically(url, bytes, &message))
+    if (!LYCreateFolders(QFileInfo(url).path(), &message) || !LYWriteStoreFile(url, bytes, &message))
         return QYFail(error, systemErrorCode, message);
     return true;
 }
@@ -194,7 +228,7 @@ bool QYEngine::importFromURL(const QString &url, LYError *error) {
         return QYFail(error, 41, "配置文件超过 20 MB，无法导入。");
     QJsonObject imported;
     LYError failure;
-    switch (readDocument(url, importLimit, &imported, &failure)) {
+    switch (readDocument(LYReadBoundedFile, url, importLimit, &imported, &failure)) {
     case LYReadStatus::Missing:
         return QYFail(error, systemErrorCode,
                       LYFileErrorText(QStringLiteral("无法读取文件"), url, LYSystemErrorText(ENOENT)));
@@ -210,8 +244,9 @@ bool QYEngine::importFromURL(const QString &url, LYError *error) {
     }
 
     if (QFileInfo::exists(dataURL_)) {
+        QString backup;
         QString message;
-        if (!LYCopyFileExact(dataURL_, siblingFile(QStringLiteral("layouts-backup-%1.json")), &message))
+        if (!LYBackUpFile(dataURL_, LYImportBackupPrefix, &backup, &message))
             return QYFail(error, systemErrorCode, message);
     }
     QJsonObject settings = overlaid(QYDefaultSettings(), imported.value("settings").toObject());

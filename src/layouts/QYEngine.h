@@ -33,8 +33,12 @@ class QYEngine {
     QJsonObject &settings() { return settings_; }
     const QJsonObject &settings() const { return settings_; }
     const QString &dataURL() const { return dataURL_; }
-    // Why the store is blocked, or what the last load's migration did.
+    // Why the store is blocked, or what the last load's migration did (also
+    // a migration that an earlier process finished but did not live to tell).
     const QString &loadWarning() const { return loadWarning_; }
+    // The user has seen loadWarning(): a migration's notice is not given
+    // again at the next start.
+    void loadWarningShown();
     bool loadBlocked() const { return loadBlocked_; }
     // Windows the last enumeration saw but did not capture.
     int lastCaptureSkipped() const { return lastCaptureSkipped_; }
@@ -110,7 +114,9 @@ class QYEngine {
     void load();
     void migrate(int schema);
     void block(const QString &warning);
-    QString siblingFile(const QString &nameTemplate) const;
+    static QString migratedWarning(const QString &backup);
+    QString migrationNoticeFile() const;
+    void announcePendingMigration();
 
     QJsonArray profiles_;
     QJsonObject settings_;

@@ -130,10 +130,8 @@ bool QLValidDB(const QJsonValue &value) {
     return true;
 }
 
-// Never through a link, and never a file another user put there.
 QLStore::QLStore(QString path)
-    : file_(std::move(path), {.maxBytes = kMaximumBytes, .followLinks = false}, QLValidDB),
-      db_(defaultDocument()) {
+    : file_(std::move(path), {.maxBytes = kMaximumBytes}, QLValidDB), db_(defaultDocument()) {
     if (file_.load(&db_) == LYStoreFile::Load::Blocked)
         loadWarning_ = kLoadWarning;
 }

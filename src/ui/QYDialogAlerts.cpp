@@ -26,16 +26,21 @@ QString nameFilter(const QStringList &suffixes) {
 }
 
 // Puts the caller's view below the texts and above the buttons while the alert
-// runs, and gives it back to its own parent afterwards: the caller owns it.
+// runs, and gives it back to its own parent afterwards: the caller owns it. A
+// view laid out by hand offers no size of its own, so it keeps the size the
+// caller gave it rather than being squeezed to nothing.
 class AccessoryPlacement {
   public:
     AccessoryPlacement(QMessageBox &box, QWidget *accessory)
-        : accessory_(accessory), parent_(accessory ? accessory->parentWidget() : nullptr) {
+        : accessory_(accessory), parent_(accessory ? accessory->parentWidget() : nullptr),
+          minimumSize_(accessory ? accessory->minimumSize() : QSize()) {
         auto *grid = qobject_cast<QGridLayout *>(box.layout());
         auto *buttons = box.findChild<QDialogButtonBox *>();
         if (!accessory_ || !grid || !buttons)
             return;
         grid_ = grid;
+        if (!accessory_->sizeHint().isValid())
+            accessory_->setMinimumSize(accessory_->size().expandedTo(minimumSize_));
         grid->removeWidget(buttons);
         const int row = grid->rowCount();
         // Column 0 holds the icon; the texts start in the next one.
@@ -49,6 +54,7 @@ class AccessoryPlacement {
         grid_->removeWidget(accessory_);
         accessory_->hide();
         accessory_->setParent(parent_);
+        accessory_->setMinimumSize(minimumSize_);
     }
     AccessoryPlacement(const AccessoryPlacement &) = delete;
     AccessoryPlacement &operator=(const AccessoryPlacement &) = delete;
@@ -56,6 +62,7 @@ class AccessoryPlacement {
   private:
     QWidget *accessory_;
     QWidget *parent_;
+    QSize minimumSize_;
     QGridLayout *grid_ = nullptr;
 };
 

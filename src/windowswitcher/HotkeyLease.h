@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LYDataFileNames.h"
 #include "platform/Processes.h"
 
 #include <QString>
@@ -22,7 +23,6 @@
 // Two processes share these files without locks: each writes whole files
 // atomically, readers re-read whole files and take a missing one as released.
 
-inline const QString WHLeasePrefix = QStringLiteral("window-hotkey-lease-");
 inline const QString WHPhaseArmed = QStringLiteral("armed");
 inline const QString WHPhaseRestore = QStringLiteral("restore");
 inline const QString WHPhaseRestored = QStringLiteral("restored");

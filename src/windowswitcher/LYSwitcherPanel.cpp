@@ -216,7 +216,7 @@ bool LYSwitcherPanel::pageCurrent(quint64 page) const {
 bool LYSwitcherPanel::sessionHolds() {
     if (switcher_.sessionAvailable_ && switcher_.windowEnvironmentReady())
         return true;
-    switcher_.cancelSession();
+    switcher_.cancel();
     return false;
 }
 
@@ -239,7 +239,7 @@ void LYSwitcherPanel::applyThumbnail(const QImage &image, bool unavailable, cons
     if (!pageCurrent(page) || !contains(switcher_.items(), item))
         return;
     if (!switcher_.catalog().previewPermissionGranted()) {
-        switcher_.cancelSession();
+        switcher_.cancel();
         return;
     }
     if (!sessionHolds() || !item->thumbnail.isNull())

@@ -63,7 +63,7 @@ void LYWindowSwitcher::start() {
         LYWorkspaceActiveSpaceDidChange, nullptr, [this](const LYNotification &) {
             invalidateInventory();
             if (opening_)
-                cancelSession();
+                cancel();
         });
     if (hotkeys_) {
         hotkeys_->onPress = [this](const QString &scope, int step, bool released) {
@@ -146,7 +146,7 @@ void LYWindowSwitcher::setSessionAvailable(bool available) {
     history_.setSessionAvailable(available);
     if (!available) {
         invalidateInventory();
-        cancelSession();
+        cancel();
         catalog_.purgeThumbnailCache();
         consumed_.clear();
     }
@@ -195,7 +195,7 @@ void LYWindowSwitcher::swipe(int fingers, double dx, double dy) {
 void LYWindowSwitcher::healthTick() {
     const double awake = LYSuspendAwareTime();
     if (lastHealth_ != 0 && awake - lastHealth_ > HealthGap) {
-        cancelSession();
+        cancel();
         catalog_.purgeThumbnailCache();
         invalidateInventory();
     }
@@ -206,13 +206,13 @@ void LYWindowSwitcher::healthTick() {
     if (permission != lastPreviewPermission_) {
         lastPreviewPermission_ = permission;
         if (!permission) {
-            cancelSession();
+            cancel();
             catalog_.purgeThumbnailCache();
         }
         page_->rebuildSettings(); // it shows the permission
     }
     if (!LYPlatform().accessibility().isProcessTrusted() || !sessionAvailable_) {
-        cancelSession();
+        cancel();
         catalog_.purgeThumbnailCache();
     } else if (secureInput() && !registeredSession_) {
         cancelForSecureInput();
@@ -238,11 +238,10 @@ void LYWindowSwitcher::invalidateInventory() {
 
 // Registered hot keys keep working under secure input; the tap sees nothing then.
 void LYWindowSwitcher::cancelForSecureInput() {
-    consumed_.clear();
     if (registeredSession_ ||
         std::any_of(queue_.begin(), queue_.end(), [](const QueuedPress &press) { return press.registered; }))
         return;
-    cancelSession();
+    cancel();
 }
 
 std::optional<QString> LYWindowSwitcher::conflictForKeyCode(quint32 keyCode, quint32 carbonModifiers) const {

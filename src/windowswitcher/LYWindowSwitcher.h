@@ -102,8 +102,8 @@ class LYWindowSwitcher {
     void execute(const QString &action);
     void mouseAction(const QString &key);
     void commit();
-    // Ends the interaction, restoring a live-previewed window, and forgets
-    // which key ups are to be swallowed.
+    // Ends the interaction, restoring a live-previewed window. The keys whose
+    // down was swallowed keep their up swallowed: it belongs to this program.
     void cancel();
     void reconcileModifierFlags(quint64 flags);
     void reconcileInteractionAt(double now);
@@ -187,8 +187,6 @@ class LYWindowSwitcher {
     QString triggerWord() const;
     void finish();
     void restoreAfterStep(quint64 generation);
-    // The session's end without the shell's cancel: the swallowed keys stay.
-    void cancelSession();
     void drainQueuedShortcut();
     void replayQueuedPress(quint64 generation);
 

@@ -39,7 +39,7 @@ bool LYWindowSwitcher::handleGlobalEvent(const InputEvent &event, quint32 type) 
         return consumed_.remove(key);
     }
     if (!sessionAvailable_ || !windowEnvironmentReady()) {
-        cancelSession();
+        cancel();
         return false;
     }
     if (type == LYEventFlagsChanged) {
@@ -220,10 +220,10 @@ void LYWindowSwitcher::reconcileModifierFlags(quint64 flags) {
 void LYWindowSwitcher::reconcileInteractionAt(double now) {
     if (committing_ && now - commitStarted_ > CommitTimeout) {
         diagnose(QStringLiteral("窗口激活超时，已退出切换并释放遮罩保持"));
-        cancelSession();
+        cancel();
     } else if (opening_ && now - openingStarted_ > OpeningTimeout) {
         diagnose(QStringLiteral("窗口准备超时，已退出切换并释放遮罩保持"));
-        cancelSession();
+        cancel();
     } else if (opening_ || visible_) {
         reconcileModifierFlags(currentModifierFlags());
     }

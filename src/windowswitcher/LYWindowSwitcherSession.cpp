@@ -58,7 +58,7 @@ void LYWindowSwitcher::openScope(const QString &scope, bool held, int steps) {
 void LYWindowSwitcher::openScope(const QString &scope, bool held, int steps, bool released, bool registered) {
     if (!started_ || !sessionAvailable_ || !WSConsoleReady() || (secureInput() && !registered) || !gate())
         return;
-    cancelSession();
+    cancel();
     registeredSession_ = registered;
     catalog_.setRegisteredPreviewSession(registered);
     // From the menu while disabled: the history serves this session only.
@@ -127,7 +127,7 @@ void LYWindowSwitcher::join(quint64 generation, const WindowUseRecords &recent,
     if (generation != generation_ || !opening_)
         return;
     if (!sessionAvailable_ || !windowEnvironmentReady()) {
-        cancelSession();
+        cancel();
         return;
     }
     const WSExclusions exclusions(config().value("exclusions").toArray());
@@ -170,7 +170,7 @@ void LYWindowSwitcher::publishOpening(quint64 generation) {
     if (generation != generation_ || !opening_)
         return;
     if (!sessionAvailable_ || !windowEnvironmentReady()) {
-        cancelSession();
+        cancel();
         return;
     }
     if (openingHeld_ && !released_ && !WSTriggerHeld(trigger(scope_), currentModifierFlags()))
@@ -268,13 +268,7 @@ void LYWindowSwitcher::committed(quint64 generation, const LYWindowItemRef &item
     drainQueuedShortcut();
 }
 
-// The shell's cancel also forgets the keys whose up would be swallowed.
 void LYWindowSwitcher::cancel() {
-    consumed_.clear();
-    cancelSession();
-}
-
-void LYWindowSwitcher::cancelSession() {
     if (!drainingQueuedShortcut_)
         queue_.clear();
     catalog_.cancelPendingActions();

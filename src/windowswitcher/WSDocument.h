@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LYDataFileNames.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -9,7 +11,6 @@
 // WSValid having passed, so they never meet a wrong type or a value out of
 // bounds. Unknown keys are allowed and kept.
 
-inline const QString LYWindowSwitcherFileName = QStringLiteral("window-switcher.json");
 // The document has no limit of its own; this one is far beyond 200 rules.
 constexpr qint64 LYWindowSwitcherReadLimit = 1048576;
 

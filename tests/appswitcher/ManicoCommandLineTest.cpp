@@ -14,9 +14,11 @@
 #include <QProcess>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // `lanye --import-manico` as a user runs it: the built program against a
@@ -178,6 +180,38 @@ TEST_F(ManicoCommandLineTest, ViewInPlaceOfATableIsRefusedAndTheLockGivenBack) {
     ASSERT_GE(lock, 0);
     EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     ::close(lock);
+}
+
+// A data folder the user made read-only stays read-only: the start takes
+// permissions away but never adds one, and the import says plainly which
+// file it cannot write and why. Root may write anywhere, so as root the
+// program runs as another user, who owns the test's home.
+TEST_F(ManicoCommandLineTest, AReadOnlyDataFolderStaysSoAndTheImportSaysWhatItCannotWrite) {
+    // The lock file is there from an earlier start.
+    LYWriteTestFile(LYDataFile(".instance.lock"), "");
+    std::function<void()> asUser;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", environment.root()}), 0);
+        asUser = [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(126);
+        };
+    }
+    const QByteArray before = LYReadTestFile(storePath());
+    const QByteArray folder = QFile::encodeName(LYDataFolder());
+    ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+    const Outcome outcome = runImport(asUser);
+    struct stat info {};
+    ::stat(folder.constData(), &info);
+    ::chmod(folder.constData(), 0700);
+
+    EXPECT_EQ(info.st_mode & 07777, 0500u);
+    EXPECT_EQ(outcome.status, 1) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains("\"error\": \"无法写入文件“" + folder + "/switcher-before-manico-"))
+        << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.endsWith(".json”：权限不足\"\n}")) << outcome.out.toStdString();
+    EXPECT_EQ(LYReadTestFile(storePath()), before);
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 } // namespace

@@ -143,12 +143,39 @@ TEST_F(JsonFileTest, FailuresNameTheFileTheyConcern) {
         QString message;
         EXPECT_FALSE(c.attempt(&message)) << c.name;
         EXPECT_TRUE(message.contains(c.file)) << c.name << ": " << message.toStdString();
-        EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(c.code))))
-            << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith(LYSystemErrorText(c.code))) << c.name << ": " << message.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"occupied", "source.json"}))
         << "no partial file or temporary file is left";
+}
+
+// A store's save replaces only a regular file of this user that its owner has
+// not made read-only, and says which file and why when it will not.
+TEST_F(JsonFileTest, StoreWriteLeavesWhatItMustNotReplace) {
+    write("read-only.json", "{}");
+    ::chmod(QFile::encodeName(file("read-only.json")).constData(), 0400);
+    QDir(dir.path()).mkdir("folder.json");
+    ASSERT_TRUE(QFile::link(file("read-only.json"), file("link.json")));
+    const struct {
+        QString path;
+        QString named; // the file the message names
+        QString cause;
+    } cases[] = {
+        {file("read-only.json"), file("read-only.json"), "权限不足"},
+        {file("link.json"), file("read-only.json"), "权限不足"},
+        {file("folder.json"), file("folder.json"), "是文件夹，不是普通文件"},
+    };
+    for (const auto &c : cases) {
+        QString message;
+        EXPECT_FALSE(LYWriteStoreFile(c.path, "{\"new\": 1}", &message)) << c.path.toStdString();
+        EXPECT_EQ(message, QStringLiteral("无法写入文件“%1”：%2").arg(c.named, c.cause));
+    }
+    QFile kept(file("read-only.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{}");
+    EXPECT_TRUE(QFileInfo(file("link.json")).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 }
 
 TEST_F(JsonFileTest, ResolvedLocationSeesThroughFolderLinks) {

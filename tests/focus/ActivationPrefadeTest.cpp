@@ -36,7 +36,12 @@ class ActivationPrefadeTest : public LYTestFixture {
         panel->anchorID = 1;
         panel->hasVerifiedPlacement = true;
         panel->lastHighlight = row(1, QRectF(20, 20, 40, 40));
-        panel->lastScreen = FDScreenContext{.id = "LAPTOP", .cg = frame, .isCurrent = true};
+        // Made in place: GCC's optimizer takes a moved-in context's empty
+        // optionals for uninitialized.
+        FDScreenContext &screen = panel->lastScreen.emplace();
+        screen.id = "LAPTOP";
+        screen.cg = frame;
+        screen.isCurrent = true;
         veil = FDMakePanel(frame);
         veil->setLevel(1);
         veil->orderFrontRegardless();

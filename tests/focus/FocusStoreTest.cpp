@@ -179,7 +179,7 @@ TEST_F(FocusStoreTest, AFileItCannotReadBlocksTheStoreAndKeepsItsBytes) {
              QDir().mkpath(LYDataFolder());
              QFile::link(target, path());
          },
-         true},
+         false},
         {"a FIFO",
          [&] {
              QDir().mkpath(LYDataFolder());

@@ -60,7 +60,7 @@ TEST(HandoffCurves, CoverageHoldsWithinOneInAHundredMillionForAnySources) {
     EXPECT_NEAR(coverage(back, 120), 0.65, 1e-12);
 }
 
-FDWindowRow row(quint32 id, qint32 pid, QRectF rect, double alpha = 1, bool onScreen = true) {
+FDWindowRow row(quint32 id, qint32 pid, QRectF rect, double alpha = 1, std::optional<bool> onScreen = true) {
     return {.id = id, .pid = pid, .layer = 0, .rect = rect, .alpha = alpha, .onScreen = onScreen};
 }
 
@@ -93,6 +93,12 @@ TEST(HandoffTests, AClosedFrontWindowHandsOverToTheVisibleOneBehindIt) {
         << "a closing window below one per cent is gone";
     EXPECT_FALSE(
         FDRetiredAnchorHandoff(1, entry, screen, FDWindowStack{row(1, 10, QRectF(0, 0, 100, 100))} + stack));
+    EXPECT_TRUE(FDRetiredAnchorHandoff(1, entry, screen,
+                                       FDWindowStack{row(1, 10, QRectF(0, 0, 100, 100), 1, false)} + stack))
+        << "listed, but off screen";
+    EXPECT_FALSE(FDRetiredAnchorHandoff(
+        1, entry, screen, FDWindowStack{row(1, 10, QRectF(0, 0, 100, 100), 1, std::nullopt)} + stack))
+        << "a row that does not say may be on screen";
     FDPlanEntry otherProcess = entry;
     otherProcess.anchorPID = 21;
     EXPECT_FALSE(FDRetiredAnchorHandoff(1, otherProcess, screen, stack));

@@ -1,4 +1,6 @@
 #include "base/LYActivationNotices.h"
+#include "focus/FDDimPanel.h"
+#include "focus/FDOwnWindow.h"
 #include "focus/FocusWorld.h"
 #include "platform/sim/SimWindowServerEvents.h"
 #include "ui/QYOwnWindow.h"
@@ -117,6 +119,38 @@ TEST_F(OwnActivationTest, TheProgramComingToTheFrontTakesThePanelAlongToItsWindo
     EXPECT_EQ(recorder->ownActivations(), QList<QStringList>{{laptopShown()}});
     EXPECT_EQ(recorder->ownAnchors(), QList<quint32>{QYOwnWindowNumber(window.get())});
     EXPECT_GT(dimmer->generation(), generation);
+}
+
+// The program's focus window: the first of key, main and host window that is
+// shown, at most at the floating level and no dim panel (a platform may make
+// a panel key as it shows it); a sheet lights the window it belongs to.
+TEST_F(OwnActivationTest, TheOwnFocusIsTheFirstShownWindowThatIsNoDimPanel) {
+    std::unique_ptr<FDDimPanel> panel(FDMakePanel(QRectF(0, 0, 1512, 982)));
+    panel->setLevel(0);
+    panel->orderFrontRegardless();
+    std::unique_ptr<QWidget> host(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    std::unique_ptr<QWidget> bar(QYMakeWindow<QWidget>(QYWindowKind::Panel));
+    QYSetWindowLevel(bar.get(), 25);
+    std::unique_ptr<QWidget> hiddenMain(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    for (QWidget *shown : {window.get(), host.get(), bar.get()})
+        shown->show();
+    struct Case {
+        const char *name;
+        QWidget *key, *main, *host, *chosen;
+    };
+    for (const Case &c :
+         {Case{"a dim panel as key window", panel.get(), window.get(), host.get(), window.get()},
+          Case{"the app bar as key window", bar.get(), window.get(), host.get(), window.get()},
+          Case{"a hidden main window", nullptr, hiddenMain.get(), host.get(), host.get()},
+          Case{"a dim panel and the host", panel.get(), nullptr, host.get(), host.get()},
+          Case{"nothing but a dim panel", panel.get(), panel.get(), panel.get(), nullptr},
+          Case{"the key window", window.get(), host.get(), host.get(), window.get()}})
+        EXPECT_EQ(FDChooseOwnWindow(c.key, c.main, c.host), c.chosen) << c.name;
+
+    sheet->show();
+    EXPECT_EQ(FDNativeGroupAnchor(FDChooseOwnWindow(sheet, nullptr, host.get())), window.get());
+    QYSetWindowLevel(window.get(), 25);
+    EXPECT_EQ(FDNativeGroupAnchor(sheet), sheet) << "its window is above the floating level";
 }
 
 // While the announced activation is pending the timer stays fast even with

@@ -1,4 +1,5 @@
 #include "focus/FDDimPanel.h"
+#include "focus/FDNativeHandoff.h"
 #include "focus/FDPanelRenderer.h"
 #include "focus/FDPlacement.h"
 #include "focus/FDScreenDescriptor.h"
@@ -36,6 +37,13 @@ class PanelRendererTest : public FocusWorld {
         return FDReadWindowStacks(false, nullptr, nullptr, &states, nullptr);
     }
     bool render(const FDPlan &plan) { return renderer.renderPlan(plan, screens(), stack()); }
+    // The dimmer on its own panels, started and settled.
+    FDPanelRenderer &startedWithPanels() {
+        dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
+        dimmer->start();
+        settle();
+        return dynamic_cast<FDPanelRenderer &>(dimmer->renderer());
+    }
     FDPlan on(const SimWindow &laptopAnchor) { return {under(laptopShown(), laptopAnchor)}; }
     FDDimPanel *laptopPanel() { return renderer.panel(laptopShown()); }
     // A render whose handed-in stack and fresh read both show the panel in
@@ -150,6 +158,44 @@ TEST_F(PanelRendererTest, AnOwnActivationTakesThePanelAlongBelowTheWindow) {
     EXPECT_EQ(panel->parentWindowOf(), nullptr);
 }
 
+// A panel becomes the child of one of the program's windows only on that
+// window's display: a window reaching over from the external display is
+// an anchor like any other.
+TEST_F(PanelRendererTest, APanelIsAnOwnWindowsChildOnlyOnThatWindowsDisplay) {
+    std::unique_ptr<QWidget> own(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    own->show();
+    QYSetWindowFrame(own.get(), QRectF(1300, 300, 600, 300));
+    spaces().moveWindow(QYOwnWindowNumber(own.get()), shownSpace);
+    const FDPlanEntry entry{.screenID = laptopShown(),
+                            .kind = FDPlanKind::Underlay,
+                            .anchorID = QYOwnWindowNumber(own.get()),
+                            .anchorPID = desktop().ownApplication().pid(),
+                            .highlightedIDs = {QYOwnWindowNumber(own.get())}};
+    ASSERT_TRUE(render({entry}));
+    EXPECT_EQ(laptopPanel()->parentWindowOf(), nullptr);
+    EXPECT_EQ(inFrontOf(laptopPanel()), entry.anchorID);
+
+    QYSetWindowFrame(own.get(), QRectF(300, 300, 600, 300));
+    ASSERT_TRUE(render({entry}));
+    EXPECT_EQ(laptopPanel()->parentWindowOf(), own.get());
+}
+
+// A render that the dimmer has not checked for Mission Control checks it
+// itself: while it shows, nothing is placed or shown.
+TEST_F(PanelRendererTest, ARenderDuringMissionControlShowsNothing) {
+    FDPanelRenderer *panels = &startedWithPanels();
+    ASSERT_TRUE(panels->panel(laptopShown()));
+    showMissionControl();
+    after(0.5);
+    ASSERT_TRUE(dimmer->missionControlShowing());
+    const QList<QString> contexts = panels->contexts();
+    EXPECT_FALSE(panels->renderPlan(on(*document), screens(), stack()));
+    EXPECT_FALSE(panels->renderPlan({}, {}, {}));
+    ASSERT_EQ(panels->contexts(), contexts);
+    for (const QString &context : contexts)
+        EXPECT_FALSE(panels->panel(context)->isVisible()) << context.toStdString();
+}
+
 TEST_F(PanelRendererTest, TwoCorrectDisplaysCostNoWritesAtAll) {
     const FDPlan plan{under(laptopShown(), *document), under(externalShown(), *viewerWindow)};
     ASSERT_TRUE(render(plan));
@@ -191,6 +237,46 @@ TEST_F(PanelRendererTest, AFailedSpaceBindingHidesThePanelAndTheNextRenderBindsI
     EXPECT_NEAR(panel->alphaValue(), 0.69, 1e-6);
 }
 
+// With one focus for all displays every other context is shaded at the
+// floating level. Each shade belongs to its own Space from its first
+// render on, so the Space shown holds one panel per display and none in
+// front of the focused window: the road of a click on the external
+// display, a trip to the laptop's other Space and back, and a click on the
+// laptop.
+TEST_F(PanelRendererTest, SharedScreensShadeEverySpaceInThatSpaceAlone) {
+    auto shade = [](const QString &screen) {
+        return FDPlanEntry{.screenID = screen, .kind = FDPlanKind::Shade, .level = 3};
+    };
+    // The panels dimming the laptop's shown Space, front to back.
+    auto dimmingShownSpace = [this] {
+        QList<quint32> found;
+        for (quint32 number : desktop().windowOrder())
+            for (const QString &context : renderer.contexts())
+                if (FDDimPanel *panel = renderer.panel(context);
+                    panel && panel->number() == number && panel->isVisible() && panel->alphaValue() > 0.001 &&
+                    panel->frame().x() == 0 && spaces().spaceOf(number) == shownSpace)
+                    found << number;
+        return found;
+    };
+
+    viewerWindow->raise();
+    ASSERT_TRUE(render({shade(laptopShown()), shade(laptopOther()), under(externalShown(), *viewerWindow)}));
+    ASSERT_TRUE(renderer.panel(laptopShown()) && renderer.panel(laptopOther()));
+    EXPECT_EQ(spaces().spaceOf(renderer.panel(laptopShown())->number()), shownSpace);
+    EXPECT_EQ(spaces().spaceOf(renderer.panel(laptopOther())->number()), otherSpace);
+    EXPECT_EQ(dimmingShownSpace(), QList<quint32>{renderer.panel(laptopShown())->number()})
+        << "one shade darkens the Space shown, not two";
+
+    spaces().switchTo(otherSpace);
+    spaces().switchTo(shownSpace);
+    document->raise();
+    ASSERT_TRUE(render({under(laptopShown(), *document), shade(laptopOther()), shade(externalShown())}));
+    FDDimPanel *laptop = laptopPanel();
+    EXPECT_EQ(dimmingShownSpace(), QList<quint32>{laptop->number()});
+    EXPECT_EQ(inFrontOf(laptop), document->number());
+    EXPECT_EQ(spaces().spaceOf(renderer.panel(laptopOther())->number()), otherSpace);
+}
+
 // A panel the window server still shows in front of its anchor after the
 // re-order never dims the focus: it goes invisible until a check passes,
 // and gives up 0.8 s after the series began.
@@ -224,6 +310,57 @@ TEST_F(PanelRendererTest, APanelLeftInFrontOfItsAnchorGoesInvisibleAndGivesUpAft
     EXPECT_EQ(desktop().ownWindows().counts(number).orderOut, orderOuts + 1);
 }
 
+// The window server may still show a panel in front of its new anchor for a
+// moment after the old one went to the other display, came from there or
+// closed: for 0.2 s a failed check then keeps the panel's darkness and only
+// asks for another look; after that the usual protection applies.
+TEST_F(PanelRendererTest, AHandOverAcrossDisplaysOrOnACloseHasAFifthOfASecondOfGrace) {
+    int retries = 0;
+    renderer.scheduleRetry = [&retries] { ++retries; };
+    ASSERT_TRUE(render({under(laptopShown(), *document), under(externalShown(), *viewerWindow)}));
+    FDDimPanel *panel = laptopPanel();
+    const int writes = panel->alphaWrites();
+    auto graced = [&](const FDPlan &plan, const SimWindow &anchor, const char *road) {
+        const int before = retries;
+        EXPECT_FALSE(renderAfterStaleReads(plan, panel, anchor)) << road;
+        EXPECT_GT(panel->sourceHandoffUntil, LYUptime()) << road;
+        EXPECT_GT(retries, before) << road;
+        EXPECT_TRUE(panel->isVisible()) << road;
+        EXPECT_NEAR(panel->targetAlpha, 0.69, 1e-9) << road;
+        EXPECT_EQ(panel->alphaWrites(), writes) << road;
+        EXPECT_EQ(counts(panel).orderOut, 0) << road;
+        // The next read shows it in place: the same panel, as dark as before.
+        ASSERT_TRUE(render(plan)) << road;
+        EXPECT_EQ(laptopPanel(), panel) << road;
+        EXPECT_EQ(panel->sourceHandoffUntil, 0) << road;
+        EXPECT_EQ(inFrontOf(panel), anchor.number()) << road;
+        EXPECT_EQ(panel->alphaWrites(), writes) << road;
+    };
+
+    document->setFrame(QRectF(1700, 150, 800, 600));
+    second->raise();
+    graced({under(laptopShown(), *second), under(externalShown(), *document)}, *second, "departing");
+    document->setFrame(QRectF(100, 100, 800, 600));
+    document->raise();
+    graced({under(laptopShown(), *document), under(externalShown(), *viewerWindow)}, *document, "arriving");
+    document->setAlpha(0.005); // closing, still listed
+    graced({under(laptopShown(), *second), under(externalShown(), *viewerWindow)}, *second, "closing");
+
+    // Still wrong once the grace ran out: invisible until a check passes.
+    document->setAlpha(1);
+    document->raise();
+    const FDPlan back{under(laptopShown(), *document), under(externalShown(), *viewerWindow)};
+    ASSERT_TRUE(render(back));
+    document->setFrame(QRectF(1700, 150, 800, 600));
+    second->raise();
+    const FDPlan away{under(laptopShown(), *second), under(externalShown(), *document)};
+    EXPECT_FALSE(renderAfterStaleReads(away, panel, *second));
+    dispatch().advance(0.25);
+    EXPECT_FALSE(renderAfterStaleReads(away, panel, *second));
+    EXPECT_LE(panel->alphaValue(), 0.02);
+    EXPECT_TRUE(panel->pendingOwnVerification);
+}
+
 TEST_F(PanelRendererTest, IntensityZeroOrAnEmptyPlanWithdrawsAndAGoneContextIsClosed) {
     configuration["animation"] = 0.36;
     ASSERT_TRUE(render({under(laptopShown(), *document), under(externalShown(), *viewerWindow)}));
@@ -251,10 +388,14 @@ TEST_F(PanelRendererTest, IntensityZeroOrAnEmptyPlanWithdrawsAndAGoneContextIsCl
     EXPECT_TRUE(laptop->isVisible());
     EXPECT_NEAR(laptop->targetAlpha, 0.69, 1e-9);
 
+    const QString gone = externalShown();
+    QStringList closed;
+    renderer.contextClosed = [&closed](const QString &context) { closed << context; };
     desktop().removeDisplay(external);
     ASSERT_TRUE(render(on(*document)));
     EXPECT_TRUE(!other || other->isClosed());
-    EXPECT_FALSE(renderer.contexts().contains(externalShown()));
+    EXPECT_FALSE(renderer.contexts().contains(gone));
+    EXPECT_EQ(closed, QStringList{gone}) << "its desktop state goes with it";
 
     configuration["intensity"] = 0;
     dispatch().advance(1);
@@ -315,13 +456,55 @@ TEST_F(PanelRendererTest, AStandbyVeilIsKeptOnlyWhereACrossFadeCanFollow) {
     EXPECT_EQ(spaces().spaceOf(panel->standbyFullVeil->number()), shownSpace);
 }
 
+// Turned on again while its panels fade out, the dimmer goes on from what is
+// on screen: a fade-out stops where it stands and a withdrawing cross-fade
+// turns back towards the strength, so nothing vanishes while the focus is
+// read again, however long that read takes.
+TEST_F(PanelRendererTest, TurnedOnAgainMidFadeItGoesOnFromWhatIsShown) {
+    QJsonObject settings = FDDefaultSettings();
+    settings["animation"] = 0.36;
+    writeSettings(true, settings);
+    FDPanelRenderer *panels = &startedWithPanels();
+    after(1);
+    FDDimPanel *laptop = panels->panel(laptopShown());
+    ASSERT_TRUE(laptop && laptop->isVisible());
+    // The viewer's notes come forward: the external display cross-fades.
+    SimWindow &notes = viewer.addWindow({.title = "Notes", .frame = QRectF(1700, 300, 600, 400)});
+    viewer.focus(notes);
+    viewer.activate();
+    settle();
+    FDDimPanel *external = panels->panel(externalShown());
+    ASSERT_TRUE(external && external->handoff && external->handoff->started);
+
+    LYError error;
+    ASSERT_TRUE(dimmer->store().setEnabled(false, &error));
+    dispatch().advance(0.2); // of the 0.32 s fade-out
+    ASSERT_TRUE(laptop->fadingOut);
+    ASSERT_TRUE(external->handoff && external->handoff->withdrawing);
+    const double shown = laptop->alphaValue();
+    ASSERT_GT(shown, 0.01);
+
+    ASSERT_TRUE(dimmer->store().setEnabled(true, &error));
+    EXPECT_FALSE(laptop->fadingOut);
+    EXPECT_NEAR(laptop->alphaValue(), shown, 1e-9);
+    ASSERT_TRUE(external->handoff);
+    EXPECT_FALSE(external->handoff->withdrawing);
+    EXPECT_NEAR(external->targetAlpha, 0.65, 1e-9);
+    dispatch().advance(0.5); // the read has not come back yet
+    EXPECT_TRUE(laptop->isVisible());
+    EXPECT_NEAR(laptop->alphaValue(), shown, 1e-9);
+    EXPECT_TRUE(external->isVisible());
+    EXPECT_NEAR(external->alphaValue(), 0.65, 1e-6);
+
+    settle();
+    EXPECT_EQ(panels->panel(laptopShown()), laptop);
+    EXPECT_NEAR(laptop->targetAlpha, 0.65, 1e-9);
+}
+
 // The dimmer closes the veils when the user switches Spaces.
 TEST_F(PanelRendererTest, SwitchingSpacesClosesTheStandbyVeil) {
-    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
-    dimmer->start();
-    settle();
-    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
-    ASSERT_TRUE(panels && panels->panel(laptopShown()));
+    FDPanelRenderer *panels = &startedWithPanels();
+    ASSERT_TRUE(panels->panel(laptopShown()));
     QPointer<FDDimPanel> veil = panels->panel(laptopShown())->standbyFullVeil;
     ASSERT_TRUE(veil);
 
@@ -337,11 +520,7 @@ TEST_F(PanelRendererTest, SwitchingSpacesClosesTheStandbyVeil) {
 TEST_F(PanelRendererTest, TheDimmedAreaNeverCoversTheFocusedWindow) {
     QList<SimWindow *> windows{document, second, viewerWindow,
                                &viewer.addWindow({.title = "Notes", .frame = QRectF(1700, 300, 600, 400)})};
-    dimmer = std::make_unique<LYFocusDimmer>(LYDataFile(LYFocusFileName));
-    dimmer->start();
-    settle();
-    auto *panels = dynamic_cast<FDPanelRenderer *>(&dimmer->renderer());
-    ASSERT_TRUE(panels);
+    FDPanelRenderer *panels = &startedWithPanels();
     std::mt19937 random(22);
     auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     SimWindow *focused = nullptr; // known once the user raised one
@@ -385,7 +564,7 @@ TEST_F(PanelRendererTest, TheDimmedAreaNeverCoversTheFocusedWindow) {
         const QSet<quint32> own = panels->panelWindowIDs();
         std::optional<FDWindowRow> front;
         for (const FDWindowRow &row : rows)
-            if (focused && row.id == focused->number() && row.onScreen)
+            if (focused && row.id == focused->number() && row.onScreen == true)
                 front = row;
         for (const FDScreenContext &context : screens()) {
             FDDimPanel *panel = panels->panel(context.id);

@@ -231,8 +231,9 @@ TEST_F(SnapshotReaderTest, AFailedGroupReadIsTriedAgainByTheNextRead) {
 }
 
 TEST_F(SnapshotReaderTest, TheCacheIsEmptiedBeyondSixtyFourEntriesAndNeverHoldsThisProgram) {
+    // Made in place: GCC's optimizer takes a moved-in empty optional for uninitialized.
     for (qint32 pid = 1; pid <= 64; ++pid)
-        groupCache->insert(-pid, FDGroupCacheEntry());
+        groupCache->emplace(-pid);
     readFocus(*main);
     EXPECT_EQ(groupCache->size(), 65) << "64 kept, the editor's added";
     readFocus(*main);

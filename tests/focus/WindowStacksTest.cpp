@@ -146,8 +146,8 @@ TEST_F(WindowStacksTest, OnScreenWindowsComeFirstAndEachWindowOnce) {
     const FDWindowStack planning = read(false, &pointer, nullptr, &all);
     EXPECT_EQ(fdIDs(planning),
               (QList<quint32>{viewerWindow->number(), front->number(), elsewhere->number()}));
-    EXPECT_TRUE(planning[0].onScreen);
-    EXPECT_FALSE(planning[2].onScreen) << "the window of the other Space";
+    EXPECT_EQ(planning[0].onScreen, true);
+    EXPECT_EQ(planning[2].onScreen, false) << "the window of the other Space";
     EXPECT_EQ(fdIDs(pointer), (QList<quint32>{viewerWindow->number(), front->number()}));
     EXPECT_EQ(QSet<quint32>(all.begin(), all.end()),
               (QSet<quint32>{viewerWindow->number(), front->number(), elsewhere->number()}));

@@ -1,7 +1,13 @@
 # Installs the build into a scratch prefix and checks what a desktop needs:
 # the program, its icon in the hicolor theme, and a desktop entry that starts
-# the installed program for "lanye:" links.
-file(REMOVE_RECURSE "${PREFIX}")
+# the installed program for "lanye:" links. The program's own target is all an
+# install needs (scripts/run builds no more), so the icons are made afresh
+# through it first.
+file(REMOVE_RECURSE "${PREFIX}" "${BUILD_DIR}/icons")
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target lanye RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "building the program failed: ${result}")
+endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)

@@ -81,7 +81,7 @@ TEST_F(EngineStore, UnusableFileBlocksTheStoreAndKeepsItsBytes) {
         {"an array", "[]", "配置根节点必须是对象"},
         {"an unknown schema", R"({"schemaVersion": 9, "profiles": [], "settings": {}})",
          "不支持的配置版本；需要 schemaVersion 1、2 或 3"},
-        {"not a regular file", "", "不是普通文件"},
+        {"not a regular file", "", "是文件夹，不是普通文件"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +195,26 @@ TEST_F(EngineStore, LegacySchemaIsConvertedAfterAByteExactBackup) {
         EXPECT_EQ(ruleIDs(stored), (QStringList{"A1", "B1"}));
         EXPECT_EQ(stored.value("windows").toArray().at(0).toObject().value("matchScope"), "application");
     }
+}
+
+// A migration whose process died between its backup and its write runs
+// again at the next start; it keeps the backup that is already there instead
+// of adding another full copy for every attempt.
+TEST_F(EngineStore, MigrationRunAgainKeepsTheBackupItAlreadyMade) {
+    const QByteArray original = compact(legacyDocument(1));
+    writeData(original);
+    const QString earlier = folder() + "/layouts-before-no-actions-0F3B3C5E-5E4B-4C1A-9D55-7A1C2B3D4E5F.json";
+    LYWriteTestFile(earlier, original);
+    // An older backup of other bytes is no reason to skip this one.
+    LYWriteTestFile(folder() + "/layouts-before-no-actions-older.json", compact(legacyDocument(2)));
+
+    QYEngine engine(dataFile());
+    EXPECT_FALSE(engine.loadBlocked());
+    EXPECT_EQ(files("layouts-before-no-actions-*.json").size(), 2);
+    EXPECT_EQ(
+        engine.loadWarning(),
+        QString("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。").arg(earlier));
+    EXPECT_EQ(parse(LYReadTestFile(dataFile())).value("schemaVersion"), 3);
 }
 
 TEST_F(EngineStore, MigrationStopsBeforeConvertingWhenNoBackupCanBeMade) {

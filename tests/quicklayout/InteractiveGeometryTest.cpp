@@ -27,12 +27,15 @@ struct FakeWindow {
     double sizeDelay = 0;                                        // a size takes effect this much later
     bool sizeMovesBack = false;                                  // a size write puts the old origin back
     bool sizeIgnored = false;                                    // size writes change nothing
+    int sizesLost = 0;                                           // the first size writes change nothing
+    int sizeError = 0;                                           // size writes are refused with it
     double shrinkStep = std::numeric_limits<double>::infinity(); // per size write
     double minimumWidth = 0;
     int positionError = 0;
     bool positionTimesOut = false; // moves, but answers -25204
 
     QStringList calls{};
+    std::vector<QSizeF> sizes{}; // as written
     int sleeps = 0;
     double clock = 0;
     std::optional<std::pair<double, QSizeF>> pendingSize{};
@@ -52,7 +55,10 @@ struct FakeWindow {
     }
     int setSize(double width, double height) {
         calls << "size";
-        if (sizeIgnored)
+        sizes.emplace_back(width, height);
+        if (sizeError)
+            return sizeError;
+        if (sizeIgnored || sizesLost-- > 0)
             return 0;
         const QRectF display = displayUnder(frame.topLeft());
         const double bottom = display.y() + display.height();
@@ -105,6 +111,7 @@ struct WriteRow {
     std::optional<QStringList> calls = {}; // unchecked when absent
     int sleeps = -1;                       // unchecked when -1
     int sizeWrites = -1;                   // unchecked when -1
+    std::optional<QSizeF> firstSize = {};  // of the first size write; unchecked when absent
     double within = 0;
 };
 
@@ -131,6 +138,10 @@ TEST_P(InteractiveGeometryTest, WritesInTheOrderTheFramesNeedAndConfirms) {
     }
     if (row.sizeWrites >= 0) {
         EXPECT_EQ(window.calls.count("size"), row.sizeWrites);
+    }
+    if (row.firstSize) {
+        ASSERT_FALSE(window.sizes.empty());
+        EXPECT_EQ(window.sizes.front(), *row.firstSize);
     }
     EXPECT_LT(window.sleeps, 17) << "at most 17 reads";
     if (row.within > 0) {
@@ -226,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                  .source = Portrait,
                  .destination = Landscape,
                  .calls = QStringList{"size", "position", "size", "read"},
-                 .sleeps = 0},
+                 .sleeps = 0,
+                 .firstSize = QSizeF(900, 900)},
         WriteRow{.name = "RefusedPositionFailsAtOnce",
                  .current = QRectF(-950, 50, 900, 1600),
                  .target = QRectF(50, 50, 1600, 900),
@@ -236,6 +248,30 @@ INSTANTIATE_TEST_SUITE_P(
                  .succeeds = false,
                  .calls = QStringList{"size", "position"},
                  .sleeps = 0},
+        // Shrinking first is refused; the move is still written, and the apply fails.
+        WriteRow{.name = "RefusedSizeStillMoves",
+                 .current = U,
+                 .target = W,
+                 .setUp = [](FakeWindow &w) { w.sizeError = -25205; },
+                 .succeeds = false,
+                 .calls = QStringList{"size", "position"},
+                 .sleeps = 0},
+        // Arrived on the other display at its old size: one more size write.
+        WriteRow{.name = "SizeCorrectedOnTheOtherDisplay",
+                 .current = QRectF(-1456, 220, 1100, 700),
+                 .target = U,
+                 .source = LeftDisplay,
+                 .destination = Display,
+                 .setUp = [](FakeWindow &w) { w.sizesLost = 1; },
+                 .calls = QStringList{"position", "size", "read", "size", "read"},
+                 .sleeps = 0},
+        // On the same display a lost size is waited for, never written again.
+        WriteRow{.name = "NoSizeCorrectionOnTheSameDisplay",
+                 .current = W,
+                 .target = U,
+                 .setUp = [](FakeWindow &w) { w.sizesLost = 1; },
+                 .succeeds = false,
+                 .sizeWrites = 1},
         WriteRow{.name = "TimedOutWriteCountsAsAccepted",
                  .current = W,
                  .target = QRectF(276, 139, 1167, 775),

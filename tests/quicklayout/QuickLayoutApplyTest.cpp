@@ -68,6 +68,22 @@ TEST_F(QuickLayoutApplyTest, AWindowAlreadyThereIsNotRememberedOrReported) {
     EXPECT_EQ(window->frame(), Start) << "the frame before the first press";
 }
 
+// A window that moved but stopped short of its target (a minimum width) is
+// reported, and its frame before is remembered all the same: "previous"
+// brings it back.
+TEST_F(QuickLayoutApplyTest, APartialMoveIsReportedAndRemembered) {
+    window->setMinimumSize(QSizeF(1000, 600));
+    press("left");
+    EXPECT_EQ(window->frame().topLeft(), LeftHalf.topLeft());
+    EXPECT_EQ(window->frame().width(), 1000);
+    EXPECT_EQ(lines, QStringList{"窗口已尝试调整，但应用的最小尺寸、边界限制或响应延迟使结果未能及时确认。"});
+    EXPECT_EQ(geometryChanges, 1);
+
+    window->setMinimumSize(QSizeF(0, 0));
+    press("previous");
+    EXPECT_EQ(window->frame(), Start);
+}
+
 // Planning fails before anything is written, and says why.
 TEST_F(QuickLayoutApplyTest, APlanningErrorStopsTheActionWithItsOwnText) {
     press("previous");

@@ -172,7 +172,8 @@ TEST_F(QuickLayoutStoreTest, AnUnreadableFileIsKeptAndBlocksSaving) {
         },
         [&] {
             ASSERT_TRUE(QDir().mkpath(home() + "/data"));
-            ASSERT_TRUE(QFile::link(target, path()));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(target + ".fifo").constData(), 0600), 0);
+            ASSERT_TRUE(QFile::link(target + ".fifo", path()));
         },
     };
     for (const auto &make : arrange) {

@@ -4,6 +4,7 @@
 #include "app/QYWorkspaceWindow.h"
 #include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
+#include "desktop/SimInput.h"
 #include "focus/FDDimPanel.h"
 #include "focus/FDNativeHandoff.h"
 #include "focus/FDPanelRenderer.h"
@@ -87,6 +88,17 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
             if (desktop().window(order[at])->pid() != own)
                 return order[at];
         return 0;
+    }
+    // The panels darkening the Space the display shows now.
+    QList<FDDimPanel *> darkening(quint32 display) {
+        SimSpaces &spaces = desktop().spaces();
+        QList<FDDimPanel *> found;
+        for (const QString &context : panels().contexts())
+            if (FDDimPanel *panel = panels().panel(context);
+                panel && panel->isVisible() && panel->alphaValue() > 0.001 &&
+                spaces.spaceOf(panel->number()) == spaces.current(display))
+                found << panel;
+        return found;
     }
     FDDimPanel *laptopPanel() {
         for (FDDimPanel *panel : dimming())
@@ -266,6 +278,123 @@ TEST_F(FocusDimmerScenarioTest, ComingBackToTheProgramTakesThePanelAlongToItsWin
     EXPECT_EQ(panel->parentWindowOf(), workspace.window());
     EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(workspace.window()));
     EXPECT_EQ(panel->alphaValue(), alpha) << "nothing fades";
+}
+
+// With one focus for all displays, the road that once left a hidden Space's
+// shade over the focus: a click on the external display, the laptop to its
+// other Space and back, a click on the laptop. Every Space shown is
+// darkened by one panel, never one in front of the focused window.
+TEST_F(FocusDimmerScenarioTest, WithOneFocusForAllDisplaysEachSpaceKeepsItsOwnShade) {
+    SimSpaces &spaces = desktop().spaces();
+    const quint64 first = spaces.current(laptop), second = spaces.spaces(laptop).last();
+    SimWindow &draft = editor.addWindow({.title = "Draft", .frame = QRectF(200, 150, 600, 400)});
+    spaces.moveWindow(draft.number(), second);
+    menuItem()->trigger();
+    QJsonObject settings = dimmer().store().configurationSnapshot();
+    settings["independentScreens"] = false;
+    LYError error;
+    ASSERT_TRUE(dimmer().store().commit(settings, &error));
+    after(1);
+    SimInput input{desktop()};
+    auto click = [&](QPointF at) {
+        input.press(at, 0);
+        input.release(at, 0);
+        after(1);
+    };
+    auto check = [&](const SimWindow &focused, quint32 display, const char *step) {
+        const QList<quint32> order = desktop().windowOrder();
+        for (quint32 each : {laptop, external}) {
+            const QList<FDDimPanel *> shown = darkening(each);
+            EXPECT_EQ(shown.size(), 1) << step << ", display " << each;
+            for (const FDDimPanel *panel : shown)
+                if (each == display) {
+                    EXPECT_GT(order.indexOf(panel->number()), order.indexOf(focused.number())) << step;
+                }
+        }
+    };
+
+    click(QPointF(1700, 200));
+    ASSERT_EQ(desktop().frontmostPID(), viewer.pid());
+    check(*viewerWindow, external, "the external display clicked");
+    spaces.switchTo(second);
+    after(1);
+    check(*viewerWindow, external, "the laptop's other Space");
+    spaces.switchTo(first);
+    after(1);
+    check(*viewerWindow, external, "back from the other Space");
+    click(QPointF(300, 300));
+    ASSERT_EQ(desktop().frontmostPID(), editor.pid());
+    check(*document, laptop, "the laptop clicked");
+}
+
+// With the program's own window in front the dimmer rests as it does with
+// any other application in front: a dim panel that the platform made the
+// active window as it showed it is no focus of the program's, so the
+// panels stay still and the timer reads no more often.
+TEST_F(FocusDimmerScenarioTest, WithTheProgramInFrontThePanelsRestAsWithAnyOther) {
+    menuItem()->trigger();
+    after(2);
+    auto readsIn = [this](double seconds) {
+        const quint64 reads = dimmer().fullSnapshots();
+        after(seconds);
+        return dimmer().fullSnapshots() - reads;
+    };
+    const quint64 editorReads = readsIn(5);
+
+    QWidget *window = delegate.workspace()->workspace().window();
+    QApplication::setActiveWindow(window);
+    delegate.applicationShouldHandleReopen();
+    after(2);
+    FDDimPanel *panel = laptopPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->anchorID, QYOwnWindowNumber(window));
+    QApplication::setActiveWindow(panel); // as the platform does with a window it shows
+    const int writes = panel->alphaWrites();
+    const QStringList lines = focusLines();
+    EXPECT_LE(readsIn(5), editorReads + 1);
+    EXPECT_EQ(focusLines(), lines) << "never withdrawn";
+    EXPECT_EQ(laptopPanel(), panel);
+    EXPECT_EQ(panel->alphaWrites(), writes) << "no fade out and back";
+    EXPECT_EQ(panel->anchorID, QYOwnWindowNumber(window));
+    EXPECT_EQ(focusLines().last(), Shown);
+}
+
+// With the information list naming a trace file, an application switch and
+// an activation announced beforehand leave their records, without a panel.
+TEST_F(FocusDimmerScenarioTest, TheTraceRecordsActivationsAnnouncedAndSeen) {
+    const QString path = home() + "/trace/focus.jsonl";
+    bundle.setInfoDictionary({{"LYFocusTraceFile", path}});
+    menuItem()->trigger();
+    after(1);
+    LYAppSwitcher &switcher = *delegate.switcher();
+    for (const QJsonValue &entry : switcher.cachedCandidates())
+        if (entry.toObject().value("bundleID") == "com.two")
+            switcher.activateEntry(entry.toObject());
+    settle();
+    ASSERT_EQ(desktop().frontmostPID(), viewer.pid());
+
+    QList<QJsonObject> records;
+    for (const QByteArray &line : LYReadTestFile(path).split('\n'))
+        if (const QJsonObject record = QJsonDocument::fromJson(line).object();
+            record.value("panel").toInt() == 0)
+            records << record;
+    auto named = [&records](const QString &event) {
+        for (const QJsonObject &record : records)
+            if (record.value("event") == event)
+                return record;
+        return QJsonObject();
+    };
+    const QJsonObject announced = named("external-will-activate"), seen = named("front-changed");
+    ASSERT_FALSE(announced.isEmpty());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_LT(announced.value("t").toDouble(), seen.value("t").toDouble() + 1e-9);
+    EXPECT_EQ(seen.value("newPID").toInt(), viewer.pid());
+    EXPECT_EQ(seen.size(), 15);
+    for (const QJsonObject &record : {announced, seen}) {
+        EXPECT_EQ(record.value("anchor").toInt(), 0);
+        EXPECT_EQ(record.value("handoff").toInt(), 0);
+        EXPECT_FALSE(record.value("visible").toBool());
+    }
 }
 
 // With the information list naming a report file, the dimmer rewrites it at

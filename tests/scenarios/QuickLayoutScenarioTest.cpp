@@ -2,10 +2,14 @@
 #include "app/QYRestoreOrchestrator.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
+#include "appswitcher/LYAppBar.h"
+#include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
 #include "focus/LYFocusDimmer.h"
+#include "input/LYEventHub.h"
 #include "layouts/QYEngine.h"
 #include "platform/sim/SimApplication.h"
+#include "platform/sim/SimEvents.h"
 #include "platform/sim/SimWindow.h"
 #include "quicklayout/LYQuickLayout.h"
 #include "scenarios/DelegateScenarioFixture.h"
@@ -131,6 +135,35 @@ TEST_F(QuickLayoutScenarioTest, NineFastPressesKeepAtMostEightWaiting) {
     EXPECT_EQ(quickLayoutLines().size(), 9) << "the press that came first and the eight that waited";
     // Left, then eight cycles: maximize, right, left, maximize, right, left, maximize, right.
     EXPECT_EQ(window->frame(), QRectF(756, 25, 756, 887));
+}
+
+// The app bar's combination is ⌃⌥ too: holding it opens the bar's chord, and a
+// quick-layout key pressed within it goes to the quick layout and ends the
+// chord, so no bar comes up while the modifiers stay down.
+TEST_F(QuickLayoutScenarioTest, AKeyPressedWithinTheAppBarsChordGoesToTheQuickLayout) {
+    dispatch().advance(1);
+    LYAppSwitcher &switcher = *delegate.switcher();
+    ASSERT_TRUE(switcher.hub().eventTapReady());
+    constexpr quint64 Held = LYEventFlagControl | LYEventFlagOption;
+    events.inject(SimFlagsChanged(Held));
+    ASSERT_TRUE(switcher.appBar().chordHeld());
+    events.inject(SimKeyDown(LeftArrow, Held));
+    events.inject(SimKeyUp(LeftArrow, Held));
+    dispatch().advance(1);
+    runAction();
+    EXPECT_EQ(window->frame(), QRectF(0, 25, 756, 887));
+    EXPECT_EQ(quickLayoutLines(), QStringList{"快捷布局：已应用：左半屏"});
+    EXPECT_FALSE(switcher.appBar().chordHeld());
+    EXPECT_FALSE(switcher.appBar().panelVisible());
+
+    // Another press with the modifiers still down: neither opens the bar.
+    events.inject(SimKeyDown(UpArrow, Held));
+    events.inject(SimKeyUp(UpArrow, Held));
+    dispatch().advance(1);
+    runAction();
+    EXPECT_EQ(window->frame(), Start);
+    EXPECT_FALSE(switcher.appBar().chordHeld());
+    events.inject(SimFlagsChanged(0));
 }
 
 TEST_F(QuickLayoutScenarioTest, QuittingGivesTheHotKeysBack) {

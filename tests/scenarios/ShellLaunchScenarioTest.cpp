@@ -5,14 +5,18 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "layouts/LayoutsFixtures.h"
+#include "layouts/QYEngine.h"
 #include "platform/host/HostPreferences.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYRawPropertyList.h"
 #include "support/LYTestFiles.h"
+#include "windowswitcher/LYWindowSwitcher.h"
+#include "windowswitcher/WSDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,6 +116,28 @@ TEST_F(ShellLaunchScenarioTest, UnreadableOwnFileBlocksMigrationAndIsReportedAtL
     EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{ damaged");
 }
 
+// A migration whose process died after writing the converted file never
+// told the user where the old file's backup is: the next start does, once.
+TEST_F(ShellLaunchScenarioTest, AMigrationThatDiedBeforeItsAlertIsAnnouncedOnceAtTheNextStart) {
+    QDir().mkpath(LYDataFolder());
+    LYWriteTestFile(LYDataFile("layouts.json"), QJsonDocument(document(2)).toJson());
+    { QYEngine died(LYDataFile("layouts.json")); }
+    const QStringList backups = QDir(LYDataFolder()).entryList({"layouts-before-no-actions-*.json"});
+    ASSERT_EQ(backups.size(), 1);
+
+    delegate_.applicationDidFinishLaunching();
+    delegate_.applicationWillTerminate();
+    ASSERT_EQ(alertTitles(), QStringList{"数据读取提示"});
+    EXPECT_EQ(alerts().shownAlerts().first().detail,
+              QString("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。")
+                  .arg(LYDataFile(backups.first())));
+
+    QYAppDelegate again;
+    again.applicationDidFinishLaunching();
+    again.applicationWillTerminate();
+    EXPECT_EQ(alertTitles(), QStringList{"数据读取提示"}) << "told once";
+}
+
 TEST_F(ShellLaunchScenarioTest, QuittingWhileBusyIsRefusedThenSavesAndReleasesTheLock) {
     delegate_.applicationDidFinishLaunching();
     delegate_.state().busy = true;
@@ -185,6 +211,46 @@ TEST_F(ShellLaunchScenarioTest, DockModeOutlivesADockFileNestedTooDeep) {
     const QJsonArray candidates = delegate_.switcher()->cachedCandidates();
     ASSERT_EQ(candidates.size(), 1);
     EXPECT_EQ(candidates[0]["bundleID"], "com.apple.mail");
+    delegate_.applicationWillTerminate();
+}
+
+// The interface keeps its own texts for a file it cannot use; the run log
+// says once per refusal which file it was and why.
+TEST_F(ShellLaunchScenarioTest, EachRefusedFileIsNamedInTheRunLogWithItsCause) {
+    HostPreferences preferences;
+    LYPlatformServices services = LYPlatform().services;
+    services.preferences = &preferences;
+    LYInstallPlatform(services);
+    ASSERT_TRUE(QDir().mkpath(LYDataFolder()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(LYDataFile("switcher.json")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(LYDataFile("window-switcher.json")));
+    LYWriteTestFile(LYDataFile("quick-layout.json"), "{\"version\": 1,");
+    // The first start takes HazeOver's appearance over, from a file it cannot read.
+    const QString hazeOver = LYPreferencesFolder() + "/com.pointum.hazeover.plist";
+    ASSERT_TRUE(QDir().mkpath(hazeOver));
+
+    delegate_.applicationDidFinishLaunching();
+
+    const QString kept = QStringLiteral("；原文件已保留，本次运行不会写入它");
+    const struct {
+        QString file;
+        QString cause;
+    } refused[] = {
+        {LYDataFile("switcher.json"), "是命名管道（FIFO），不是普通文件" + kept},
+        {LYDataFile("quick-layout.json"), "不是有效的 JSON（"},
+        {hazeOver, "是文件夹，不是普通文件"},
+        {LYDataFile("window-switcher.json"), "是文件夹，不是普通文件" + kept},
+    };
+    const QStringList lines = logged(delegate_);
+    for (const auto &r : refused) {
+        const QString start = QStringLiteral("无法使用文件“%1”：").arg(r.file);
+        const QStringList named = lines.filter(start);
+        ASSERT_EQ(named.size(), 1) << r.file.toStdString() << "\n" << lines.join('\n').toStdString();
+        EXPECT_TRUE(named[0].startsWith(start + r.cause)) << named[0].toStdString();
+    }
+    // The window switcher's own refusal keeps its text.
+    EXPECT_FALSE(delegate_.windowSwitcher()->store().save(WSDefaultSettings()));
+    EXPECT_EQ(alerts().shownAlerts().last().detail, "设置格式无效，未更改原文件。");
     delegate_.applicationWillTerminate();
 }
 

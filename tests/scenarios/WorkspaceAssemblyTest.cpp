@@ -19,11 +19,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -108,6 +110,11 @@ TEST_F(WorkspaceAssemblyTest, LaunchShowsTheWorkspaceAndEveryCommandOpensItsPage
     EXPECT_TRUE(settings->isAncestorOf(switcher.preferencesView()));
     ASSERT_NE(ui().aboutPage(), nullptr);
     EXPECT_EQ(workspace().page(QYWorkspaceWindow::About), ui().aboutPage());
+    // This build has no online updates, and says so.
+    QYAboutPage &about = *ui().aboutPage();
+    EXPECT_EQ(about.updateStatusLabel()->text(), "此构建未启用在线更新。");
+    EXPECT_FALSE(about.checkUpdateButton()->isEnabled());
+    EXPECT_FALSE(about.automaticUpdateCheckbox()->isEnabled());
     delegate_.updateController()->setUpdateStatus("已是最新版本");
     EXPECT_EQ(ui().aboutPage()->updateStatusLabel()->text(), "已是最新版本");
 

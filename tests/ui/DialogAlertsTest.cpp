@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,27 @@ TEST(DialogAlertsTest, SheetCarriesTheAccessoryBetweenTextAndButtonsAndGivesItBa
     // The caller's field outlives the alert, with the text typed into it.
     EXPECT_EQ(field.parentWidget(), nullptr);
     EXPECT_EQ(field.text(), "布局一");
+}
+
+// A view laid out by hand offers no size of its own: it keeps the size its
+// owner gave it, as the privacy policy's text does, and is given back as it came.
+TEST(DialogAlertsTest, AnAccessoryLaidOutByHandKeepsItsSize) {
+    QWidget accessory;
+    accessory.resize(500, 320);
+    QPlainTextEdit text(&accessory);
+    text.setGeometry(0, 0, 500, 320);
+    QSize seen;
+    LYWhileModal([&](QMessageBox &box) {
+        EXPECT_TRUE(text.isVisible());
+        seen = accessory.size();
+        box.reject();
+    });
+    QYDialogAlerts alerts;
+    alerts.runModal(LYAlert{.message = QStringLiteral("岚页隐私政策"),
+                            .buttons = {QStringLiteral("关闭")},
+                            .accessoryView = &accessory});
+    EXPECT_EQ(seen, QSize(500, 320));
+    EXPECT_EQ(accessory.minimumSize(), QSize(0, 0));
 }
 
 TEST(DialogAlertsTest, DismissedWithoutAButtonAnswersTheLastOne) {

@@ -10,25 +10,37 @@
 #include "windowswitcher/WSDocument.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr quint16 Tab = 48, Escape = 53, Return = 36;
+constexpr quint16 Tab = 48, Escape = 53, Return = 36, PageUp = 116, PageDown = 121;
 constexpr quint64 Command = LYEventFlagCommand, Shift = LYEventFlagShift;
 
-// The panel, counting how often it was shown.
+// The panel, counting how often it was shown and brought to the front; its
+// pages hold pageSize cards when that is set.
 class CountingPanel : public LYSwitcherPanel {
   public:
-    CountingPanel(LYWindowSwitcher &switcher, int &shown) : LYSwitcherPanel(switcher), shown_(shown) {}
+    CountingPanel(LYWindowSwitcher &switcher, int &shown, int &fronted, int pageSize)
+        : LYSwitcherPanel(switcher), shown_(shown), fronted_(fronted), pageSize_(pageSize) {}
     void show() override {
         ++shown_;
         LYSwitcherPanel::show();
     }
+    void bringToFront() override {
+        ++fronted_;
+        LYSwitcherPanel::bringToFront();
+    }
+    int pageSize() const override { return pageSize_ > 0 ? pageSize_ : LYSwitcherPanel::pageSize(); }
 
   private:
     int &shown_;
+    int &fronted_;
+    int pageSize_;
 };
 
 // A registered hot key service that registers nothing and owns no key.
@@ -61,7 +73,7 @@ class WindowSwitcherTest : public LYTestFixture {
         file.close();
         LYWindowSwitcher::Parts parts;
         parts.makePresenter = [this](LYWindowSwitcher &owner) {
-            return std::make_unique<CountingPanel>(owner, panelShown);
+            return std::make_unique<CountingPanel>(owner, panelShown, panelFronted, pageSize);
         };
         parts.makeHotkeys = [this] {
             auto made = std::make_unique<PressingHotkeys>();
@@ -119,6 +131,8 @@ class WindowSwitcherTest : public LYTestFixture {
     std::unique_ptr<LYWindowSwitcher> switcher;
     PressingHotkeys *hotkeys = nullptr;
     int panelShown = 0;
+    int panelFronted = 0;
+    int pageSize = 0; // the panel's own when 0
     QStringList log;
     QList<bool> visibility;
 };
@@ -299,7 +313,6 @@ TEST_F(WindowSwitcherTest, SecureInputEndsATapSessionButNotARegisteredOne) {
     desktop().session().setSecureInput(true);
     switcher->cancelForSecureInput();
     EXPECT_FALSE(switcher->interactionActive());
-    EXPECT_FALSE(key(LYEventKeyUp, Tab, Command)) << "the swallowed keys were dropped";
 
     hotkeys->onPress("all", 1, false);
     EXPECT_TRUE(switcher->opening());
@@ -311,6 +324,129 @@ TEST_F(WindowSwitcherTest, SecureInputEndsATapSessionButNotARegisteredOne) {
     switcher->commit();
     settle();
     EXPECT_EQ(frontTitle(), "Inbox");
+}
+
+// However the session ends, the up of a key whose down was swallowed never
+// reaches the application that comes to the front.
+TEST_F(WindowSwitcherTest, KeyUpsOfSwallowedKeysStaySwallowedAfterACancel) {
+    const struct {
+        const char *name;
+        std::function<void()> cancel;
+    } rows[] = {
+        {"Escape in the panel", [&] { EXPECT_TRUE(press(Escape)); }},
+        {"the shell's cancel", [&] { switcher->cancel(); }},
+        {"secure input",
+         [&] {
+             desktop().session().setSecureInput(true);
+             switcher->cancelForSecureInput();
+             desktop().session().setSecureInput(false);
+         }},
+    };
+    launch(allTrigger({{"sticky", true}}));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(press(Tab));
+        settle();
+        dispatch().advance(LYWindowSwitcher::FirstPageWait);
+        ASSERT_TRUE(switcher->isVisible());
+        row.cancel();
+        EXPECT_FALSE(switcher->interactionActive());
+        EXPECT_TRUE(key(LYEventKeyUp, Tab, Command));
+        EXPECT_FALSE(key(LYEventKeyUp, Tab, Command)) << "once";
+        key(LYEventKeyUp, Escape, Command);
+        releaseModifiers();
+    }
+}
+
+// Window actions from the shown panel: a closed or minimized window leaves
+// the cards, a hidden or quit application takes all its cards along, and the
+// selection stays within what is left; a refusal is shown in the panel, and
+// after an action that keeps the cards the panel comes to the front again.
+TEST_F(WindowSwitcherTest, PanelActionsRemoveTheirCardsAndKeepTheSelectionWithin) {
+    launch(allTrigger({{"sticky", true}}));
+    press(Tab);
+    settle();
+    dispatch().advance(LYWindowSwitcher::FirstPageWait);
+    releaseModifiers();
+    ASSERT_EQ(cards(), (QStringList{"Album", "Inbox", "Draft", "List"}));
+    const auto act = [&](int index, const QString &action) {
+        switcher->select(index, false);
+        switcher->execute(action);
+        settle();
+    };
+
+    act(3, "close");
+    EXPECT_EQ(cards(), (QStringList{"Album", "Inbox", "Draft"}));
+    EXPECT_EQ(switcher->selected(), 2) << "the last card that is left";
+    act(2, "minimize");
+    EXPECT_TRUE(draft.isMinimized());
+    EXPECT_EQ(cards(), (QStringList{"Album", "Inbox"}));
+    EXPECT_EQ(switcher->selected(), 1);
+
+    inbox.setAttributeError("AXCloseButton", -25205);
+    act(1, "close");
+    EXPECT_EQ(cards(), (QStringList{"Album", "Inbox"}));
+    EXPECT_EQ(switcher->message(), "该窗口没有可用的关闭按钮。");
+    const int fronted = panelFronted;
+    act(1, "maximize");
+    EXPECT_EQ(panelFronted, fronted + 1);
+    EXPECT_EQ(cards(), (QStringList{"Album", "Inbox"}));
+
+    act(1, "hideApp");
+    EXPECT_TRUE(mail.isHidden());
+    EXPECT_EQ(cards(), QStringList{"Album"});
+    EXPECT_EQ(switcher->selected(), 0);
+    act(0, "quitApp");
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(switcher->selected(), 0);
+    EXPECT_TRUE(switcher->isVisible()) << "the panel stays until it is closed";
+}
+
+// Page Up and Page Down select the first card of the page before or after,
+// and go no further than the first and the last page.
+TEST_F(WindowSwitcherTest, PageKeysTurnToTheFirstCardOfAPageWithinThePages) {
+    pageSize = 3;
+    launch(allTrigger({{"sticky", true}}));
+    press(Tab);
+    settle();
+    dispatch().advance(LYWindowSwitcher::FirstPageWait);
+    releaseModifiers();
+    ASSERT_EQ(switcher->selected(), 1);
+    const struct {
+        quint16 key;
+        int selected;
+    } steps[] = {{PageUp, 1}, {PageDown, 3}, {PageDown, 3}, {PageUp, 0}};
+    for (const auto &step : steps) {
+        EXPECT_TRUE(press(step.key, 0));
+        EXPECT_EQ(switcher->selected(), step.selected) << step.key;
+    }
+}
+
+// Windows the exclusions name never become cards: every window of an
+// application named with an empty title, and a window whose title matches.
+TEST_F(WindowSwitcherTest, ExclusionsKeepTheirWindowsOutOfTheOpening) {
+    launch({{"exclusions",
+             QJsonArray{QJsonObject{{"bundleID", "com.example.Notes"}, {"title", ""}, {"match", 0}},
+                        QJsonObject{{"bundleID", "com.example.Mail"}, {"title", "DRAFT"}, {"match", 1}}}}});
+    press(Tab);
+    settle();
+    dispatch().advance(LYWindowSwitcher::FirstPageWait);
+    EXPECT_EQ(cards(), (QStringList{"Album", "Inbox"}));
+}
+
+// With "moveCursor" the pointer lands in the middle of the window switched to.
+TEST_F(WindowSwitcherTest, MoveCursorPutsThePointerOnTheActivatedWindow) {
+    for (const bool moveCursor : {false, true}) {
+        SCOPED_TRACE(moveCursor ? "on" : "off");
+        launch({{"moveCursor", moveCursor}});
+        events.warpPointer(QPointF(5, 5));
+        press(Tab);
+        releaseModifiers();
+        settle();
+        ASSERT_EQ(frontTitle(), "Inbox");
+        EXPECT_EQ(events.pointerLocation(), moveCursor ? inbox.frame().center() : QPointF(5, 5));
+        world.use([this] { settle(); });
+    }
 }
 
 TEST_F(WindowSwitcherTest, SleepBetweenHealthTicksEndsTheSession) {

@@ -1,5 +1,7 @@
 #include "platform/host/HostPreferences.h"
 
+#include "base/LYFileRefusals.h"
+#include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "platform/host/LYPropertyListFile.h"
 
@@ -13,6 +15,22 @@ constexpr qint64 LYPreferencesReadLimit = 16 * 1024 * 1024;
 std::optional<QVariantMap> HostPreferences::domain(const QString &name) {
     if (name.isEmpty() || name.contains('/'))
         return std::nullopt;
-    return LYReadPropertyListDictionary(LYPreferencesFolder() + "/" + name + ".plist",
-                                        LYPreferencesReadLimit);
+    const QString path = LYPreferencesFolder() + "/" + name + ".plist";
+    QByteArray bytes;
+    QString cause;
+    switch (LYReadBoundedFile(path, LYPreferencesReadLimit, &bytes, &cause)) {
+    case LYReadStatus::Missing:
+        return std::nullopt;
+    case LYReadStatus::Failed:
+        // The importing feature keeps its own text ("nothing found"); the
+        // run log says that the file was there and why it was not read.
+        LYReportFileRefusal(path, cause);
+        return std::nullopt;
+    case LYReadStatus::Read:
+        break;
+    }
+    std::optional<QVariantMap> values = LYPropertyListDictionary(bytes);
+    if (!values)
+        LYReportFileRefusal(path, QStringLiteral("不是顶层为字典的属性列表"));
+    return values;
 }

@@ -1,5 +1,7 @@
 #include "platform/host/LYAcquireInstance.h"
 
+#include "base/LYDataFileNames.h"
+#include "base/LYJsonFile.h"
 #include "base/LYOwnFolders.h"
 #include "base/LYPaths.h"
 #include "platform/host/LYHostInstanceChannel.h"
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -22,8 +23,8 @@ void writeError(const QString &text) {
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
 }
 
-LYInstanceLock unavailable(const QString &path, int code) {
-    writeError(path + ": " + QString::fromLocal8Bit(std::strerror(code)));
+LYInstanceLock unavailable(const char *attempt, const QString &path, int code) {
+    writeError(LYFileErrorText(QString::fromUtf8(attempt), path, LYSystemErrorText(code)));
     return LYInstanceLock::Unavailable;
 }
 
@@ -40,12 +41,12 @@ LYInstanceLock LYTakeInstanceLock() {
         writeError(error.description);
         return LYInstanceLock::Unavailable;
     }
-    const QString path = LYDataFile(QStringLiteral(".instance.lock"));
+    const QString path = LYDataFile(LYInstanceLockFileName);
     // O_CLOEXEC: the guardian is started from this executable and must never
     // inherit the lock, or quitting would not release it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        return unavailable(path, errno);
+        return unavailable("无法打开实例锁文件", path, errno);
     LYInstanceFD = fd;
 
     int result;
@@ -62,7 +63,7 @@ LYInstanceLock LYTakeInstanceLock() {
     const int code = errno;
     closeLockFile();
     if (code != EWOULDBLOCK)
-        return unavailable(path, code);
+        return unavailable("无法锁定实例锁文件", path, code);
     // The running instance shows itself and comes forward when it gets this.
     LYHostInstanceChannel().post(QStringLiteral("local.lanye.reopen"));
     return LYInstanceLock::HeldElsewhere;

@@ -161,7 +161,7 @@ class ScriptReader {
 
     void addDisplay(const SimJsonPlace &at, SimScriptEvent &event) {
         event.display.name = reader_.name(at["name"]);
-        event.display.bounds = reader_.frame(at["frame"]);
+        event.display.bounds = reader_.displayFrame(at["frame"]);
         if (!reader_.failed() && displays_.contains(event.display.name))
             reader_.fail(at["name"], QStringLiteral("已有同名的显示器"));
         displays_.insert(event.display.name, 1);

@@ -1,5 +1,6 @@
 #include "platform/sim/SimJsonDocument.h"
 
+#include "base/LYEchoedText.h"
 #include "base/LYJsonFile.h"
 
 #include <QJsonArray>
@@ -106,7 +107,8 @@ bool SimJsonDocument::parse(const QByteArray &bytes, const QString &kind, const 
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         *message = QStringLiteral("%1“%2”第 %3 行：不是有效的 JSON（%4）")
-                       .arg(kind, path, QString::number(lineAt(bytes, error.offset)), error.errorString());
+                       .arg(kind, LYEchoedText(path), QString::number(lineAt(bytes, error.offset)),
+                            error.errorString());
         return false;
     }
     root_ = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());

@@ -1,5 +1,6 @@
 #include "platform/sim/SimJsonReader.h"
 
+#include "base/LYEchoedText.h"
 #include "base/QLNumber.h"
 
 #include <QJsonArray>
@@ -11,6 +12,9 @@ namespace {
 
 // Coordinates beyond any desktop.
 constexpr int kLargest = 100000;
+// The desktop viewer draws the displays at their true size from the screen's
+// origin; no screen or drawing surface reaches further than this.
+constexpr int kDrawable = 16384;
 
 QString numberText(double value) {
     return QString::number(value, 'g', 10);
@@ -47,9 +51,11 @@ bool SimJsonReader::fail(const SimJsonPlace &at, const QString &what) {
     if (failed())
         return false;
     const QString place = SimJsonDocument::placeName(at.pointer);
-    message_ = QStringLiteral("%1“%2”第 %3 行，%4：%5")
-                   .arg(kind_, path_, QString::number(document_.line(at.pointer)),
-                        place.isEmpty() ? QStringLiteral("顶层") : place, what);
+    // Keys, names and the path come from the person's file and may hold
+    // control characters; the message shows them escaped.
+    message_ = LYEchoedText(QStringLiteral("%1“%2”第 %3 行，%4：%5")
+                                .arg(kind_, path_, QString::number(document_.line(at.pointer)),
+                                     place.isEmpty() ? QStringLiteral("顶层") : place, what));
     return false;
 }
 
@@ -152,6 +158,20 @@ QRectF SimJsonReader::frame(const SimJsonPlace &at) {
         return QRectF();
     }
     return QRectF((*n)[0], (*n)[1], (*n)[2], (*n)[3]);
+}
+
+QRectF SimJsonReader::displayFrame(const SimJsonPlace &at) {
+    const QRectF bounds = frame(at);
+    if (failed())
+        return bounds;
+    const QRectF drawable(-kDrawable, -kDrawable, 2 * kDrawable, 2 * kDrawable);
+    if (!drawable.contains(bounds)) {
+        fail(at, QStringLiteral("显示器的每条边都应在 -%1 到 %1 之间：桌面查看器按真实大小绘制显示器，"
+                                "更大的画不出来")
+                     .arg(kDrawable));
+        return QRectF();
+    }
+    return bounds;
 }
 
 QPointF SimJsonReader::point(const SimJsonPlace &at) {

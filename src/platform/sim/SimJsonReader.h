@@ -52,6 +52,8 @@ class SimJsonReader {
                    const std::optional<QString> &fallback = std::nullopt);
     // [x, y, width, height] with a positive width and height.
     QRectF frame(const SimJsonPlace &at);
+    // A frame that the desktop viewer can draw: every edge within ±16384.
+    QRectF displayFrame(const SimJsonPlace &at);
     // [x, y].
     QPointF point(const SimJsonPlace &at);
 

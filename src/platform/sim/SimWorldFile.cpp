@@ -56,7 +56,7 @@ class WorldReader {
             if (names.contains(display.spec.name))
                 reader_.fail(place["name"], QStringLiteral("与另一个显示器同名"));
             names << display.spec.name;
-            display.spec.bounds = reader_.frame(place["frame"]);
+            display.spec.bounds = reader_.displayFrame(place["frame"]);
             display.spec.uuid = reader_.name(place["uuid"], QString());
             display.spaces = reader_.integer(place["spaces"], 1, 16, 1);
             display.currentSpace = reader_.integer(place["currentSpace"], 1, display.spaces, 1);

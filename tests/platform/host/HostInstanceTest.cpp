@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
@@ -34,6 +37,12 @@ struct Outcome {
     QByteArray out;
     QByteArray err;
 };
+
+// The permission bits of path itself (a link is not followed); 0 when it is missing.
+mode_t modeOf(const QString &path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+}
 
 class HostInstanceTest : public ::testing::Test {
   protected:
@@ -150,10 +159,6 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
 // takes the lock makes them the user's alone and clears the temporary files
 // an interrupted write left behind. Links are not followed.
 TEST_F(HostInstanceTest, StartMakesTheProgramsFilesPrivate) {
-    const auto mode = [](const QString &path) {
-        struct stat info {};
-        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
-    };
     const QString outside = environment.root() + "/outside.json";
     const QString stale = LYDataFile(".layouts.json.tmp-Ab12Cd");
     LYWriteTestFile(LYDataFile("layouts.json"), "{}");
@@ -170,14 +175,40 @@ TEST_F(HostInstanceTest, StartMakesTheProgramsFilesPrivate) {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), looseMode), 0);
 
     EXPECT_EQ(run({"--import-manico"}).status, 1) << "no Manico here; the start is what counts";
-    EXPECT_EQ(mode(LYDataFolder()), 0700u);
-    EXPECT_EQ(mode(LYDataFile("layouts.json")), 0600u);
-    EXPECT_EQ(mode(LYDataFile(".instance.lock")), 0600u);
-    EXPECT_EQ(mode(LYConfigFolder()), 0700u);
-    EXPECT_EQ(mode(LYDefaultsFile()), 0600u);
-    EXPECT_EQ(mode(outside), 0644u) << "a link inside the folder is not followed";
+    EXPECT_EQ(modeOf(LYDataFolder()), 0700u);
+    EXPECT_EQ(modeOf(LYDataFile("layouts.json")), 0600u);
+    EXPECT_EQ(modeOf(LYDataFile(".instance.lock")), 0600u);
+    EXPECT_EQ(modeOf(LYConfigFolder()), 0700u);
+    EXPECT_EQ(modeOf(LYDefaultsFile()), 0600u);
+    EXPECT_EQ(modeOf(outside), 0644u) << "a link inside the folder is not followed";
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{}");
+}
+
+// The start only takes permissions away, and only from the program's own
+// files: a folder or file the user made read-only stays so, and the user's
+// own files in the folder (and their temporary files) are left alone.
+TEST_F(HostInstanceTest, StartOnlyTightensAndTouchesOnlyTheProgramsOwnFiles) {
+    LYWriteTestFile(LYDataFile(".instance.lock"), "");
+    LYWriteTestFile(LYDataFile("layouts.json"), "{}");
+    LYWriteTestFile(LYDataFile("switcher.json"), "{}");
+    LYWriteTestFile(LYDataFile("notes.txt"), "mine");
+    LYWriteTestFile(LYDataFile(".notes.txt.tmp-Ab12Cd"), "mine too");
+    const std::pair<QString, mode_t> modes[] = {
+        {LYDataFile(".instance.lock"), 0600},        {LYDataFile("layouts.json"), 0640},
+        {LYDataFile("switcher.json"), 0400},         {LYDataFile("notes.txt"), 0644},
+        {LYDataFile(".notes.txt.tmp-Ab12Cd"), 0644}, {LYDataFolder(), 0500},
+    };
+    for (const auto &[path, set] : modes)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), set), 0);
+
+    EXPECT_EQ(run({"--import-manico"}).status, 1) << "no Manico here; the start is what counts";
+    EXPECT_EQ(modeOf(LYDataFolder()), 0500u);
+    EXPECT_EQ(modeOf(LYDataFile("layouts.json")), 0600u);
+    EXPECT_EQ(modeOf(LYDataFile("switcher.json")), 0400u);
+    EXPECT_EQ(modeOf(LYDataFile("notes.txt")), 0644u);
+    EXPECT_EQ(modeOf(LYDataFile(".notes.txt.tmp-Ab12Cd")), 0644u);
+    ::chmod(QFile::encodeName(LYDataFolder()).constData(), 0700);
 }
 
 // The guardian is started from this executable: it must not inherit the lock,
@@ -233,10 +264,13 @@ TEST_F(HostInstanceTest, UnusableLockIsReportedAsAnError) {
         int status;
         QByteArray errorText;
     };
-    const QByteArray isAFolder = std::strerror(EISDIR);
+    // In the interface's language, naming the file and the cause.
+    const QByteArray isAFolder = QStringLiteral("无法打开实例锁文件“%1/data/岚页/.instance.lock”：是文件夹")
+                                     .arg(environment.root())
+                                     .toUtf8();
     const Case cases[] = {
         {"lock file cannot be opened", true, {}, 1, isAFolder},
-        {"data folder cannot be created", false, {}, 1, std::strerror(ENOTDIR)},
+        {"data folder cannot be created", false, {}, 1, "：路径中有一项不是文件夹"},
         {"import with the lock file unusable", true, {"--import-manico"}, 2, isAFolder},
     };
     for (const Case &c : cases) {
@@ -271,6 +305,60 @@ TEST_F(HostInstanceTest, TerminationSignalsEndThroughTheTerminationSequence) {
         EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
         EXPECT_EQ(instance.exitCode(), 0) << instanceOutput.toStdString();
         EXPECT_TRUE(QFile::exists(LYDataFile("layouts.json"))) << "the store is saved on the way out";
+    }
+}
+
+// A session ending or a service manager stopping the program while an alert
+// waits for its answer, at launch or later: the alert is answered as quitting
+// answers it (its cancelling button) and the program leaves through its
+// termination sequence.
+TEST_F(HostInstanceTest, TerminationSignalsEndTheProgramWhileAnAlertIsOpen) {
+    const struct {
+        const char *name;
+        QByteArray layouts;  // written before the start; empty: none
+        QStringList request; // a second launch's arguments once it runs; empty: none
+        QByteArray alert;
+        bool damaged;
+    } rows[] = {
+        {"an older file's upgrade notice",
+         R"({"schemaVersion": 1, "profiles": [], "settings": {}})",
+         {},
+         "提示：数据读取提示",
+         false},
+        {"a damaged file's notice", R"({"schemaVersion": 3})", {}, "提示：数据读取提示", true},
+        {"a link's confirmation", {}, {"lanye://storeall"}, "提示：执行外部布局请求？", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(LYDataFile("layouts.json"));
+        if (!row.layouts.isEmpty())
+            LYWriteTestFile(LYDataFile("layouts.json"), row.layouts);
+        QProcess instance;
+        instanceOutput.clear();
+        instance.setProcessEnvironment(environment.processEnvironment());
+        instance.setProcessChannelMode(QProcess::MergedChannels);
+        instance.start(LYProgramPath(), {});
+        if (!row.request.isEmpty()) {
+            ASSERT_TRUE(waitForLines(instance, "岚页已启动", 1)) << instanceOutput.toStdString();
+            EXPECT_EQ(run(row.request).status, 0);
+        }
+        ASSERT_TRUE(waitForLines(instance, row.alert, 1)) << instanceOutput.toStdString();
+
+        ASSERT_EQ(::kill(pid_t(instance.processId()), SIGTERM), 0);
+        const bool ended = instance.waitForFinished(60'000);
+        instanceOutput += instance.readAll();
+        if (!ended)
+            instance.kill();
+        ASSERT_TRUE(ended) << instanceOutput.toStdString();
+        EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
+        EXPECT_EQ(instance.exitCode(), 0);
+        EXPECT_EQ(instanceOutput.count("岚页已退出"), 1) << instanceOutput.toStdString();
+        const QByteArray after = LYReadTestFile(LYDataFile("layouts.json"));
+        if (row.damaged)
+            EXPECT_EQ(after, row.layouts) << "a file the store refused stays as it was";
+        else
+            EXPECT_EQ(QJsonDocument::fromJson(after).object().value("profiles"), QJsonArray())
+                << "saved on the way out; a confirmation answered no stores nothing";
     }
 }
 

@@ -10,7 +10,8 @@ TEST(LYHostBundleTest, ShipsAVersionAndAReadablePrivacyPolicy) {
     LYHostBundle bundle;
     const QVariantMap information = bundle.infoDictionary();
     EXPECT_FALSE(information.value(LYBundleShortVersionKey).toString().isEmpty());
-    // This build has no update feed: the controller says so and never asks the framework.
+    // The information list configures no update feed: were updates wanted, the
+    // controller would say so and never ask the framework.
     EXPECT_EQ(LYUpdateConfigurationIssue(information, true),
               QStringLiteral("更新服务尚未配置，请稍后再试。"));
 

@@ -8,6 +8,7 @@
 #include "support/LYTestFixture.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -58,11 +59,30 @@ TEST(SimWorldFileTest, AFaultyWorldIsRefusedNamingItsLineAndPlace) {
         {"a kept application the world has not",
          "{\"displays\": [" + display + "],\n\"dock\": {\"kept\": [\n\"com.example.gone\"]}}",
          "第 3 行，dock.kept[0]：世界里没有这个应用"},
+        // The viewer draws displays at their true size: 100000 × 100000 asked for 40 GB.
+        {"a display larger than can be drawn", "{\"displays\": [\n{\"frame\": [0, 0, 100000, 100000]}\n]}",
+         "第 2 行，displays[0].frame：显示器的每条边都应在 -16384 到 16384 之间"},
+        {"a display beyond what can be drawn",
+         "{\"displays\": [" + display + ",\n{\"name\": \"B\", \"frame\": [16000, 0, 1280, 800]}]}",
+         "第 2 行，displays[1].frame：显示器的每条边都应在 -16384 到 16384 之间"},
+        {"control characters in a key", "{\"displays\": [" + display + "],\n\"\\u0000x\\u001b[2J\\n\": 1}",
+         "第 2 行，\\u0000x\\u001B[2J\\n：未知的键“\\u0000x\\u001B[2J\\n”"},
     };
     for (const RefusedWorld &refused : cases) {
         const QString message = refusal(refused.text);
         EXPECT_TRUE(message.contains(refused.message)) << refused.fault << ": " << message.toStdString();
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(),
+                                 [](QChar c) { return c.category() == QChar::Other_Control; }))
+            << refused.fault << ": the message echoes a control character";
     }
+}
+
+TEST(SimWorldFileTest, DisplaysUpToTheDrawableEdgeAreAccepted) {
+    QString message;
+    EXPECT_TRUE(SimWorldFile::read(R"({"displays": [{"frame": [0, 0, 16384, 16384]},
+                                                   {"name": "Left", "frame": [-16384, -16384, 16384, 16384]}]})",
+                                   "w.json", &message))
+        << message.toStdString();
 }
 
 TEST(SimWorldFileTest, AMissingFileIsRefusedWithItsPath) {
