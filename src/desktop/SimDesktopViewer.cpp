@@ -423,11 +423,13 @@ bool SimDesktopViewer::event(QEvent *event) {
 }
 
 // The keyboard is held while the viewer has the focus, and while a panel of
-// the program opened over the desktop has it after the viewer.
+// the program opened over the desktop has it after the viewer. Qt's idea of
+// the focus may still lag behind the server's; its next change comes here
+// again.
 void SimDesktopViewer::followFocus() {
     QWindow *focus = QGuiApplication::focusWindow();
     const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
-                      (focus == windowHandle() || (holding_ && isPanel(focus)));
+                      (focus == windowHandle() || (holding_ && isPanel(focus))) && QYX11HasInputFocus(focus);
     setHolding(hold ? focus : nullptr);
 }
 

@@ -34,22 +34,24 @@ std::optional<QRect> QYAvailableScreenArea() {
 
 QRect QYPlaceWindowFrame(const QRect &wanted, const QSize &minimum, const QRect &available,
                          const QList<QRectF> &keepClear) {
-    const QSize size = wanted.size().boundedTo(available.size()).expandedTo(minimum);
-    const int xs[] = {within(wanted.x(), available.x(), size.width(), available.width()),
-                      within(available.x(), available.x(), size.width(), available.width()),
-                      within(available.right(), available.x(), size.width(), available.width())};
-    const int ys[] = {within(wanted.y(), available.y(), size.height(), available.height()),
-                      within(available.y(), available.y(), size.height(), available.height()),
-                      within(available.bottom(), available.y(), size.height(), available.height())};
-    QRect best(QPoint(xs[0], ys[0]), size);
-    double least = covered(best, keepClear);
-    for (int y : ys)
-        for (int x : xs) {
-            const QRect candidate(QPoint(x, y), size);
-            if (const double area = covered(candidate, keepClear); area < least) {
-                best = candidate;
-                least = area;
+    const QSize largest = wanted.size().boundedTo(available.size()).expandedTo(minimum);
+    QRect best;
+    double least = -1;
+    for (const QSize &size : {largest, minimum.boundedTo(largest)}) {
+        const int xs[] = {within(wanted.x(), available.x(), size.width(), available.width()),
+                          within(available.x(), available.x(), size.width(), available.width()),
+                          within(available.right(), available.x(), size.width(), available.width())};
+        const int ys[] = {within(wanted.y(), available.y(), size.height(), available.height()),
+                          within(available.y(), available.y(), size.height(), available.height()),
+                          within(available.bottom(), available.y(), size.height(), available.height())};
+        for (int y : ys)
+            for (int x : xs) {
+                const QRect candidate(QPoint(x, y), size);
+                if (const double area = covered(candidate, keepClear); least < 0 || area < least) {
+                    best = candidate;
+                    least = area;
+                }
             }
-        }
+    }
     return best;
 }

@@ -65,6 +65,15 @@ bool QYX11NeedsWindowShapes() {
     return owner && owner->owner == XCB_NONE;
 }
 
+bool QYX11HasInputFocus(QWindow *window) {
+    xcb_connection_t *x = connection();
+    if (!x)
+        return true;
+    const Owned<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
+    return focus && focus->focus == xcb_window_t(window->winId());
+}
+
 // The owner's windows still get their keys (owner events), so Qt keeps
 // routing keys to whichever window of the program has the focus.
 bool QYX11GrabKeyboard(QWindow *focus) {

@@ -16,11 +16,16 @@ void QYX11SkipTaskbar(QWidget *window);
 // manager, where translucent pixels show black.
 bool QYX11NeedsWindowShapes();
 
+// Whether the server's input focus is on the window: Qt's idea of the focus
+// lags behind the server's. True without X11, where Qt's idea is all there is.
+bool QYX11HasInputFocus(QWindow *window);
+
 // Takes every key of the display, as a virtual-machine viewer does: the
 // window manager's shortcuts no longer fire. Keys typed while one of the
 // program's windows has the focus still reach that window. `focus` is the
-// window that has the focus: X tells the window that grabs that the focus
-// came to it. Grabbing again moves the grab. False when the server refused
+// window that has the focus (QYX11HasInputFocus): X tells any other window
+// that grabs that the focus came to it, and Qt would believe it. Grabbing
+// again moves the grab. False when the server refused
 // (another client holds a grab).
 bool QYX11GrabKeyboard(QWindow *focus);
 void QYX11UngrabKeyboard();

@@ -35,9 +35,9 @@ TEST(WindowPlacementTest, AWindowOpensInsideTheAvailableAreaAndClearOfTheDockWhe
         << "larger than the area even at its least: its top left in the area's";
     const QRect centred(386, 182, 1148, 810);
     const QRect placed = QYPlaceWindowFrame(centred, kMinimum, large, dock);
-    EXPECT_EQ(placed.size(), centred.size());
     EXPECT_TRUE(large.contains(placed));
-    EXPECT_GE(placed.left(), 708) << "clear of the Dock's icons in the middle of their display";
+    EXPECT_GE(placed.left(), 736) << "clear of the Dock's icons in the middle of their display";
+    EXPECT_EQ(placed.size(), kMinimum) << "at its least size, which covers less of the Dock's band";
     EXPECT_EQ(QYPlaceWindowFrame(centred, kMinimum, large, {QRectF(2000, 0, 10, 10)}), centred)
         << "nothing to keep clear of where it is";
 }
