@@ -13,5 +13,6 @@ inline const QString LYFileRefusedNotification = QStringLiteral("local.lanye.fil
 QString LYFileRefusalText(const QString &path, const QString &cause);
 
 // Posts the notification on the default centre: at once on the main thread,
-// from any other thread on the main queue's next turn.
+// from any other thread on the main queue's next turn. The same file refused
+// for the same cause again is not told again in this process.
 void LYReportFileRefusal(const QString &path, const QString &cause);

@@ -306,7 +306,11 @@ bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString
     return writeThroughTemporary(path, bytes, Placement::Replace, 0600, message);
 }
 
-QString LYLinkTarget(const QString &path) {
+namespace {
+
+// What path names once every symbolic link at its end is followed (path
+// itself when it is no link); a link to nothing gives where the file would be.
+QString linkTarget(const QString &path) {
     // The kernel's own bound on a chain of links; a longer chain stays a link
     // and fails where it is used (ELOOP).
     constexpr int maximumHops = 40;
@@ -324,8 +328,10 @@ QString LYLinkTarget(const QString &path) {
     return current;
 }
 
+} // namespace
+
 bool LYWriteStoreFile(const QString &path, const QByteArray &bytes, QString *message) {
-    const QString target = LYLinkTarget(path);
+    const QString target = linkTarget(path);
     struct stat info {};
     if (::lstat(QFile::encodeName(target).constData(), &info) != 0) {
         if (errno != ENOENT) {
@@ -404,12 +410,6 @@ std::optional<QString> identicalBackup(const QString &folder, const QString &pre
 }
 
 } // namespace
-
-bool LYCopyFileExact(const QString &from, const QString &to, QString *message) {
-    QByteArray bytes;
-    return readForCopy(from, &bytes, message) &&
-           writeThroughTemporary(to, bytes, Placement::NewNameOnly, 0600, message);
-}
 
 bool LYBackUpFile(const QString &from, const QString &prefix, QString *backup, QString *message) {
     QByteArray bytes;

@@ -72,10 +72,6 @@ QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object);
 // the temporary file is removed; *message says why.
 bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message);
 
-// What path names once every symbolic link at its end is followed (path
-// itself when it is no link); a link to nothing gives where the file would be.
-QString LYLinkTarget(const QString &path);
-
 // Writes a settings store's own file as LYWriteFileAtomically does, but a
 // symbolic link at path is kept and its target replaced (the temporary file
 // beside the target). An existing target must be a regular file of the
@@ -87,16 +83,12 @@ bool LYWriteStoreFile(const QString &path, const QByteArray &bytes, QString *mes
 // (0700); folders that exist are left as they are.
 bool LYCreateFolders(const QString &path, QString *message);
 
-// Copies a file byte for byte to a new path, 0600, written as
-// LYWriteFileAtomically writes: the copy appears under its name only whole,
-// and never over an existing file.
-bool LYCopyFileExact(const QString &from, const QString &to, QString *message);
-
 // Keeps a byte copy of the file at from beside it, named prefix, a fresh UUID
-// string and ".json", written as LYCopyFileExact writes; when a file of that
-// family there already holds the same bytes, that one is the backup and
-// nothing is written (an interrupted operation that is run again keeps one
-// copy, not one per attempt). *backup names the backup.
+// string and ".json": 0600, written as LYWriteFileAtomically writes, so it
+// appears under its name only whole, and never over an existing file. When a
+// file of that family there already holds the same bytes, that one is the
+// backup and nothing is written (an interrupted operation that is run again
+// keeps one copy, not one per attempt). *backup names the backup.
 bool LYBackUpFile(const QString &from, const QString &prefix, QString *backup, QString *message);
 
 // Whether name is that of a temporary file the writes above use, which only a

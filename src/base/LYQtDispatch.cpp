@@ -24,11 +24,14 @@
 
 namespace {
 
-// Whole milliseconds until due, rounded up so that a Qt timer never fires
+// Whole milliseconds of a wait, rounded up so that a Qt timer never fires
 // before due; capped so that far dates re-arm instead of overflowing.
+int millisecondsOf(double wait) {
+    return static_cast<int>(std::clamp(std::ceil(wait * 1000.0), 0.0, double(1 << 30)));
+}
+
 int millisecondsUntil(double due) {
-    const double ms = std::ceil((due - LYQtDispatch::steadySeconds()) * 1000.0);
-    return static_cast<int>(std::clamp(ms, 0.0, double(1 << 30)));
+    return millisecondsOf(due - LYQtDispatch::steadySeconds());
 }
 
 // Main thread only.
@@ -92,7 +95,6 @@ class LYQtTimer final : public LYTimerBase {
         : LYTimerBase(interval, repeats, std::move(fn), tolerance, LYQtDispatch::steadySeconds()),
           armed_(std::move(armed)) {
         timer_.setSingleShot(true);
-        timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             if (now() < fireDate())
                 arm();
@@ -107,7 +109,9 @@ class LYQtTimer final : public LYTimerBase {
     double now() const override { return LYQtDispatch::steadySeconds(); }
 
     void arm() override {
-        timer_.start(millisecondsUntil(fireDate()));
+        const LYQtDispatch::Arming arming = LYQtDispatch::arming(fireDate() - now(), tolerance());
+        timer_.setTimerType(arming.type);
+        timer_.start(arming.milliseconds);
         if (auto armed = armed_.lock())
             armed->insert(shared_from_this());
     }
@@ -223,6 +227,16 @@ bool LYQtDispatch::onApplicationThread() {
 
 double LYQtDispatch::steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+LYQtDispatch::Arming LYQtDispatch::arming(double wait, double tolerance) {
+    const int precise = millisecondsOf(wait);
+    const int coarse = millisecondsOf(wait / 0.95);
+    // Qt's rounding of a coarse timer stays within a twentieth of its interval.
+    const double latest = double(coarse + coarse / 20);
+    if (coarse > 20 && coarse < 20000 && latest <= (std::max(wait, 0.0) + std::max(tolerance, 0.0)) * 1000.0)
+        return {Qt::CoarseTimer, coarse};
+    return {Qt::PreciseTimer, precise};
 }
 
 double LYQtDispatch::wallTime() const {

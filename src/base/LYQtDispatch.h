@@ -2,6 +2,7 @@
 
 #include "base/Dispatch.h"
 
+#include <Qt>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -11,8 +12,9 @@ class QObject;
 class QThreadPool;
 
 // The program's engine. The main queue is Qt's event loop on the application
-// object's thread; LYMainAfter and timers are precise Qt timers there, so they
-// also fire inside nested and modal loops. Each serial queue is one worker
+// object's thread; LYMainAfter and timers are Qt timers there, so they also
+// fire inside nested and modal loops: precise ones, or coarse ones where a
+// timer's tolerance lets the system gather wake-ups (see arming()). Each serial queue is one worker
 // thread; the global queue is a pool of threads of its own. The clocks are
 // real. Tests make their own instance to exercise real
 // threads.
@@ -47,6 +49,19 @@ class LYQtDispatch : public LYDispatchEngine {
     // LYMainSync hops from workers that main has not served yet.
     int waitingHops() const;
     static double steadySeconds();
+
+    // How a Qt timer is armed to fire `wait` seconds from now, never earlier
+    // and at most `tolerance` later. Qt's coarse timers fire up to 5 % of
+    // their interval early or late, so a coarse one is armed for the wait
+    // over 0.95 and serves when its latest firing stays within the
+    // tolerance; Qt makes intervals up to 20 ms precise and coarsens those
+    // of 20 s and more to whole seconds, so those stay precise here.
+    struct Arming {
+        Qt::TimerType type = Qt::PreciseTimer;
+        int milliseconds = 0;
+        bool operator==(const Arming &) const = default;
+    };
+    static Arming arming(double wait, double tolerance);
 
     struct Hops;
     using TimerSet = std::set<std::shared_ptr<LYTimerBase>>;

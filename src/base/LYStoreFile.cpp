@@ -8,20 +8,30 @@
 LYStoreFile::LYStoreFile(QString path, Rules rules, Validator valid)
     : path_(std::move(path)), rules_(rules), valid_(valid) {}
 
+namespace {
+
+// Why bytes are not a document of the store; empty when they are one.
+QString documentFault(const QByteArray &bytes, LYStoreFile::Validator valid, QJsonObject *document) {
+    QString parseError;
+    if (!LYParseJsonObject(bytes, document, &parseError))
+        return QStringLiteral("不是有效的 JSON（%1）").arg(parseError);
+    if (!valid(*document))
+        return QStringLiteral("内容不符合设置的格式");
+    return {};
+}
+
+} // namespace
+
 LYStoreFile::Load LYStoreFile::load(QJsonObject *document) {
     QByteArray bytes;
     QString cause;
     const LYReadStatus status = LYReadStoreFile(path_, rules_.maxBytes, &bytes, &cause);
     if (status == LYReadStatus::Missing)
         return Load::Missing;
-    QJsonObject parsed;
     if (status == LYReadStatus::Read) {
-        QString parseError;
-        if (!LYParseJsonObject(bytes, &parsed, &parseError))
-            cause = QStringLiteral("不是有效的 JSON（%1）").arg(parseError);
-        else if (!valid_(parsed))
-            cause = QStringLiteral("内容不符合设置的格式");
-        else {
+        QJsonObject parsed;
+        cause = documentFault(bytes, valid_, &parsed);
+        if (cause.isEmpty()) {
             *document = parsed;
             return Load::Loaded;
         }

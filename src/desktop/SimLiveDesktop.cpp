@@ -2,12 +2,16 @@
 
 #include "desktop/SimDesktopViewer.h"
 #include "desktop/SimScriptPlayer.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimStateDump.h"
+#include "platform/sim/SimSymbolicHotKeys.h"
 #include "platform/sim/SimWorldFile.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYWindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
+#include <algorithm>
 
 std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
     SimLiveSetup setup;
@@ -38,7 +42,7 @@ void SimLiveSetup::fitToScreen() {
     world.fitTo(QSizeF(available->x() + available->width(), available->y() + available->height()));
 }
 
-SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SymbolicHotKeys *symbolicHotKeys)
+SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbolicHotKeys *symbolicHotKeys)
     : desktop_(desktop), symbolicHotKeys_(symbolicHotKeys), input_(desktop),
       viewer_(std::make_unique<SimDesktopViewer>(input_)) {
     if (!setup.statePath.isEmpty())
@@ -55,6 +59,8 @@ SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, Symbolic
 
 SimLiveDesktop::~SimLiveDesktop() {
     QYSetShadesDrawnByDesktop(false);
+    if (trackEnd_)
+        trackEnd_->invalidate();
 }
 
 void SimLiveDesktop::play(std::function<void()> quit) {
@@ -64,12 +70,44 @@ void SimLiveDesktop::play(std::function<void()> quit) {
     player_->start();
 }
 
+quint64 SimLiveDesktop::changeCount() const {
+    return desktop_.changeCount() + (dump_ && symbolicHotKeys_ ? symbolicHotKeys_->changeCount() : 0);
+}
+
 void SimLiveDesktop::refresh() {
+    const quint64 changes = changeCount();
+    if (shownChanges_ == changes)
+        return;
+    // Counted before the read: a change made meanwhile on another thread is
+    // read again next time.
+    shownChanges_ = changes;
     SimWorldState state = SimWorldState::read(desktop_, dump_ ? symbolicHotKeys_ : nullptr);
+    awaitTrackEnd();
     if (shown_ == state)
         return;
     viewer_->follow(state);
     if (dump_)
         dump_->write(state);
     shown_ = std::move(state);
+}
+
+void SimLiveDesktop::awaitTrackEnd() {
+    const std::optional<double> endsAt = desktop_.mediaRemote().endsAt();
+    if (endsAt == trackEndsAt_)
+        return;
+    trackEndsAt_ = endsAt;
+    if (trackEnd_)
+        trackEnd_->invalidate();
+    trackEnd_.reset();
+    if (!endsAt)
+        return;
+    // A person reads the player's state to the second.
+    trackEnd_ = LYTimer::scheduled(
+        std::max(*endsAt - LYWallTime(), 0.0), false,
+        [this] {
+            trackEndsAt_.reset();
+            desktop_.mediaRemote().nowPlaying(); // stops the track, which counts as a change
+            refresh();
+        },
+        0.2);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Dispatch.h"
 #include "desktop/SimInput.h"
 #include "platform/sim/SimEventScript.h"
 #include "platform/sim/SimWorld.h"
@@ -13,7 +14,7 @@
 class SimDesktopViewer;
 class SimScriptPlayer;
 class SimStateDump;
-class SymbolicHotKeys;
+class SimSymbolicHotKeys;
 
 // What the environment asks of the simulated desktop at start.
 struct SimLiveSetup {
@@ -34,13 +35,16 @@ struct SimLiveSetup {
 
 // The simulated desktop made visible and drivable in the running program:
 // the viewer with live input, the state dump and the event script around a
-// desktop built from the setup's world. The viewer and the dump follow the
-// world each time the main loop has done its work and is about to wait, so
-// they cost nothing while nothing happens. Main thread only.
+// desktop built from the setup's world. Each time the main loop has done its
+// work and is about to wait, the viewer and the dump follow the world when
+// its change count (or that of this process's symbolic hot keys) moved, so
+// they cost nothing while nothing happens; the end of the playing track is
+// the one change that comes with time alone, and a timer waits for it.
+// Main thread only.
 class SimLiveDesktop {
   public:
     // Shows the viewer. symbolicHotKeys (may be null) are read for the dump.
-    SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SymbolicHotKeys *symbolicHotKeys);
+    SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbolicHotKeys *symbolicHotKeys);
     ~SimLiveDesktop();
     SimLiveDesktop(const SimLiveDesktop &) = delete;
     SimLiveDesktop &operator=(const SimLiveDesktop &) = delete;
@@ -52,11 +56,18 @@ class SimLiveDesktop {
     void refresh();
 
   private:
+    quint64 changeCount() const;
+    // Arms the timer for the end of the playing track, if any.
+    void awaitTrackEnd();
+
     SimDesktop &desktop_;
-    SymbolicHotKeys *symbolicHotKeys_;
+    SimSymbolicHotKeys *symbolicHotKeys_;
     SimInput input_;
     std::unique_ptr<SimDesktopViewer> viewer_;
     std::unique_ptr<SimStateDump> dump_;
     std::unique_ptr<SimScriptPlayer> player_;
     std::optional<SimWorldState> shown_;
+    std::optional<quint64> shownChanges_;
+    std::shared_ptr<LYTimer> trackEnd_;
+    std::optional<double> trackEndsAt_; // wall-clock time the timer waits for
 };

@@ -434,6 +434,28 @@ class QtDispatchTest : public ::testing::Test {
     LYQtDispatch engine;
 };
 
+// A timer is armed coarse where its tolerance covers the latest firing of a
+// coarse Qt timer (a twentieth of its interval, armed for the wait over
+// 0.95), and precise otherwise, never for less than the wait.
+TEST(QtDispatchArmingTest, TimersAreArmedCoarseWhereTheirToleranceAllows) {
+    using Arming = LYQtDispatch::Arming;
+    const struct {
+        double wait, tolerance;
+        Arming expected;
+    } cases[] = {
+        {0.15, 0.02, {Qt::CoarseTimer, 158}}, // the dimmer's fast cadence
+        {0.5, 0.1, {Qt::CoarseTimer, 527}},   // its slow cadence, 20 %
+        {2.0, 0.4, {Qt::CoarseTimer, 2106}},
+        {0.15, 0.01, {Qt::PreciseTimer, 150}}, // too little tolerance for a twentieth either way
+        {0.5, 0, {Qt::PreciseTimer, 500}},
+        {0.015, 0.01, {Qt::PreciseTimer, 15}}, // Qt makes short timers precise anyway
+        {30, 6, {Qt::PreciseTimer, 30000}},    // and long ones whole seconds
+        {-1, 0.5, {Qt::PreciseTimer, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LYQtDispatch::arming(c.wait, c.tolerance), c.expected) << c.wait << " " << c.tolerance;
+}
+
 TEST_F(QtDispatchTest, WorkerHopIsServedByTheEventLoop) {
     LYSerialQueue queue("local.lanye.operations");
     std::atomic<bool> finished = false;

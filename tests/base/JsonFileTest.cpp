@@ -1,4 +1,5 @@
 #include "base/LYJsonFile.h"
+#include "base/LYScopedUUIDSequence.h"
 #include "support/LYFileSizeLimit.h"
 
 #include <QDir>
@@ -93,16 +94,41 @@ TEST_F(JsonFileTest, OrderedWriterKeepsKeyOrderWithoutTrailingLineFeed) {
     EXPECT_EQ(LYPrettyJsonOrdered({{"imported", true}}), QByteArray("{\n    \"imported\": true\n}"));
 }
 
-TEST_F(JsonFileTest, CopyIsByteExactAndNeverOverwrites) {
+// A backup is a byte copy under a fresh name; the same bytes backed up again
+// (an interrupted operation run again) keep the one copy, and no backup ever
+// takes the name of another.
+TEST_F(JsonFileTest, BackupIsByteExactKeptOnceAndNeverOverwrites) {
     const QByteArray original("{ \"odd\" :\t1 }\r\n\xff");
     write("src.json", original);
+    QString backup;
     QString message;
-    ASSERT_TRUE(LYCopyFileExact(file("src.json"), file("backup.json"), &message));
-    QFile f(file("backup.json"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), original);
-    EXPECT_FALSE(LYCopyFileExact(file("src.json"), file("backup.json"), &message));
-    EXPECT_FALSE(LYCopyFileExact(file("absent.json"), file("other.json"), &message));
+    {
+        LYScopedUUIDSequence uuids;
+        ASSERT_TRUE(LYBackUpFile(file("src.json"), "backup-", &backup, &message));
+    }
+    EXPECT_EQ(backup, file("backup-" + LYScopedUUIDSequence::uuid(1) + ".json"));
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(backup), original);
+
+    QString again;
+    ASSERT_TRUE(LYBackUpFile(file("src.json"), "backup-", &again, &message));
+    EXPECT_EQ(again, backup);
+    EXPECT_EQ(QDir(dir.path()).entryList({"backup-*"}).size(), 1);
+
+    write("src.json", "changed");
+    {
+        LYScopedUUIDSequence uuids; // the first backup's name again
+        EXPECT_FALSE(LYBackUpFile(file("src.json"), "backup-", &again, &message));
+    }
+    EXPECT_EQ(bytes(backup), original);
+    ASSERT_TRUE(LYBackUpFile(file("src.json"), "backup-", &again, &message));
+    EXPECT_NE(again, backup);
+    EXPECT_EQ(bytes(again), "changed");
+
+    EXPECT_FALSE(LYBackUpFile(file("absent.json"), "backup-", &again, &message));
     EXPECT_FALSE(message.isEmpty());
 }
 
@@ -132,11 +158,15 @@ TEST_F(JsonFileTest, FailuresNameTheFileTheyConcern) {
         {"backup beyond the disk's room",
          [&](QString *m) {
              LYFileSizeLimit full(8);
-             return LYCopyFileExact(file("source.json"), file("backup.json"), m);
+             QString backup;
+             return LYBackUpFile(file("source.json"), "backup-", &backup, m);
          },
-         file("backup.json"), EFBIG},
+         file("backup-"), EFBIG},
         {"backup of a missing file",
-         [&](QString *m) { return LYCopyFileExact(file("absent.json"), file("backup.json"), m); },
+         [&](QString *m) {
+             QString backup;
+             return LYBackUpFile(file("absent.json"), "backup-", &backup, m);
+         },
          file("absent.json"), ENOENT},
     };
     for (const Case &c : cases) {

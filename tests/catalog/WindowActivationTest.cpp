@@ -2,7 +2,11 @@
 #include "catalog/CatalogFixture.h"
 #include "catalog/LYWindowError.h"
 #include "platform/Accessibility.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimWorldState.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QApplication>
@@ -98,6 +102,26 @@ TEST_F(WindowActivationTest, ExternalWindowIsAnnouncedFirstAndReportedOnlyOnceFo
     EXPECT_EQ(outcome->code(), 0);
     EXPECT_EQ(focusedWindow(notes), draft.number());
     EXPECT_EQ(desktop().windowOrder().front(), draft.number());
+}
+
+// A window on another Space is activated where it is: its display shows
+// that Space, and the change is announced.
+TEST_F(WindowActivationTest, AWindowOnAnotherSpaceIsShownThere) {
+    const quint32 display = SimWorldState::read(desktop()).displays.first().id;
+    const quint64 there = desktop().spaces().addSpace(display);
+    desktop().spaces().moveWindow(draft.number(), there);
+    int spaceNotices = 0;
+    LYPlatform().workspace().notificationCenter().addObserver(
+        LYWorkspaceActiveSpaceDidChange, nullptr, [&](const LYNotification &) { ++spaceNotices; });
+    const auto outcome = activate(item("Draft"));
+    settle();
+    EXPECT_EQ(outcome->code(), 0);
+    EXPECT_EQ(desktop().spaces().current(display), there);
+    EXPECT_EQ(spaceNotices, 1);
+    const QVariantList shown =
+        LYPlatform().windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first().toMap().value(LYWindowNumberKey).toUInt(), draft.number());
 }
 
 TEST_F(WindowActivationTest, MinimizedWindowOfAHiddenApplicationIsBroughtBack) {

@@ -82,7 +82,8 @@ TEST_F(SimDesktopViewerTest, DrawsTheOtherApplicationsWindowsInOrderAndLeavesThe
     EXPECT_EQ(image.pixelColor(900, 120), image.pixelColor(1150, 120))
         << "the program's window is a real one";
     const SimDock::Item icon = SimWorldState::read(desktop()).dockItems.at(0);
-    EXPECT_TRUE(near(image.pixelColor(icon.frame.center().toPoint()), kEditor)) << "the Dock's icon";
+    const QPoint besideItsInitial(int(icon.frame.left()) + 6, int(icon.frame.center().y()));
+    EXPECT_TRUE(near(image.pixelColor(besideItsInitial), kEditor)) << "the Dock's icon";
 
     desktop().session().lockScreen();
     EXPECT_LT(render().pixelColor(300, 200).lightness(), 60) << "a locked screen covers everything";

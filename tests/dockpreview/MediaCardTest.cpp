@@ -145,9 +145,9 @@ TEST_F(MediaCardTest, PlayerTextsStayPlainAndTheApplicationStandsInForWhatIsMiss
     build(untitled);
     EXPECT_EQ(part<QYLabel>("mediaTitle")->text(), "音乐");
     EXPECT_EQ(part<QYLabel>("mediaArtist")->text(), "");
-    // The running application's icon, scaled up into the square.
+    // The running application's icon, scaled up into the square (its colour beside its initial).
     EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().deviceIndependentSize(), QSizeF(90, 90));
-    EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().toImage().pixelColor(45, 45), QColor(Qt::red));
+    EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().toImage().pixelColor(12, 45), QColor(Qt::red));
 
     // A cover of the media wins over the icon, scaled into the square.
     untitled.insert(LYMediaArtworkKey, QImage(320, 160, QImage::Format_RGB32));

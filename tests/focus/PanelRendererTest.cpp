@@ -496,7 +496,9 @@ TEST_F(PanelRendererTest, TurnedOnAgainMidFadeItGoesOnFromWhatIsShown) {
     EXPECT_TRUE(external->isVisible());
     EXPECT_NEAR(external->alphaValue(), 0.65, 1e-6);
 
-    settle();
+    // The hand-off's closed panel is told as a window event, which outdates
+    // the read in flight; the fast timer reads again.
+    after(0.2);
     EXPECT_EQ(panels->panel(laptopShown()), laptop);
     EXPECT_NEAR(laptop->targetAlpha, 0.65, 1e-9);
 }

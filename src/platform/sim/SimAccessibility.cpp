@@ -214,10 +214,13 @@ int SimAccessibility::performAction(const LYAXElement &element, const QString &a
     if (window->ignoresWrites_)
         return LYAXErrorSuccess;
     // Raising orders the window to the front of its application without
-    // activating the application.
+    // activating the application; the frontmost one's display follows it to
+    // its Space.
     desktop_.bringToFrontLocked(window->number_);
     if (SimApplication *app = desktop_.runningLocked(window->pid_))
         desktop_.focusLocked(*app, window->number_);
+    if (desktop_.frontmostLocked() == window->pid_ && !window->minimized_)
+        desktop_.showSpaceOfLocked(*window);
     return LYAXErrorSuccess;
 }
 
@@ -500,7 +503,7 @@ int SimAccessibility::writeWindowLocked(SimWindow &window, const QString &attrib
         return LYAXErrorSuccess;
     const bool on = newValue.toBool();
     if (attribute == QLatin1String("AXMinimized")) {
-        window.minimized_ = on;
+        window.setMinimizedLocked(on);
     } else if (attribute == QLatin1String("AXFullScreen")) {
         desktop_.setFullScreenLocked(window, on);
     } else if (on) {

@@ -1,26 +1,41 @@
 #include "platform/sim/SimApplication.h"
 
+#include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimSpaces.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
     : desktop_(desktop), pid_(pid), bundleID_(spec.bundleID), name_(spec.name), path_(spec.path),
-      launchDate_(spec.launchDate), color_(colorOf(spec)), icon_(spec.hasIcon ? tileIcon(color_) : QImage()),
-      activationPolicy_(spec.activationPolicy), finishedLaunching_(spec.finishedLaunching) {}
+      launchDate_(spec.launchDate), color_(colorOf(spec)),
+      icon_(spec.hasIcon ? tileIcon(color_, spec.name) : QImage()), activationPolicy_(spec.activationPolicy),
+      finishedLaunching_(spec.finishedLaunching) {}
 
-// A rounded tile of the application's colour: recognisable, and honest about
-// being no real artwork.
-QImage SimApplication::tileIcon(const QColor &color) {
+// A rounded tile of the application's colour with its initial: recognisable,
+// and honest about being no real artwork.
+QImage SimApplication::tileIcon(const QColor &color, const QString &name) {
     QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(3, 3, 58, 58), 13, 13);
+    const QRectF tile(3, 3, 58, 58);
+    painter.drawRoundedRect(tile, 13, 13);
+    // The first character, surrogate pairs kept whole; letters need the fonts
+    // of a graphical application, which a command-line mode does not start.
+    const QString initial = name.left(name.size() > 1 && name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+    if (initial.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return icon;
+    QFont font = painter.font();
+    font.setPixelSize(34);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(color.lightnessF() > 0.6 ? QColor(40, 40, 40) : QColor(Qt::white));
+    painter.drawText(tile, Qt::AlignCenter, initial);
     return icon;
 }
 
@@ -41,6 +56,7 @@ SimWindow &SimApplication::addWindow(const SimWindowSpec &spec) {
     SimWindow &added = *window;
     desktop_.windows_[number] = std::move(window);
     windows_.push_back(number);
+    desktop_.windowNoticeLocked(LYWindowEventCreated, number);
     desktop_.spaces_->windowOpenedLocked(added, spec.everySpace);
     desktop_.bringToFrontLocked(number);
     if (spec.accessible)
@@ -82,6 +98,7 @@ void SimApplication::setActivationPolicy(LYActivationPolicy policy) {
     auto guard = desktop_.lock();
     activationPolicy_ = policy;
     ++desktop_.applicationChanges_;
+    desktop_.changedLocked();
 }
 
 void SimApplication::hide() {
@@ -100,6 +117,7 @@ void SimApplication::finishLaunching() {
         return;
     finishedLaunching_ = true;
     ++desktop_.applicationChanges_;
+    desktop_.changedLocked();
     desktop_.postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, *this);
 }
 

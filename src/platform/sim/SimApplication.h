@@ -73,8 +73,9 @@ class SimApplication {
     // Spies: Accessibility writes of an application attribute.
     int writeCount(const QString &attribute) const;
 
-    // The icon of an application in this world: a tile of its colour.
-    static QImage tileIcon(const QColor &color);
+    // The icon of an application in this world: a tile of its colour with
+    // the first letter of its name (none for an empty name).
+    static QImage tileIcon(const QColor &color, const QString &name = {});
     // The colour of an application launched from spec.
     static QColor colorOf(const SimApplicationSpec &spec);
 

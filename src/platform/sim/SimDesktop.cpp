@@ -1,6 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include "base/Dispatch.h"
+#include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAXObserver.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAlerts.h"
@@ -51,6 +52,8 @@ SimDesktop::SimDesktop()
                            .name = QStringLiteral("岚页"),
                            .launchDate = LYWallTime(),
                            .activationPolicy = LYActivationPolicy::Accessory}));
+    byPID_[ownPID_] = applications_.back().get();
+    byBundleID_.insert(QStringLiteral("local.lanye.mac"), applications_.back().get());
     // The system's switcher, then the hot keys, see the key events that the taps let through.
     systemSwitcher_ = std::make_unique<SimSystemSwitcher>();
     eventTap_->setHotKeyRoute(
@@ -62,6 +65,11 @@ SimDesktop::SimDesktop()
         auto guard = lock();
         dock_->pointerMovedLocked(location);
     });
+}
+
+quint64 SimDesktop::changeCount() const {
+    return changes_.load(std::memory_order_relaxed) + eventTap_->changeCount() + hotKeys_->changeCount() +
+           session_->changeCount() + mediaRemote_->changeCount();
 }
 
 // Keys go to the frontmost application, pointer events to the front window under the pointer.
@@ -180,8 +188,11 @@ bool SimDesktop::orderWindowBelow(quint32 number, quint32 relativeTo) {
     auto guard = lock();
     if (number == relativeTo || !windowLocked(number) || !windowLocked(relativeTo))
         return false;
+    if (orderIndexLocked(number) == orderIndexLocked(relativeTo) + 1)
+        return true;
     std::erase(order_, number);
     order_.insert(std::find(order_.begin(), order_.end(), relativeTo) + 1, number);
+    orderChangedLocked(number);
     return true;
 }
 
@@ -239,6 +250,7 @@ void SimDesktop::removeDisplay(quint32 id) {
     if (mainDisplay_ == id)
         mainDisplay_ = displays_.empty() ? 0 : displays_.front().id;
     spaces_->displayRemovedLocked(id);
+    spacesNoticeLocked(LYSpaceEventChanged);
     normalizeOriginLocked();
     screenParametersChangedLocked();
 }
@@ -319,6 +331,7 @@ void SimDesktop::normalizeOriginLocked() {
 }
 
 void SimDesktop::screenParametersChangedLocked() {
+    changedLocked();
     postLocked(&LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification, {});
 }
 
@@ -351,7 +364,11 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
     bundles_->install(filled.path, filled.bundleID, filled.name);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     ++applicationChanges_;
+    changedLocked();
     SimApplication &app = *applications_.back();
+    byPID_[app.pid_] = &app;
+    if (!byBundleID_.contains(app.bundleID_))
+        byBundleID_.insert(app.bundleID_, &app);
     if (app.finishedLaunching_)
         postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
     return app;
@@ -404,10 +421,12 @@ QList<quint32> SimDesktop::windowOrder() const {
 }
 
 SimApplication *SimDesktop::runningLocked(qint32 pid) const {
-    for (const auto &app : applications_)
-        if (app->pid_ == pid && !app->terminated_)
-            return app.get();
-    return nullptr;
+    auto it = byPID_.find(pid);
+    return it == byPID_.end() || it->second->terminated_ ? nullptr : it->second;
+}
+
+SimApplication *SimDesktop::runningLocked(const QString &bundleID) const {
+    return byBundleID_.value(bundleID);
 }
 
 SimWindow *SimDesktop::windowLocked(quint32 number) const {
@@ -421,25 +440,98 @@ bool SimDesktop::onScreenLocked(const SimWindow &window) const {
 }
 
 void SimDesktop::bringToFrontLocked(quint32 number) {
-    std::erase(order_, number);
     const int level = windows_.at(number)->layer_;
-    const auto band = std::find_if(order_.begin(), order_.end(), [this, level](quint32 other) {
-        return windows_.at(other)->layer_ <= level;
-    });
-    order_.insert(band, number);
+    const auto above = [this, level](quint32 other) { return windows_.at(other)->layer_ > level; };
+    if (const auto at = std::find(order_.begin(), order_.end(), number); at != order_.end()) {
+        if (std::all_of(order_.begin(), at, above))
+            return; // already in front of its band
+        order_.erase(at);
+    }
+    order_.insert(std::find_if_not(order_.begin(), order_.end(), above), number);
+    orderChangedLocked(number);
+}
+
+void SimDesktop::orderChangedLocked(quint32 number) {
+    orderIndexStale_ = true;
+    windowNoticeLocked(LYWindowEventReordered, number);
+}
+
+std::size_t SimDesktop::orderIndexLocked(quint32 window) const {
+    if (orderIndexStale_) {
+        orderIndex_.clear();
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            orderIndex_[order_[i]] = i;
+        orderIndexStale_ = false;
+    }
+    auto it = orderIndex_.find(window);
+    return it == orderIndex_.end() ? order_.size() : it->second;
+}
+
+void SimDesktop::windowNoticeLocked(quint32 eventNumber, quint32 window) {
+    changedLocked();
+    windowServerEvents_->windowChanged(eventNumber, window);
+}
+
+void SimDesktop::membershipNoticeLocked(quint32 eventNumber, quint32 window, quint64 space) {
+    changedLocked();
+    windowServerEvents_->membershipChanged(eventNumber, space, window);
+}
+
+void SimDesktop::spaceChangedLocked(quint32 window, quint64 left, quint64 joined) {
+    if (left == joined)
+        return;
+    membershipNoticeLocked(LYWindowEventLeftSpace, window, left);
+    membershipNoticeLocked(LYWindowEventJoinedSpace, window, joined);
+}
+
+void SimDesktop::spacesNoticeLocked(quint32 eventNumber) {
+    changedLocked();
+    windowServerEvents_->spacesChanged(eventNumber);
 }
 
 void SimDesktop::activateLocked(SimApplication &app) {
+    const SimWindow *main = windowLocked(app.mainWindow_);
+    const bool anyInView = std::any_of(app.windows_.begin(), app.windows_.end(), [this](quint32 number) {
+        const SimWindow *window = windowLocked(number);
+        return window && !window->minimized_ && spaces_->inViewLocked(window->space_);
+    });
+    if (main && !main->minimized_ && !anyInView)
+        showSpaceOfLocked(*main);
+    makeFrontmostLocked(app);
+}
+
+void SimDesktop::makeFrontmostLocked(SimApplication &app) {
     if (app.hidden_)
         setHiddenLocked(app, false);
     if (app.mainWindow_)
         bringToFrontLocked(app.mainWindow_);
+    std::erase(activations_, app.pid_);
+    activations_.insert(activations_.begin(), app.pid_);
     if (frontmostPID_ == app.pid_)
         return;
     if (app.pid_ == ownPID_)
         postLocked(&LYNotificationCenter::defaultCenter(), LYApplicationWillBecomeActiveNotification, {});
     frontmostPID_ = app.pid_;
+    changedLocked();
     postApplicationNoticeLocked(LYWorkspaceDidActivateApplication, app);
+}
+
+void SimDesktop::activateNextLocked(qint32 leaving) {
+    frontmostPID_ = 0;
+    changedLocked();
+    for (qint32 pid : activations_) {
+        SimApplication *next = runningLocked(pid);
+        if (pid != leaving && next && !next->hidden_ &&
+            next->activationPolicy_ != LYActivationPolicy::Prohibited) {
+            makeFrontmostLocked(*next);
+            return;
+        }
+    }
+}
+
+void SimDesktop::showSpaceOfLocked(const SimWindow &window) {
+    if (window.space_ && !spaces_->inViewLocked(window.space_))
+        spaces_->makeCurrentLocked(window.space_);
 }
 
 void SimDesktop::requestActivationLocked(SimApplication &app) {
@@ -466,24 +558,42 @@ void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
         return;
     app.hidden_ = hidden;
     ++applicationChanges_;
-    if (hidden && frontmostPID_ == app.pid_)
-        frontmostPID_ = 0;
+    changedLocked();
+    for (quint32 number : app.windows_)
+        if (const SimWindow *window = windowLocked(number); window && !window->minimized_)
+            windowNoticeLocked(hidden ? LYWindowEventHidden : LYWindowEventShown, number);
     postApplicationNoticeLocked(hidden ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication,
                                 app);
+    if (hidden && frontmostPID_ == app.pid_)
+        activateNextLocked(app.pid_);
 }
 
 void SimDesktop::terminateLocked(SimApplication &app) {
     app.terminated_ = true;
     ++applicationChanges_;
+    changedLocked();
+    if (byBundleID_.value(app.bundleID_) == &app) {
+        byBundleID_.remove(app.bundleID_);
+        for (const auto &other : applications_)
+            if (!other->terminated_ && other->bundleID_ == app.bundleID_ &&
+                !byBundleID_.contains(app.bundleID_))
+                byBundleID_.insert(app.bundleID_, other.get());
+    }
     for (quint32 number : app.windows_) {
         SimWindow &window = *windows_.at(number);
+        if (window.closed_)
+            continue;
         window.closed_ = true;
         std::erase(order_, number);
+        orderIndexStale_ = true;
         spaces_->exitFullScreenLocked(window);
+        windowNoticeLocked(LYWindowEventClosed, number);
+        membershipNoticeLocked(LYWindowEventLeftSpace, number, window.space_);
     }
-    if (frontmostPID_ == app.pid_)
-        frontmostPID_ = 0;
+    std::erase(activations_, app.pid_);
     postApplicationNoticeLocked(LYWorkspaceDidTerminateApplication, app);
+    if (frontmostPID_ == app.pid_)
+        activateNextLocked(app.pid_);
 }
 
 void SimDesktop::focusLocked(SimApplication &app, quint32 window) {
@@ -491,6 +601,8 @@ void SimDesktop::focusLocked(SimApplication &app, quint32 window) {
     const bool mainChanged = app.mainWindow_ != window;
     app.focusedWindow_ = window;
     app.mainWindow_ = window;
+    if (focusChanged)
+        changedLocked();
     const LYAXElement element = SimAccessibility::applicationElementFor(app.pid_);
     if (focusChanged)
         notifyObserversLocked(element, QStringLiteral("AXFocusedWindowChanged"));
@@ -505,16 +617,18 @@ void SimDesktop::setFullScreenLocked(SimWindow &window, bool on) {
         return;
     window.settleLocked();
     window.fullScreen_ = on;
+    const QRectF before = window.frame_;
     if (!on) {
         window.frame_ = window.frameBeforeFullScreen_;
         spaces_->exitFullScreenLocked(window);
-        return;
+    } else {
+        window.frameBeforeFullScreen_ = window.frame_;
+        const SimDisplay *best = displayLocked(spaces_->displayForFrameLocked(window.frame_));
+        if (best)
+            window.frame_ = best->bounds;
+        spaces_->enterFullScreenLocked(window, best ? best->id : 0);
     }
-    window.frameBeforeFullScreen_ = window.frame_;
-    const SimDisplay *best = displayLocked(spaces_->displayForFrameLocked(window.frame_));
-    if (best)
-        window.frame_ = best->bounds;
-    spaces_->enterFullScreenLocked(window, best ? best->id : 0);
+    window.frameChangedLocked(before);
 }
 
 // ---- permissions and session

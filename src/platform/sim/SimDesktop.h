@@ -10,8 +10,10 @@
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWindowPicture.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,7 +115,17 @@ class SimDesktop {
     void failActiveDisplayList(int error);
     int completedDisplayConfigurations() const;
 
-    // Applications.
+    // Counts every change a person could see: of the displays, windows,
+    // applications and Dock, and of the pointer, held modifiers, screen lock,
+    // registered hot keys and player. Any thread.
+    quint64 changeCount() const;
+
+    // Applications. An application that is asked to come forward (activate,
+    // the user clicking it, a raised window of the frontmost application)
+    // takes its display to the Space of the window it brings forward when
+    // that window is not in view; so does an activation when none of the
+    // application's windows is in view. Hiding or quitting the frontmost
+    // application makes the next one in the order of activation frontmost.
     SimApplication &launchApplication(const SimApplicationSpec &spec);
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
@@ -189,12 +201,33 @@ class SimDesktop {
     void postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo);
     void postApplicationNoticeLocked(const QString &name, const SimApplication &app);
     SimApplication *runningLocked(qint32 pid) const;
+    // The first running application with the bundle identifier, in launch order.
+    SimApplication *runningLocked(const QString &bundleID) const;
     SimWindow *windowLocked(quint32 number) const;
+    // The world changed in a way a person could see.
+    void changedLocked() { changes_.fetch_add(1, std::memory_order_relaxed); }
+    // Tells the window server's subscribers; the world changed.
+    void windowNoticeLocked(quint32 eventNumber, quint32 window);
+    void membershipNoticeLocked(quint32 eventNumber, quint32 window, quint64 space);
+    // The window left one Space for another (0: every Space).
+    void spaceChangedLocked(quint32 window, quint64 left, quint64 joined);
+    void spacesNoticeLocked(quint32 eventNumber);
+    // Where the window stands in the window order (front to back); the open
+    // windows only.
+    std::size_t orderIndexLocked(quint32 window) const;
     // In the current Space of its display (or in every Space), not minimized,
     // and its application running and not hidden.
     bool onScreenLocked(const SimWindow &window) const;
     void bringToFrontLocked(quint32 number); // to the front of its level's band
+    void orderChangedLocked(quint32 number);
+    // A requested activation: the display follows the application (see above).
     void activateLocked(SimApplication &app);
+    // Frontmost, its main window in front, the Space as it is.
+    void makeFrontmostLocked(SimApplication &app);
+    // The frontmost application went away: the next in the order of activation comes forward.
+    void activateNextLocked(qint32 leaving);
+    // Makes the window's Space current on its display.
+    void showSpaceOfLocked(const SimWindow &window);
     // An activation the workspace accepted: at once, or once the application's delay has passed.
     void requestActivationLocked(SimApplication &app);
     // The frontmost process after applying an activation that fell due (lazily, as late writes).
@@ -219,9 +252,16 @@ class SimDesktop {
     int displayListError_ = 0;
     int completedConfigurations_ = 0;
 
-    std::vector<std::unique_ptr<SimApplication>> applications_;       // launch order, quit ones too
+    std::vector<std::unique_ptr<SimApplication>> applications_; // launch order, quit ones too
+    std::unordered_map<qint32, SimApplication *> byPID_;        // quit ones too
+    QHash<QString, SimApplication *> byBundleID_;               // the first running one of each identifier
     std::unordered_map<quint32, std::unique_ptr<SimWindow>> windows_; // closed ones too
     std::vector<quint32> order_;                                      // front to back, open windows only
+    // Positions in order_, made again on first use after the order changed.
+    mutable std::unordered_map<quint32, std::size_t> orderIndex_;
+    mutable bool orderIndexStale_ = true;
+    std::vector<qint32> activations_; // most recently activated first
+    std::atomic<quint64> changes_ = 0;
     qint32 ownPID_ = 0;
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;

@@ -4,6 +4,7 @@
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 
@@ -26,6 +27,7 @@ void SimDock::show(SimDockOrientation orientation, const QList<SimApplicationSpe
     shown_ = true;
     orientation_ = orientation;
     kept_ = kept;
+    desktop_.changedLocked();
     // Where launching puts an application without a path.
     for (SimApplicationSpec &app : kept_)
         if (app.path.isEmpty())
@@ -43,10 +45,8 @@ qint32 SimDock::processIdentifier() const {
 }
 
 qint32 SimDock::processLocked() const {
-    for (const auto &app : desktop_.applications_)
-        if (!app->terminated_ && app->bundleID_ == kDockBundleID)
-            return app->pid_;
-    return 0;
+    const SimApplication *dock = desktop_.runningLocked(kDockBundleID);
+    return dock ? dock->pid_ : 0;
 }
 
 std::optional<QVariantMap> SimDock::windowRowLocked() const {
@@ -224,26 +224,20 @@ QList<SimDock::Item> SimDock::itemsLocked() const {
     QList<Item> items;
     if (!shown_)
         return items;
-    const auto runningWith = [this](const QString &bundleID) -> const SimApplication * {
-        for (const auto &app : desktop_.applications_)
-            if (!app->terminated_ && app->bundleID_ == bundleID)
-                return app.get();
-        return nullptr;
-    };
-    for (const SimApplicationSpec &app : kept_)
+    QSet<QString> kept;
+    for (const SimApplicationSpec &app : kept_) {
+        kept.insert(app.bundleID);
         items << Item{app.bundleID,
                       app.name,
                       app.path,
                       SimApplication::colorOf(app),
-                      runningWith(app.bundleID) != nullptr,
+                      desktop_.runningLocked(app.bundleID) != nullptr,
                       {}};
-    for (const auto &app : desktop_.applications_) {
-        const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const SimApplicationSpec &spec) {
-            return spec.bundleID == app->bundleID_;
-        });
-        if (!app->terminated_ && !kept && app->activationPolicy_ == LYActivationPolicy::Regular)
-            items << Item{app->bundleID_, app->name_, app->path_, app->color_, true, {}};
     }
+    for (const auto &app : desktop_.applications_)
+        if (!app->terminated_ && !kept.contains(app->bundleID_) &&
+            app->activationPolicy_ == LYActivationPolicy::Regular)
+            items << Item{app->bundleID_, app->name_, app->path_, app->color_, true, {}};
     const QRectF band = frameLocked(items.size());
     const bool across = orientation_ == SimDockOrientation::Bottom;
     for (qsizetype i = 0; i < items.size(); ++i) {

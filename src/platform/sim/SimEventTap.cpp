@@ -3,6 +3,7 @@
 #include "base/Dispatch.h"
 #include "base/LYRunLoop.h"
 
+#include <atomic>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -37,7 +38,8 @@ struct SimEventTap::State {
     bool enablingRefused = false;
     quint64 flags = 0;
     QPointF pointer;
-    std::set<qint64> buttons; // held now
+    std::atomic<quint64> changes = 0; // of the pointer and the held modifiers
+    std::set<qint64> buttons;         // held now
     std::optional<double> lastKeyDown;
     std::function<bool(const InputEvent &)> hotKeyRoute;
     std::function<bool(const InputEvent &)> ownWindowRoute;
@@ -52,6 +54,12 @@ struct SimEventTap::State {
     QList<InputEvent> delivered;
     int missed = 0;
     std::vector<Change> history;
+
+    void setFlags(quint64 held) {
+        if (flags != held)
+            ++changes;
+        flags = held;
+    }
 
     static bool live(const Tap &tap) { return tap.valid && tap.enabled && (tap.onLoop || onOwnLoop(tap)); }
     static bool onOwnLoop(const Tap &tap) { return !tap.ownLoop.expired(); }
@@ -74,6 +82,8 @@ struct SimEventTap::State {
     }
 
     void movePointer(const QPointF &location) {
+        if (pointer != location)
+            ++changes;
         pointer = location;
         if (pointerObserver)
             pointerObserver(location);
@@ -366,14 +376,18 @@ void SimEventTap::setEnablingRefused(bool refused) {
 }
 
 void SimEventTap::setModifierFlags(quint64 flags) {
-    state_->flags = flags;
+    state_->setFlags(flags);
+}
+
+quint64 SimEventTap::changeCount() const {
+    return state_->changes;
 }
 
 std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     if (event.timestamp == 0)
         event.timestamp = quint64(LYUptime() * 1e9);
     if (isKeyboard(event.type))
-        state_->flags = event.flags;
+        state_->setFlags(event.flags);
     else
         state_->movePointer(event.location);
     recordButtonsAndKeys(*state_, event);

@@ -45,6 +45,8 @@ class SimEventTap : public EventTap {
     void setEnablingRefused(bool refused);
     // Sets the held modifiers directly; injected keyboard events also set them.
     void setModifierFlags(quint64 flags);
+    // Counts the moves of the pointer and the changes of the held modifiers.
+    quint64 changeCount() const;
     // Moves the pointer; injected pointer events move it too.
     void setPointerLocation(const QPointF &location);
     // Sees every event the taps let through before the applications do; true

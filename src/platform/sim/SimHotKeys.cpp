@@ -34,12 +34,16 @@ LYOSStatus SimHotKeys::registerHotKey(quint32 keyCode, quint32 modifiers, LYHotK
         return LYEventHotKeyExistsErr;
     *ref = nextRef_++;
     registrations_[*ref] = Registration{keyCode, modifiers, hotKeyID, target};
+    ++changes_;
     return LYNoErr;
 }
 
 LYOSStatus SimHotKeys::unregisterHotKey(HotKeyRef ref) {
     ++unregisterCalls_;
-    return registrations_.erase(ref) ? LYNoErr : LYParamErr;
+    if (!registrations_.erase(ref))
+        return LYParamErr;
+    ++changes_;
+    return LYNoErr;
 }
 
 std::optional<LYOSStatus> SimHotKeys::press(quint32 keyCode, quint32 modifiers) {

@@ -3,6 +3,7 @@
 #include "platform/HotKeys.h"
 #include "platform/InputEvent.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ class SimHotKeys : public HotKeys {
     int handlerCount(LYHotKeyTarget target) const;
     int registerCalls() const { return registerCalls_; }
     int unregisterCalls() const { return unregisterCalls_; }
+    // Counts the registrations and unregistrations that took effect.
+    quint64 changeCount() const { return changes_; }
 
   private:
     struct InstalledHandler {
@@ -77,4 +80,5 @@ class SimHotKeys : public HotKeys {
     quint64 nextRef_ = 1;
     int registerCalls_ = 0;
     int unregisterCalls_ = 0;
+    std::atomic<quint64> changes_ = 0;
 };

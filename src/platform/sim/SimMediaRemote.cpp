@@ -1,8 +1,10 @@
 #include "platform/sim/SimMediaRemote.h"
 
 #include "base/Dispatch.h"
+#include "base/QLNumber.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +18,26 @@ const QString TimestampKey = QStringLiteral("kMRMediaRemoteNowPlayingInfoTimesta
 
 QDateTime wallClockNow() {
     return QDateTime::fromMSecsSinceEpoch(qint64(LYWallTime() * 1000), Qt::UTC);
+}
+
+std::optional<double> numberAt(const QVariantMap &info, const QString &key) {
+    const QVariant value = info.value(key);
+    return QLNumber(value) ? std::optional(value.toDouble()) : std::nullopt;
+}
+
+// The track's clock as the information states it.
+struct TrackClock {
+    double duration = 0, elapsed = 0, rate = 0, stamped = 0; // stamped: wall-clock seconds
+};
+
+std::optional<TrackClock> clockOf(const QVariantMap &info) {
+    const std::optional<double> duration = numberAt(info, DurationKey);
+    const std::optional<double> elapsed = numberAt(info, ElapsedKey);
+    const std::optional<double> rate = numberAt(info, RateKey);
+    const QVariant stamp = info.value(TimestampKey);
+    if (!duration || !elapsed || !rate || stamp.metaType() != QMetaType::fromType<QDateTime>())
+        return std::nullopt;
+    return TrackClock{*duration, *elapsed, *rate, double(stamp.toDateTime().toMSecsSinceEpoch()) / 1000};
 }
 
 } // namespace
@@ -50,6 +72,41 @@ bool SimMediaRemote::has(LYMediaRemoteFunction function) {
     return loaded_ && !missing_.contains(function);
 }
 
+std::optional<double> SimMediaRemote::positionLocked() const {
+    if (!nowPlaying_.info)
+        return std::nullopt;
+    const std::optional<TrackClock> clock = clockOf(*nowPlaying_.info);
+    if (!clock)
+        return std::nullopt;
+    double position = clock->elapsed;
+    if (nowPlaying_.playing)
+        position += clock->rate * std::max(LYWallTime() - clock->stamped, 0.0);
+    return clock->duration > 0 ? std::min(position, clock->duration) : position;
+}
+
+void SimMediaRemote::restampLocked(double position, bool playing) {
+    nowPlaying_.playing = playing;
+    nowPlaying_.info->insert(ElapsedKey, position);
+    nowPlaying_.info->insert(RateKey, playing ? 1.0 : 0.0);
+    nowPlaying_.info->insert(TimestampKey, wallClockNow());
+    ++changes_;
+}
+
+void SimMediaRemote::settleLocked() {
+    const std::optional<double> ends = endsAtLocked();
+    if (ends && LYWallTime() >= *ends)
+        restampLocked(clockOf(*nowPlaying_.info)->duration, false);
+}
+
+std::optional<double> SimMediaRemote::endsAtLocked() const {
+    if (!nowPlaying_.playing || !nowPlaying_.info)
+        return std::nullopt;
+    const std::optional<TrackClock> clock = clockOf(*nowPlaying_.info);
+    if (!clock || clock->duration <= 0 || clock->rate <= 0)
+        return std::nullopt;
+    return clock->stamped + std::max(clock->duration - clock->elapsed, 0.0) / clock->rate;
+}
+
 void SimMediaRemote::call(LYMediaRemoteFunction function, const Answering &answering) {
     std::function<void(LYMediaRemoteFunction)> observer;
     {
@@ -65,6 +122,7 @@ void SimMediaRemote::call(LYMediaRemoteFunction function, const Answering &answe
     Mode mode;
     {
         std::lock_guard lock(mutex_);
+        settleLocked();
         deliver = answering(nowPlaying_);
         mode = modes_[function];
         if (mode.answer == Answer::Never) {
@@ -106,8 +164,18 @@ bool SimMediaRemote::sendCommand(int command) {
     commands_.append(command);
     if (!acceptsCommands_)
         return false;
-    if (command == LYMediaRemoteCommandTogglePlayPause)
+    if (command != LYMediaRemoteCommandTogglePlayPause)
+        return true;
+    settleLocked();
+    const std::optional<double> position = positionLocked();
+    if (!position) {
         nowPlaying_.playing = !nowPlaying_.playing;
+        ++changes_;
+        return true;
+    }
+    const double duration = clockOf(*nowPlaying_.info)->duration;
+    const bool ended = duration > 0 && *position >= duration;
+    restampLocked(nowPlaying_.playing || !ended ? *position : 0, !nowPlaying_.playing);
     return true;
 }
 
@@ -119,6 +187,7 @@ void SimMediaRemote::setElapsedTime(double seconds) {
     if (nowPlaying_.info) {
         nowPlaying_.info->insert(ElapsedKey, seconds);
         nowPlaying_.info->insert(TimestampKey, wallClockNow());
+        ++changes_;
     }
 }
 
@@ -132,6 +201,7 @@ void SimMediaRemote::reset() {
     {
         std::lock_guard lock(mutex_);
         nowPlaying_ = {};
+        ++changes_;
         loaded_ = true;
         acceptsCommands_ = true;
         missing_.clear();
@@ -147,6 +217,7 @@ void SimMediaRemote::reset() {
 void SimMediaRemote::setNowPlaying(const SimNowPlaying &nowPlaying) {
     std::lock_guard lock(mutex_);
     nowPlaying_ = nowPlaying;
+    ++changes_;
 }
 
 void SimMediaRemote::setAnswer(Answer answer, double delay) {
@@ -192,9 +263,20 @@ void SimMediaRemote::setCallObserver(std::function<void(LYMediaRemoteFunction)> 
     callObserver_ = std::move(observer);
 }
 
-SimNowPlaying SimMediaRemote::nowPlaying() const {
+SimNowPlaying SimMediaRemote::nowPlaying() {
     std::lock_guard lock(mutex_);
+    settleLocked();
     return nowPlaying_;
+}
+
+quint64 SimMediaRemote::changeCount() const {
+    std::lock_guard lock(mutex_);
+    return changes_;
+}
+
+std::optional<double> SimMediaRemote::endsAt() const {
+    std::lock_guard lock(mutex_);
+    return endsAtLocked();
 }
 
 int SimMediaRemote::calls(LYMediaRemoteFunction function) const {

@@ -30,6 +30,12 @@ QVariantMap SimNowPlayingClient(const QString &bundleIdentifier, const QString &
 // them go, remove functions, and watch the calls and commands. An answer
 // carries the state at the time of its call; it owns what it delivers, so it
 // may outlive the service. Any thread.
+//
+// The player keeps time as a player does, on the wall clock from the
+// information's elapsed time, timestamp and rate: a pause keeps the position
+// played, play goes on from there (from the start once the track has ended),
+// and playback stops at the end of the track. Information without numeric
+// duration, elapsed time and rate, or without a timestamp, is left as given.
 class SimMediaRemote : public MediaRemote {
   public:
     enum class Answer { Now, Late, Never };
@@ -65,7 +71,13 @@ class SimMediaRemote : public MediaRemote {
     void setCallObserver(std::function<void(LYMediaRemoteFunction)> observer);
 
     // --- observation ---
-    SimNowPlaying nowPlaying() const;
+    // What plays now; a track that played to its end has stopped.
+    SimNowPlaying nowPlaying();
+    // Counts the changes of what plays (set, commanded, ended).
+    quint64 changeCount() const;
+    // The wall-clock time at which the playing track ends; none while
+    // nothing plays to a known end.
+    std::optional<double> endsAt() const;
     int calls(LYMediaRemoteFunction function) const;
     int callCount() const; // all get functions
     int waitingCalls() const;
@@ -83,9 +95,16 @@ class SimMediaRemote : public MediaRemote {
     // Counts the call, lets the observer act, and delivers the answer by the
     // function's mode.
     void call(LYMediaRemoteFunction function, const Answering &answering);
+    // Stops the track that has played to its end. Under the mutex, as the next two.
+    void settleLocked();
+    std::optional<double> positionLocked() const;
+    // Playing from the position, or paused there: the clock starts anew.
+    void restampLocked(double position, bool playing);
+    std::optional<double> endsAtLocked() const;
 
     mutable std::recursive_mutex mutex_;
     SimNowPlaying nowPlaying_;
+    quint64 changes_ = 0;
     bool loaded_ = true;
     bool acceptsCommands_ = true;
     std::set<LYMediaRemoteFunction> missing_;

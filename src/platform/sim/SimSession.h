@@ -19,10 +19,14 @@ class SimSession : public Session {
     bool reduceMotion() override { return reduceMotion_; }
 
     // --- steering ---
-    void lockScreen() { locked_ = true; }
+    void lockScreen() {
+        locked_ = true;
+        ++changes_;
+    }
     void unlockScreen() {
         locked_ = false;
         lockAt_.reset();
+        ++changes_;
     }
     // The screen locks once this uptime has come (seen by the next read), so
     // a test can lock it in the middle of work that waits on a queue.
@@ -40,6 +44,9 @@ class SimSession : public Session {
     // Posts nothing; SimDesktop::setReduceMotion also posts the notice.
     void setReduceMotion(bool on) { reduceMotion_ = on; }
 
+    // Counts the locks and unlocks.
+    quint64 changeCount() const { return changes_; }
+
   private:
     bool readable_ = true;
     bool onConsole_ = true;
@@ -50,4 +57,5 @@ class SimSession : public Session {
     quint32 realUserID_ = DefaultUserID;
     bool secureInput_ = false;
     bool reduceMotion_ = false;
+    quint64 changes_ = 0;
 };

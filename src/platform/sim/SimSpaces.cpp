@@ -1,5 +1,6 @@
 #include "platform/sim/SimSpaces.h"
 
+#include "platform/WindowServerEvents.h"
 #include "platform/sim/SimDesktop.h"
 
 #include <QVariantMap>
@@ -59,13 +60,19 @@ void SimSpaces::moveWindow(quint32 window, quint64 space) {
     auto guard = desktop_.lock();
     SimWindow *found = desktop_.windowLocked(window);
     if (found && (space == 0 || findLocked(space)))
-        found->space_ = space;
+        moveLocked(*found, space);
+}
+
+void SimSpaces::moveLocked(const SimWindow &window, quint64 space) {
+    const quint64 left = window.space_;
+    window.space_ = space;
+    desktop_.spaceChangedLocked(window.number_, left, space);
 }
 
 void SimSpaces::setInEverySpace(quint32 window, bool every) {
     auto guard = desktop_.lock();
     if (SimWindow *found = desktop_.windowLocked(window))
-        windowOpenedLocked(*found, every);
+        moveLocked(*found, every ? 0 : currentLocked(displayForFrameLocked(found->frame_)));
 }
 
 const SimSpaces::Space *SimSpaces::findLocked(quint64 id) const {
@@ -83,6 +90,7 @@ quint64 SimSpaces::addLocked(quint32 display, bool fullScreen) {
     const quint64 id = nextSpace_++;
     spaces_.push_back(
         Space{id, display, fullScreen, fullScreen ? LYSpaceTypeFullScreen : LYSpaceTypeDesktop});
+    desktop_.spacesNoticeLocked(LYSpaceEventChanged);
     return id;
 }
 
@@ -91,6 +99,11 @@ void SimSpaces::makeCurrentLocked(quint64 space) {
     if (!found || currentLocked(found->display) == space)
         return;
     current_[found->display] = space;
+    activeSpaceChangedLocked();
+}
+
+void SimSpaces::activeSpaceChangedLocked() {
+    desktop_.spacesNoticeLocked(LYSpaceEventActiveChanged);
     desktop_.postLocked(&desktop_.workspaceCenter_, LYWorkspaceActiveSpaceDidChange, {});
 }
 
@@ -120,7 +133,7 @@ void SimSpaces::displayRemovedLocked(quint32 display) {
     for (auto &[number, window] : desktop_.windows_) {
         const Space *space = findLocked(window->space_);
         if (space && space->display == display)
-            window->space_ = gathering;
+            moveLocked(*window, gathering);
     }
     std::erase_if(spaces_, [display](const Space &space) { return space.display == display; });
     current_.erase(display);
@@ -128,6 +141,7 @@ void SimSpaces::displayRemovedLocked(quint32 display) {
 
 void SimSpaces::windowOpenedLocked(SimWindow &window, bool everySpace) {
     window.space_ = everySpace ? 0 : currentLocked(displayForFrameLocked(window.frame_));
+    desktop_.membershipNoticeLocked(LYWindowEventJoinedSpace, window.number_, window.space_);
 }
 
 // A window dragged onto another display joins that display's current Space.
@@ -137,14 +151,14 @@ void SimSpaces::windowMovedLocked(const SimWindow &window) {
         return;
     const quint32 display = displayForFrameLocked(window.frame_);
     if (display && display != space->display)
-        window.space_ = currentLocked(display);
+        moveLocked(window, currentLocked(display));
 }
 
 void SimSpaces::enterFullScreenLocked(SimWindow &window, quint32 display) {
     window.spaceBeforeFullScreen_ = window.space_;
     if (!display)
         return;
-    window.space_ = addLocked(display, true);
+    moveLocked(window, addLocked(display, true));
     makeCurrentLocked(window.space_);
 }
 
@@ -160,13 +174,17 @@ void SimSpaces::exitFullScreenLocked(SimWindow &window) {
     quint64 back = window.spaceBeforeFullScreen_;
     if (back && !findLocked(back))
         back = spaces(display).value(0);
-    window.space_ = back;
+    if (window.closed_)
+        window.space_ = back; // a closed window has left its Space already
+    else
+        moveLocked(window, back);
     std::erase_if(spaces_, [fullScreenSpace](const Space &space) { return space.id == fullScreenSpace; });
+    desktop_.spacesNoticeLocked(LYSpaceEventChanged);
     if (!wasCurrent)
         return;
     const Space *returned = findLocked(back);
     current_[display] = returned && returned->display == display ? back : spaces(display).value(0);
-    desktop_.postLocked(&desktop_.workspaceCenter_, LYWorkspaceActiveSpaceDidChange, {});
+    activeSpaceChangedLocked();
 }
 
 bool SimSpaces::available() {
@@ -288,7 +306,7 @@ void SimSpaces::addWindowsToSpaces(qint32, const QList<quint32> &windows, const 
         return;
     for (quint32 number : windows)
         if (SimWindow *window = desktop_.windowLocked(number); window && window->pid_ == desktop_.ownPID_)
-            window->space_ = spaces.first();
+            moveLocked(*window, spaces.first());
 }
 
 // A window of the simulation is in exactly one Space (or in all), which

@@ -17,7 +17,9 @@ class SimWindow;
 // (Space 0). A window is opened in the current Space of the display holding
 // most of it, and follows its frame to another display's current Space. A
 // full-screen window owns a Space of its own, made current while it lasts.
-// Every change of a current Space posts the workspace's active-Space notice.
+// Every change of a current Space posts the workspace's active-Space notice
+// and the window server's; a window joining or leaving a Space, and Spaces
+// coming and going, are told to the window server too.
 // A window opened while there is no display belongs to every Space.
 //
 // As the Spaces service it answers the topology (a display without a UUID is
@@ -92,6 +94,8 @@ class SimSpaces : public Spaces {
     quint64 currentLocked(quint32 display) const;
     quint64 addLocked(quint32 display, bool fullScreen);
     void makeCurrentLocked(quint64 space);
+    void activeSpaceChangedLocked(); // tells the window server and the workspace
+    void moveLocked(const SimWindow &window, quint64 space);
     // The display holding most of the frame, else the main display; 0 without displays.
     quint32 displayForFrameLocked(const QRectF &frame) const;
     // Whether a window of this Space is in view: every Space, or the current one of its display.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -54,20 +55,44 @@ void SimSymbolicHotKeys::setEnabled(int hotKey, bool enabled) {
         return;
     {
         const StoreLock lock(storePath_ + QStringLiteral(".lock"));
-        QJsonObject store = readStore();
+        // Under the lock another process's change must be seen, whatever the stamp says.
+        QJsonObject store = readFile();
         store.insert(QString::number(hotKey), enabled);
         if (!LYWriteFileAtomically(storePath_, LYPrettyJson(store), &message))
             return;
     }
+    ++changes_;
     if (onSet)
         onSet(hotKey, enabled);
 }
 
-QJsonObject SimSymbolicHotKeys::readStore() const {
+QJsonObject SimSymbolicHotKeys::readStore() {
+    const Stamp now = stamp();
+    std::lock_guard guard(mutex_);
+    if (cachedStamp_ != now) {
+        cached_ = now.exists ? readFile() : QJsonObject();
+        cachedStamp_ = now;
+    }
+    return cached_;
+}
+
+QJsonObject SimSymbolicHotKeys::readFile() const {
     QByteArray bytes;
     QString message;
     QJsonObject store;
     if (LYReadBoundedFile(storePath_, LYStoreLimit, &bytes, &message) == LYReadStatus::Read)
         LYParseJsonObject(bytes, &store, &message);
     return store;
+}
+
+SimSymbolicHotKeys::Stamp SimSymbolicHotKeys::stamp() const {
+    struct stat status {};
+    if (::stat(QFile::encodeName(storePath_).constData(), &status) != 0)
+        return {};
+    return {true,
+            quint64(status.st_dev),
+            quint64(status.st_ino),
+            qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec),
+            qint64(status.st_mtim.tv_nsec)};
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 // The simulated desktop's symbolic hot keys. They belong to the user's
 // session, not to one process, and the guardian process must be able to give
@@ -14,9 +16,11 @@
 // by default in the state folder (~/.local/state/岚页/simulated-desktop/
 // symbolic-hotkeys.json, below a test's temporary home in tests). A number
 // the file does not hold, or a file that cannot be read, is enabled, as the
-// system's own shortcuts are. Every call reads the file afresh; a change
-// rewrites it atomically under an exclusive lock on a lock file beside it,
-// so two processes changing it at once lose nothing.
+// system's own shortcuts are. A read opens the file only when it changed
+// since the last read (its identity, size or modification time differ), so
+// another process's change is seen at the next call; a change rewrites it
+// atomically under an exclusive lock on a lock file beside it, so two
+// processes changing it at once lose nothing.
 class SimSymbolicHotKeys : public SymbolicHotKeys {
   public:
     explicit SimSymbolicHotKeys(QString storePath = defaultStorePath());
@@ -33,13 +37,31 @@ class SimSymbolicHotKeys : public SymbolicHotKeys {
     void setRefusesChanges(bool refuses) { refusesChanges_ = refuses; }
     // Runs after each change this process made, on the caller's thread.
     std::function<void(int hotKey, bool enabled)> onSet;
+    // Counts the changes this process made.
+    quint64 changeCount() const { return changes_; }
 
     const QString &storePath() const { return storePath_; }
 
   private:
-    QJsonObject readStore() const;
+    // What stat() tells of the file; equal stamps: unchanged, as far as a
+    // reader can tell without opening it.
+    struct Stamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+
+    // The file's content, read again only when its stamp changed.
+    QJsonObject readStore();
+    QJsonObject readFile() const;
+    Stamp stamp() const;
 
     QString storePath_;
+    std::mutex mutex_; // the cache below
+    std::optional<Stamp> cachedStamp_;
+    QJsonObject cached_;
+    std::atomic<quint64> changes_ = 0;
     std::atomic<bool> available_ = true;
     std::atomic<bool> refusesChanges_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/sim/SimWindow.h"
 
 #include "base/Dispatch.h"
+#include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimSpaces.h"
@@ -27,18 +28,29 @@ QRectF SimWindow::frame() const {
 void SimWindow::setFrame(const QRectF &frame) {
     auto guard = desktop_.lock();
     pending_.clear();
+    const QRectF before = frame_;
     frame_ = frame;
-    desktop_.spaces_->windowMovedLocked(*this);
+    frameChangedLocked(before);
 }
 
 void SimWindow::setTitle(const QString &title) {
     auto guard = desktop_.lock();
+    if (title_ != title)
+        desktop_.changedLocked();
     title_ = title;
 }
 
 void SimWindow::setMinimized(bool minimized) {
     auto guard = desktop_.lock();
+    setMinimizedLocked(minimized);
+}
+
+void SimWindow::setMinimizedLocked(bool minimized) {
+    if (minimized_ == minimized)
+        return;
     minimized_ = minimized;
+    if (!closed_)
+        desktop_.windowNoticeLocked(minimized ? LYWindowEventHidden : LYWindowEventShown, number_);
 }
 
 void SimWindow::setFullScreen(bool fullScreen) {
@@ -72,9 +84,14 @@ void SimWindow::raise() {
 
 void SimWindow::close() {
     auto guard = desktop_.lock();
+    if (closed_)
+        return;
     closed_ = true;
     std::erase(desktop_.order_, number_);
+    desktop_.orderIndexStale_ = true;
     desktop_.spaces_->exitFullScreenLocked(*this);
+    desktop_.windowNoticeLocked(LYWindowEventClosed, number_);
+    desktop_.membershipNoticeLocked(LYWindowEventLeftSpace, number_, space_);
     SimApplication *app = desktop_.runningLocked(pid_);
     if (!app || app->focusedWindow_ != number_)
         return;
@@ -92,6 +109,8 @@ int SimWindow::level() const {
 
 void SimWindow::setLevel(int level) {
     auto guard = desktop_.lock();
+    if (layer_ != level)
+        desktop_.changedLocked();
     layer_ = level;
     if (!closed_)
         desktop_.bringToFrontLocked(number_);
@@ -99,6 +118,8 @@ void SimWindow::setLevel(int level) {
 
 void SimWindow::setAlpha(double alpha) {
     auto guard = desktop_.lock();
+    if (alpha_ != alpha)
+        desktop_.changedLocked();
     alpha_ = alpha;
 }
 
@@ -109,6 +130,8 @@ void SimWindow::setSharingState(int state) {
 
 void SimWindow::setIgnoresMouseEvents(bool ignores) {
     auto guard = desktop_.lock();
+    if (ignoresMouseEvents_ != ignores)
+        desktop_.changedLocked();
     ignoresMouseEvents_ = ignores;
 }
 
@@ -168,6 +191,7 @@ void SimWindow::settleLocked() const {
                                      [now](const PendingWrite &write) { return write.due <= now; });
     if (due == pending_.begin())
         return;
+    const QRectF before = frame_;
     for (auto it = pending_.begin(); it != due; ++it) {
         if (it->position)
             frame_.moveTopLeft(*it->position);
@@ -175,6 +199,20 @@ void SimWindow::settleLocked() const {
             frame_.setSize(*it->size);
     }
     pending_.erase(pending_.begin(), due);
+    frameChangedLocked(before);
+}
+
+void SimWindow::geometryNoticeLocked(const QRectF &before) const {
+    if (closed_)
+        return;
+    if (frame_.topLeft() != before.topLeft())
+        desktop_.windowNoticeLocked(LYWindowEventMoved, number_);
+    if (frame_.size() != before.size())
+        desktop_.windowNoticeLocked(LYWindowEventResized, number_);
+}
+
+void SimWindow::frameChangedLocked(const QRectF &before) const {
+    geometryNoticeLocked(before);
     desktop_.spaces_->windowMovedLocked(*this);
 }
 
@@ -194,9 +232,10 @@ void SimWindow::writeFrameLocked(std::optional<QPointF> position, std::optional<
         return;
     }
     settleLocked();
+    const QRectF before = frame_;
     if (position)
         frame_.moveTopLeft(*position);
     if (size)
         frame_.setSize(*size);
-    desktop_.spaces_->windowMovedLocked(*this);
+    frameChangedLocked(before);
 }

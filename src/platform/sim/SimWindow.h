@@ -90,6 +90,11 @@ class SimWindow {
     void settleLocked() const;
     QSizeF constrainedLocked(const QSizeF &size) const;
     void writeFrameLocked(std::optional<QPointF> position, std::optional<QSizeF> size);
+    void setMinimizedLocked(bool minimized);
+    // Tells the window server of a frame that moved or changed size since before.
+    void geometryNoticeLocked(const QRectF &before) const;
+    // The same, and the window follows its frame to another display's Space.
+    void frameChangedLocked(const QRectF &before) const;
 
     SimDesktop &desktop_;
     qint32 pid_;

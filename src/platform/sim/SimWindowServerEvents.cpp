@@ -1,6 +1,7 @@
 #include "platform/sim/SimWindowServerEvents.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 bool SimWindowServerEvents::available() {
     std::lock_guard guard(mutex_);
@@ -31,6 +32,8 @@ int SimWindowServerEvents::requestNotificationsForWindows(qint32 connection, con
         return kRefused;
     ++requests_;
     watched_ = QList<quint32>(windows, windows + count);
+    watchedSorted_.assign(watched_.begin(), watched_.end());
+    std::sort(watchedSorted_.begin(), watchedSorted_.end());
     return 0;
 }
 
@@ -53,11 +56,30 @@ void SimWindowServerEvents::sendWithoutPayload(quint32 eventNumber) {
     send(eventNumber, QByteArray());
 }
 
-QByteArray SimWindowServerEvents::payloadFor(quint32 eventNumber, quint32 window) {
+QByteArray SimWindowServerEvents::payloadFor(quint32 eventNumber, quint32 window, quint64 space) {
     const bool membership = eventNumber == LYWindowEventJoinedSpace || eventNumber == LYWindowEventLeftSpace;
     QByteArray bytes(membership ? 12 : 4, '\0');
+    if (membership)
+        qToLittleEndian(space, bytes.data());
     qToLittleEndian(window, bytes.data() + (membership ? 8 : 0));
     return bytes;
+}
+
+void SimWindowServerEvents::windowChanged(quint32 eventNumber, quint32 window) {
+    {
+        std::lock_guard guard(mutex_);
+        if (!std::binary_search(watchedSorted_.begin(), watchedSorted_.end(), window))
+            return;
+    }
+    sendForWindow(eventNumber, window);
+}
+
+void SimWindowServerEvents::membershipChanged(quint32 eventNumber, quint64 space, quint32 window) {
+    send(eventNumber, payloadFor(eventNumber, window, space));
+}
+
+void SimWindowServerEvents::spacesChanged(quint32 eventNumber) {
+    sendForWindow(eventNumber, 0);
 }
 
 void SimWindowServerEvents::setAvailable(bool available) {

@@ -7,11 +7,15 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
-// The window server's connection notices, sent by the test: send() calls the
+// The window server's connection notices. The simulated desktop sends its own
+// changes as the window server does, on the thread that made the change:
+// window notices (life-cycle, geometry, order) only for the windows of the
+// last accepted request; Space membership notices for every window; Space
+// changes with window 0. A test sends any notice with send(), which calls the
 // procedures registered for the event number on the caller's thread, with the
-// payload's bytes as given (missing or short ones too), as the window server
-// does from its own threads. The sim sends nothing by itself. Thread-safe.
+// payload's bytes as given (missing or short ones too). Thread-safe.
 class SimWindowServerEvents : public WindowServerEvents {
   public:
     bool available() override;
@@ -31,11 +35,20 @@ class SimWindowServerEvents : public WindowServerEvents {
     // No payload at all (a null pointer with length 0).
     void sendWithoutPayload(quint32 eventNumber);
     // The payload the event's kind carries for a window: the number as 4
-    // little-endian bytes, at bytes 8 to 11 of 12 for Space membership.
-    static QByteArray payloadFor(quint32 eventNumber, quint32 window);
+    // little-endian bytes; for Space membership the Space's 8 bytes, then the
+    // window's.
+    static QByteArray payloadFor(quint32 eventNumber, quint32 window, quint64 space = 0);
     void sendForWindow(quint32 eventNumber, quint32 window) {
         send(eventNumber, payloadFor(eventNumber, window));
     }
+
+    // --- the desktop's own notices (any thread) ---
+    // A window's life-cycle, geometry or order changed: sent when it is watched.
+    void windowChanged(quint32 eventNumber, quint32 window);
+    // A window joined or left a Space (0: every Space).
+    void membershipChanged(quint32 eventNumber, quint64 space, quint32 window);
+    // The Spaces or the current one of a display changed.
+    void spacesChanged(quint32 eventNumber);
 
     void setAvailable(bool available);
     // Refuses the registration of this event number (0: none).
@@ -54,5 +67,6 @@ class SimWindowServerEvents : public WindowServerEvents {
     bool refuseRequests_ = false;
     QList<std::pair<quint32, LYConnectionNotifyProc>> registrations_;
     QList<quint32> watched_;
+    std::vector<quint32> watchedSorted_; // for the desktop's notices
     int requests_ = 0;
 };

@@ -85,11 +85,10 @@ QString SimWorkspace::urlForApplication(const QString &bundleIdentifier) {
     auto guard = desktop_.lock();
     if (bundleIdentifier.isEmpty())
         return {};
-    for (const auto &app : desktop_.applications_)
-        if (!app->terminated_ && app->bundleID_ == bundleIdentifier)
-            return app->path_;
-    for (const auto &[path, spec] : installed_)
-        if (spec.bundleID == bundleIdentifier)
+    if (const SimApplication *app = desktop_.runningLocked(bundleIdentifier))
+        return app->path_;
+    for (const auto &[path, installed] : installed_)
+        if (installed.spec.bundleID == bundleIdentifier)
             return path;
     return {};
 }
@@ -109,7 +108,7 @@ void SimWorkspace::openApplication(const QString &path,
         else if (running)
             desktop_.activateLocked(*running);
         else if (const auto bundle = installed_.find(path); bundle != installed_.end())
-            desktop_.activateLocked(desktop_.launchApplication(bundle->second));
+            desktop_.activateLocked(launchLocked(bundle->second));
         else
             error = QStringLiteral("找不到应用程序“%1”。").arg(path);
     }
@@ -118,13 +117,38 @@ void SimWorkspace::openApplication(const QString &path,
         LYMainAsync([completion = std::move(completion), error] { completion(error); });
 }
 
-void SimWorkspace::installApplication(const SimApplicationSpec &spec) {
+void SimWorkspace::installApplication(const SimApplicationSpec &spec,
+                                      std::optional<QList<SimWindowSpec>> windowsAtLaunch) {
     auto guard = desktop_.lock();
     SimApplicationSpec filled = spec;
     if (filled.path.isEmpty())
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
-    installed_[filled.path] = filled;
+    installed_[filled.path] = Installed{filled, std::move(windowsAtLaunch)};
     desktop_.bundles_->install(filled.path, filled.bundleID, filled.name);
+}
+
+SimApplication &SimWorkspace::launchLocked(const Installed &installed) {
+    SimApplication &app = desktop_.launchApplication(installed.spec);
+    if (installed.windowsAtLaunch) {
+        for (const SimWindowSpec &window : *installed.windowsAtLaunch)
+            app.addWindow(window);
+    } else if (installed.spec.activationPolicy == LYActivationPolicy::Regular) {
+        app.addWindow({.title = installed.spec.name, .frame = firstWindowFrameLocked()});
+    }
+    return app;
+}
+
+// A new document window's frame: centred in the main display's visible
+// frame, at most 800 x 600 and never larger than nine tenths of it.
+QRectF SimWorkspace::firstWindowFrameLocked() const {
+    const SimDisplay *main = desktop_.displayLocked(desktop_.mainDisplay_);
+    if (!main)
+        return SimWindowSpec{}.frame;
+    const QRectF visible = main->bounds.marginsRemoved(main->reserved);
+    const QSizeF size(std::min(800.0, visible.width() * 0.9), std::min(600.0, visible.height() * 0.9));
+    QRectF frame(QPointF(), size);
+    frame.moveCenter(visible.center());
+    return frame;
 }
 
 void SimWorkspace::failOpening(const QString &path, const QString &text) {

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 #include "platform/sim/SimApplication.h"
+#include "platform/sim/SimWindow.h"
 
 #include <QStringList>
 #include <map>
@@ -32,9 +33,12 @@ class SimWorkspace : public Workspace {
 
     // --- steering ---
     // An application bundle on the disk (also in the desktop's bundles) that
-    // need not run; opening it launches it. Running applications are found by
-    // their own paths.
-    void installApplication(const SimApplicationSpec &spec);
+    // need not run; opening it launches it, and the launched application
+    // opens these windows, in order (without them a regular application opens
+    // one window named after it, centred on the main display). Running
+    // applications are found by their own paths.
+    void installApplication(const SimApplicationSpec &spec,
+                            std::optional<QList<SimWindowSpec>> windowsAtLaunch = std::nullopt);
     // Opening path reports text as its error (a null text clears it).
     void failOpening(const QString &path, const QString &text);
     // Every path opened, in order.
@@ -49,7 +53,15 @@ class SimWorkspace : public Workspace {
   private:
     SimDesktop &desktop_;
     // Under the desktop's lock.
-    std::map<QString, SimApplicationSpec> installed_; // by path
+    struct Installed {
+        SimApplicationSpec spec;
+        std::optional<QList<SimWindowSpec>> windowsAtLaunch;
+    };
+    // Launches an installed application with the windows it opens at launch.
+    SimApplication &launchLocked(const Installed &installed);
+    QRectF firstWindowFrameLocked() const;
+
+    std::map<QString, Installed> installed_; // by path
     std::map<QString, QString> openFailures_;
     QStringList opened_;
     QStringList openedURLs_;

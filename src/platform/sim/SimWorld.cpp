@@ -90,7 +90,7 @@ void SimWorld::build(SimDesktop &desktop) const {
         if (dock && dock->kept.contains(spec.bundleID))
             kept << spec;
         if (!app.running) {
-            desktop.workspace().installApplication(spec);
+            desktop.workspace().installApplication(spec, app.windowsAtLaunch);
             continue;
         }
         SimApplication &running = desktop.launchApplication(spec);

@@ -32,6 +32,9 @@ struct SimWorldApplication {
     bool running = true; // else installed only: opening it (from the Dock) launches it
     bool hidden = false;
     std::vector<SimWorldWindow> windows{}; // back to front
+    // Installed only: the windows it opens when launched; none given, a
+    // regular application opens one.
+    std::optional<QList<SimWindowSpec>> windowsAtLaunch{};
 };
 
 struct SimWorldDisplay {

@@ -107,10 +107,13 @@ class WorldReader {
             if (app.hidden && !app.running)
                 reader_.fail(place["hidden"], QStringLiteral("不在运行的应用不能隐藏"));
             const qsizetype windows = reader_.array(place["windows"]);
-            if (windows > 0 && !app.running)
-                reader_.fail(place["windows"], QStringLiteral("不在运行的应用不能有窗口"));
+            if (!app.running && place["windows"].present())
+                app.windowsAtLaunch.emplace();
             for (qsizetype w = 0; w < windows && !reader_.failed(); ++w)
-                app.windows.push_back(readWindow(place["windows"][w], app));
+                if (app.running)
+                    app.windows.push_back(readWindow(place["windows"][w], app));
+                else
+                    app.windowsAtLaunch->append(readWindowAtLaunch(place["windows"][w]));
             bundleIDs_ << app.spec.bundleID;
             if (app.running)
                 running_ << app.spec.bundleID;
@@ -137,6 +140,18 @@ class WorldReader {
         if (window.focused && (window.minimized || app.hidden))
             reader_.fail(at["focused"], QStringLiteral("最小化的窗口或隐藏的应用的窗口不能获得焦点"));
         focused_ = focused_ || window.focused;
+        return window;
+    }
+
+    // A window an installed application opens when it launches: where it
+    // opens is the application's choice, so only its looks are given.
+    SimWindowSpec readWindowAtLaunch(const SimJsonPlace &at) {
+        SimWindowSpec window;
+        if (!reader_.object(at, {"title", "frame", "level"}))
+            return window;
+        window.title = reader_.string(at["title"], QString());
+        window.frame = reader_.frame(at["frame"]);
+        window.layer = reader_.integer(at["level"], INT_MIN + 1, INT_MAX, 0);
         return window;
     }
 

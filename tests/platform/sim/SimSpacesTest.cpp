@@ -57,6 +57,36 @@ TEST_F(SimSpacesTest, WindowsAreOnScreenOnlyInTheCurrentSpaceOfTheirDisplay) {
     EXPECT_EQ(notices, 1);
 }
 
+// An application asked to come forward takes its display to the Space of its
+// window when none of its windows is in view, and a window raised in the
+// frontmost application takes the display along; each switch is announced.
+TEST_F(SimSpacesTest, ComingForwardShowsTheSpaceOfTheWindowBroughtForward) {
+    SimWindow &here = app.addWindow({.title = "Here", .frame = QRectF(100, 100, 600, 400)});
+    SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
+    SimWindow &inbox = mail.addWindow({.title = "Inbox", .frame = QRectF(200, 100, 600, 400)});
+    SimWindow &there = app.addWindow({.title = "There", .frame = QRectF(300, 100, 600, 400)});
+    spaces().moveWindow(inbox.number(), leftSecond);
+    spaces().moveWindow(there.number(), leftSecond);
+    here.raise();
+    const quint64 first = spaces().current(mainDisplay);
+
+    ASSERT_TRUE(workspace().activate(app.pid(), 0));
+    EXPECT_EQ(spaces().current(mainDisplay), first) << "the editor has a window in view";
+    ASSERT_TRUE(workspace().activate(mail.pid(), 0));
+    EXPECT_EQ(spaces().current(mainDisplay), leftSecond) << "all of Mail's windows are on the other Space";
+    EXPECT_TRUE(onScreenNumbers().contains(inbox.number()));
+
+    spaces().switchTo(first);
+    ASSERT_TRUE(workspace().activate(app.pid(), 0));
+    EXPECT_EQ(ax().performAction(there.element(), "AXRaise"), 0);
+    EXPECT_EQ(spaces().current(mainDisplay), leftSecond);
+    EXPECT_EQ(onScreenNumbers().first(), there.number());
+    EXPECT_EQ(spaces().current(rightDisplay), spaces().spaces(rightDisplay).first())
+        << "the other display stays";
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices, 3);
+}
+
 TEST_F(SimSpacesTest, AWindowMovedToAnotherDisplayJoinsItsCurrentSpace) {
     spaces().switchTo(rightSecond);
     SimWindow &window = app.addWindow({.frame = QRectF(100, 100, 600, 400)});

@@ -3,6 +3,8 @@
 #include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimWindow.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <functional>
 
@@ -188,6 +190,61 @@ TEST_F(SimWorkspaceTest, SharedRunningRecordsFollowEveryChange) {
                 << step;
         }
     }
+}
+
+// Three applications activated in turn: the one in front goes away, the one
+// activated before it comes forward, its window in front.
+TEST_F(SimWorkspaceTest, HidingOrQuittingTheFrontmostApplicationBringsTheNextOneForward) {
+    SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
+    SimApplication &notes = desktop().launchApplication({.bundleID = "com.example.Notes", .name = "Notes"});
+    SimApplication &music = desktop().launchApplication({.bundleID = "com.example.Music", .name = "Music"});
+    const quint32 inbox = mail.addWindow({.title = "Inbox"}).number();
+    notes.addWindow({.title = "List"});
+    music.addWindow({.title = "Player"});
+    for (SimApplication *app : {&mail, &notes, &music})
+        ASSERT_TRUE(workspace().activate(app->pid(), 0));
+
+    EXPECT_TRUE(workspace().hide(music.pid()));
+    EXPECT_EQ(workspace().frontmostApplication()->pid, notes.pid());
+    EXPECT_TRUE(workspace().terminate(notes.pid()));
+    EXPECT_EQ(workspace().frontmostApplication()->pid, mail.pid());
+    EXPECT_EQ(desktop().windowOrder().first(), inbox);
+
+    // Hiding one behind the front leaves the front as it is.
+    EXPECT_TRUE(workspace().unhide(music.pid()));
+    EXPECT_TRUE(workspace().hide(music.pid()));
+    EXPECT_EQ(workspace().frontmostApplication()->pid, mail.pid());
+    // With none left, nothing is in front.
+    EXPECT_TRUE(workspace().hide(mail.pid()));
+    EXPECT_FALSE(workspace().frontmostApplication());
+}
+
+// Opening an installed application launches it with its windows: one named
+// after it, centred on the main display, for a regular application unless
+// it says otherwise; none for an accessory.
+TEST_F(SimWorkspaceTest, LaunchingAnApplicationOpensItsWindow) {
+    desktop().workspace().installApplication({.bundleID = "com.example.Calendar", .name = "Calendar"});
+    desktop().workspace().installApplication({.bundleID = "com.example.Helper",
+                                              .name = "Helper",
+                                              .activationPolicy = LYActivationPolicy::Accessory});
+    desktop().workspace().installApplication(
+        {.bundleID = "com.example.Two", .name = "Two"},
+        QList<SimWindowSpec>{{.title = "A", .frame = QRectF(0, 30, 400, 300)},
+                             {.title = "B", .frame = QRectF(500, 30, 400, 300)}});
+    for (const char *name : {"Calendar", "Helper", "Two"})
+        workspace().openApplication(QStringLiteral("/Applications/%1.app").arg(name), nullptr);
+
+    const QVariantList rows = windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
+    QStringList shown;
+    for (const QVariant &row : rows)
+        shown << row.toMap().value(LYWindowNameKey).toString();
+    ASSERT_EQ(shown, (QStringList{"B", "A", "Calendar"}));
+    const QVariantMap bounds = rows.last().toMap().value(LYWindowBoundsKey).toMap();
+    const QRectF calendar(
+        bounds.value(LYWindowBoundsXKey).toDouble(), bounds.value(LYWindowBoundsYKey).toDouble(),
+        bounds.value(LYWindowBoundsWidthKey).toDouble(), bounds.value(LYWindowBoundsHeightKey).toDouble());
+    EXPECT_EQ(calendar.center(), QRectF(0, 25, 1512, 957).center());
+    EXPECT_EQ(workspace().frontmostApplication()->bundleIdentifier, "com.example.Two");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/sim/SimWorldState.h"
 #include "support/LYTestFixture.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -51,11 +52,11 @@ TEST(SimWorldFileTest, AFaultyWorldIsRefusedNamingItsLineAndPlace) {
              "\"windows\": [{\"frame\": [0, 0, 10, 10], \"focused\": true},\n"
              "{\"frame\": [0, 0, 10, 10], \"focused\": true}]}]}",
          "第 4 行，applications[0].windows[1].focused：只能有一个窗口获得焦点"},
-        {"windows of an application that is not running",
+        {"a Space for a window an installed application opens at launch",
          "{\"displays\": [" + display +
              "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\", "
-             "\"running\": false,\n\"windows\": [{\"frame\": [0, 0, 10, 10]}]}]}",
-         "第 3 行，applications[0].windows：不在运行的应用不能有窗口"},
+             "\"running\": false,\n\"windows\": [{\"frame\": [0, 0, 10, 10], \"space\": 1}]}]}",
+         "第 3 行，applications[0].windows[0].space：未知的键“space”"},
         {"a kept application the world has not",
          "{\"displays\": [" + display + "],\n\"dock\": {\"kept\": [\n\"com.example.gone\"]}}",
          "第 3 行，dock.kept[0]：世界里没有这个应用"},
@@ -224,6 +225,16 @@ TEST_F(SimWorldBuildTest, TheDemoWorldFitsTheAreaItIsGivenAsAWhole) {
     EXPECT_TRUE(state.displays[0].frame.contains(state.pointer));
     for (const SimWorldState::Window &window : state.windows)
         EXPECT_TRUE(both.contains(window.frame)) << window.title.toStdString();
+}
+
+// Every application of the demo world has one name: the one its bundle is
+// named by, which lists of applications read, is the one it shows; and its
+// icon carries its initial, so that icons of one colour differ.
+TEST(SimWorldFileTest, TheDemoWorldNamesEachApplicationOnce) {
+    for (const SimWorldApplication &app : SimWorldFile::demo().applications)
+        EXPECT_EQ(QFileInfo(app.spec.path).completeBaseName(), app.spec.name);
+    const QColor blue(0x1E88E5);
+    EXPECT_NE(SimApplication::tileIcon(blue, "Finder"), SimApplication::tileIcon(blue, "Safari"));
 }
 
 } // namespace

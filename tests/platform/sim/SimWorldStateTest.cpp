@@ -4,6 +4,7 @@
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimStateDump.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "platform/sim/SimWorldFile.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <functional>
 
 namespace {
 
@@ -97,6 +99,47 @@ TEST_F(SimWorldStateTest, TheDumpIsRewrittenOnlyWhenTheStateChanged) {
     desktop().session().lockScreen();
     dump.write(SimWorldState::read(desktop()));
     EXPECT_EQ(QJsonDocument::fromJson(LYReadTestFile(path)).object()["screenLocked"], true);
+}
+
+// What shows the world re-reads it only when the change count moved: every
+// change a person could see moves it, and a change that changes nothing
+// leaves it, so nothing is read while nothing happens.
+TEST_F(SimWorldStateTest, TheChangeCountMovesExactlyWhenTheStateChanges) {
+    SimWindow &draft = *desktop().window(SimWorldState::read(desktop()).focusedWindow()->number);
+    SimWindow &panel = *desktop().window(desktop().windowOrder().first());
+    SimApplication &editor = *desktop().application(draft.pid());
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a window moved", [&] { draft.setFrame(QRectF(320, 200, 500, 400)); }},
+        {"its frame set again", [&] { draft.setFrame(QRectF(320, 200, 500, 400)); }},
+        {"the panel faded", [&] { panel.setAlpha(0.25); }},
+        {"its alpha set again", [&] { panel.setAlpha(0.25); }},
+        {"the panel ordered below the window",
+         [&] { desktop().orderWindowBelow(panel.number(), draft.number()); }},
+        {"and again", [&] { desktop().orderWindowBelow(panel.number(), draft.number()); }},
+        {"a title changed", [&] { draft.setTitle("final"); }},
+        {"the pointer moved", [&] { desktop().eventTap().setPointerLocation(QPointF(20, 20)); }},
+        {"the pointer set where it is", [&] { desktop().eventTap().setPointerLocation(QPointF(20, 20)); }},
+        {"Shift held", [&] { desktop().eventTap().setModifierFlags(LYEventFlagShift); }},
+        {"the screen locked", [&] { desktop().session().lockScreen(); }},
+        {"the editor hidden", [&] { editor.hide(); }},
+        {"and shown", [&] { editor.unhide(); }},
+        {"another application launched",
+         [&] {
+             desktop().launchApplication({"com.example.mail", "Mail"});
+         }},
+        {"a window minimized", [&] { draft.setMinimized(true); }},
+        {"a Space added",
+         [&] { desktop().spaces().addSpace(SimWorldState::read(desktop()).displays[0].id); }},
+    };
+    for (const auto &c : cases) {
+        const SimWorldState before = SimWorldState::read(desktop());
+        const quint64 count = desktop().changeCount();
+        c.change();
+        EXPECT_EQ(desktop().changeCount() != count, SimWorldState::read(desktop()) != before) << c.name;
+    }
 }
 
 TEST_F(SimWorldStateTest, AFailedWriteIsTriedAgainWithTheNextState) {
