@@ -22,8 +22,14 @@ std::optional<QSize> targetSize(const QImage &image, double width, double height
                  int(std::max(1.0, std::round(f * image.height()))));
 }
 
+// The source's colour space when it is an RGB one, else sRGB (an untagged
+// source, or a grey one whose profile cannot describe colour pixels).
 QColorSpace colorSpaceOf(const QImage &image) {
-    return image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb);
+    const QColorSpace space = image.colorSpace();
+    // Bytes 16 to 19 of an ICC profile name its colour model.
+    if (space.isValid() && space.iccProfile().mid(16, 4) == "RGB ")
+        return space;
+    return QColorSpace(QColorSpace::SRgb);
 }
 
 QImage unchanged(const QImage &image) {

@@ -5,7 +5,7 @@
 // The two scalers of window pictures. Both only ever shrink (a picture
 // smaller than the target keeps its size; one of exactly the target size is
 // returned unchanged), keep the picture's proportions, keep the colour space
-// of a tagged source (an untagged one becomes sRGB), and give a picture whose
+// of an RGB source (an untagged or grey one becomes sRGB), and give a picture whose
 // point size equals its pixel size. A null image means nothing. Pure
 // functions of their arguments, safe on the capture service's threads.
 

@@ -31,6 +31,12 @@ std::optional<LYRunningApplication> shownApplication(const LYDockTarget &target)
     return app;
 }
 
+// An unknown launch date reads 0, so an application without one still
+// matches itself, and a relaunch that gains or loses one does not.
+double launchOf(const std::optional<LYRunningApplication> &app) {
+    return app ? app->launchDate.value_or(0) : 0;
+}
+
 bool unchanged(const LYWindowItem &item, const DPRow &found) {
     const LYWindowRow &row = found.row;
     return !item.minimized && !item.hidden && item.onScreen && item.windowID != 0 && row.onScreen &&
@@ -54,7 +60,7 @@ void DPWarmCache::remember(const LYWindowItems &items, const LYDockTarget &targe
                                              [](const Entry &a, const Entry &b) { return a.time < b.time; });
         entries_.erase(oldest);
     }
-    entries_.insert(key(target), {items, LYUptime(), app ? app->launchDate : std::nullopt});
+    entries_.insert(key(target), {items, LYUptime(), launchOf(app)});
 }
 
 std::optional<LYWindowItems> DPWarmCache::items(const LYDockTarget &target, const QVariantList &rows,
@@ -63,8 +69,7 @@ std::optional<LYWindowItems> DPWarmCache::items(const LYDockTarget &target, cons
     if (entry == entries_.constEnd() || LYUptime() - entry->time > kLifetime)
         return std::nullopt;
     const std::optional<LYRunningApplication> app = shownApplication(target);
-    if (!app || !app->launchDate || !entry->launch ||
-        std::abs(*app->launchDate - *entry->launch) > kLaunchTolerance)
+    if (!app || std::abs(launchOf(app) - entry->launch) > kLaunchTolerance)
         return std::nullopt;
     QMap<quint32, DPRow> collected;
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -37,7 +37,7 @@ class DPWarmCache {
     struct Entry {
         LYWindowItems items;
         double time = 0;
-        std::optional<double> launch;
+        double launch = 0; // seconds since 1970; 0 for an unknown launch date
     };
     QHash<QString, Entry> entries_;
 };

@@ -11,6 +11,7 @@
 #include "platform/Session.h"
 #include "platform/Workspace.h"
 
+#include <QGuiApplication>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +37,10 @@ bool LYDSessionReady() {
 }
 
 bool LYDButtonsDown() {
+    // A press on one of the program's own panels reaches Qt alone, not the
+    // session's event sources.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return true;
     EventTap &tap = LYPlatform().eventTap();
     for (qint64 button = 0; button <= 4; ++button)
         if (tap.mouseButtonDown(button))

@@ -22,7 +22,8 @@ bool LYDSessionReady();
 // The point lies on a display and less than 256 points from the Dock's edge
 // there (0 bottom, 1 left, 2 right).
 bool LYDNearEdge(const QList<QRectF> &screens, qint64 edge, const QPointF &point);
-// Any of the mouse buttons 0 to 4 is down, across the session. Main thread.
+// Any of the mouse buttons 0 to 4 is down, across the session, or a button
+// is held on one of the program's own windows. Main thread.
 bool LYDButtonsDown();
 // The first running application with the Dock's bundle identifier; 0 when none.
 qint32 LYDDockProcess();

@@ -434,9 +434,13 @@ void LYDockPreview::thumbnailsArrived(quint64 g, const LYWindowCatalog::Thumbnai
 void LYDockPreview::mediaChanged() {
     if (!interactionActive() || !target_ || media_.snapshot().value(LYMediaBundleIDKey) != target_->bundleID)
         return;
-    if (visible_ && !LYDButtonsDown())
-        render();
-    else if (opening_ && scanFinished_ && media_.snapshot().value(LYMediaAvailableKey).toBool())
+    if (visible_ && !LYDButtonsDown()) {
+        // The backend publishes every second, changed or not: only a change
+        // reaches the screen, and redrawing the card rescans no window, so the
+        // windows' refresh keeps its own pace.
+        if (mediaContent() != drawnMedia_)
+            drawPanel();
+    } else if (opening_ && scanFinished_ && media_.snapshot().value(LYMediaAvailableKey).toBool())
         show();
 }
 
@@ -447,13 +451,23 @@ void LYDockPreview::show() {
 }
 
 void LYDockPreview::render() {
-    if (!visible_ || !target_)
-        return;
-    DPPresenter::Content content{*target_, items_.size(), config(), std::nullopt, {}};
+    if (drawPanel())
+        lastRefresh_ = LYUptime();
+}
+
+std::optional<MediaSnapshot> LYDockPreview::mediaContent() const {
     const MediaSnapshot snapshot = media_.snapshot();
-    if (mediaPreviewEnabled() && snapshot.value(LYMediaAvailableKey).toBool() &&
-        snapshot.value(LYMediaBundleIDKey) == target_->bundleID) {
-        content.media = snapshot;
+    if (!target_ || !mediaPreviewEnabled() || !snapshot.value(LYMediaAvailableKey).toBool() ||
+        snapshot.value(LYMediaBundleIDKey) != target_->bundleID)
+        return std::nullopt;
+    return snapshot;
+}
+
+bool LYDockPreview::drawPanel() {
+    if (!visible_ || !target_)
+        return false;
+    DPPresenter::Content content{*target_, items_.size(), config(), mediaContent(), {}};
+    if (content.media) {
         content.onMediaCommand = [this, alive = std::weak_ptr(alive_)](const QString &command, double value) {
             if (alive.expired())
                 return;
@@ -466,7 +480,7 @@ void LYDockPreview::render() {
     }
     selected_ = items_.isEmpty() ? 0 : std::clamp<qint64>(selected_, 0, items_.size() - 1);
     columns_ = presenter_.render(content);
-    lastRefresh_ = LYUptime();
+    drawnMedia_ = content.media;
     // Swipes reach the preview while it is shown.
     if (gestures_)
         gestures_->start();
@@ -480,6 +494,7 @@ void LYDockPreview::render() {
                      milliseconds(std::max(scanFinishedAt_ - requestStartedAt_, 0.0)),
                      milliseconds(std::max(now - scanFinishedAt_, 0.0))));
     }
+    return true;
 }
 
 // ---- closing

@@ -172,8 +172,9 @@ class LYDockPreview : public LYPreviewOwner {
     void swipe(int fingers, double dx, double dy);
     void scheduleIconRequest(const DPIconRequest &request);
     void runIconStep(const DPIconRequest &request, const LYWindowItems &items);
-    // Removes the card of a closed or minimized window; closes without cards left.
-    void dropSelectedCard();
+    // Removes the card of a window closed or minimized from the panel (the
+    // card acted on, whichever is selected by then); closes without cards left.
+    void dropCard(const QString &key);
     void healthTick();
     // The shown application's window that was in front at the opening.
     void findOriginal();
@@ -183,7 +184,13 @@ class LYDockPreview : public LYPreviewOwner {
                          const QHash<QString, QImage> &old, const LYWindowCatalog::Thumbnails &pictures);
     QSizeF thumbnailPixels(const LYDockTarget &target, qsizetype count) const;
     void show();
+    // Rebuilds the panel and counts as its latest refresh.
     void render();
+    // Rebuilds the panel for the current cards or media; false while not shown.
+    bool drawPanel();
+    // What the media card shows now: the backend's snapshot while it is the
+    // target's and available; none in window mode.
+    std::optional<MediaSnapshot> mediaContent() const;
     void applySettings();
     void log(const QString &line) const;
 
@@ -235,5 +242,6 @@ class LYDockPreview : public LYPreviewOwner {
     std::optional<DPIconRequest> clickRequest_;
     QString presentedBundleID_;
     qint32 presentedPID_ = 0;
+    std::optional<MediaSnapshot> drawnMedia_; // what the last render showed of the media
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

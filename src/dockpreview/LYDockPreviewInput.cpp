@@ -123,9 +123,11 @@ void LYDockPreview::execute(const QString &action) {
         return;
     }
     const quint64 g = generation_;
+    const LYWindowItemRef item = items_.at(selected_);
     catalog_.performAction(
-        action, items_.at(selected_),
-        [this, alive = std::weak_ptr(alive_), g, action](const std::optional<LYError> &error) {
+        action, item,
+        [this, alive = std::weak_ptr(alive_), g, action,
+         key = item->key](const std::optional<LYError> &error) {
             if (alive.expired() || generation_ != g || !visible_)
                 return;
             if (error) {
@@ -135,13 +137,21 @@ void LYDockPreview::execute(const QString &action) {
                 liveChanged_ = false;
                 closeRestoring(false, true);
             } else if (action == QLatin1String("close") || action == QLatin1String("minimize")) {
-                dropSelectedCard();
+                dropCard(key);
             }
         });
 }
 
-void LYDockPreview::dropSelectedCard() {
-    items_.removeAt(selected_);
+void LYDockPreview::dropCard(const QString &key) {
+    // The selection may have moved on while the action ran: it stays on its card.
+    const qint64 index = std::find_if(items_.begin(), items_.end(),
+                                      [&](const LYWindowItemRef &item) { return item->key == key; }) -
+                         items_.begin();
+    if (index < items_.size()) {
+        items_.removeAt(index);
+        if (index < selected_)
+            --selected_;
+    }
     if (items_.isEmpty())
         return closeRestoring(false, true);
     lastPreviewKey_.clear();

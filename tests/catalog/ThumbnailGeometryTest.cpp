@@ -4,6 +4,7 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -142,6 +143,45 @@ QImage picture(QSize size, const QColorSpace &space = QColorSpace::SRgb) {
 
 using Scaler = QImage (*)(const QImage &, double, double);
 
+// The smallest ICC profile of a grey display: a D50 white point and a gamma of 2.2.
+QByteArray greyProfile() {
+    QByteArray profile;
+    const auto word = [&](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        profile.append(bytes, 4);
+    };
+    const auto white = [&] {
+        word(0xF6D6);
+        word(0x10000);
+        word(0xD32D);
+    };
+    word(190); // size
+    word(0);
+    word(0x04300000); // version 4.3
+    profile.append("mntrGRAYXYZ ");
+    profile.append(12, '\0'); // date
+    profile.append("acsp");
+    profile.append(28, '\0');
+    white(); // illuminant
+    profile.append(48, '\0');
+    word(2); // tags
+    profile.append("wtpt");
+    word(156);
+    word(20);
+    profile.append("kTRC");
+    word(176);
+    word(14);
+    profile.append("XYZ ");
+    word(0);
+    white();
+    profile.append("curv");
+    word(0);
+    word(1);
+    profile.append("\x02\x33", 2);
+    return profile;
+}
+
 TEST(PreviewScalingTest, BothScalersShrinkOnlyKeepProportionsAndColourSpace) {
     const std::pair<const char *, Scaler> scalers[] = {{"resampled", &LYResampledPreviewImage},
                                                        {"sharp", &LYSharpPreviewImage}};
@@ -178,10 +218,15 @@ TEST(PreviewScalingTest, BothScalersShrinkOnlyKeepProportionsAndColourSpace) {
         }
         EXPECT_TRUE(scale(QImage(), 100, 100).isNull());
     }
-    // An untagged source is taken as sRGB.
-    QImage untagged = picture(QSize(200, 100));
-    untagged.setColorSpace(QColorSpace());
-    EXPECT_EQ(LYSharpPreviewImage(untagged, 50, 50).colorSpace(), QColorSpace(QColorSpace::SRgb));
+    // A source without an RGB colour space (untagged, grey) gives sRGB.
+    const QColorSpace grey = QColorSpace::fromIccProfile(greyProfile());
+    ASSERT_TRUE(grey.isValid());
+    for (const QColorSpace &space : {QColorSpace(), grey}) {
+        QImage source = picture(QSize(200, 100));
+        source.setColorSpace(space);
+        for (const auto &[scalerName, scale] : scalers)
+            EXPECT_EQ(scale(source, 50, 50).colorSpace(), QColorSpace(QColorSpace::SRgb)) << scalerName;
+    }
 }
 
 TEST(PreviewScalingTest, SharpScalerRefusesUnusableSizesAndStaysAValidPremultipliedPicture) {

@@ -7,11 +7,13 @@
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimWindow.h"
 #include "support/LYDockPreviewQueues.h"
 #include "support/LYTestFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 // A started Dock preview on the simulated desktop with a bottom Dock, the
@@ -39,9 +41,30 @@ class DockPreviewFixture : public LYTestFixture {
     }
     ~DockPreviewFixture() override { preview.stop(); }
 
+    // As the program runs them, the media backend's reads included: its
+    // snapshot comes every second while a preview is up.
     void settle() {
-        while (LYDrainDockPreviewQueues(dispatch()) > 0)
+        while (LYDrainDockPreviewQueues(dispatch()) + dispatch().drain("local.lanye.dock-media.read") > 0)
             ;
+    }
+    // Time passes as it does for the running program, in steps of 0.05 s:
+    // timers fire, queues run, widgets let go of are deleted.
+    void wait(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.05) {
+            dispatch().advance(0.05);
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The pointer rests on the shown panel, where keys act.
+    void restOnPanel() {
+        const QPointF center = preview.presenter().panelCG().center();
+        tap.setPointerLocation(center);
+        preview.observerTarget(std::nullopt, center, false);
+    }
+    void press(quint16 keyCode, quint64 flags = 0) {
+        EXPECT_TRUE(preview.handleGlobalEvent(SimKeyDown(keyCode, flags), LYEventKeyDown)) << keyCode;
+        EXPECT_TRUE(preview.handleGlobalEvent(SimKeyUp(keyCode, flags), LYEventKeyUp)) << keyCode;
     }
     void configure(const QString &key, const QJsonValue &value) {
         QJsonObject settings = preview.config();

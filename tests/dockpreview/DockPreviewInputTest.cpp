@@ -1,4 +1,12 @@
 #include "dockpreview/DockPreviewFixture.h"
+#include "platform/VirtualKeys.h"
+#include "preview/LYPreviewPanel.h"
+
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -99,6 +107,138 @@ TEST_F(DockPreviewInputTest, ClickingACardActivatesItsWindowAndCloses) {
     EXPECT_EQ(focusedWindow(), first->number());
     EXPECT_FALSE(preview.interactionActive());
     EXPECT_FALSE(preview.presenter().panelVisible());
+}
+
+// The selection may move on before the window action completes: the card
+// acted on goes, the card the user moved to stays selected.
+TEST_F(DockPreviewInputTest, CommandWAndCommandMRemoveTheCardTheyActedOn) {
+    const struct {
+        const char *name;
+        quint16 key;
+        qsizetype cardsAfterRescan;
+    } cases[] = {{"close", LYKeyW, 2}, {"minimize", LYKeyM, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        restOnPanel();
+        ASSERT_GE(preview.items().size(), 2);
+        const QString acted = preview.items().at(0)->key;
+        const QString chosen = preview.items().at(1)->key;
+        press(c.key, LYEventFlagCommand);
+        press(LYKeyRightArrow);
+        settle();
+        QStringList keys;
+        for (const LYWindowItemRef &item : preview.items())
+            keys << item->key;
+        EXPECT_FALSE(keys.contains(acted));
+        EXPECT_TRUE(keys.contains(chosen));
+        ASSERT_TRUE(preview.isVisible());
+        EXPECT_EQ(preview.items().at(preview.selected())->key, chosen);
+        // The next rescan brings a minimized window back as a minimized card.
+        wait(2.5);
+        EXPECT_EQ(preview.items().size(), c.cardsAfterRescan);
+        preview.cancel();
+        tap.setPointerLocation(QPointF(700, 300));
+        preview.observerTarget(std::nullopt, QPointF(700, 300), false);
+        tap.setPointerLocation(notesIcon.center());
+    }
+}
+
+// Click behaviour 1 on the frontmost application's icon minimizes its front
+// window; with "clickSingleOnly" only when it has exactly one window, else it
+// activates the application.
+TEST_F(DockPreviewInputTest, ClickBehaviourOneMinimizesTheFrontWindowOrActivatesTheApplication) {
+    configure("clickBehavior", 1);
+    const quint32 front = focusedWindow();
+    const struct {
+        const char *name;
+        bool singleOnly, oneWindow, minimizes;
+    } cases[] = {
+        {"three windows", false, false, true},
+        {"three windows, one window only", true, false, false},
+        {"one window, one window only", true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        configure("clickSingleOnly", c.singleOnly);
+        if (c.oneWindow)
+            for (SimWindow *window : {first, second, third})
+                if (window->number() != front)
+                    window->close();
+        ASSERT_TRUE(preview.handlePointerEvent(mouse(LYEventLeftMouseDown, notesIcon.center()),
+                                               LYEventLeftMouseDown));
+        ASSERT_TRUE(
+            preview.handlePointerEvent(mouse(LYEventLeftMouseUp, notesIcon.center()), LYEventLeftMouseUp));
+        settle();
+        SimWindow *window = desktop().window(front);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->isMinimized(), c.minimizes);
+        EXPECT_EQ(LYPlatform().workspace().frontmostProcessIdentifier(), notes.pid());
+        window->setMinimized(false);
+        notes.activate();
+        settle();
+    }
+}
+
+TEST_F(DockPreviewInputTest, LivePreviewFocusesTheChosenCardAndEscapeBringsBackTheOriginalWindow) {
+    configure("live", true);
+    const quint32 original = focusedWindow();
+    const auto previewed = std::make_shared<QList<quint32>>();
+    preview.onPreviewFocus = [previewed](quint32 window, qint32) { *previewed << window; };
+    open();
+    restOnPanel();
+    press(LYKeyRightArrow);
+    settle();
+    const quint32 chosen = preview.items().at(preview.selected())->windowID;
+    EXPECT_NE(chosen, original);
+    EXPECT_EQ(focusedWindow(), chosen);
+    EXPECT_EQ(previewed->count(chosen), 1);
+    press(LYKeyEscape);
+    settle();
+    EXPECT_FALSE(preview.interactionActive());
+    EXPECT_EQ(focusedWindow(), original);
+}
+
+// A press on the program's own panel reaches Qt alone; while it is held the
+// upkeep rebuilds nothing, so a long drag of the progress slider seeks.
+TEST_F(DockPreviewInputTest, ALongDragOfTheMediaSliderOnThePanelSeeks) {
+    SimMediaRemote &remote = desktop().mediaRemote();
+    remote.setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0, 0), notes.pid(), false,
+                          SimNowPlayingClient("com.example.Notes")});
+    open();
+    wait(0.1);
+    QWidget *panel = preview.presenter().panel();
+    const QPointer<QSlider> slider = panel->findChild<QSlider *>("mediaProgress");
+    ASSERT_TRUE(slider && slider->isEnabled());
+    restOnPanel();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_SliderHandle;
+    const QRect handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QPoint from = slider->mapTo(panel, handle.center());
+    const QPoint to = from + QPoint(slider->width() / 2, 0);
+    QWindow *window = panel->windowHandle();
+    ASSERT_TRUE(window);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, to);
+    // The snapshot changes meanwhile (the play button's state) and a rescan falls due.
+    remote.setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0, 1), notes.pid(), true,
+                          SimNowPlayingClient("com.example.Notes")});
+    wait(3);
+    const bool kept = slider;
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    settle();
+    EXPECT_TRUE(kept) << "the card was rebuilt under the held button";
+    ASSERT_EQ(remote.elapsedTimesSet().size(), 1);
+    EXPECT_NEAR(remote.elapsedTimesSet().first(), 150, 30);
+    wait(1.2);
+    EXPECT_FALSE(slider) << "rebuilt once the button is let go";
 }
 
 } // namespace

@@ -15,11 +15,20 @@ class DockPreviewUpkeepTest : public DockPreviewFixture {
         preview.cancel();
         tap.setPointerLocation(QPointF(700, 300));
         preview.observerTarget(std::nullopt, QPointF(700, 300), false);
-        tap.setPointerLocation(notesIcon.center());
+        tap.setPointerLocation(hovered.center());
         lines.clear();
     }
-    bool openedWarm() const { return lines.contains("开始准备 Notes Dock预览（已核验缓存）"); }
+    bool openedWarm(const QString &name = "Notes") const {
+        return lines.contains("开始准备 " + name + " Dock预览（已核验缓存）");
+    }
+    QRectF iconOf(const QString &bundleID) {
+        for (const SimDock::Item &item : desktop().dock().items())
+            if (item.bundleID == bundleID)
+                return item.frame;
+        return {};
+    }
     QStringList lines;
+    QRectF hovered = notesIcon;
 };
 
 TEST_F(DockPreviewUpkeepTest, TheHealthTimerRunsOnlyWhileThePreviewInteracts) {
@@ -48,13 +57,30 @@ TEST_F(DockPreviewUpkeepTest, AStalledMainThreadCancelsThePreviewAndDropsTheWarm
 }
 
 TEST_F(DockPreviewUpkeepTest, ARepeatedHoverShowsTheCardsAtOnceWhileNothingChanged) {
-    open();
-    closeAndReturn();
-    open();
-    EXPECT_TRUE(openedWarm());
-    EXPECT_EQ(preview.items().size(), 3);
-    for (const LYWindowItemRef &item : preview.items())
-        EXPECT_FALSE(item->thumbnail.isNull());
+    // The same for an application whose launch date the system does not tell.
+    SimApplication &editor = desktop().launchApplication(
+        {.bundleID = "com.example.Editor", .name = "Editor", .hasLaunchDate = false});
+    editor.addWindow({.title = "稿", .frame = QRectF(100, 100, 420, 280)});
+    editor.addWindow({.title = "注", .frame = QRectF(200, 150, 420, 280)});
+    notes.activate();
+    settle();
+    const struct {
+        QString name, bundleID;
+        qsizetype cards;
+    } cases[] = {{"Notes", "com.example.Notes", 3}, {"Editor", "com.example.Editor", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        hovered = iconOf(c.bundleID);
+        tap.setPointerLocation(hovered.center());
+        open();
+        closeAndReturn();
+        open();
+        EXPECT_TRUE(openedWarm(c.name));
+        EXPECT_EQ(preview.items().size(), c.cards);
+        for (const LYWindowItemRef &item : preview.items())
+            EXPECT_FALSE(item->thumbnail.isNull());
+        closeAndReturn();
+    }
 }
 
 TEST_F(DockPreviewUpkeepTest, AnyChangeOfTheApplicationsWindowsMissesTheWarmCache) {
@@ -86,25 +112,48 @@ TEST_F(DockPreviewUpkeepTest, AnyChangeOfTheApplicationsWindowsMissesTheWarmCach
     EXPECT_TRUE(openedWarm());
 }
 
-TEST_F(DockPreviewUpkeepTest, AShownPreviewIsRescannedAndClosesAfterTwoEmptyRefreshes) {
-    open();
-    notes.addWindow({.title = "四", .frame = QRectF(10, 40, 300, 200)});
-    dispatch().advance(2.25);
-    settle();
-    dispatch().advance(0.5);
-    settle();
-    EXPECT_EQ(preview.items().size(), 4);
-    EXPECT_TRUE(preview.isVisible());
+// The media backend publishes a snapshot every second, changed or not; the
+// windows are rescanned more than 2 s apart all the same.
+TEST_F(DockPreviewUpkeepTest, AShownPreviewFollowsItsWindowsWhateverTheMediaPublishes) {
+    const struct {
+        const char *name;
+        bool playing;
+    } cases[] = {{"nothing playing", false}, {"the application playing", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.playing)
+            desktop().mediaRemote().setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 10),
+                                                   notes.pid(), true,
+                                                   SimNowPlayingClient("com.example.Notes")});
+        open();
+        const LYPreviewCardsView *cards = preview.presenter().picker();
+        wait(1.5);
+        if (!c.playing) {
+            EXPECT_EQ(preview.presenter().picker(), cards) << "an unchanged snapshot redraws nothing";
+        }
+        SimWindow &fourth = notes.addWindow({.title = "四", .frame = QRectF(10, 40, 300, 200)});
+        wait(1);
+        EXPECT_EQ(preview.items().size(), 4) << "seen within 2.5 s";
+        first->setMinimized(true);
+        wait(2.5);
+        for (const LYWindowItemRef &item : preview.items())
+            EXPECT_EQ(item->minimized, item->windowID == first->number()) << item->title.toStdString();
+        EXPECT_TRUE(preview.isVisible());
+        fourth.close();
+        first->setMinimized(false);
+        desktop().mediaRemote().clearNowPlaying();
+        closeAndReturn();
+    }
+}
 
+TEST_F(DockPreviewUpkeepTest, TwoEmptyRefreshesInARowCloseTheShownPreview) {
+    open();
     for (SimWindow *window : {first, second, third})
         window->close();
-    desktop().window(preview.items().first()->windowID)->close();
-    dispatch().advance(2.25);
-    settle();
+    wait(2.4);
     EXPECT_EQ(preview.emptyRefreshes(), 1);
     EXPECT_TRUE(preview.isVisible()) << "one empty list alone changes nothing";
-    dispatch().advance(2.25);
-    settle();
+    wait(2.4);
     EXPECT_FALSE(preview.interactionActive());
 }
 

@@ -24,6 +24,7 @@ struct SimApplicationSpec {
     bool finishedLaunching = true;
     QColor color{}; // its icon's (and pictures') colour; invalid: one made from the bundle identifier
     bool hasIcon = true;
+    bool hasLaunchDate = true; // false: the system tells none, as for some processes
 };
 
 // One running application of the simulated world with its windows and its

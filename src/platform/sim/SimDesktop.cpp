@@ -359,7 +359,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
     SimApplicationSpec filled = spec;
     if (filled.path.isEmpty())
         filled.path = QStringLiteral("/Applications/%1.app").arg(spec.name);
-    if (!filled.launchDate)
+    if (!filled.launchDate && filled.hasLaunchDate)
         filled.launchDate = LYWallTime();
     bundles_->install(filled.path, filled.bundleID, filled.name);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
