@@ -50,13 +50,17 @@ LYXSession::~LYXSession() {
     }
 }
 
-// Xvfb picks a free display and names it on the descriptor it is given; the
-// window manager is ready once it names itself on the root window.
+// Xvfb picks a free display (or takes the one LANYE_TEST_DISPLAY names, for
+// a machine where displays are shared out) and names it on the descriptor it
+// is given; the window manager is ready once it names itself on the root
+// window.
 bool LYXSession::start(QSize screen) {
-    server_.start(QStringLiteral("Xvfb"),
-                  {"-displayfd", "1", "-screen", "0",
-                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), "-fbdir",
-                   framebuffer_.path(), "-nolisten", "tcp"});
+    QStringList arguments{"-displayfd", "1", "-nolisten", "tcp", "-fbdir", framebuffer_.path()};
+    arguments << "-screen"
+              << "0" << QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+    if (const QString wanted = qEnvironmentVariable("LANYE_TEST_DISPLAY"); !wanted.isEmpty())
+        arguments.prepend(wanted);
+    server_.start(QStringLiteral("Xvfb"), arguments);
     if (!server_.waitForStarted()) {
         fault_ = QStringLiteral("Xvfb did not start (scripts/setup installs it)");
         return false;
