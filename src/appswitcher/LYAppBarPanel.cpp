@@ -196,6 +196,6 @@ void LYAppBarPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
+    path.addRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
     painter.fillPath(path, QColor(30, 30, 34, 225));
 }

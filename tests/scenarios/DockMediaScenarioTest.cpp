@@ -105,12 +105,6 @@ TEST_F(DockMediaScenarioTest, AWindowlessApplicationWithNothingPlayingClosesAfte
     launchWithMedia(SimAutomation::Spotify, "Spotify");
 
     openPlayer(spotify);
-    const auto restWithMedia = [&](double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += Step) {
-            restFor(Step);
-            drainMedia();
-        }
-    };
     restWithMedia(3.2);
     EXPECT_TRUE(preview().opening());
     restWithMedia(0.4);

@@ -70,6 +70,14 @@ class DockPreviewScenarioFixture : public DelegateScenarioFixture {
             settle();
         settle();
     }
+    // Rests as the running program does, the media backend's reads (one a
+    // second while a preview is up) answered as they come.
+    void restWithMedia(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += Step) {
+            restFor(Step);
+            drainMedia();
+        }
+    }
     QRectF icon(const QString &bundleID) {
         for (const SimDock::Item &item : desktop().dock().items())
             if (item.bundleID == bundleID)

@@ -2,6 +2,7 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "base/LYPaths.h"
 #include "dockpreview/LYDockPreview.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
@@ -137,6 +138,39 @@ TEST_F(DockPreviewScenarioTest, AnotherIconSwitchesAtOnceBehindAFrozenCopyOfTheC
     EXPECT_FALSE(preview().presenter().panelVisible());
     EXPECT_FALSE(preview().presenter().frozen());
     EXPECT_EQ(preview().presenter().picker(), nullptr);
+}
+
+// With the media card on (nothing plays), the backend reads every second
+// while the cards show; the cards follow their windows all the same.
+TEST_F(DockPreviewScenarioTest, TheShownCardsFollowCommandMAndAClosedWindowWithinTwoAndAHalfSeconds) {
+    openNotes();
+    ASSERT_TRUE(preview().config().value("mediaEnabled").toBool());
+    const QRectF notesIcon = icon("com.example.Notes");
+    const QRectF panel = preview().presenter().panelCG();
+    path(QPointF(notesIcon.center().x(), (notesIcon.top() + panel.bottom()) / 2), 0.25, [] { return false; });
+    path(panel.center(), 0.25, [] { return false; });
+    restWithMedia(1.5);
+    ASSERT_TRUE(preview().isVisible());
+    const quint32 minimized = preview().items().at(preview().selected())->windowID;
+
+    events.inject(SimKeyDown(LYKeyM, LYEventFlagCommand));
+    events.inject(SimKeyUp(LYKeyM, LYEventFlagCommand));
+    settle();
+    ASSERT_TRUE(desktop().window(minimized)->isMinimized());
+    EXPECT_EQ(preview().items().size(), 2) << "its card goes at once";
+    const quint32 closed = preview().items().last()->windowID;
+    desktop().window(closed)->close();
+
+    // The next rescan brings the minimized window back as a minimized card
+    // and drops the closed one.
+    restWithMedia(2.5);
+    ASSERT_TRUE(preview().isVisible());
+    QMap<quint32, bool> cards; // window number -> minimized
+    for (const LYWindowItemRef &item : preview().items())
+        cards.insert(item->windowID, item->minimized);
+    EXPECT_EQ(cards.size(), 2);
+    EXPECT_FALSE(cards.contains(closed));
+    EXPECT_TRUE(cards.value(minimized, false)) << "the minimized window shows as a minimized card";
 }
 
 TEST_F(DockPreviewScenarioTest, TheSwitcherOpeningCancelsThePreviewWhichThenStaysAside) {
