@@ -1,7 +1,8 @@
-// One window-catalog scan of a busy desktop: 600 windows of 128 applications,
-// read through Accessibility (the simulated desktop answers at once, no
-// latency) and matched one to one with the window server's rows. The time
-// includes the simulation's answers.
+// One window-catalog scan of a busy desktop: 6, 60 or 600 windows, about
+// five to an application (600 windows of 128 applications), read through
+// Accessibility (the simulated desktop answers at once, no latency) and
+// matched one to one with the window server's rows. The time includes the
+// simulation's answers, so a cost that grows faster than the windows shows.
 #include "LYBenchmark.h"
 #include "LYBusyDesktop.h"
 #include "base/LYManualDispatch.h"
@@ -12,14 +13,11 @@
 
 namespace {
 
-constexpr int applicationCount = 128;
-constexpr int windowCount = 600;
-
 struct World {
-    World() {
+    explicit World(int windows) {
         LYInstallPlatform(desktop.services());
-        // 88 applications with five windows and 40 with four.
-        LYFillBusyDesktop(desktop, applicationCount, windowCount);
+        // At 600: 88 applications with five windows and 40 with four.
+        LYFillBusyDesktop(desktop, (windows * 128 + 599) / 600, windows);
         dispatch.runUntilIdle();
         catalog = std::make_unique<LYWindowCatalog>();
     }
@@ -46,8 +44,9 @@ struct World {
 };
 
 void scanBenchmark(benchmark::State &state, bool allSpaces) {
-    World world;
-    if (world.scan(allSpaces) != windowCount) {
+    const int windows = int(state.range(0));
+    World world(windows);
+    if (world.scan(allSpaces) != windows) {
         state.SkipWithError("the scan did not list every window");
         return;
     }
@@ -64,8 +63,12 @@ void BM_ScanCurrentSpace(benchmark::State &state) {
 }
 
 [[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
-    LYBenchmark("BM_ScanAllSpaces", BM_ScanAllSpaces)->Unit(benchmark::kMillisecond),
-    LYBenchmark("BM_ScanCurrentSpace", BM_ScanCurrentSpace)->Unit(benchmark::kMillisecond),
+    LYBenchmark("BM_ScanAllSpaces", BM_ScanAllSpaces)
+        ->Arg(6)
+        ->Arg(60)
+        ->Arg(600)
+        ->Unit(benchmark::kMillisecond),
+    LYBenchmark("BM_ScanCurrentSpace", BM_ScanCurrentSpace)->Arg(600)->Unit(benchmark::kMillisecond),
 };
 
 } // namespace

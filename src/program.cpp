@@ -157,7 +157,8 @@ int runApplication(int argc, char **argv) {
     QApplication application(argc, argv);
 
     // The desktop the features see is simulated: the world of LANYE_WORLD, or
-    // the demo world.
+    // the demo world laid out for the screen.
+    live->fitToScreen();
     SimDesktop desktop;
     live->world.build(desktop);
     // Launch at login is real: an autostart entry starting this executable.

@@ -7,6 +7,7 @@
 #include "base/LYOwnFolders.h"
 #include "base/LYPaths.h"
 #include "layouts/QYSavedLayoutsPage.h"
+#include "platform/Displays.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
@@ -21,6 +22,7 @@
 #include "ui/QYSymbol.h"
 #include "ui/QYSymbolView.h"
 #include "ui/QYText.h"
+#include "ui/QYWindowPlacement.h"
 #include "ui/TextArea.h"
 
 #include <QApplication>
@@ -55,6 +57,25 @@ constexpr SectionInfo kSections[QYWorkspaceWindow::SectionCount] = {
 constexpr int kContentWidth = 1200, kContentHeight = 820;
 constexpr int kMinimumWidth = 1080, kMinimumHeight = 720;
 constexpr int kSidebarWidth = 236;
+
+// Before the window manager has framed the window, Qt knows no frame: a title
+// bar and borders of this size are assumed, generously, so that the real
+// frame fits where this one was placed.
+constexpr QMargins kAssumedFrame(8, 40, 8, 8);
+
+// The simulated main display's Dock: what the display keeps from its visible
+// frame below and beside it (the menu bar takes the top).
+QList<QRectF> dockArea() {
+    Displays *displays = LYPlatform().services.displays;
+    const QList<LYScreen> screens = displays ? displays->screens() : QList<LYScreen>();
+    if (screens.isEmpty())
+        return {};
+    const QRectF frame = LYTopLeftFrame(screens.first().frame, screens);
+    const QRectF visible = LYTopLeftFrame(screens.first().visibleFrame, screens);
+    return {QRectF(QPointF(frame.left(), visible.bottom()), frame.bottomRight()),
+            QRectF(frame.topLeft(), QPointF(visible.left(), frame.bottom())),
+            QRectF(QPointF(visible.right(), frame.top()), frame.bottomRight())};
+}
 
 // The sidebar's material: a little darker than the window in light
 // appearance, a little lighter in dark.
@@ -456,17 +477,42 @@ bool QYWorkspaceWindow::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
+// The stored frame, else one centred on the screen. On a real screen the
+// window then lies inside the available area, and a first opening keeps clear
+// of the simulated Dock where there is room.
 void QYWorkspaceWindow::restoreMainWindowFrame() {
     const QVariant stored = userDefaults().value(kFrameName);
-    if (stored.canConvert<QRect>() && stored.toRect().isValid()) {
-        window_->setGeometry(stored.toRect());
-        return;
-    }
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->geometry();
+    const bool restored = stored.canConvert<QRect>() && stored.toRect().isValid();
+    QRect frame = restored ? stored.toRect() : window_->geometry();
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && !restored)
         frame.moveCenter(screen->availableGeometry().center());
-        window_->setGeometry(frame);
-    }
+    if (const std::optional<QRect> available = QYAvailableScreenArea())
+        frame = fittedFrame(frame, *available, restored ? QList<QRectF>() : dockArea());
+    window_->setGeometry(frame);
+}
+
+// The window manager's frame around the window: known once it framed the
+// window, else assumed (a title bar and thin borders).
+QMargins QYWorkspaceWindow::frameMargins() const {
+    const QRect outer = window_->frameGeometry(), inner = window_->geometry();
+    if (outer == inner)
+        return kAssumedFrame;
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// On a screen too small for the window's least size, that size gives way, so
+// that every edge stays in reach.
+QRect QYWorkspaceWindow::fittedFrame(const QRect &frame, const QRect &available,
+                                     const QList<QRectF> &keepClear) {
+    const QMargins margins = frameMargins();
+    const int menuHeight = window_->menuWidget() ? window_->menuWidget()->sizeHint().height() : 0;
+    const QSize chrome(margins.left() + margins.right(), margins.top() + margins.bottom() + menuHeight);
+    const QSize least = QSize(kMinimumWidth, kMinimumHeight).boundedTo(available.size() - chrome);
+    if (QWidget *root = window_->centralWidget())
+        root->setMinimumSize(least);
+    return QYPlaceWindowFrame(frame.marginsAdded(margins), least + chrome, available, keepClear)
+        .marginsRemoved(margins);
 }
 
 void QYWorkspaceWindow::saveMainWindowFrame() {

@@ -3,8 +3,11 @@
 #include "base/LYActivationNotices.h"
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -95,6 +98,8 @@ class QYWorkspaceWindow : public QObject {
     void showProfileActions(QWidget *sender);
     void setMainWindowDockVisible(bool visible);
     void restoreMainWindowFrame();
+    QMargins frameMargins() const;
+    QRect fittedFrame(const QRect &frame, const QRect &available, const QList<QRectF> &keepClear);
     void saveMainWindowFrame();
     // An operation starts: leave and lock the general settings page.
     void freezeSettings();

@@ -263,6 +263,7 @@ void LYAppBar::renderPanel() {
     if (!panel_) {
         panel_.reset(QYMakeWindow<LYAppBarPanel>(QYWindowKind::Panel));
         QYSetWindowLevel(panel_.get(), LYAppBarPanel::WindowLevel);
+        QYSetWindowCornerRadius(panel_.get(), LYAppBarPanel::CornerRadius);
         panel_->onClick = [this](qsizetype tag) { clickedEntry(tag); };
         panel_->onPage = [this](qint64 step) { changePage(step); };
         panel_->onClose = [this] { closePreview(); };

@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -181,8 +182,11 @@ void LYAppBarPanel::placeOnScreen(double height) {
                 break;
             }
     }
-    screenFrame_ = QRectF(visible.x() + visible.width() / 2 - Width / 2,
-                          visible.y() + visible.height() / 2 - height / 2, Width, height);
+    // On a screen smaller than the panel its top left stays on the screen,
+    // where the title and the first icons are.
+    const double x = std::max(visible.x(), visible.x() + visible.width() / 2 - Width / 2);
+    const double y = std::min(visible.y() + visible.height() / 2 - height / 2, visible.bottom() - height);
+    screenFrame_ = QRectF(x, y, Width, height);
     move(int(screenFrame_.x()), int(mainHeight - screenFrame_.bottom()));
 }
 
@@ -196,6 +200,6 @@ void LYAppBarPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
+    path.addRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
     painter.fillPath(path, QColor(30, 30, 34, 225));
 }

@@ -17,6 +17,7 @@ class LYAppBarPanel : public QWidget {
     static constexpr double RowHeight = 91;
     static constexpr double FrameHeight = 108;
     static constexpr int WindowLevel = 25;
+    static constexpr double CornerRadius = 20;
 
     LYAppBarPanel();
 

@@ -3,6 +3,7 @@
 #include "base/LYQtMainSlot.h"
 #include "base/LYQtSerialQueue.h"
 #include "base/LYTimerBase.h"
+#include "base/LYTimerCoalescer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,24 +15,26 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
 
 namespace {
 
-// Whole milliseconds of a wait, rounded up so that a Qt timer never fires
+// Whole milliseconds until due, rounded up so that a Qt timer never fires
 // before due; capped so that far dates re-arm instead of overflowing.
-int millisecondsOf(double wait) {
-    return static_cast<int>(std::clamp(std::ceil(wait * 1000.0), 0.0, double(1 << 30)));
-}
-
 int millisecondsUntil(double due) {
-    return millisecondsOf(due - LYQtDispatch::steadySeconds());
+    const double ms = std::ceil((due - LYQtDispatch::steadySeconds()) * 1000.0);
+    return static_cast<int>(std::clamp(ms, 0.0, double(1 << 30)));
 }
 
 // Main thread only.
@@ -88,46 +91,107 @@ class MainReceiver final : public QObject {
     }
 };
 
+} // namespace
+
+// The engine's timers: queued in one coalescer, so that tolerant ones share
+// wake-ups, and woken by one precise Qt timer on main; kept alive while armed.
+struct LYQtDispatch::Timers {
+    using Id = LYTimerCoalescer::Id;
+
+    LYTimerCoalescer queue;
+    std::map<Id, std::shared_ptr<LYTimerBase>> armed;
+    std::unique_ptr<QTimer> wake; // made at the first arming, on main
+
+    Id arm(std::shared_ptr<LYTimerBase> timer, double due, double tolerance) {
+        const Id id = queue.add(due, tolerance);
+        armed[id] = std::move(timer);
+        rearm();
+        return id;
+    }
+
+    void disarm(Id id) {
+        queue.remove(id);
+        armed.erase(id);
+        rearm();
+    }
+
+    // Takes the due timers out first and arms the wake-up for the rest, so
+    // that a timer whose function runs a modal loop leaves the others served.
+    void fireDue();
+
+    void rearm() {
+        if (!wake) {
+            wake = std::make_unique<QTimer>();
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+            QObject::connect(wake.get(), &QTimer::timeout, wake.get(), [this] { fireDue(); });
+        }
+        if (const std::optional<double> at = queue.wakeTime())
+            wake->start(millisecondsUntil(*at));
+        else
+            wake->stop();
+    }
+};
+
+namespace {
+
 class LYQtTimer final : public LYTimerBase {
   public:
     LYQtTimer(double interval, bool repeats, LYBlock fn, double tolerance,
-              std::weak_ptr<LYQtDispatch::TimerSet> armed)
+              std::weak_ptr<LYQtDispatch::Timers> timers)
         : LYTimerBase(interval, repeats, std::move(fn), tolerance, LYQtDispatch::steadySeconds()),
-          armed_(std::move(armed)) {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            if (now() < fireDate())
-                arm();
-            else
-                fire();
-        });
-    }
+          timers_(std::move(timers)) {}
 
     void start() { arm(); }
+
+    // Its wake-up as `id` came, and the queue let it go; a timer disarmed or
+    // armed again since then waits for its own.
+    void woken(LYTimerCoalescer::Id id) {
+        if (id_ != id)
+            return;
+        id_.reset();
+        if (now() < fireDate())
+            arm();
+        else
+            fire();
+    }
 
   protected:
     double now() const override { return LYQtDispatch::steadySeconds(); }
 
     void arm() override {
-        const LYQtDispatch::Arming arming = LYQtDispatch::arming(fireDate() - now(), tolerance());
-        timer_.setTimerType(arming.type);
-        timer_.start(arming.milliseconds);
-        if (auto armed = armed_.lock())
-            armed->insert(shared_from_this());
+        const auto timers = timers_.lock();
+        if (!timers)
+            return;
+        if (id_)
+            timers->disarm(*id_);
+        id_ = timers->arm(shared_from_this(), fireDate(), tolerance());
     }
 
     void disarm() override {
-        timer_.stop();
-        if (auto armed = armed_.lock())
-            armed->erase(shared_from_this());
+        if (const auto timers = timers_.lock(); timers && id_)
+            timers->disarm(*id_);
+        id_.reset();
     }
 
   private:
-    QTimer timer_;
-    std::weak_ptr<LYQtDispatch::TimerSet> armed_;
+    std::weak_ptr<LYQtDispatch::Timers> timers_;
+    std::optional<LYTimerCoalescer::Id> id_;
 };
 
 } // namespace
+
+void LYQtDispatch::Timers::fireDue() {
+    std::vector<std::pair<Id, std::shared_ptr<LYTimerBase>>> due;
+    for (const Id id : queue.takeDue(steadySeconds())) {
+        const auto it = armed.find(id);
+        due.emplace_back(id, std::move(it->second));
+        armed.erase(it);
+    }
+    rearm();
+    for (const auto &[id, timer] : due)
+        static_cast<LYQtTimer &>(*timer).woken(id);
+}
 
 // LYMainSync hops from worker threads that main has not served yet.
 struct LYQtDispatch::Hops {
@@ -202,7 +266,7 @@ class HopTicket {
 
 LYQtDispatch::LYQtDispatch()
     : global_(std::make_shared<QThreadPool>()), hops_(std::make_shared<Hops>()),
-      timers_(std::make_shared<TimerSet>()) {
+      timers_(std::make_shared<Timers>()) {
     global_->setObjectName(QStringLiteral("local.lanye.global-utility"));
 }
 
@@ -212,10 +276,10 @@ LYQtDispatch::~LYQtDispatch() {
     global_->waitForDone();
     // Drops the work still posted, on main where the receiver lives.
     receiver_.reset();
-    // Disarmed here, on main, where their Qt timers live.
-    TimerSet armed;
-    armed.swap(*timers_);
-    for (const auto &timer : armed)
+    // Disarmed here, on main, where their Qt timer lives.
+    std::map<Timers::Id, std::shared_ptr<LYTimerBase>> armed;
+    armed.swap(timers_->armed);
+    for (const auto &[id, timer] : armed)
         timer->invalidate();
 }
 
@@ -227,16 +291,6 @@ bool LYQtDispatch::onApplicationThread() {
 
 double LYQtDispatch::steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-LYQtDispatch::Arming LYQtDispatch::arming(double wait, double tolerance) {
-    const int precise = millisecondsOf(wait);
-    const int coarse = millisecondsOf(wait / 0.95);
-    // Qt's rounding of a coarse timer stays within a twentieth of its interval.
-    const double latest = double(coarse + coarse / 20);
-    if (coarse > 20 && coarse < 20000 && latest <= (std::max(wait, 0.0) + std::max(tolerance, 0.0)) * 1000.0)
-        return {Qt::CoarseTimer, coarse};
-    return {Qt::PreciseTimer, precise};
 }
 
 double LYQtDispatch::wallTime() const {

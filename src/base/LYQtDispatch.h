@@ -2,21 +2,18 @@
 
 #include "base/Dispatch.h"
 
-#include <Qt>
 #include <memory>
 #include <mutex>
-#include <set>
 
-class LYTimerBase;
 class QObject;
 class QThreadPool;
 
 // The program's engine. The main queue is Qt's event loop on the application
-// object's thread; LYMainAfter and timers are Qt timers there, so they also
-// fire inside nested and modal loops: precise ones, or coarse ones where a
-// timer's tolerance lets the system gather wake-ups (see arming()). Each serial queue is one worker
-// thread; the global queue is a pool of threads of its own. The clocks are
-// real. Tests make their own instance to exercise real
+// object's thread; LYMainAfter and timers are precise Qt timers there, so they
+// also fire inside nested and modal loops. The timers share one Qt timer, so
+// that those with a tolerance fire together (LYTimerCoalescer). Each serial
+// queue is one worker thread; the global queue is a pool of threads of its
+// own. The clocks are real. Tests make their own instance to exercise real
 // threads.
 class LYQtDispatch : public LYDispatchEngine {
   public:
@@ -50,21 +47,8 @@ class LYQtDispatch : public LYDispatchEngine {
     int waitingHops() const;
     static double steadySeconds();
 
-    // How a Qt timer is armed to fire `wait` seconds from now, never earlier
-    // and at most `tolerance` later. Qt's coarse timers fire up to 5 % of
-    // their interval early or late, so a coarse one is armed for the wait
-    // over 0.95 and serves when its latest firing stays within the
-    // tolerance; Qt makes intervals up to 20 ms precise and coarsens those
-    // of 20 s and more to whole seconds, so those stay precise here.
-    struct Arming {
-        Qt::TimerType type = Qt::PreciseTimer;
-        int milliseconds = 0;
-        bool operator==(const Arming &) const = default;
-    };
-    static Arming arming(double wait, double tolerance);
-
     struct Hops;
-    using TimerSet = std::set<std::shared_ptr<LYTimerBase>>;
+    struct Timers;
 
   private:
     // Posts fn to the main event loop; false when there is no application
@@ -82,5 +66,5 @@ class LYQtDispatch : public LYDispatchEngine {
     std::shared_ptr<QThreadPool> global_;
     std::shared_ptr<Hops> hops_;
     // Armed timers, kept alive while valid; main thread only.
-    std::shared_ptr<TimerSet> timers_;
+    std::shared_ptr<Timers> timers_;
 };

@@ -7,6 +7,7 @@
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
 #include "ui/QYOwnWindow.h"
+#include "ui/QYX11Window.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QWindow>
 #include <array>
 
 namespace {
@@ -33,49 +35,112 @@ qint64 buttonNumber(Qt::MouseButton button) {
     }
 }
 
-void paintDesktop(QPainter &painter, const SimWorldState::Display &display, qsizetype index) {
+QFont pixelFont(int pixels, bool bold = false) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont bubbleFont() {
+    return pixelFont(13);
+}
+
+// Only the part in area: a desktop lies under everything that changes.
+void paintDesktop(QPainter &painter, const SimWorldState::Display &display, qsizetype index,
+                  const QRectF &area) {
     static const std::array<std::pair<QColor, QColor>, 3> wallpapers{{
         {QColor(0x1D, 0x3B, 0x6E), QColor(0x6A, 0x9B, 0xD8)},
         {QColor(0x3B, 0x1F, 0x5C), QColor(0xC0, 0x7A, 0xB8)},
         {QColor(0x1F, 0x4D, 0x3A), QColor(0x8C, 0xC0, 0x8A)},
     }};
+    const QRectF shown = display.frame & area;
+    if (shown.isEmpty())
+        return;
     const auto &[top, bottom] = wallpapers[size_t(index) % wallpapers.size()];
     QLinearGradient gradient(display.frame.topLeft(), display.frame.bottomLeft());
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
-    painter.fillRect(display.frame, gradient);
+    painter.fillRect(shown, gradient);
+    const QRectF label = display.frame.adjusted(12, display.frame.height() - 40, -12, -8);
+    if (!label.intersects(area))
+        return;
     painter.setPen(QColor(255, 255, 255, 110));
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.drawText(display.frame.adjusted(12, 0, -12, -8), Qt::AlignRight | Qt::AlignBottom,
+    painter.setFont(pixelFont(12));
+    painter.drawText(label, Qt::AlignRight | Qt::AlignBottom,
                      QStringLiteral("%1 · %2 × %3（模拟）")
                          .arg(display.name, QString::number(display.frame.width()),
                               QString::number(display.frame.height())));
 }
 
-// The menu bar: the frontmost application's name, and the display's current
-// Space among its Spaces.
-void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldState::Display &display) {
-    const QRectF bar(display.frame.topLeft(), QSizeF(display.frame.width(), kMenuBarHeight));
+QRectF menuBar(const SimWorldState::Display &display) {
+    return QRectF(display.frame.topLeft(), QSizeF(display.frame.width(), kMenuBarHeight));
+}
+
+// The menu bar: the frontmost application's name, the display's current
+// Space among its Spaces, and on the main display what is playing and the
+// note between them.
+void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldState::Display &display,
+                  const QString &note) {
+    const QRectF bar = menuBar(display);
     painter.fillRect(bar, QColor(245, 245, 245, 215));
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
     painter.setPen(QColor(0x22, 0x22, 0x22));
+    const QFont bold = pixelFont(13, true), plain = pixelFont(13);
     const SimWorldState::Application *front = state.frontmost();
-    painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     front ? front->name : QStringLiteral("Finder"));
-    font.setBold(false);
-    painter.setFont(font);
+    const QString name = front ? front->name : QStringLiteral("Finder");
+    painter.setFont(bold);
+    painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
     QString status = QStringLiteral("桌面 %1 / %2").arg(current + 1).arg(display.spaces.size());
     if (display.main && state.player)
         status.prepend(QStringLiteral("%1 %2 — %3    ")
                            .arg(state.player->playing ? QStringLiteral("♪") : QStringLiteral("❚❚"),
                                 state.player->title, state.player->artist));
+    painter.setFont(plain);
     painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, status);
+    if (!display.main || note.isEmpty())
+        return;
+    const QRectF room = bar.adjusted(16 + QFontMetricsF(bold).horizontalAdvance(name) + 24, 0,
+                                     -(16 + QFontMetricsF(plain).horizontalAdvance(status) + 24), 0);
+    const QFont small = pixelFont(12);
+    painter.setFont(small);
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.drawText(room, Qt::AlignCenter,
+                     QFontMetricsF(small).elidedText(note, Qt::ElideRight, std::max(0.0, room.width())));
+}
+
+// The name bubble of the Dock icon under the pointer, and the name.
+std::optional<std::pair<QRectF, QString>> dockBubble(const SimWorldState &state) {
+    const SimDock::Item *hovered = state.dockOrientation ? state.dockItemAt(state.pointer) : nullptr;
+    if (!hovered)
+        return std::nullopt;
+    const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, hovered->name) + QSizeF(20, 10);
+    QRectF bubble(QPointF(), text);
+    switch (*state.dockOrientation) {
+    case SimDockOrientation::Bottom:
+        bubble.moveCenter(
+            QPointF(hovered->frame.center().x(), state.dockFrame.top() - 10 - text.height() / 2));
+        break;
+    case SimDockOrientation::Left:
+        bubble.moveCenter(
+            QPointF(state.dockFrame.right() + 10 + text.width() / 2, hovered->frame.center().y()));
+        break;
+    case SimDockOrientation::Right:
+        bubble.moveCenter(
+            QPointF(state.dockFrame.left() - 10 - text.width() / 2, hovered->frame.center().y()));
+        break;
+    }
+    return std::pair(bubble, hovered->name);
+}
+
+// The Dock with its bubble, its outline's pen included.
+QRectF dockArea(const SimWorldState &state) {
+    if (!state.dockOrientation)
+        return {};
+    QRectF area = state.dockFrame.adjusted(-2, -2, 2, 2);
+    if (const auto bubble = dockBubble(state))
+        area |= bubble->first.adjusted(-1, -1, 1, 1);
+    return area;
 }
 
 void paintDock(QPainter &painter, const SimWorldState &state) {
@@ -98,40 +163,41 @@ void paintDock(QPainter &painter, const SimWorldState &state) {
         painter.setBrush(QColor(0x20, 0x20, 0x20));
         painter.drawEllipse(dot, 2, 2);
     }
-    // The name bubble of the icon under the pointer.
-    const SimDock::Item *hovered = state.dockItemAt(state.pointer);
-    if (!hovered)
+    const auto bubble = dockBubble(state);
+    if (!bubble)
         return;
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(false);
-    painter.setFont(font);
-    const QSizeF text = QFontMetricsF(font).size(Qt::TextSingleLine, hovered->name) + QSizeF(20, 10);
-    QRectF bubble(QPointF(), text);
-    if (bottom)
-        bubble.moveCenter(
-            QPointF(hovered->frame.center().x(), state.dockFrame.top() - 10 - text.height() / 2));
-    else if (*state.dockOrientation == SimDockOrientation::Left)
-        bubble.moveCenter(
-            QPointF(state.dockFrame.right() + 10 + text.width() / 2, hovered->frame.center().y()));
-    else
-        bubble.moveCenter(
-            QPointF(state.dockFrame.left() - 10 - text.width() / 2, hovered->frame.center().y()));
+    painter.setFont(bubbleFont());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 40, 40, 220));
-    painter.drawRoundedRect(bubble, 6, 6);
+    painter.drawRoundedRect(bubble->first, 6, 6);
     painter.setPen(Qt::white);
-    painter.drawText(bubble, Qt::AlignCenter, hovered->name);
+    painter.drawText(bubble->first, Qt::AlignCenter, bubble->second);
 }
 
-void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock) {
+// What the viewer draws of a window: the other applications' windows and
+// the program's shades; the program's other windows are real ones.
+bool drawn(const SimWorldState::Window &window) {
+    return window.onScreen && (!window.own || window.shade.isValid());
+}
+
+// A window's frame with its antialiased edge.
+QRectF paintedFrame(const SimWorldState::Window &window) {
+    return window.frame.adjusted(-1, -1, 1, 1);
+}
+
+void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock, const QRectF &area) {
     for (auto it = state.windows.crbegin(); it != state.windows.crend(); ++it) {
-        if (!it->onScreen || it->own || (it->level >= LYDockWindowLevel) != aboveDock)
+        if (!drawn(*it) || (it->level >= LYDockWindowLevel) != aboveDock ||
+            !paintedFrame(*it).intersects(area))
             continue;
         painter.setOpacity(it->alpha);
-        SimPaintWindow(painter,
-                       {.color = it->color, .title = it->title, .size = it->frame.size(), .key = it->focused},
-                       it->frame);
+        if (it->shade.isValid())
+            painter.fillRect(it->frame, it->shade);
+        else
+            SimPaintWindow(
+                painter,
+                {.color = it->color, .title = it->title, .size = it->frame.size(), .key = it->focused},
+                it->frame);
         painter.setOpacity(1);
     }
 }
@@ -162,20 +228,44 @@ void paintPointer(QPainter &painter, const QPointF &tip) {
     painter.drawPolygon(polygon);
 }
 
-// A panel of the program that takes the keyboard (the window switcher's)
-// floats over the desktop as part of the session: its keys pass the session's
-// event stream first, as they would on the Mac, so a modifier let go there
-// still reaches the event tap.
+QRectF pointerArea(const QPointF &tip) {
+    return QRectF(tip - QPointF(2, 2), QSizeF(16, 24));
+}
+
+QRectF everything(const SimWorldState &state) {
+    QRectF all;
+    for (const SimWorldState::Display &display : state.displays)
+        all |= display.frame;
+    return all;
+}
+
+// A panel of the program that takes the keyboard (the window switcher's, the
+// app bar's preview).
 bool inKeyPanel(QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     return widget && QYIsPanelWindow(widget->window()) &&
            !widget->window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
+bool isPanel(const QWindow *window) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window)
+            return QYIsPanelWindow(widget);
+    return false;
+}
+
+// Ctrl+Alt+Shift+Esc: the keyboard back to the window manager.
+bool givesKeyboardBack(const QEvent *event) {
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    constexpr Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    return key->key() == Qt::Key_Escape && (key->modifiers() & chord) == chord;
+}
+
+const QString kKeys = QStringLiteral("⌘ = Ctrl  ⌃ = Super  ⌥ = Alt  ⇧ = Shift");
+
 } // namespace
 
 SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
-    setWindowTitle(QStringLiteral("模拟桌面"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The program's own windows keep the keyboard at start; a click gives it
@@ -183,20 +273,69 @@ SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setHolding(nullptr);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { followFocus(); });
 }
 
 SimDesktopViewer::~SimDesktopViewer() {
     leaving_ = true;
+    setHolding(nullptr);
 }
 
 void SimDesktopViewer::follow(const SimWorldState &state) {
     if (state == state_)
         return;
     const bool displaysChanged = state.displays != state_.displays;
+    const QRegion changed = changedArea(state_, state);
     state_ = state;
-    if (displaysChanged)
+    if (displaysChanged) {
         fitDisplays();
-    update();
+        update();
+        return;
+    }
+    update(changed.translated(-geometry().topLeft()));
+}
+
+QRegion SimDesktopViewer::changedArea(const SimWorldState &from, const SimWorldState &to) {
+    const auto rect = [](const QRectF &area) { return area.toAlignedRect(); };
+    if (from.displays != to.displays || from.screenLocked != to.screenLocked)
+        return QRegion(rect(everything(from))) + rect(everything(to));
+    QRegion changed;
+    // The windows drawn, and those in both states in their order: a window
+    // that changed, came, went or moved in the order repaints where it was
+    // and where it is.
+    std::map<quint32, const SimWorldState::Window *> before, after;
+    for (const SimWorldState::Window &window : from.windows)
+        if (drawn(window))
+            before[window.number] = &window;
+    for (const SimWorldState::Window &window : to.windows)
+        if (drawn(window))
+            after[window.number] = &window;
+    for (const auto &[number, window] : after)
+        if (auto was = before.find(number); was == before.end() || *was->second != *window)
+            changed += rect(paintedFrame(*window));
+    for (const auto &[number, window] : before)
+        if (auto now = after.find(number); now == after.end() || *now->second != *window)
+            changed += rect(paintedFrame(*window));
+    QList<const SimWorldState::Window *> oldOrder, newOrder;
+    for (const SimWorldState::Window &window : from.windows)
+        if (after.count(window.number) && before.count(window.number))
+            oldOrder << &window;
+    for (const SimWorldState::Window &window : to.windows)
+        if (after.count(window.number) && before.count(window.number))
+            newOrder << &window;
+    for (qsizetype i = 0; i < newOrder.size(); ++i)
+        if (newOrder[i]->number != oldOrder[i]->number)
+            changed += rect(paintedFrame(*newOrder[i]));
+    if (from.dockOrientation != to.dockOrientation || from.dockFrame != to.dockFrame ||
+        from.dockItems != to.dockItems || dockBubble(from) != dockBubble(to))
+        changed += QRegion(rect(dockArea(from))) + rect(dockArea(to));
+    if (from.pointer != to.pointer)
+        changed += QRegion(rect(pointerArea(from.pointer))) + rect(pointerArea(to.pointer));
+    if (from.applications != to.applications || from.player != to.player)
+        for (const SimWorldState::Display &display : to.displays)
+            changed += rect(menuBar(display));
+    return changed;
 }
 
 // The part of the displays right of and below the screen's origin; a display
@@ -208,25 +347,36 @@ void SimDesktopViewer::fitDisplays() {
     setGeometry(QRect(0, 0, int(std::ceil(covered.right())), int(std::ceil(covered.bottom()))));
 }
 
-void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state) {
+void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state, const QString &keyboardNote,
+                                  const std::optional<QRectF> &area) {
+    const QRectF shown = area.value_or(everything(state));
     painter.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < state.displays.size(); ++i)
-        paintDesktop(painter, state.displays[i], i);
-    paintWindows(painter, state, false);
-    paintDock(painter, state);
-    paintWindows(painter, state, true);
+        paintDesktop(painter, state.displays[i], i, shown);
+    paintWindows(painter, state, false, shown);
+    if (dockArea(state).intersects(shown))
+        paintDock(painter, state);
+    paintWindows(painter, state, true, shown);
     for (const SimWorldState::Display &display : state.displays)
-        paintMenuBar(painter, state, display);
+        if (menuBar(display).intersects(shown))
+            paintMenuBar(painter, state, display, keyboardNote);
     paintLock(painter, state);
-    paintPointer(painter, state.pointer);
+    if (pointerArea(state.pointer).intersects(shown))
+        paintPointer(painter, state.pointer);
 }
 
-void SimDesktopViewer::paintEvent(QPaintEvent *) {
+void SimDesktopViewer::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(event->rect(), Qt::black);
     // A window manager may have moved the viewer: draw in global coordinates.
-    painter.translate(-QPointF(mapToGlobal(QPoint(0, 0))));
-    paintWorld(painter, state_);
+    const QPoint origin = geometry().topLeft();
+    painter.translate(-QPointF(origin));
+    paintWorld(painter, state_, keyboardNote(), QRectF(event->rect().translated(origin)));
+}
+
+QString SimDesktopViewer::keyboardNote() const {
+    return holding_ ? kKeys + QStringLiteral(" · Ctrl+Alt+Shift+Esc 交还键盘")
+                    : kKeys + QStringLiteral(" · 点按模拟桌面以接管键盘");
 }
 
 void SimDesktopViewer::mouseMoveEvent(QMouseEvent *event) {
@@ -234,6 +384,8 @@ void SimDesktopViewer::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void SimDesktopViewer::mousePressEvent(QMouseEvent *event) {
+    if (std::exchange(givenBack_, false))
+        followFocus();
     input_.press(event->globalPosition(), buttonNumber(event->button()));
 }
 
@@ -245,6 +397,7 @@ void SimDesktopViewer::mouseReleaseEvent(QMouseEvent *event) {
 // stop it: closing is allowed.
 void SimDesktopViewer::closeEvent(QCloseEvent *event) {
     closed_ = true;
+    setHolding(nullptr);
     event->accept();
 }
 
@@ -258,34 +411,96 @@ void SimDesktopViewer::hideEvent(QHideEvent *) {
     });
 }
 
-bool SimDesktopViewer::event(QEvent *event) {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::WindowActivate)
-        takeKeyboard();
-    return QWidget::event(event);
-}
-
 // The program's window shortcuts watch every key of the application; keys
 // typed into the viewer belong to the simulated desktop, so the viewer's
 // filter goes in last, which Qt asks first.
-void SimDesktopViewer::takeKeyboard() {
-    qApp->removeEventFilter(this);
-    qApp->installEventFilter(this);
+bool SimDesktopViewer::event(QEvent *event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::WindowActivate) {
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+// The keyboard is held while the viewer has the focus, and while a panel of
+// the program opened over the desktop has it after the viewer. Qt's idea of
+// the focus may still lag behind the server's; its next change comes here
+// again.
+void SimDesktopViewer::followFocus() {
+    QWindow *focus = QGuiApplication::focusWindow();
+    const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
+                      (focus == windowHandle() || (holding_ && isPanel(focus))) && QYX11HasInputFocus(focus);
+    setHolding(hold ? focus : nullptr);
+}
+
+// The grab goes with the focus: X tells the window that grabs that it has the
+// focus, which would move the program's focus there.
+void SimDesktopViewer::setHolding(QWindow *focus) {
+    if (focus)
+        QYX11GrabKeyboard(focus);
+    else
+        QYX11UngrabKeyboard();
+    const bool holding = focus;
+    if (holding == holding_ && !windowTitle().isEmpty())
+        return;
+    holding_ = holding;
+    setWindowTitle(holding ? QStringLiteral("模拟桌面 — 键盘在模拟桌面中 · Ctrl+Alt+Shift+Esc 交还键盘")
+                           : QStringLiteral("模拟桌面 — 点按以让模拟桌面接管键盘"));
+    for (const SimWorldState::Display &display : state_.displays)
+        if (display.main)
+            update(menuBar(display).toAlignedRect().translated(-geometry().topLeft()));
 }
 
 bool SimDesktopViewer::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != this && !inKeyPanel(watched))
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // Taken here, so that no shortcut of the program runs; the press follows.
+    if (holding_ && type == QEvent::KeyPress && givesKeyboardBack(event)) {
+        givenBack_ = true;
+        followFocus();
+        return true;
+    }
+    if (watched == this)
+        return keyToDesktop(event);
+    return inKeyPanel(watched) && keyFromPanel(watched, event);
+}
+
+// Every key typed into the viewer belongs to the simulated desktop; a
+// shortcut override is taken too, so that no shortcut of the program runs.
+bool SimDesktopViewer::keyToDesktop(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return true;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        if (const std::optional<InputEvent> key = LYInputEventForKey(static_cast<QKeyEvent *>(event)))
-            input_.key(*key);
-        return true;
-    default:
-        return false;
     }
+    if (const std::optional<InputEvent> key = LYInputEventForKey(static_cast<QKeyEvent *>(event)))
+        input_.key(*key);
+    return true;
+}
+
+// A press is offered as a shortcut override first, the moment of the
+// program's own shortcuts, which the event stream goes before; the decision
+// holds for the press that follows.
+bool SimDesktopViewer::keyFromPanel(QObject *watched, QEvent *event) {
+    if (climbing(watched, event))
+        return false;
+    if (event->type() == QEvent::KeyPress && pass_)
+        return !std::exchange(pass_, std::nullopt).value();
+    const std::optional<InputEvent> input = LYInputEventForKey(static_cast<QKeyEvent *>(event));
+    const bool delivered = !input || input_.key(*input);
+    if (event->type() == QEvent::ShortcutOverride) {
+        pass_ = delivered;
+        if (!delivered)
+            event->accept();
+    }
+    return !delivered;
+}
+
+// Qt offers a key event that nobody takes to the parent widgets in turn, as
+// the same event: it went into the event stream once, and goes on.
+bool SimDesktopViewer::climbing(QObject *watched, QEvent *event) {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool same = event == offered_ && widget && offeredTo_ && widget->isAncestorOf(offeredTo_);
+    offered_ = event;
+    offeredTo_ = widget;
+    return same;
 }

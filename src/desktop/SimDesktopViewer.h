@@ -2,8 +2,12 @@
 
 #include "platform/sim/SimWorldState.h"
 
+#include <QPointer>
+#include <QRegion>
 #include <QWidget>
+#include <optional>
 
+class QWindow;
 class SimInput;
 
 // The simulated displays on the real screen: a frameless window at the
@@ -11,23 +15,42 @@ class SimInput;
 // simulated coordinates are the screen's), so the program's own windows and
 // panels, which are real windows at those coordinates, appear over it where
 // they would on the Mac. It draws each display's desktop and menu bar, the
-// windows of the other applications back to front, the Dock with its icons
-// (the one under the pointer named) and the pointer; the program's own
-// windows it leaves to themselves. It is the screen, not a window of the
+// windows of the other applications back to front with the program's shades
+// among them (the focus dimmer's panels, which live between other
+// applications' windows and so cannot be real windows over the viewer), the
+// Dock with its icons (the one under the pointer named) and the pointer; the
+// program's other windows it leaves to themselves. It repaints only what a
+// change of the world touched. It is the screen, not a window of the
 // program: it is not in the window lists and hiding the program leaves it;
-// only quitting closes it. With it focused, the keyboard and mouse go to the
-// simulated desktop through input (Control standing for Command); so do the
-// keys of a program panel that takes the keyboard, as the session's event
-// stream sees every key first.
+// only quitting closes it.
+//
+// With it focused, the keyboard and mouse go to the simulated desktop
+// through input (Ctrl standing for Command, either Super key for Control, Alt
+// for Option), and it holds the keyboard as a virtual-machine viewer does,
+// the window manager's shortcuts included, until Ctrl+Alt+Shift+Esc gives it
+// back (a click on the viewer takes it again). A program panel that takes the
+// keyboard floats over the desktop as part of the session: its keys pass the
+// session's event stream first and reach the program only when no tap took
+// them, as on the Mac.
 class SimDesktopViewer : public QWidget {
   public:
     explicit SimDesktopViewer(SimInput &input);
     ~SimDesktopViewer() override;
 
-    // Follows the world: redraws when the state differs from the last one.
+    // Follows the world: repaints what differs from the last state.
     void follow(const SimWorldState &state);
-    // Draws the world as this state into painter, in global coordinates.
-    static void paintWorld(QPainter &painter, const SimWorldState &state);
+    // Draws the world as this state into painter, in global coordinates;
+    // keyboardNote goes into the main display's menu bar. Only what lies in
+    // `area` when one is given.
+    static void paintWorld(QPainter &painter, const SimWorldState &state, const QString &keyboardNote = {},
+                           const std::optional<QRectF> &area = std::nullopt);
+    // Where the drawing of `to` differs from that of `from`, in global
+    // coordinates.
+    static QRegion changedArea(const SimWorldState &from, const SimWorldState &to);
+
+    // Whether the viewer holds the keyboard (it has the focus or passed it on
+    // to a panel, and nobody gave the keyboard back).
+    bool holdsKeyboard() const { return holding_; }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,10 +64,20 @@ class SimDesktopViewer : public QWidget {
 
   private:
     void fitDisplays();
-    void takeKeyboard();
+    void followFocus();
+    void setHolding(QWindow *focus);
+    bool keyToDesktop(QEvent *event);
+    bool keyFromPanel(QObject *watched, QEvent *event);
+    bool climbing(QObject *watched, QEvent *event);
+    QString keyboardNote() const;
 
     SimInput &input_;
     SimWorldState state_;
-    bool leaving_ = false; // being destroyed
-    bool closed_ = false;  // closed, as the program closes every window when it quits
+    bool leaving_ = false;            // being destroyed
+    bool closed_ = false;             // closed, as the program closes every window when it quits
+    bool holding_ = false;            // the keyboard grab is held
+    bool givenBack_ = false;          // the keyboard was given back; a click takes it again
+    std::optional<bool> pass_{};      // a key panel's press offered as an override: whether it goes on
+    const QEvent *offered_ = nullptr; // the key event last seen from a panel, and where
+    QPointer<QWidget> offeredTo_;
 };

@@ -36,8 +36,8 @@ quint32 moveType(quint32 buttons) {
 
 } // namespace
 
-void SimInput::key(const InputEvent &event) {
-    desktop_.eventTap().inject(event);
+bool SimInput::key(const InputEvent &event) {
+    return desktop_.eventTap().inject(event).has_value();
 }
 
 bool SimInput::inject(quint32 type, const QPointF &at, qint64 button) {

@@ -19,7 +19,8 @@ class SimInput {
   public:
     explicit SimInput(SimDesktop &desktop) : desktop_(desktop) {}
 
-    void key(const InputEvent &event);
+    // false when a tap swallowed the key or a hot key took it.
+    bool key(const InputEvent &event);
     void move(const QPointF &to);
     // button: 0 left, 1 right, 2 and up other buttons.
     void press(const QPointF &at, qint64 button);

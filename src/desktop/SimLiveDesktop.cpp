@@ -7,6 +7,8 @@
 #include "platform/sim/SimStateDump.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "platform/sim/SimWorldFile.h"
+#include "ui/QYOwnWindow.h"
+#include "ui/QYWindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>
@@ -16,6 +18,7 @@ std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
     const QString worldPath = qEnvironmentVariable("LANYE_WORLD");
     if (worldPath.isEmpty()) {
         setup.world = SimWorldFile::demo();
+        setup.demo = true;
     } else if (std::optional<SimWorld> world = SimWorldFile::load(worldPath, message)) {
         setup.world = std::move(*world);
     } else {
@@ -31,6 +34,14 @@ std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
     return setup;
 }
 
+void SimLiveSetup::fitToScreen() {
+    const std::optional<QRect> available = QYAvailableScreenArea();
+    if (!demo || !available)
+        return;
+    // Global simulated coordinates are the screen's: the area counts from its origin.
+    world.fitTo(QSizeF(available->x() + available->width(), available->y() + available->height()));
+}
+
 SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbolicHotKeys *symbolicHotKeys)
     : desktop_(desktop), symbolicHotKeys_(symbolicHotKeys), input_(desktop),
       viewer_(std::make_unique<SimDesktopViewer>(input_)) {
@@ -38,6 +49,8 @@ SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbo
         dump_ = std::make_unique<SimStateDump>(setup.statePath);
     if (setup.script)
         player_ = std::make_unique<SimScriptPlayer>(desktop, input_, std::move(*setup.script));
+    // The viewer draws the program's shades in the window order from now on.
+    QYSetShadesDrawnByDesktop(true);
     refresh();
     viewer_->show();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
@@ -45,6 +58,7 @@ SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbo
 }
 
 SimLiveDesktop::~SimLiveDesktop() {
+    QYSetShadesDrawnByDesktop(false);
     if (trackEnd_)
         trackEnd_->invalidate();
 }

@@ -19,12 +19,18 @@ class SimSymbolicHotKeys;
 // What the environment asks of the simulated desktop at start.
 struct SimLiveSetup {
     SimWorld world{};                       // LANYE_WORLD's, else the demo world
+    bool demo = false;                      // the world is the demo world
     std::optional<SimEventScript> script{}; // LANYE_EVENTS
     QString statePath{};                    // LANYE_STATE; empty: no state dump
 
     // Reads the three variables and the files they name; nullopt with
     // *message when a file is refused, before anything has started.
     static std::optional<SimLiveSetup> fromEnvironment(QString *message);
+    // Lays the demo world out to fit the available area of the real screen
+    // that shows it (a taskbar left clear, the Dock in view); a world given
+    // by file keeps its sizes, and so does any world without a real screen.
+    // Needs the application object.
+    void fitToScreen();
 };
 
 // The simulated desktop made visible and drivable in the running program:

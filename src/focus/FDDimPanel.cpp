@@ -53,6 +53,7 @@ void FDSolidShadeView::setMaskColor(const QColor &color) {
         return;
     maskColor_ = color;
     ++maskColorWrites_;
+    QYSetShadeColor(window(), color);
     update();
 }
 
@@ -63,7 +64,8 @@ void FDSolidShadeView::paintEvent(QPaintEvent *) {
 // --- the panel
 
 FDDimPanel::FDDimPanel(const QRectF &frame) : shade_(new FDSolidShadeView(this)) {
-    QYRegisterWindow(this, QYWindowKind::Panel);
+    QYRegisterWindow(this, QYWindowKind::Shade);
+    QYSetShadeColor(this, shade_->maskColor());
     setAttribute(Qt::WA_TranslucentBackground);
     QYSetIgnoresMouseEvents(this, true);
     QYSetWindowLevel(this, 0);

@@ -86,6 +86,8 @@ const QHash<int, quint16> &keyTable() {
         {Qt::Key_CapsLock, 57},
         {Qt::Key_Alt, 58},
         {Qt::Key_Meta, 59},
+        {Qt::Key_Super_L, 59},
+        {Qt::Key_Super_R, 62},
         {Qt::Key_Enter, 76},
         {Qt::Key_F5, 96},
         {Qt::Key_F6, 97},

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -29,6 +30,9 @@ struct LYOwnWindow {
     bool minimized = false; // in the Dock: still registered, but off screen
     quint64 collectionBehavior = 0;
     bool ignoresMouseEvents = false; // click-through: clicks reach the windows below
+    // A shade's one colour over its whole frame (invalid for other windows):
+    // what a desktop that composes the windows itself draws for it.
+    QColor shade{};
 };
 
 // The program's own windows and panels as the window server sees them, so
@@ -44,8 +48,8 @@ class OwnWindows {
     virtual quint32 windowShown(const LYOwnWindow &window) = 0;
     virtual void windowMoved(quint32 number, const QRectF &frame) = 0;
     virtual void windowMinimized(quint32 number, bool minimized) = 0;
-    // The title, level, alpha, collection behaviour or click-through of a
-    // shown window changed; a new level puts it in front of its new band.
+    // The title, level, alpha, collection behaviour, click-through or shade
+    // colour of a shown window changed; a new level puts it in front of its new band.
     // The frame and the minimized state have their own calls above.
     virtual void windowChanged(quint32 number, const LYOwnWindow &window) = 0;
     // Puts a shown window directly behind another window of any process;

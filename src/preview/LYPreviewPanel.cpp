@@ -3,6 +3,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/WindowServer.h"
 #include "ui/QYOwnWindow.h"
+#include "ui/QYVisualEffectView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -39,8 +40,10 @@ LYPreviewPanel::LYPreviewPanel(bool acceptsKeyboard) : acceptsKeyboard_(acceptsK
 LYPreviewPanel *LYCreatePreviewPanel(bool acceptsKeyboard) {
     auto *panel = QYMakeWindow<LYPreviewPanel>(acceptsKeyboard ? QYWindowKind::KeyPanel : QYWindowKind::Panel,
                                                acceptsKeyboard);
-    // Clear: the owner's content gives the background and its rounded shape.
+    // Clear: the owner's content, a visual-effect view, gives the background
+    // and its rounded shape.
     panel->setAttribute(Qt::WA_TranslucentBackground);
+    QYSetWindowCornerRadius(panel, QYVisualEffectView::CornerRadius);
     panel->setAttribute(Qt::WA_NoSystemBackground);
     // Stays up while another program is active.
     panel->setAttribute(Qt::WA_MacAlwaysShowToolWindow);

@@ -12,6 +12,8 @@ quint64 modifierKeyFlag(int qtKey) {
     case Qt::Key_Control:
         return LYEventFlagCommand;
     case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
         return LYEventFlagControl;
     case Qt::Key_Alt:
         return LYEventFlagOption;

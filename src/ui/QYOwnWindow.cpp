@@ -3,12 +3,15 @@
 #include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
+#include "ui/QYX11Window.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QWindow>
 
 namespace {
@@ -27,6 +30,12 @@ QPointer<QWidget> &lastMainWindow() {
     return window;
 }
 
+// Whether a desktop viewer draws the shades; main thread only.
+bool &shadesDrawnByDesktop() {
+    static bool drawn = false;
+    return drawn;
+}
+
 // Every registered window in registration order; main thread only.
 QList<QPointer<QWidget>> &registeredWindows() {
     static QList<QPointer<QWidget>> windows;
@@ -37,7 +46,7 @@ QList<QPointer<QWidget>> &registeredWindows() {
 class QYWindowMirror : public QObject {
   public:
     QYWindowMirror(QWidget *window, QYWindowKind kind)
-        : QObject(window), window_(window), panel_(kind != QYWindowKind::Regular),
+        : QObject(window), window_(window), kind_(kind), panel_(kind != QYWindowKind::Regular),
           level_(panel_ ? kPanelLevel : kRegularLevel) {
         setObjectName(QStringLiteral("QYWindowMirror"));
         window->installEventFilter(this);
@@ -65,6 +74,14 @@ class QYWindowMirror : public QObject {
         ignoresMouseEvents_ = ignores;
         changed();
     }
+    void setShade(const QColor &color) {
+        shade_ = color;
+        changed();
+    }
+    void setCornerRadius(double radius) {
+        cornerRadius_ = radius;
+        shape();
+    }
     // Passes the title, level, alpha, collection behaviour and click-through on.
     void changed() {
         if (number_ && registry())
@@ -76,6 +93,10 @@ class QYWindowMirror : public QObject {
             return false;
         switch (event->type()) {
         case QEvent::Show:
+            // Before the window is mapped, which follows the event.
+            showing();
+            sync();
+            break;
         case QEvent::Hide:
         case QEvent::WindowStateChange:
             sync();
@@ -90,6 +111,8 @@ class QYWindowMirror : public QObject {
             break;
         case QEvent::Move:
         case QEvent::Resize:
+            if (event->type() == QEvent::Resize)
+                shape();
             if (number_ && registry())
                 registry()->windowMoved(number_, window_->frameGeometry());
             LYNotificationCenter::defaultCenter().post(QYWindowDidMoveNotification, window_);
@@ -101,6 +124,27 @@ class QYWindowMirror : public QObject {
     }
 
   private:
+    void showing() {
+        if (kind_ == QYWindowKind::Shade && shadesDrawnByDesktop()) {
+            window_->setAttribute(Qt::WA_DontShowOnScreen);
+            return;
+        }
+        if (panel_)
+            QYX11SkipTaskbar(window_);
+        shape();
+    }
+    // Rounded by its shape where translucency would show black corners.
+    void shape() {
+        if (cornerRadius_ <= 0 || !window_->isVisible())
+            return;
+        if (!QYX11NeedsWindowShapes()) {
+            window_->clearMask();
+            return;
+        }
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(window_->rect()), cornerRadius_, cornerRadius_);
+        window_->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    }
     // Minimizing sends a spontaneous hide, yet Qt still counts the window as
     // visible: it stays registered, minimized, as a window in the Dock stays
     // in the window server's list. Only a real hide unregisters it.
@@ -131,6 +175,7 @@ class QYWindowMirror : public QObject {
         window.minimized = window_->isMinimized();
         window.collectionBehavior = collectionBehavior_;
         window.ignoresMouseEvents = ignoresMouseEvents_;
+        window.shade = shade_;
         return window;
     }
     void hidden() {
@@ -142,11 +187,14 @@ class QYWindowMirror : public QObject {
     }
 
     QWidget *window_;
+    QYWindowKind kind_;
     bool panel_;
     int level_;
     double alpha_ = 1;
     quint64 collectionBehavior_ = 0;
     bool ignoresMouseEvents_ = false;
+    QColor shade_{};
+    double cornerRadius_ = 0;
     quint32 number_ = 0;
     bool minimized_ = false;
 };
@@ -160,7 +208,7 @@ QYWindowMirror *mirrorOf(const QWidget *window) {
 void QYRegisterWindow(QWidget *window, QYWindowKind kind) {
     if (kind != QYWindowKind::Regular) {
         Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-        if (kind == QYWindowKind::Panel)
+        if (kind != QYWindowKind::KeyPanel)
             flags |= Qt::WindowDoesNotAcceptFocus;
         window->setWindowFlags(flags);
         window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -211,6 +259,20 @@ void QYSetIgnoresMouseEvents(QWidget *window, bool ignores) {
         window->setWindowFlag(Qt::WindowTransparentForInput, ignores);
     if (QYWindowMirror *mirror = mirrorOf(window))
         mirror->setIgnoresMouseEvents(ignores);
+}
+
+void QYSetShadeColor(QWidget *window, const QColor &color) {
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setShade(color);
+}
+
+void QYSetShadesDrawnByDesktop(bool drawn) {
+    shadesDrawnByDesktop() = drawn;
+}
+
+void QYSetWindowCornerRadius(QWidget *window, double radius) {
+    if (QYWindowMirror *mirror = mirrorOf(window))
+        mirror->setCornerRadius(radius);
 }
 
 void QYSetWindowFrame(QWidget *window, const QRectF &frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -7,11 +8,15 @@
 #include <utility>
 
 // What a top-level window of the program is. A panel is frameless, floats
-// above the regular windows as a tool window and never takes focus. A key
-// panel is the same, except that it may take the keyboard when asked to
-// (activateWindow), still without showing itself activated; neither kind ever
-// becomes the main window.
-enum class QYWindowKind { Regular, Panel, KeyPanel };
+// above the regular windows as a tool window, stays out of taskbars and
+// pagers, and never takes focus. A key panel is the same, except that it may
+// take the keyboard when asked to (activateWindow), still without showing
+// itself activated; neither kind ever becomes the main window. A shade is a
+// panel of one colour (QYSetShadeColor) that lives among the other
+// applications' windows, below or between them (the focus dimmer's panels):
+// while a desktop draws the shades itself in the window order
+// (QYSetShadesDrawnByDesktop), a shade shown later stays off the real screen.
+enum class QYWindowKind { Regular, Panel, KeyPanel, Shade };
 
 // Makes `window` (top-level, not yet shown) one of the program's own windows:
 // gives it the flags of its kind and mirrors its frame, title, visibility,
@@ -38,6 +43,15 @@ void QYSetCollectionBehavior(QWidget *window, quint64 behavior);
 quint64 QYCollectionBehavior(const QWidget *window);
 // Click-through: the pointer's clicks pass to the windows below.
 void QYSetIgnoresMouseEvents(QWidget *window, bool ignores);
+// The one colour a shade shows over its whole frame, in its record too.
+void QYSetShadeColor(QWidget *window, const QColor &color);
+// Whether shades are drawn by a desktop that composes the window order
+// itself (the simulated desktop's viewer) rather than by the real screen.
+void QYSetShadesDrawnByDesktop(bool drawn);
+// The radius of a translucent panel's rounded corners, the shape its content
+// paints: where translucency shows black (no compositing manager), the window
+// takes that shape instead.
+void QYSetWindowCornerRadius(QWidget *window, double radius);
 
 // Moves and resizes the window so that its frame (with the title bar the
 // window system draws) is `frame`, and lays it out at once. Main thread only.

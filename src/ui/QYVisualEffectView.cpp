@@ -7,9 +7,6 @@
 
 namespace {
 
-// The rounded frame of a titled panel clips its content to this radius.
-constexpr double frameRadius = 10;
-
 QColor materialTone(QYMaterial material, bool dark) {
     if (material == QYMaterial::HUDWindow)
         return dark ? QColor(30, 30, 32, 220) : QColor(240, 240, 242, 225);
@@ -55,7 +52,7 @@ void QYVisualEffectView::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity_);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), frameRadius, frameRadius);
+    shape.addRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
     painter.fillPath(shape, materialTone(material_, dark_));
     if (tint_.alpha() > 0)
         painter.fillPath(shape, tint_);

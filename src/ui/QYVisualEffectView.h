@@ -21,6 +21,9 @@ QPalette QYAppearancePalette(bool dark);
 class QYVisualEffectView : public QWidget {
     Q_OBJECT
   public:
+    // The rounded frame of a titled panel clips its content to this radius.
+    static constexpr double CornerRadius = 10;
+
     QYVisualEffectView(QYMaterial material, bool dark, QWidget *parent = nullptr);
 
     QYMaterial material() const { return material_; }

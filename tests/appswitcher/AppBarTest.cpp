@@ -222,6 +222,7 @@ TEST_F(AppBarTest, PanelGeometryAndPages) {
 // screen the pointer is on.
 TEST_F(AppBarTest, PanelIsAnOwnWindowOnTheScreenUnderThePointer) {
     desktop().addDisplay({QRectF(1440, -100, 1920, 1080)});
+    desktop().addDisplay({QRectF(-700, 0, 700, 180)});
     const auto panelRows = [] {
         QVariantList rows;
         for (const QVariant &row :
@@ -237,6 +238,7 @@ TEST_F(AppBarTest, PanelIsAnOwnWindowOnTheScreenUnderThePointer) {
     } cases[] = {
         {{2000, 500}, 1440 + 960 - 380, 900 - 980 + (1055 - 199) / 2.0},
         {{100, 100}, 720 - 380, (875 - 199) / 2.0},
+        {{-300, 100}, -700, 900 - 180 + 155 - 199}, // narrower and lower than the panel: its top left inside
     };
     for (const auto &c : cases) {
         events.setPointerLocation(c.pointer);

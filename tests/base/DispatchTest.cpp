@@ -434,28 +434,6 @@ class QtDispatchTest : public ::testing::Test {
     LYQtDispatch engine;
 };
 
-// A timer is armed coarse where its tolerance covers the latest firing of a
-// coarse Qt timer (a twentieth of its interval, armed for the wait over
-// 0.95), and precise otherwise, never for less than the wait.
-TEST(QtDispatchArmingTest, TimersAreArmedCoarseWhereTheirToleranceAllows) {
-    using Arming = LYQtDispatch::Arming;
-    const struct {
-        double wait, tolerance;
-        Arming expected;
-    } cases[] = {
-        {0.15, 0.02, {Qt::CoarseTimer, 158}}, // the dimmer's fast cadence
-        {0.5, 0.1, {Qt::CoarseTimer, 527}},   // its slow cadence, 20 %
-        {2.0, 0.4, {Qt::CoarseTimer, 2106}},
-        {0.15, 0.01, {Qt::PreciseTimer, 150}}, // too little tolerance for a twentieth either way
-        {0.5, 0, {Qt::PreciseTimer, 500}},
-        {0.015, 0.01, {Qt::PreciseTimer, 15}}, // Qt makes short timers precise anyway
-        {30, 6, {Qt::PreciseTimer, 30000}},    // and long ones whole seconds
-        {-1, 0.5, {Qt::PreciseTimer, 0}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(LYQtDispatch::arming(c.wait, c.tolerance), c.expected) << c.wait << " " << c.tolerance;
-}
-
 TEST_F(QtDispatchTest, WorkerHopIsServedByTheEventLoop) {
     LYSerialQueue queue("local.lanye.operations");
     std::atomic<bool> finished = false;
@@ -522,6 +500,27 @@ TEST_F(QtDispatchTest, AftersAndTimersFireInOrderAlsoInsideANestedLoop) {
     EXPECT_EQ(seen, (QStringList{"sooner", "later", "nested done"}));
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(afterLate, 0.04);
+}
+
+// Timers share one wake-up: while one timer's function runs a modal loop,
+// the others still fire, those woken with it as well as later ones.
+TEST_F(QtDispatchTest, TimersFireWhileAnotherTimersFunctionRunsAModalLoop) {
+    int ticks = 0;
+    bool sameWakeUp = false, modalDone = false;
+    std::shared_ptr<LYTimer> ticker = LYTimer::scheduled(0.005, true, [&] {
+        if (++ticks == 3)
+            ticker->invalidate();
+    });
+    std::shared_ptr<LYTimer> partner;
+    std::shared_ptr<LYTimer> modal = LYTimer::scheduled(0.01, false, [&] {
+        serveUntil([&] { return ticks == 3 && sameWakeUp; });
+        modalDone = true;
+    });
+    partner = LYTimer::scheduled(
+        0.01, false, [&] { sameWakeUp = true; }, 0.05);
+    ASSERT_TRUE(serveUntil([&] { return modalDone; }));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(sameWakeUp);
 }
 
 // Under the real event loop a slot armed to run soon keeps its place among

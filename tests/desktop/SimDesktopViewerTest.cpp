@@ -1,11 +1,14 @@
 #include "desktop/SimDesktopViewer.h"
 #include "desktop/SimInput.h"
+#include "platform/EventTap.h"
 #include "platform/OwnWindows.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldFile.h"
 #include "support/LYGrabFolder.h"
+#include "support/LYProcessEventsUntil.h"
 #include "support/LYTestFixture.h"
 #include "ui/QYOwnWindow.h"
 
@@ -14,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,13 +47,22 @@ class SimDesktopViewerTest : public LYTestFixture {
     }
 
     QImage render() {
+        QImage image = render(SimWorldState::read(desktop()));
+        image.save(LYGrabFolder(home()) + "/simulated-desktop.png");
+        return image;
+    }
+    static QImage render(const SimWorldState &state) {
         QImage image(1200, 600, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        SimDesktopViewer::paintWorld(painter, SimWorldState::read(desktop()));
-        painter.end();
-        image.save(LYGrabFolder(home()) + "/simulated-desktop.png");
+        SimDesktopViewer::paintWorld(painter, state);
         return image;
+    }
+    quint32 numberOf(const QString &title) {
+        for (const SimWorldState::Window &window : SimWorldState::read(desktop()).windows)
+            if (window.title == title)
+                return window.number;
+        return 0;
     }
     // The same colour or a shade of it (a window's body is drawn a little lighter).
     static bool near(const QColor &a, const QColor &b) {
@@ -74,6 +87,67 @@ TEST_F(SimDesktopViewerTest, DrawsTheOtherApplicationsWindowsInOrderAndLeavesThe
 
     desktop().session().lockScreen();
     EXPECT_LT(render().pixelColor(300, 200).lightness(), 60) << "a locked screen covers everything";
+}
+
+// The dimmer's panels live among the other applications' windows: the viewer
+// draws them in their place, so the window in front keeps its colour.
+TEST_F(SimDesktopViewerTest, TheProgramsShadesAreDrawnInTheirPlaceInTheWindowOrder) {
+    const QImage clear = render();
+    OwnWindows &own = *desktop().services().ownWindows;
+    const quint32 shade = own.windowShown({.frame = QRectF(0, 0, 800, 600),
+                                           .alpha = 0.6,
+                                           .panel = true,
+                                           .ignoresMouseEvents = true,
+                                           .shade = Qt::black});
+    ASSERT_TRUE(own.orderBelow(shade, numberOf("browser")));
+    const QImage dimmed = render();
+    EXPECT_EQ(dimmed.pixelColor(300, 200), clear.pixelColor(300, 200)) << "the browser above the shade";
+    for (const QPoint at : {QPoint(70, 230), QPoint(600, 500)}) {
+        const QColor was = clear.pixelColor(at), is = dimmed.pixelColor(at);
+        EXPECT_NEAR(is.red(), was.red() * 0.4, 1.5) << at.x();
+        EXPECT_NEAR(is.blue(), was.blue() * 0.4, 1.5) << at.x();
+    }
+    EXPECT_EQ(dimmed.pixelColor(1150, 120), clear.pixelColor(1150, 120)) << "the other display";
+}
+
+// A change repaints only where the drawing changed: the old picture with the
+// changed area painted anew equals the new picture, and moving one window
+// repaints no more than where it was and where it is.
+TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
+    const quint32 editor = numberOf("editor");
+    const SimDock::Item icon = SimWorldState::read(desktop()).dockItems.at(0);
+    const struct {
+        const char *change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a window moved", [&] { desktop().window(editor)->setFrame(QRectF(60, 40, 300, 200)); }},
+        {"a window raised and its application active",
+         [&] {
+             input.press(QPointF(100, 150), 0);
+             input.release(QPointF(100, 150), 0);
+         }},
+        {"the pointer on a Dock icon", [&] { input.move(icon.frame.center()); }},
+        {"the pointer moved on", [&] { input.move(QPointF(500, 100)); }},
+    };
+    for (const auto &[change, make] : changes) {
+        SCOPED_TRACE(change);
+        const SimWorldState before = SimWorldState::read(desktop());
+        const QRectF editorBefore = desktop().window(editor)->frame();
+        make();
+        const SimWorldState after = SimWorldState::read(desktop());
+        const QRegion changed = SimDesktopViewer::changedArea(before, after);
+        EXPECT_FALSE(changed.isEmpty());
+        QImage patched = render(before);
+        QPainter painter(&patched);
+        painter.setClipRegion(changed);
+        SimDesktopViewer::paintWorld(painter, after, {}, changed.boundingRect());
+        painter.end();
+        EXPECT_EQ(patched, render(after));
+        if (QString(change) == "a window moved") {
+            const QRect both = (editorBefore | desktop().window(editor)->frame()).toAlignedRect();
+            EXPECT_TRUE(changed.subtracted(both.adjusted(-1, -1, 1, 1)).isEmpty());
+        }
+    }
 }
 
 // Control stands for Command; keys typed into the viewer go to the simulated
@@ -113,23 +187,89 @@ TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {
     EXPECT_EQ(SimWorldState::read(desktop()).focusedWindow()->title, "editor");
 }
 
-// The window switcher's panel takes the keyboard over the viewer: its keys
-// (a modifier let go, above all) still pass the simulated event stream first.
-TEST_F(SimDesktopViewerTest, KeysOfAKeyPanelGoToTheSimulatedDesktopToo) {
+// A panel that takes the keyboard over the viewer (the window switcher's,
+// the app bar's preview) is part of the session: its keys pass the simulated
+// event stream first, and reach the program's own handling (its local
+// monitor, the panel) unless a tap took them.
+TEST_F(SimDesktopViewerTest, KeysOfAKeyPanelPassTheEventStreamFirstAndReachTheProgramUnlessATapTookThem) {
+    std::unique_ptr<LYEventTapPort> tap = desktop().eventTap().createTap(
+        LYEventTapLocation::Session, LYEventTapPlacement::HeadInsert, LYEventTapOptions::Default,
+        LYEventMaskBit(LYEventKeyDown) | LYEventMaskBit(LYEventKeyUp),
+        [](quint32, const InputEvent *event) { return event->keyCode == 48 ? nullptr : event; });
+    std::unique_ptr<LYEventTapSource> source = tap->createRunLoopSource(0);
+    source->addToMainLoop();
+    tap->setEnabled(true);
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::KeyPanel));
+    auto *cards = new QWidget(panel.get());
+    cards->setFocusPolicy(Qt::StrongFocus);
+    cards->setFocus();
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    // The program's own handling, asked after the viewer.
+    QList<QEvent::Type> program;
+    struct Monitor : QObject {
+        QList<QEvent::Type> *seen;
+        QObject *watch;
+        Monitor(QList<QEvent::Type> *seen, QObject *watch) : seen(seen), watch(watch) {}
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (watched == watch &&
+                (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress ||
+                 event->type() == QEvent::KeyRelease))
+                *seen << event->type();
+            return false;
+        }
+    } monitor(&program, cards);
+    qApp->installEventFilter(&monitor);
     SimDesktopViewer viewer(input);
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(&viewer, &focus);
-    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::KeyPanel));
-    auto *cards = new QWidget(panel.get());
-    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
-    const qsizetype before = desktop().eventTap().delivered().size();
+    const auto stream = [this] { return desktop().eventTap().delivered().size(); };
+    const qsizetype before = stream();
 
+    // A press sent by hand is offered as a shortcut override first, as a
+    // typed one is.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(cards, &escape);
+    EXPECT_EQ(stream(), before + 1) << "once into the stream, though offered twice and climbing";
+    EXPECT_EQ(program, QList<QEvent::Type>({QEvent::ShortcutOverride, QEvent::KeyPress}));
+
+    program.clear();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::sendEvent(cards, &tab)) << "a tap swallowed it";
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-    EXPECT_TRUE(QApplication::sendEvent(cards, &release)) << "taken";
-    ASSERT_EQ(desktop().eventTap().delivered().size(), before + 1);
+    QApplication::sendEvent(cards, &release);
+    EXPECT_EQ(stream(), before + 2) << "the release of Control reached the stream";
+    EXPECT_EQ(program, QList<QEvent::Type>({QEvent::KeyRelease}));
+
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
     QApplication::sendEvent(document.get(), &typed);
-    EXPECT_EQ(desktop().eventTap().delivered().size(), before + 1) << "a regular window keeps its keys";
+    EXPECT_EQ(stream(), before + 2) << "a regular window keeps its keys";
+    qApp->removeEventFilter(&monitor);
+}
+
+// As a virtual-machine viewer does, the focused viewer holds the keyboard;
+// Ctrl+Alt+Shift+Esc gives it back, and a click takes it again. Its title
+// says how.
+TEST_F(SimDesktopViewerTest, TheFocusedViewerHoldsTheKeyboardUntilItIsGivenBack) {
+    SimDesktopViewer viewer(input);
+    viewer.follow(SimWorldState::read(desktop()));
+    viewer.show();
+    viewer.activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return QGuiApplication::focusWindow() == viewer.windowHandle(); }));
+    EXPECT_TRUE(viewer.holdsKeyboard());
+    EXPECT_TRUE(viewer.windowTitle().contains("Ctrl+Alt+Shift+Esc")) << viewer.windowTitle().toStdString();
+
+    const qsizetype before = desktop().eventTap().delivered().size();
+    QKeyEvent giveBack(QEvent::KeyPress, Qt::Key_Escape,
+                       Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(&viewer, &giveBack);
+    EXPECT_FALSE(viewer.holdsKeyboard());
+    EXPECT_EQ(desktop().eventTap().delivered().size(), before) << "not a key of the simulated desktop";
+    EXPECT_TRUE(viewer.windowTitle().contains("点按")) << viewer.windowTitle().toStdString();
+
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(600, 500), QPointF(600, 500), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&viewer, &click);
+    EXPECT_TRUE(viewer.holdsKeyboard());
 }
 
 // The program's Hide command hides every window it has; the screen stays

@@ -14,8 +14,8 @@ struct KeyRow {
     quint64 flags;
 };
 
-// Qt's Control stands for Command on Linux, Meta for Control; a shifted
-// symbol is the key that types it.
+// Qt's Control stands for Command on Linux, Meta (a Super key) for Control;
+// a shifted symbol is the key that types it.
 TEST(KeyEventCodeTest, QtKeysBecomeVirtualKeysWithEventFlags) {
     const KeyRow rows[] = {
         {QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, LYEventKeyDown, 13, LYEventFlagCommand},
@@ -27,6 +27,13 @@ TEST(KeyEventCodeTest, QtKeysBecomeVirtualKeysWithEventFlags) {
          LYEventFlagCommand},
         {QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, LYEventFlagsChanged, 56, LYEventFlagShift},
         {QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, LYEventFlagsChanged, 56, 0},
+        // Either Super key pressed after Alt: Control joins Option at once.
+        {QEvent::KeyPress, Qt::Key_Super_L, Qt::AltModifier, LYEventFlagsChanged, 59,
+         LYEventFlagOption | LYEventFlagControl},
+        {QEvent::KeyPress, Qt::Key_Super_R, Qt::AltModifier, LYEventFlagsChanged, 62,
+         LYEventFlagOption | LYEventFlagControl},
+        {QEvent::KeyRelease, Qt::Key_Super_L, Qt::MetaModifier | Qt::AltModifier, LYEventFlagsChanged, 59,
+         LYEventFlagOption},
         {QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier, LYEventKeyDown, 122, 0},
         {QEvent::KeyPress, Qt::Key_VolumeUp, Qt::NoModifier, std::nullopt, 0, 0},
     };

@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -333,12 +335,18 @@ LYAXValueResult SimAccessibility::readApplicationLocked(SimApplication &app, con
     if (attribute == QLatin1String("AXTitle"))
         return textOrNoValue(app.name_);
     if (attribute == QLatin1String("AXWindows")) {
-        QVariantList windows;
-        for (quint32 number : desktop_.order_) {
+        // Front to back, from the application's own windows, so that reading
+        // every application costs what their windows number, not their square.
+        std::vector<std::pair<std::size_t, quint32>> open;
+        for (quint32 number : app.windows_) {
             const SimWindow *window = desktop_.windowLocked(number);
-            if (window->pid_ == app.pid_ && window->accessible_)
-                windows.append(elementValue(windowElementFor(app.pid_, number)));
+            if (window && window->pid_ == app.pid_ && window->accessible_)
+                open.emplace_back(desktop_.orderIndexLocked(number), number);
         }
+        std::sort(open.begin(), open.end());
+        QVariantList windows;
+        for (const auto &[index, number] : open)
+            windows.append(elementValue(windowElementFor(app.pid_, number)));
         return value(windows);
     }
     if (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")) {

@@ -59,6 +59,7 @@ void SimOwnWindows::windowChanged(quint32 number, const LYOwnWindow &window) {
     record.alpha = window.alpha;
     record.collectionBehavior = window.collectionBehavior;
     record.ignoresMouseEvents = window.ignoresMouseEvents;
+    record.shade = window.shade;
 }
 
 bool SimOwnWindows::orderBelow(quint32 number, quint32 relativeTo) {

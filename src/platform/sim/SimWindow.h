@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -80,6 +81,15 @@ class SimWindow {
     friend class SimWindowServer;
     friend struct SimWorldState;
 
+    // When the window server's row was made: the desktop's change count, the
+    // screen-recording permission and the sharing state.
+    struct RowStamp {
+        quint64 changes = 0;
+        bool permitted = false;
+        int sharingState = 0;
+        bool operator==(const RowStamp &) const = default;
+    };
+
     struct PendingWrite {
         double due = 0;
         std::optional<QPointF> position;
@@ -124,4 +134,6 @@ class SimWindow {
     mutable std::vector<PendingWrite> pending_;
     QMap<QString, int> attributeErrors_;
     QMap<QString, int> writeCounts_;
+    mutable QVariantMap row_; // the window server's, made again after a change
+    mutable std::optional<RowStamp> rowStamp_;
 };

@@ -1,13 +1,58 @@
 #include "platform/sim/SimWindowPicture.h"
 
+#include <QCache>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 QString sizeText(const QSizeF &size) {
     return QStringLiteral("%1 × %2").arg(qRound(size.width())).arg(qRound(size.height()));
+}
+
+// The size written large in the middle of a window drawn at its true size,
+// as a picture. Its glyphs are too large for Qt's glyph cache, so drawing
+// them fills their outlines every time, by far the costliest part of a
+// window's drawing, while the desktop viewer draws the same labels again on
+// every move. Pictures are kept up to a bound, for any thread.
+QImage sizeLabel(const QString &text, const QFont &font, const QColor &color) {
+    static QMutex mutex;
+    static QCache<QString, QImage> labels(8 << 20); // bytes
+    const QString key = QStringLiteral("%1|%2|%3").arg(text).arg(font.pixelSize()).arg(color.rgba());
+    QMutexLocker locker(&mutex);
+    if (const QImage *kept = labels.object(key))
+        return *kept;
+    const QFontMetricsF metrics(font);
+    // Room for glyphs that reach beyond their advance.
+    const double margin = std::ceil(font.pixelSize() * 0.2);
+    const QSize size(int(std::ceil(metrics.horizontalAdvance(text) + 2 * margin)),
+                     int(std::ceil(metrics.height() + 2 * margin)));
+    auto *label = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+    label->fill(Qt::transparent);
+    QPainter painter(label);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)), Qt::AlignCenter, text);
+    painter.end();
+    const QImage picture = *label;
+    labels.insert(key, label, qsizetype(label->sizeInBytes()));
+    return picture;
+}
+
+// The label centred in box, as drawText would centre it.
+void paintSizeLabel(QPainter &painter, const QRectF &box, const QString &text) {
+    if (painter.transform().isScaling() || painter.transform().isRotating()) {
+        painter.drawText(box, Qt::AlignCenter, text);
+        return;
+    }
+    const QImage label = sizeLabel(text, painter.font(), painter.pen().color());
+    const QPointF corner = box.center() - QPointF(label.width(), label.height()) / 2;
+    painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())), label);
 }
 
 } // namespace
@@ -52,7 +97,6 @@ void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(body.darker(200));
-    painter.drawText(QRectF(0, bar, points.width(), points.height() - bar), Qt::AlignCenter,
-                     sizeText(points));
+    paintSizeLabel(painter, QRectF(0, bar, points.width(), points.height() - bar), sizeText(points));
     painter.restore();
 }

@@ -48,6 +48,13 @@ void SimWindowServer::answerNextList(LYWindowListScope scope, const QVariantList
 
 QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {
     window.settleLocked();
+    // Everything a row holds moves the desktop's change count, but for the
+    // sharing state and the permission, which the stamp holds as well; the
+    // dimmer reads the rows several times a second while nothing changes.
+    const SimWindow::RowStamp stamp{desktop_.changes_.load(std::memory_order_relaxed),
+                                    desktop_.screenRecordingPermitted_, window.sharingState_};
+    if (window.rowStamp_ == stamp)
+        return window.row_;
     const SimApplication *app = desktop_.runningLocked(window.pid_);
     QVariantMap row{
         {LYWindowNumberKey, window.number_},
@@ -67,5 +74,7 @@ QVariantMap SimWindowServer::rowLocked(const SimWindow &window) const {
     // Other applications' window names need the screen-recording permission.
     if (desktop_.screenRecordingPermitted_ || window.pid_ == desktop_.ownPID_)
         row.insert(LYWindowNameKey, window.title_);
+    window.row_ = row;
+    window.rowStamp_ = stamp;
     return row;
 }

@@ -8,6 +8,9 @@
 #include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimWorkspace.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QList<quint32> addDisplays(SimDesktop &desktop, const std::vector<SimWorldDisplay> &displays) {
@@ -48,6 +51,31 @@ QMap<QString, int> SimWorld::displaySpaces() const {
     for (const SimWorldDisplay &display : displays)
         spaces.insert(display.spec.name, display.spaces);
     return spaces;
+}
+
+void SimWorld::fitTo(const QSizeF &area) {
+    double right = 0, bottom = 0;
+    for (const SimWorldDisplay &display : displays) {
+        right = std::max(right, display.spec.bounds.right());
+        bottom = std::max(bottom, display.spec.bounds.bottom());
+    }
+    if (right <= 0 || bottom <= 0)
+        return;
+    const double scale = std::min({1.0, area.width() / right, area.height() / bottom});
+    if (scale >= 1)
+        return;
+    const auto scaled = [scale](const QRectF &rect) {
+        const QPointF topLeft(std::round(rect.left() * scale), std::round(rect.top() * scale));
+        const QPointF bottomRight(std::round(rect.right() * scale), std::round(rect.bottom() * scale));
+        return QRectF(topLeft, bottomRight);
+    };
+    for (SimWorldDisplay &display : displays)
+        display.spec.bounds = scaled(display.spec.bounds);
+    for (SimWorldApplication &application : applications)
+        for (SimWorldWindow &window : application.windows)
+            window.spec.frame = scaled(window.spec.frame);
+    if (pointer)
+        pointer = *pointer * scale;
 }
 
 void SimWorld::build(SimDesktop &desktop) const {

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QPointF>
+#include <QSizeF>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -64,6 +65,12 @@ struct SimWorld {
 
     // The displays by name, each with its number of Spaces.
     QMap<QString, int> displaySpaces() const;
+
+    // Scales the whole world about the main display's top left (displays,
+    // windows, the pointer) so that its displays fit within `area`, measured
+    // from that origin; a world that fits stays as it is. Display edges are
+    // rounded to whole points, so displays side by side stay side by side.
+    void fitTo(const QSizeF &area);
 
     // Makes the world real in a desktop that has no display yet: the
     // applications launch a minute apart in their order, their windows open

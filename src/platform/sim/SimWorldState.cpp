@@ -67,14 +67,16 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
                           desktop.spaces_->current(display.id)};
             display.id == desktop.mainDisplay_ ? state.displays.prepend(shown) : state.displays.append(shown);
         }
-        std::map<quint32, bool> panels;
-        for (const LYOwnWindow &own : desktop.ownWindows_->windows())
-            panels[own.number] = own.panel;
+        std::map<quint32, LYOwnWindow> own;
+        for (const LYOwnWindow &window : desktop.ownWindows_->windows())
+            own[window.number] = window;
         const SimApplication *front = desktop.runningLocked(desktop.frontmostPID_);
         for (quint32 number : desktop.order_) {
             const SimWindow &window = *desktop.windowLocked(number);
             window.settleLocked();
             const SimApplication *app = desktop.runningLocked(window.pid_);
+            const auto record = own.find(number);
+            const bool registered = record != own.end();
             state.windows << Window{number,
                                     window.pid_,
                                     app ? app->bundleID_ : QString(),
@@ -90,8 +92,9 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
                                     window.minimized_,
                                     window.fullScreen_,
                                     window.pid_ == desktop.ownPID_,
-                                    panels.count(number) && panels[number],
-                                    window.ignoresMouseEvents_};
+                                    registered && record->second.panel,
+                                    window.ignoresMouseEvents_,
+                                    registered ? record->second.shade : QColor()};
         }
         for (const auto &app : desktop.applications_)
             if (!app->terminated_)

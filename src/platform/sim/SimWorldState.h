@@ -44,6 +44,7 @@ struct SimWorldState {
         bool own = false;          // one of the program's real windows
         bool panel = false;        // of those, a panel
         bool clickThrough = false; // clicks pass to the windows below
+        QColor shade{};            // of a shade of the program's, its one colour
         bool operator==(const Window &) const = default;
     };
     struct Application {

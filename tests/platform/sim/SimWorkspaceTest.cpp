@@ -93,7 +93,7 @@ TEST_F(SimWorkspaceTest, LaunchIsAnnouncedOnceTheApplicationFinishedLaunching) {
 
 TEST_F(SimWorkspaceTest, WindowNamesNeedScreenRecording) {
     SimApplication &app = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
-    app.addWindow({.title = "Inbox"});
+    SimWindow &inbox = app.addWindow({.title = "Inbox"});
     desktop().ownApplication().addWindow({.title = "岚页", .layer = 3, .accessible = false});
     desktop().setScreenRecordingPermitted(false);
     const QVariantList rows = windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true);
@@ -102,6 +102,14 @@ TEST_F(SimWorkspaceTest, WindowNamesNeedScreenRecording) {
     EXPECT_EQ(rows[0].toMap().value(LYWindowLayerKey).toInt(), 3);
     EXPECT_FALSE(rows[1].toMap().contains(LYWindowNameKey));
     EXPECT_EQ(rows[1].toMap().value(LYWindowOwnerNameKey).toString(), "Mail");
+
+    // The next read follows the permission and the sharing state, though
+    // nothing else of the window changed.
+    desktop().setScreenRecordingPermitted(true);
+    inbox.setSharingState(0);
+    const QVariantMap later = windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true)[1].toMap();
+    EXPECT_EQ(later.value(LYWindowNameKey).toString(), "Inbox");
+    EXPECT_EQ(later.value(LYWindowSharingStateKey).toInt(), 0);
 }
 
 TEST_F(SimWorkspaceTest, ApplicationsCanDeclineOrDelayComingForward) {

@@ -199,6 +199,34 @@ TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlayin
         << "and the player itself";
 }
 
+// On a screen smaller than the demo world, the world shrinks as a whole: its
+// displays stay side by side inside the area, with the Dock, the windows and
+// the pointer on them; on a screen large enough it keeps its sizes.
+TEST_F(SimWorldBuildTest, TheDemoWorldFitsTheAreaItIsGivenAsAWhole) {
+    SimWorld roomy = SimWorldFile::demo();
+    roomy.fitTo(QSizeF(4000, 3000));
+    EXPECT_EQ(roomy.displays[0].spec.bounds, SimWorldFile::demo().displays[0].spec.bounds);
+
+    SimWorld small = SimWorldFile::demo();
+    small.fitTo(QSizeF(1366, 742));
+    small.build(desktop());
+    const SimWorldState state = SimWorldState::read(desktop());
+    const QRectF area(0, 0, 1366, 742);
+    ASSERT_EQ(state.displays.size(), 2);
+    EXPECT_EQ(state.displays[1].frame.left(), state.displays[0].frame.right()) << "side by side";
+    EXPECT_EQ(state.displays[0].frame.top(), 0);
+    QRectF both;
+    for (const SimWorldState::Display &display : state.displays) {
+        EXPECT_TRUE(area.contains(display.frame));
+        both |= display.frame;
+    }
+    EXPECT_GT(both.width(), 1300) << "the width is used";
+    EXPECT_TRUE(state.displays[0].frame.contains(state.dockFrame));
+    EXPECT_TRUE(state.displays[0].frame.contains(state.pointer));
+    for (const SimWorldState::Window &window : state.windows)
+        EXPECT_TRUE(both.contains(window.frame)) << window.title.toStdString();
+}
+
 // Every application of the demo world has one name: the one its bundle is
 // named by, which lists of applications read, is the one it shows; and its
 // icon carries its initial, so that icons of one colour differ.

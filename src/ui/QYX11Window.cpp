@@ -1,0 +1,100 @@
+#include "ui/QYX11Window.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <xcb/xcb.h>
+
+namespace {
+
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_connection_t *connection() {
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name) {
+    const Owned<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool grabbed = false; // main thread only
+
+} // namespace
+
+void QYX11SkipTaskbar(QWidget *window) {
+    xcb_connection_t *x = connection();
+    if (!x)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    const Owned<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(x, xcb_get_property(x, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr),
+        &std::free);
+    const auto *present =
+        reply ? static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get())) : nullptr;
+    const int count = reply && reply->format == 32 ? xcb_get_property_value_length(reply.get()) / 4 : 0;
+    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t wanted = atom(x, name);
+        if (std::find(present, present + count, wanted) == present + count)
+            xcb_change_property(x, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &wanted);
+    }
+    xcb_flush(x);
+}
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen>.
+bool QYX11NeedsWindowShapes() {
+    xcb_connection_t *x = connection();
+    char *host = nullptr;
+    int display = 0, screen = 0;
+    if (!x || !xcb_parse_display(nullptr, &host, &display, &screen))
+        return false;
+    std::free(host);
+    const xcb_atom_t selection = atom(x, "_NET_WM_CM_S" + QByteArray::number(screen));
+    const Owned<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr), &std::free);
+    return owner && owner->owner == XCB_NONE;
+}
+
+bool QYX11HasInputFocus(QWindow *window) {
+    xcb_connection_t *x = connection();
+    if (!x)
+        return true;
+    const Owned<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
+    return focus && focus->focus == xcb_window_t(window->winId());
+}
+
+// The owner's windows still get their keys (owner events), so Qt keeps
+// routing keys to whichever window of the program has the focus.
+bool QYX11GrabKeyboard(QWindow *focus) {
+    xcb_connection_t *x = connection();
+    if (!x)
+        return false;
+    const Owned<xcb_grab_keyboard_reply_t> reply(
+        xcb_grab_keyboard_reply(x,
+                                xcb_grab_keyboard(x, 1, xcb_window_t(focus->winId()), XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    return grabbed;
+}
+
+// Only a grab of ours is let go: a Qt popup may hold its own.
+void QYX11UngrabKeyboard() {
+    xcb_connection_t *x = connection();
+    if (!x || !std::exchange(grabbed, false))
+        return;
+    xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+    xcb_flush(x);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+class QWidget;
+class QWindow;
+
+// What the program asks of an X11 window manager and server for its own
+// windows where Qt has no word for it. On other platforms (the offscreen one
+// of the tests) each does nothing and answers false. Main thread only.
+
+// Leaves the window out of taskbars and pagers. Called before the window is
+// mapped: a window manager reads the state when it maps the window, and may
+// drop it when the window is withdrawn.
+void QYX11SkipTaskbar(QWidget *window);
+
+// Whether windows need a shape to look rounded: on X11 without a compositing
+// manager, where translucent pixels show black.
+bool QYX11NeedsWindowShapes();
+
+// Whether the server's input focus is on the window: Qt's idea of the focus
+// lags behind the server's. True without X11, where Qt's idea is all there is.
+bool QYX11HasInputFocus(QWindow *window);
+
+// Takes every key of the display, as a virtual-machine viewer does: the
+// window manager's shortcuts no longer fire. Keys typed while one of the
+// program's windows has the focus still reach that window. `focus` is the
+// window that has the focus (QYX11HasInputFocus): X tells any other window
+// that grabs that the focus came to it, and Qt would believe it. Grabbing
+// again moves the grab. False when the server refused
+// (another client holds a grab).
+bool QYX11GrabKeyboard(QWindow *focus);
+void QYX11UngrabKeyboard();

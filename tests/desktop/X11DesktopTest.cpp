@@ -1,0 +1,250 @@
+#include "base/LYPaths.h"
+#include "dockpreview/DPDocument.h"
+#include "focus/FDSettings.h"
+#include "platform/host/HostTestEnvironment.h"
+#include "support/LYGrabFolder.h"
+#include "support/LYTestFiles.h"
+#include "support/LYTestHelper.h"
+#include "support/LYXSession.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The real program on a real X display with the icewm window manager, driven
+// by real input (XTEST), as a person runs it: what the screen shows, what
+// the window manager lists and what the state dump says.
+class X11DesktopTest : public ::testing::Test {
+  protected:
+    ~X11DesktopTest() override {
+        // What the screen showed when the test failed, for whoever looks into it.
+        if (HasFailure() && session)
+            session->screen().save(LYGrabFolder(host.root()) + "/" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    // A display of that size with its window manager, for this test.
+    LYXSession &display(QSize size) {
+        session = std::make_unique<LYXSession>(size);
+        return *session;
+    }
+    // Starts the program on x with the world (the demo world when empty) and
+    // waits until its windows are up.
+    void start(LYXSession &x, const QByteArray &world = {}) {
+        ASSERT_EQ(x.fault(), QString());
+        ASSERT_TRUE(QDir().mkpath(dump()));
+        x.watch(dump());
+        QProcessEnvironment environment = x.environment(host.processEnvironment());
+        if (!world.isEmpty()) {
+            const QString path = host.root() + "/world.json";
+            LYWriteTestFile(path, world);
+            environment.insert("LANYE_WORLD", path);
+        }
+        environment.insert("LANYE_STATE", dump() + "/state.json");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(LYProgramPath(), {});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && !state().isEmpty(); }));
+    }
+    QString dump() const { return host.root() + "/dump"; }
+    QJsonObject state() const {
+        QFile file(dump() + "/state.json");
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    }
+    QJsonObject window(const QString &title) const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["title"] == title)
+                return window.toObject();
+        return {};
+    }
+    // The program's windows the window manager manages.
+    QList<quint32> programWindows(const LYXSession &x) const {
+        QList<quint32> windows;
+        for (quint32 client : x.clients())
+            if (x.pid(client) == program.processId())
+                windows << client;
+        return windows;
+    }
+    quint32 workspaceWindow(const LYXSession &x) const {
+        for (quint32 window : programWindows(x))
+            if (x.title(window).startsWith("岚页"))
+                return window;
+        return 0;
+    }
+    // A click on the desktop gives the viewer the focus, and with it the
+    // keyboard, as its title then says.
+    void focusViewer(LYXSession &x) {
+        ASSERT_TRUE(x.xdotool({"mousemove", "300", "700", "click", "1"}));
+        ASSERT_TRUE(x.waitUntil([&] {
+            for (quint32 window : programWindows(x))
+                if (x.title(window).startsWith("模拟桌面") && x.title(window).contains("Ctrl+Alt+Shift+Esc"))
+                    return true;
+            return false;
+        }));
+    }
+    void enableFocusDimmer() {
+        QJsonObject settings = FDDefaultSettings();
+        settings["enabled"] = true;
+        settings["animation"] = 0;
+        LYWriteTestFile(LYDataFile(LYFocusFileName), QJsonDocument(settings).toJson());
+    }
+
+    HostTestEnvironment host;
+    std::unique_ptr<LYXSession> session; // outlives the program, which is stopped first
+    QProcess program;
+};
+
+// Two windows the workspace window, centred on the screen, leaves in view.
+const QByteArray kWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 2400, 1000]}],
+    "applications": [
+        {"bundleID": "com.example.editor", "name": "Editor", "color": "#C03030", "windows": [
+            {"title": "draft", "frame": [40, 100, 400, 300]}]},
+        {"bundleID": "com.example.browser", "name": "Browser", "color": "#3050C0", "windows": [
+            {"title": "news", "frame": [1960, 100, 400, 300], "focused": true}]}
+    ],
+    "dock": {"kept": ["com.example.editor", "com.example.browser"]}
+})";
+// Where a click goes, and where the body of the window shows its colour away
+// from the pointers (the real one, drawn into the framebuffer, and the
+// simulated one).
+const QPoint kClickEditor(60, 380), kClickBrowser(1980, 380);
+const QPoint kInEditor(400, 380), kInBrowser(2320, 380);
+// A window's body is drawn a little lighter than its application's colour.
+const QColor kEditor = QColor("#C03030").lighter(115), kBrowser = QColor("#3050C0").lighter(115);
+
+std::string rectText(const QRect &rect) {
+    return QStringLiteral("[%1, %2, %3, %4]")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+bool darkened(const QColor &seen, const QColor &own, double intensity) {
+    const auto near = [intensity](int value, int full) {
+        return std::abs(value - full * (1 - intensity)) <= 2.5;
+    };
+    return near(seen.red(), own.red()) && near(seen.green(), own.green()) && near(seen.blue(), own.blue());
+}
+
+// With the dimmer on, only what the dimmer darkens is darkened: the focused
+// window keeps exactly its colour, and a real click on another window
+// reaches the simulated desktop, which focuses it, and the dimmer follows.
+TEST_F(X11DesktopTest, TheDimmerDarkensAllButTheFocusedWindowAndFollowsARealClick) {
+    LYXSession &x = display(QSize(2400, 1000));
+    enableFocusDimmer();
+    start(x, kWorld);
+    const double intensity = FDDefaultSettings()["intensity"].toDouble();
+
+    for (const auto &[click, focused, at, own, other, otherOwn] :
+         {std::tuple{kClickBrowser, "news", kInBrowser, kBrowser, kInEditor, kEditor},
+          std::tuple{kClickEditor, "draft", kInEditor, kEditor, kInBrowser, kBrowser}}) {
+        SCOPED_TRACE(focused);
+        ASSERT_TRUE(
+            x.xdotool({"mousemove", QString::number(click.x()), QString::number(click.y()), "click", "1"}));
+        ASSERT_TRUE(x.waitUntil([&] { return window(focused)["focused"] == true; }))
+            << QJsonDocument(state()).toJson().toStdString();
+        EXPECT_TRUE(x.waitUntil([&] {
+            return x.pixel(at).rgb() == own.rgb() && darkened(x.pixel(other), otherOwn, intensity);
+        })) << "focused "
+            << x.pixel(at).name().toStdString() << ", other " << x.pixel(other).name().toStdString();
+    }
+}
+
+// The program's panels are no windows of the taskbar or the pager: neither
+// the dimmer's panels nor the app bar, which also never takes the keyboard.
+TEST_F(X11DesktopTest, NoPanelOfTheProgramIsInTheTaskbar) {
+    LYXSession &x = display(QSize(2400, 1000));
+    enableFocusDimmer();
+    start(x, kWorld);
+    focusViewer(x);
+    ASSERT_TRUE(x.xdotool({"keydown", "super", "keydown", "alt"}));
+    EXPECT_TRUE(x.waitUntil([&] { return programWindows(x).size() >= 3; })) << "the app bar is up";
+    for (quint32 window : programWindows(x)) {
+        const QString title = x.title(window);
+        if (title.startsWith("模拟桌面") || title.startsWith("岚页 —"))
+            continue;
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_TRUE(x.states(window).contains("_NET_WM_STATE_SKIP_TASKBAR"))
+            << x.states(window).join(' ').toStdString();
+        EXPECT_TRUE(x.states(window).contains("_NET_WM_STATE_SKIP_PAGER"));
+        EXPECT_FALSE(x.states(window).contains("_NET_WM_STATE_FOCUSED")) << "a panel that takes no keyboard";
+    }
+    ASSERT_TRUE(x.xdotool({"keyup", "alt", "keyup", "super"}));
+}
+
+// Super stands for Control and Alt for Option in whichever order they go
+// down: the window manager's own use of Super does not get in the way.
+TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {
+    LYXSession &x = display(QSize(2400, 1000));
+    start(x, kWorld);
+    focusViewer(x);
+    const auto barShown = [&] {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == true && window["onScreen"] == true)
+                return true;
+        return false;
+    };
+    for (const QStringList &keys : {QStringList{"alt", "super"}, QStringList{"super", "alt"}}) {
+        SCOPED_TRACE(keys.join(" then ").toStdString());
+        ASSERT_TRUE(x.xdotool({"keydown", keys[0], "keydown", keys[1]}));
+        EXPECT_TRUE(x.waitUntil([&] {
+            const QVariantList held = state()["modifiers"].toArray().toVariantList();
+            return held.size() == 2 && held.contains("control") && held.contains("option") && barShown();
+        })) << QJsonDocument(state()).toJson().toStdString();
+        ASSERT_TRUE(x.xdotool({"keyup", keys[1], "keyup", keys[0]}));
+        EXPECT_TRUE(x.waitUntil([&] { return !barShown(); }));
+    }
+}
+
+// The app bar's preview takes the keyboard when it opens; its Esc passes the
+// simulated event stream and then reaches the program, which closes it.
+TEST_F(X11DesktopTest, EscapeClosesTheAppBarPreviewThatHasTheKeyboard) {
+    LYXSession &x = display(QSize(2400, 1000));
+    start(x, kWorld);
+    focusViewer(x);
+    const auto previewShown = [&] {
+        for (quint32 window : programWindows(x))
+            if (x.title(window) == "应用条预览")
+                return true;
+        return false;
+    };
+    // The page's "预览应用条" button, placed from the workspace window's top left.
+    ASSERT_TRUE(x.xdotool(
+        {"mousemove", "--window", QString::number(workspaceWindow(x)), "1102", "234", "click", "1"}));
+    ASSERT_TRUE(x.waitUntil(previewShown));
+    ASSERT_TRUE(x.xdotool({"key", "Escape"}));
+    EXPECT_TRUE(x.waitUntil([&] { return !previewShown(); }));
+}
+
+// On a small screen the demo world shrinks to the screen's work area, and
+// the workspace window opens inside it, title bar and all.
+TEST_F(X11DesktopTest, OnASmallScreenTheDemoWorldAndTheWorkspaceWindowFitTheWorkArea) {
+    LYXSession &x = display(QSize(1366, 768));
+    start(x);
+    const QRect area = x.workArea();
+    const QRect reach(0, 0, area.right() + 1, area.bottom() + 1);
+    for (const QJsonValue &display : state()["displays"].toArray()) {
+        const QJsonArray frame = display["frame"].toArray();
+        const QRect shown(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt());
+        EXPECT_TRUE(reach.contains(shown)) << display["name"].toString().toStdString();
+    }
+    EXPECT_TRUE(x.waitUntil([&] { return area.contains(x.frame(workspaceWindow(x))); }))
+        << "the workspace window at " << rectText(x.frame(workspaceWindow(x))) << " in " << rectText(area);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+struct xcb_connection_t;
+
+// A real X display for tests of the program on a Linux desktop: Xvfb on a
+// free display with its framebuffer in a file, the icewm window manager on
+// it, and a connection that watches the screen and the window manager's
+// properties. Waits end on the events they wait for (the screen or a
+// property changed, a watched folder changed) and give up only after a
+// generous bound. Stops both on destruction. Main thread only.
+class LYXSession {
+  public:
+    explicit LYXSession(QSize screen);
+    ~LYXSession();
+    LYXSession(const LYXSession &) = delete;
+    LYXSession &operator=(const LYXSession &) = delete;
+
+    // Empty when the display and the window manager run; else what failed.
+    QString fault() const { return fault_; }
+    QString display() const { return display_; }
+    // base with DISPLAY naming this display.
+    QProcessEnvironment environment(QProcessEnvironment base) const;
+
+    // Also wakes the waits when an entry of folder changes.
+    void watch(const QString &folder);
+    // Serves the main loop until condition() holds, asking again after every
+    // change of the screen, of a window manager's property or of a watched
+    // folder.
+    bool waitUntil(const std::function<bool()> &condition);
+
+    // The screen as the framebuffer holds it.
+    QImage screen() const;
+    QColor pixel(QPoint at) const;
+    // The window manager's work area (the screen without its taskbar).
+    QRect workArea() const;
+    // The windows the window manager manages (_NET_CLIENT_LIST).
+    QList<quint32> clients() const;
+    QString title(quint32 window) const;
+    qint64 pid(quint32 window) const;
+    // The names of the window's _NET_WM_STATE atoms.
+    QStringList states(quint32 window) const;
+    // The window with the frame the window manager gave it, in screen coordinates.
+    QRect frame(quint32 window) const;
+
+    // Runs xdotool on the display (real input through XTEST); true when it succeeded.
+    bool xdotool(const QStringList &arguments) const;
+
+  private:
+    bool start(QSize screen);
+    bool drain(); // true when an event came
+    QByteArray property(quint32 window, const char *name, quint32 type) const;
+    quint32 atom(const char *name) const;
+
+    QString fault_;
+    QString display_;
+    QTemporaryDir framebuffer_;
+    QProcess server_, windowManager_;
+    xcb_connection_t *connection_ = nullptr;
+    quint32 root_ = 0;
+    quint8 damageEvent_ = 0;
+    quint32 damage_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QFileSystemWatcher folders_;
+    mutable QFile framebufferFile_;
+    mutable uchar *mapped_ = nullptr;
+};
