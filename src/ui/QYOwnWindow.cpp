@@ -127,6 +127,9 @@ class QYWindowMirror : public QObject {
     void showing() {
         if (kind_ == QYWindowKind::Shade && shadesDrawnByDesktop()) {
             window_->setAttribute(Qt::WA_DontShowOnScreen);
+            // Never painted either: a window the size of a display would
+            // otherwise keep pixels of its own that nobody sees.
+            window_->setUpdatesEnabled(false);
             return;
         }
         if (panel_)

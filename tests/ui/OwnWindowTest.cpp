@@ -3,6 +3,7 @@
 #include "support/LYTestFixture.h"
 #include "ui/QYOwnWindow.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 #include <QWidget>
 #include <memory>
@@ -44,6 +45,33 @@ TEST_F(OwnWindowTest, RegistryFollowsAShownPanelsTitleLevelAlphaAndBehaviour) {
     QYSetWindowLevel(panel.get(), 0);
     EXPECT_EQ(desktop().windowOrder().front(), number);
     EXPECT_EQ(QYRegisteredWindows(), (QList<QWidget *>{document.get(), panel.get()}));
+}
+
+// While the desktop draws the shades, a shade's own window is never on the
+// real screen, so it is never painted: painting would give a display-sized
+// shade a display's worth of pixels that nobody sees.
+TEST_F(OwnWindowTest, AShadeTheDesktopDrawsIsNeverPainted) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    QYSetShadesDrawnByDesktop(true);
+    std::unique_ptr<QWidget> shade(QYMakeWindow<QWidget>(QYWindowKind::Shade));
+    shade->installEventFilter(&counter);
+    QYSetShadeColor(shade.get(), Qt::black);
+    shade->setGeometry(0, 0, 1512, 982);
+    shade->show();
+    shade->update();
+    QCoreApplication::processEvents();
+    QYSetShadesDrawnByDesktop(false);
+
+    ASSERT_EQ(LYPlatform().ownWindows().windows().size(), 1);
+    EXPECT_EQ(LYPlatform().ownWindows().windows().first().shade, QColor(Qt::black)) << "the desktop draws it";
+    EXPECT_EQ(counter.paints, 0);
 }
 
 } // namespace
