@@ -6,6 +6,7 @@
 #include "ui/QYX11Window.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QLayout>
 #include <QObject>
@@ -19,6 +20,9 @@ namespace {
 // Panels float above regular windows, as the original's panel level does.
 constexpr int kRegularLevel = 0;
 constexpr int kPanelLevel = 3;
+
+// What a hidden window's backing store keeps: one pixel, the least it holds.
+constexpr QSize kReleasedPixels(1, 1);
 
 OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
@@ -154,6 +158,7 @@ class QYWindowMirror : public QObject {
     void sync() {
         if (!window_->isVisible()) {
             hidden();
+            releasePixels();
             return;
         }
         OwnWindows *own = registry();
@@ -166,6 +171,12 @@ class QYWindowMirror : public QObject {
             own->windowMinimized(number_, minimized);
         }
         minimized_ = minimized;
+    }
+    // A hidden window would keep its pixels, a shared buffer as large as the
+    // window, until it shows again; the next paint makes them anew, full size.
+    void releasePixels() {
+        if (QBackingStore *store = window_->backingStore(); store && store->size() != kReleasedPixels)
+            store->resize(kReleasedPixels);
     }
     LYOwnWindow record() const {
         LYOwnWindow window;

@@ -3,6 +3,7 @@
 #include "support/LYTestFixture.h"
 #include "ui/QYOwnWindow.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QVariantMap>
 #include <QWidget>
@@ -72,6 +73,30 @@ TEST_F(OwnWindowTest, AShadeTheDesktopDrawsIsNeverPainted) {
     ASSERT_EQ(LYPlatform().ownWindows().windows().size(), 1);
     EXPECT_EQ(LYPlatform().ownWindows().windows().first().shade, QColor(Qt::black)) << "the desktop draws it";
     EXPECT_EQ(counter.paints, 0);
+}
+
+// A hidden panel gives its pixels back, and has them again, full size and
+// painted, when it shows once more; a minimized window keeps them.
+TEST_F(OwnWindowTest, AHiddenWindowGivesItsPixelsBackUntilItShowsAgain) {
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::Panel));
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    panel->setGeometry(100, 100, 640, 360);
+    document->setGeometry(50, 50, 600, 400);
+    panel->show();
+    document->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->backingStore()->size(), QSize(640, 360));
+
+    panel->hide();
+    document->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_LE(panel->backingStore()->size().width() * panel->backingStore()->size().height(), 1);
+    EXPECT_EQ(document->backingStore()->size(), QSize(600, 400)) << "still in the Dock";
+
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->backingStore()->size(), QSize(640, 360));
 }
 
 } // namespace
