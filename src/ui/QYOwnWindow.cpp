@@ -13,7 +13,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
+#include <malloc.h>
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,19 @@ bool &shadesDrawnByDesktop() {
 QList<QPointer<QWidget>> &registeredWindows() {
     static QList<QPointer<QWidget>> windows;
     return windows;
+}
+
+// What a hidden window's content freed (window pictures, thumbnails, controls
+// deleted later) goes back to the system on the next turn instead of staying
+// in the heap's free lists until the next use; one trim for a burst of hides.
+void trimHeapSoon() {
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    QTimer::singleShot(0, [] {
+        pending = false;
+        malloc_trim(0);
+    });
 }
 
 // Follows one window's events; a child of the window, so it dies with it.
@@ -177,6 +193,7 @@ class QYWindowMirror : public QObject {
     void releasePixels() {
         if (QBackingStore *store = window_->backingStore(); store && store->size() != kReleasedPixels)
             store->resize(kReleasedPixels);
+        trimHeapSoon();
     }
     LYOwnWindow record() const {
         LYOwnWindow window;

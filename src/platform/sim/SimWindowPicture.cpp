@@ -18,10 +18,12 @@ QString sizeText(const QSizeF &size) {
 // as a picture. Its glyphs are too large for Qt's glyph cache, so drawing
 // them fills their outlines every time, by far the costliest part of a
 // window's drawing, while the desktop viewer draws the same labels again on
-// every move. Pictures are kept up to a bound, for any thread.
+// every move. Pictures are kept up to a bound, for any thread: room for the
+// labels of the windows on show at their present sizes, while labels of
+// sizes no window has any more soon give way.
 QImage sizeLabel(const QString &text, const QFont &font, const QColor &color) {
     static QMutex mutex;
-    static QCache<QString, QImage> labels(8 << 20); // bytes
+    static QCache<QString, QImage> labels(4 << 20); // bytes
     const QString key = QStringLiteral("%1|%2|%3").arg(text).arg(font.pixelSize()).arg(color.rgba());
     QMutexLocker locker(&mutex);
     if (const QImage *kept = labels.object(key))
