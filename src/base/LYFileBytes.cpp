@@ -117,13 +117,14 @@ int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePl
         ::unlink(temporary.c_str());
         return code;
     };
-    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) ||
+        ::fsync(fd.get()) != 0)
         return fail(errno);
     if (::close(fd.release()) != 0)
         return fail(errno);
     // link() takes the name only when it is free; the temporary name goes after.
     const bool placed = placement == LYFilePlacement::Replace ? ::rename(temporary.c_str(), path.c_str()) == 0
-                                                               : ::link(temporary.c_str(), path.c_str()) == 0;
+                                                              : ::link(temporary.c_str(), path.c_str()) == 0;
     if (!placed)
         return fail(errno);
     if (placement == LYFilePlacement::NewNameOnly)

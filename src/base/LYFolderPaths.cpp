@@ -27,11 +27,9 @@ std::string LYCleanPath(const std::string &path) {
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        if (part != "..")
-            parts.push_back(part);
-        else if (!parts.empty() && parts.back() != "..")
+        if (part == ".." && !parts.empty() && parts.back() != "..")
             parts.pop_back();
-        else if (!absolute)
+        else
             parts.push_back(part);
     }
     std::string clean = absolute ? "/" : "";

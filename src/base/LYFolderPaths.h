@@ -6,8 +6,8 @@
 // process. Everything follows the environment at the time of the call.
 
 // The path with "." components, repeated and trailing slashes removed and
-// ".." resolved against the components before it (at the root it is
-// dropped), as QDir::cleanPath writes it.
+// ".." resolved against the components before it (one with none before it
+// stays, even at the root), as QDir::cleanPath writes it.
 std::string LYCleanPath(const std::string &path);
 
 // $HOME, else the home folder of the user's account entry; cleaned.

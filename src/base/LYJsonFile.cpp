@@ -47,9 +47,10 @@ QByteArray prettyValue(const QJsonValue &value) {
 }
 
 // The atomic write every store's file goes through (LYWriteFileBytes).
-bool writeThroughTemporary(const QString &path, const QByteArray &bytes, LYFilePlacement placement, mode_t mode,
-                           QString *message) {
-    const int error = LYWriteFileBytes(QFile::encodeName(path).toStdString(), bytes.toStdString(), placement, mode);
+bool writeThroughTemporary(const QString &path, const QByteArray &bytes, LYFilePlacement placement,
+                           mode_t mode, QString *message) {
+    const int error =
+        LYWriteFileBytes(QFile::encodeName(path).toStdString(), bytes.toStdString(), placement, mode);
     if (error != 0)
         *message = fileText("无法写入文件", path, error);
     return error == 0;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <plist/plist.h>
 #include <string>
 #include <string_view>
-#include <plist/plist.h>
 
 // Every property list the program reads (other programs' preference files,
 // keyed archives from Manico's database) is parsed here and nowhere else.

@@ -117,7 +117,8 @@ std::optional<int32_t> WHOwnerIn(plist_t lease) {
 bool WHStampMatchesIn(plist_t lease, int32_t pid, Processes &processes) {
     const std::optional<std::string> stamp = processes.startStamp(pid);
     const plist_t stored = plist_dict_get_item(lease, "stamp");
-    return stamp && stored && plist_get_node_type(stored) == PLIST_STRING && WHTextIn(lease, "stamp") == *stamp;
+    return stamp && stored && plist_get_node_type(stored) == PLIST_STRING &&
+           WHTextIn(lease, "stamp") == *stamp;
 }
 
 std::string WHTextIn(plist_t dictionary, const char *key) {

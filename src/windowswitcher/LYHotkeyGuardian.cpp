@@ -18,7 +18,8 @@ constexpr double WHRetryPause = 0.05;
 class Guardian {
   public:
     Guardian(std::string leasePath, std::string token, Processes &processes, SymbolicHotKeys &hotKeys)
-        : leasePath_(std::move(leasePath)), token_(std::move(token)), processes_(processes), hotKeys_(hotKeys) {}
+        : leasePath_(std::move(leasePath)), token_(std::move(token)), processes_(processes),
+          hotKeys_(hotKeys) {}
 
     // The lease as it stands now, when it is still the one this guardian watches.
     LYPropertyListTree currentLease() const {

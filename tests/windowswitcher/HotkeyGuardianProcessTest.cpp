@@ -132,6 +132,9 @@ TEST_F(HotkeyGuardianProcessTest, GuardianConfirmsAndServesALivingOwnersRestoreR
     ASSERT_EQ(::stat(QFile::encodeName(WHReadyPath(path)).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(::getsid(guardian->processID()), guardian->processID()) << "a session of its own";
+    // It lives as long as the take-over, so it keeps to a few megabytes: no Qt library.
+    EXPECT_FALSE(
+        LYReadTestFile(QStringLiteral("/proc/%1/maps").arg(guardian->processID())).contains("libQt6"));
 
     switchBothOff();
     lease.insert("phase", WHPhaseRestore);
@@ -234,7 +237,8 @@ TEST_F(HotkeyGuardianProcessTest, RefusalsAndFailuresEndWithTheirStatus) {
          writeLease(lease(self, ownStamp())), 2, false},
         {"owner 1", inData, 1, writeLease(lease(1, "")), 2, false},
         {"started by a process that is not the owner", inData, other,
-         writeLease(lease(other, QString::fromStdString(hostProcesses.startStamp(other).value_or("?")))), 3, false},
+         writeLease(lease(other, QString::fromStdString(hostProcesses.startStamp(other).value_or("?")))), 3,
+         false},
         {"a folder stands where the ready file goes", inData, self,
          [&](const QString &path) {
              writeLease(lease(self, ownStamp()))(path);

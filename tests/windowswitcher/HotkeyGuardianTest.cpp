@@ -23,7 +23,8 @@ class HotkeyGuardianTest : public HotkeyLeaseFixture {
     // A lease of the scripted owner (the guardian's parent), with the hot keys
     // switched off as the take-over leaves them.
     void arm(const QVariantMap &original = bothOn(), const QString &phase = WHPhaseArmed) {
-        ASSERT_TRUE(WHWrite(path, lease(owner, QString::fromStdString(processes.stamps[owner]), original, phase)));
+        ASSERT_TRUE(
+            WHWrite(path, lease(owner, QString::fromStdString(processes.stamps[owner]), original, phase)));
         switchBothOff();
     }
 

@@ -78,8 +78,9 @@ class WindowHotkeysTest : public HotkeyLeaseFixture {
     WindowHotkeysTest() {
         processes.ownPID = 4242;
         processes.stamps[4242] = "1700000001:500";
-        processes.onSpawn = [this](const std::string &,
-                                   const std::vector<std::string> &arguments) -> std::unique_ptr<LYChildProcess> {
+        processes.onSpawn =
+            [this](const std::string &,
+                   const std::vector<std::string> &arguments) -> std::unique_ptr<LYChildProcess> {
             spawns.append({LYUptime(), textsOf(arguments)});
             const QString lease = spawns.last().arguments.value(1);
             if (guardianConfirms)

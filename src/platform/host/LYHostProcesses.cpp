@@ -2,8 +2,8 @@
 
 #include "base/LYFileBytes.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -66,7 +66,8 @@ std::vector<std::string_view> fieldsOf(std::string_view text) {
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         const size_t end = text.find(' ', start);
-        fields.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        fields.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
             return fields;
         start = end + 1;
@@ -172,7 +173,8 @@ std::optional<std::string> LYHostProcesses::startStamp(int32_t pid) {
     const size_t nameEnd = stat->rfind(')');
     if (nameEnd == std::string::npos)
         return std::nullopt;
-    const std::vector<std::string_view> fields = fieldsOf(std::string_view(*stat).substr(std::min(nameEnd + 2, stat->size())));
+    const std::vector<std::string_view> fields =
+        fieldsOf(std::string_view(*stat).substr(std::min(nameEnd + 2, stat->size())));
     if (fields.size() < 20)
         return std::nullopt;
     // A zombie has ended; only its parent has not collected it yet.

@@ -32,7 +32,8 @@ class HostProcessesTest : public ::testing::Test {
 TEST_F(HostProcessesTest, StartStampTellsProcessesApartAndEndsWithTheProcess) {
     const std::optional<std::string> own = processes.startStamp(processes.processID());
     ASSERT_TRUE(own);
-    EXPECT_TRUE(QRegularExpression("^[0-9]+:[0-9]{1,6}$").match(QString::fromStdString(*own)).hasMatch()) << *own;
+    EXPECT_TRUE(QRegularExpression("^[0-9]+:[0-9]{1,6}$").match(QString::fromStdString(*own)).hasMatch())
+        << *own;
     EXPECT_EQ(processes.startStamp(processes.processID()), own) << "stable while the process runs";
     EXPECT_LE(stampMicroseconds(*own) / 1'000'000, quint64(std::time(nullptr)));
 
