@@ -52,7 +52,7 @@ class SimDesktopViewer : public QWidget {
     static void paintStrips(const SimWorldState &state, const QString &keyboardNote, const QPoint &origin,
                             const QRegion &region,
                             const std::function<void(const QImage &, const QPoint &)> &put);
-    static constexpr qsizetype kStripBytes = qsizetype(1) << 20;
+    static constexpr qsizetype kStripBytes = qsizetype(2) << 20;
     // Where the drawing of `to` differs from that of `from`, in global
     // coordinates.
     static QRegion changedArea(const SimWorldState &from, const SimWorldState &to);

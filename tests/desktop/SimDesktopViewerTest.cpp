@@ -164,7 +164,9 @@ TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
     };
     const quint32 editor = numberOf("editor");
     const SimWorldState start = SimWorldState::read(desktop());
-    desktop().window(editor)->setFrame(QRectF(60, 40, 300, 250));
+    // Its title bar across the first strip's end.
+    const int rows = int(SimDesktopViewer::kStripBytes / (1200 * 4));
+    desktop().window(editor)->setFrame(QRectF(60, rows - 11, 300, 150));
     const SimWorldState moved = SimWorldState::read(desktop());
     const struct {
         const char *paint;
