@@ -28,6 +28,7 @@
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "platform/sim/SimSystemSwitcher.h"
 #include "ui/QYDialogAlerts.h"
+#include "ui/QYFont.h"
 #include "ui/QYQtTranslations.h"
 
 #include <QApplication>
@@ -155,6 +156,9 @@ int runApplication(int argc, char **argv) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Texts in the default font (the simulated desktop's among them) then
+    // share font engines with the pages' own.
+    QApplication::setFont(QYWithNamedFamilies(QApplication::font()));
 
     // The desktop the features see is simulated: the world of LANYE_WORLD, or
     // the demo world laid out for the screen.
