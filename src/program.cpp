@@ -15,7 +15,7 @@
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostBundles.h"
-#include "platform/host/LYHostHttpClient.h"
+#include "platform/host/LYHostHttpModule.h"
 #include "platform/host/LYHostInstanceChannel.h"
 #include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
@@ -176,7 +176,7 @@ int runApplication(int argc, char **argv) {
     LYHostProcesses processes;
     LYHostPropertyLists propertyLists;
     SimSymbolicHotKeys symbolicHotKeys;
-    LYHostHttpClient http;
+    LYHostHttpModule http;
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();
