@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -268,6 +269,7 @@ const QString kKeys = QStringLiteral("⌘ = Ctrl  ⌃ = Super  ⌥ = Alt  ⇧ = 
 SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_PaintOnScreen);
     // The program's own windows keep the keyboard at start; a click gives it
     // to the viewer.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -365,13 +367,39 @@ void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state,
         paintPointer(painter, state.pointer);
 }
 
+// Each strip is drawn where it lies in a picture of the viewer's size, as the
+// whole viewer would be: shifted, a gradient rounds otherwise here and there.
+// Only the strip's pixels are ever touched, so only they take memory: a
+// picture this large is mapped apart, page by page as it is written.
+void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &keyboardNote,
+                                   const QPoint &origin, const QRegion &region,
+                                   const std::function<void(const QImage &, const QPoint &)> &put) {
+    for (const QRect &rect : region) {
+        const int rows =
+            int(std::clamp<qsizetype>(kStripBytes / (qsizetype(rect.width()) * 4), 1, rect.height()));
+        for (int top = rect.top(); top <= rect.bottom(); top += rows) {
+            const QRect strip(rect.left(), top, rect.width(), std::min(rows, rect.bottom() + 1 - top));
+            QImage canvas(strip.right() + 1, strip.bottom() + 1, QImage::Format_RGB32);
+            QPainter painter(&canvas);
+            painter.setClipRect(strip);
+            painter.fillRect(strip, Qt::black);
+            painter.translate(-QPointF(origin));
+            paintWorld(painter, state, keyboardNote, QRectF(strip.translated(origin)));
+            painter.end();
+            put(QImage(canvas.constScanLine(strip.top()) + qsizetype(strip.left()) * 4, strip.width(),
+                       strip.height(), canvas.bytesPerLine(), QImage::Format_RGB32),
+                strip.topLeft());
+        }
+    }
+}
+
+// Straight to the window, strip by strip: a backing store of the viewer's
+// size would hold as much as every other window of the program together.
+// What the window manager or another window uncovers comes back as a paint.
 void SimDesktopViewer::paintEvent(QPaintEvent *event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
     // A window manager may have moved the viewer: draw in global coordinates.
-    const QPoint origin = geometry().topLeft();
-    painter.translate(-QPointF(origin));
-    paintWorld(painter, state_, keyboardNote(), QRectF(event->rect().translated(origin)));
+    paintStrips(state_, keyboardNote(), geometry().topLeft(), event->region(),
+                [this](const QImage &strip, const QPoint &at) { QYX11PutImage(windowHandle(), strip, at); });
 }
 
 QString SimDesktopViewer::keyboardNote() const {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QWindow;
@@ -44,6 +45,14 @@ class SimDesktopViewer : public QWidget {
     // `area` when one is given.
     static void paintWorld(QPainter &painter, const SimWorldState &state, const QString &keyboardNote = {},
                            const std::optional<QRectF> &area = std::nullopt);
+    // Draws the world in `region` of the viewer at `origin` (the viewer's own
+    // coordinates) in strips of at most kStripBytes of pixels each, handing
+    // each strip to `put` with its top left: the screen gets the world
+    // without a buffer of the viewer's size.
+    static void paintStrips(const SimWorldState &state, const QString &keyboardNote, const QPoint &origin,
+                            const QRegion &region,
+                            const std::function<void(const QImage &, const QPoint &)> &put);
+    static constexpr qsizetype kStripBytes = qsizetype(2) << 20;
     // Where the drawing of `to` differs from that of `from`, in global
     // coordinates.
     static QRegion changedArea(const SimWorldState &from, const SimWorldState &to);
@@ -55,6 +64,9 @@ class SimDesktopViewer : public QWidget {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
+    // The viewer paints on the screen itself: no painter on the widget, and
+    // Qt keeps no backing store of the viewer's size for it.
+    QPaintEngine *paintEngine() const override { return nullptr; }
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QImage>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -96,5 +97,30 @@ void QYX11UngrabKeyboard() {
     if (!x || !std::exchange(grabbed, false))
         return;
     xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
+    xcb_flush(x);
+}
+
+// A request may carry no more than the server's maximum length: a tall image
+// goes in bands of whole rows, and one whose rows lie apart row by row.
+void QYX11PutImage(QWindow *window, const QImage &image, const QPoint &at) {
+    xcb_connection_t *x = connection();
+    if (!x || image.isNull())
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_gcontext_t gc = xcb_generate_id(x);
+    xcb_create_gc(x, gc, id, 0, nullptr);
+    const quint8 depth = image.format() == QImage::Format_RGB32 ? 24 : 32;
+    const qsizetype line = qsizetype(image.width()) * 4;
+    constexpr qsizetype header = 24; // the request's own bytes before the pixels
+    const qsizetype most = qsizetype(xcb_get_maximum_request_length(x)) * 4 - header;
+    const int band =
+        image.bytesPerLine() == line ? int(std::clamp<qsizetype>(most / line, 1, image.height())) : 1;
+    for (int row = 0; row < image.height(); row += band) {
+        const int rows = std::min(band, image.height() - row);
+        xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, quint16(image.width()), quint16(rows),
+                      qint16(at.x()), qint16(at.y() + row), 0, depth, quint32(line * rows),
+                      image.constScanLine(row));
+    }
+    xcb_free_gc(x, gc);
     xcb_flush(x);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QImage;
+class QPoint;
 class QWidget;
 class QWindow;
 
@@ -29,3 +31,9 @@ bool QYX11HasInputFocus(QWindow *window);
 // (another client holds a grab).
 bool QYX11GrabKeyboard(QWindow *focus);
 void QYX11UngrabKeyboard();
+
+// Puts `image` into the window's own pixels with its top left at `at`, in
+// requests the server takes, and holds no copy: a window drawn this way
+// needs no buffer of its size. The image is RGB32 for a window of depth 24,
+// ARGB32_Premultiplied for one of depth 32.
+void QYX11PutImage(QWindow *window, const QImage &image, const QPoint &at);

@@ -150,6 +150,49 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
     }
 }
 
+// The viewer puts the world on the screen in strips, with no picture of its
+// own size: the strips, put where they belong, give the very pixels of the
+// world drawn whole, for a whole screen and for the area a change repaints,
+// and each stays within its budget and inside the area.
+TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
+    const auto whole = [](const SimWorldState &state) {
+        QImage image(1200, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        SimDesktopViewer::paintWorld(painter, state);
+        return image;
+    };
+    const quint32 editor = numberOf("editor");
+    const SimWorldState start = SimWorldState::read(desktop());
+    // Its title bar across the first strip's end.
+    const int rows = int(SimDesktopViewer::kStripBytes / (1200 * 4));
+    desktop().window(editor)->setFrame(QRectF(60, rows - 11, 300, 150));
+    const SimWorldState moved = SimWorldState::read(desktop());
+    const struct {
+        const char *paint;
+        QImage screen;
+        QRegion area;
+    } paints[] = {
+        {"the whole screen", QImage(1200, 600, QImage::Format_RGB32), QRegion(0, 0, 1200, 600)},
+        {"a change", whole(start), SimDesktopViewer::changedArea(start, moved)},
+    };
+    for (auto [paint, screen, area] : paints) {
+        SCOPED_TRACE(paint);
+        QPainter onScreen(&screen);
+        int strips = 0;
+        SimDesktopViewer::paintStrips(moved, {}, QPoint(), area, [&](const QImage &strip, const QPoint &at) {
+            ++strips;
+            EXPECT_LE(qsizetype(strip.width()) * strip.height() * 4, SimDesktopViewer::kStripBytes);
+            const QRect placed(at, strip.size());
+            EXPECT_EQ(area.intersected(placed), QRegion(placed));
+            onScreen.drawImage(at, strip);
+        });
+        onScreen.end();
+        EXPECT_GT(strips, 1);
+        EXPECT_EQ(screen, whole(moved));
+    }
+}
+
 // Control stands for Command; keys typed into the viewer go to the simulated
 // desktop, never to the program's own shortcuts.
 TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {

@@ -84,16 +84,21 @@ void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &
     painter.fillRect(QRectF(QPointF(0, 0), points), body.lighter(115));
 
     const double bar = std::min(SimWindowTitleBarHeight, points.height() / 4);
-    painter.fillRect(QRectF(0, 0, points.width(), bar),
-                     look.key ? body.darker(140) : QColor(0x9A, 0x9A, 0x9A));
+    const QRectF titleBar(0, 0, points.width(), bar);
+    painter.fillRect(titleBar, look.key ? body.darker(140) : QColor(0x9A, 0x9A, 0x9A));
     QFont font = painter.font();
     font.setPixelSize(std::max(1, int(bar * 0.55)));
     font.setBold(false);
     painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(
-        QRectF(bar * 0.4, 0, points.width() - bar * 0.8, bar), Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(look.title, Qt::ElideRight, int(points.width() - bar * 0.8)));
+    // Eliding and shaping the title is the costliest part here: a repaint of
+    // another part of the window (a strip of the screen, the pointer's trail)
+    // leaves it out.
+    if (!painter.hasClipping() || painter.clipBoundingRect().intersects(titleBar.adjusted(0, -bar, 0, bar))) {
+        painter.setPen(Qt::white);
+        painter.drawText(
+            QRectF(bar * 0.4, 0, points.width() - bar * 0.8, bar), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.fontMetrics().elidedText(look.title, Qt::ElideRight, int(points.width() - bar * 0.8)));
+    }
 
     font.setPixelSize(std::max(1, int(std::min(points.width() / 8, (points.height() - bar) / 3))));
     font.setBold(true);
