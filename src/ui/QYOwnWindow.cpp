@@ -1,5 +1,6 @@
 #include "ui/QYOwnWindow.h"
 
+#include "base/Dispatch.h"
 #include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
@@ -26,6 +27,8 @@ constexpr int kPanelLevel = 3;
 
 // What a hidden window's backing store keeps: one pixel, the least it holds.
 constexpr QSize kReleasedPixels(1, 1);
+// How long a shown window paints nothing before it gives its pixels back.
+constexpr double kIdleSeconds = 1;
 
 OwnWindows *registry() {
     return LYPlatform().services.ownWindows;
@@ -109,13 +112,22 @@ class QYWindowMirror : public QObject {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == window_->windowHandle()) {
+            exposing(event);
+            return false;
+        }
         if (watched != window_)
             return false;
         switch (event->type()) {
         case QEvent::Show:
             // Before the window is mapped, which follows the event.
+            if (QWindow *handle = window_->windowHandle()) // none while it is a child
+                handle->installEventFilter(this);
             showing();
             sync();
+            break;
+        case QEvent::UpdateRequest: // every paint of the window starts so
+            releaseWhenIdle();
             break;
         case QEvent::Hide:
         case QEvent::WindowStateChange:
@@ -195,6 +207,24 @@ class QYWindowMirror : public QObject {
             store->resize(kReleasedPixels);
         trimHeapSoon();
     }
+    // A shown window that paints nothing for a while gives its pixels back
+    // too: the screen shows them, and a buffer as large as the window would
+    // keep a second copy. The next paint makes them anew, the whole window.
+    void releaseWhenIdle() {
+        LYMainAfter(kIdleSeconds, [mirror = QPointer<QYWindowMirror>(this), paint = ++paints_] {
+            if (mirror && mirror->paints_ == paint && mirror->window_->isVisible())
+                mirror->releasePixels();
+        });
+    }
+    // The screen asks for what the window shows (it was mapped, or a window
+    // that covered it went away): without its pixels it paints itself whole.
+    void exposing(const QEvent *event) {
+        if (event->type() != QEvent::Expose)
+            return;
+        if (const QBackingStore *store = window_->backingStore(); store && store->size() == kReleasedPixels)
+            window_->update();
+        releaseWhenIdle();
+    }
     LYOwnWindow record() const {
         LYOwnWindow window;
         window.title = window_->windowTitle();
@@ -228,6 +258,7 @@ class QYWindowMirror : public QObject {
     double cornerRadius_ = 0;
     quint32 number_ = 0;
     bool minimized_ = false;
+    quint64 paints_ = 0; // update requests so far
 };
 
 QYWindowMirror *mirrorOf(const QWidget *window) {

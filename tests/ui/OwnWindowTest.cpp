@@ -5,8 +5,11 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QExposeEvent>
+#include <QPainter>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -97,6 +100,59 @@ TEST_F(OwnWindowTest, AHiddenWindowGivesItsPixelsBackUntilItShowsAgain) {
     panel->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->backingStore()->size(), QSize(640, 360));
+}
+
+// A shown window that paints nothing for a second gives its pixels back as
+// well; whatever asks for them next, a small change or the screen exposing
+// the window, paints the whole window again, not only the changed part.
+TEST_F(OwnWindowTest, AnIdleWindowGivesItsPixelsBackAndPaintsItselfWholeAfterwards) {
+    struct Half : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override {
+            ++paints;
+            QPainter(this).fillRect(rect(), Qt::red);
+        }
+    };
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    document->setGeometry(50, 50, 600, 400);
+    auto *changed = new Half(document.get()), *unchanged = new Half(document.get());
+    changed->setGeometry(0, 0, 300, 400);
+    unchanged->setGeometry(300, 0, 300, 400);
+    document->show();
+    QCoreApplication::processEvents();
+    const auto pixels = [&] { return document->backingStore()->size(); };
+    ASSERT_EQ(pixels(), QSize(600, 400));
+    changed->update();
+    QCoreApplication::processEvents();
+    dispatch().advance(0.6);
+    changed->update();
+    QCoreApplication::processEvents();
+    dispatch().advance(0.6);
+    EXPECT_EQ(pixels(), QSize(600, 400)) << "a second has not passed since the last paint";
+
+    const struct {
+        const char *asks;
+        std::function<void()> ask;
+    } asks[] = {
+        {"a change of one part", [&] { changed->update(); }},
+        {"the screen",
+         [&] {
+             QExposeEvent expose(QRegion(0, 0, 600, 400));
+             QCoreApplication::sendEvent(document->windowHandle(), &expose);
+         }},
+    };
+    for (const auto &[asker, ask] : asks) {
+        SCOPED_TRACE(asker);
+        dispatch().advance(1);
+        EXPECT_LE(pixels().width() * pixels().height(), 1);
+        const int before = unchanged->paints;
+        ask();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pixels(), QSize(600, 400));
+        EXPECT_EQ(unchanged->paints, before + 1);
+    }
 }
 
 } // namespace

@@ -15,34 +15,61 @@ QString sizeText(const QSizeF &size) {
 }
 
 // The size written large in the middle of a window drawn at its true size,
-// as a picture. Its glyphs are too large for Qt's glyph cache, so drawing
-// them fills their outlines every time, by far the costliest part of a
-// window's drawing, while the desktop viewer draws the same labels again on
-// every move. Pictures are kept up to a bound, for any thread: room for the
-// labels of the windows on show at their present sizes, while labels of
-// sizes no window has any more soon give way.
-QImage sizeLabel(const QString &text, const QFont &font, const QColor &color) {
+// as a picture: the glyphs' own pixels, with where they lie in a box of the
+// text's size. The glyphs are too large for Qt's glyph cache, so drawing them
+// fills their outlines every time, by far the costliest part of a window's
+// drawing, while the desktop viewer draws the same labels again on every
+// move. Pictures are kept up to a bound, for any thread: room for the labels
+// of the windows on show at their present sizes, while labels of sizes no
+// window has any more soon give way.
+struct SizeLabel {
+    QImage ink;
+    QSize box;
+};
+
+// The smallest part of a picture that holds every pixel that is not
+// transparent.
+QRect inkOf(const QImage &picture) {
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        const auto *end = row + picture.width();
+        const auto *first = std::find_if(row, end, [](QRgb pixel) { return qAlpha(pixel) != 0; });
+        if (first == end)
+            continue;
+        const auto last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first),
+                                       [](QRgb pixel) { return qAlpha(pixel) != 0; });
+        ink |= QRect(int(first - row), y, int(last.base() - first), 1);
+    }
+    return ink;
+}
+
+SizeLabel sizeLabel(const QString &text, const QFont &font, const QColor &color) {
     static QMutex mutex;
-    static QCache<QString, QImage> labels(4 << 20); // bytes
+    static QCache<QString, SizeLabel> labels(4 << 20); // bytes
     const QString key = QStringLiteral("%1|%2|%3").arg(text).arg(font.pixelSize()).arg(color.rgba());
     QMutexLocker locker(&mutex);
-    if (const QImage *kept = labels.object(key))
+    if (const SizeLabel *kept = labels.object(key))
         return *kept;
     const QFontMetricsF metrics(font);
     // Room for glyphs that reach beyond their advance.
     const double margin = std::ceil(font.pixelSize() * 0.2);
     const QSize size(int(std::ceil(metrics.horizontalAdvance(text) + 2 * margin)),
                      int(std::ceil(metrics.height() + 2 * margin)));
-    auto *label = new QImage(size, QImage::Format_ARGB32_Premultiplied);
-    label->fill(Qt::transparent);
-    QPainter painter(label);
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QPainter painter(&whole);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(QPointF(0, 0), QSizeF(size)), Qt::AlignCenter, text);
     painter.end();
-    const QImage picture = *label;
-    labels.insert(key, label, qsizetype(label->sizeInBytes()));
+    // Transparent pixels change nothing where the label is drawn.
+    const QRect ink = inkOf(whole);
+    auto *label = new SizeLabel{whole.copy(ink), size};
+    label->ink.setOffset(ink.topLeft());
+    const SizeLabel picture = *label;
+    labels.insert(key, label, qsizetype(label->ink.sizeInBytes()));
     return picture;
 }
 
@@ -52,9 +79,10 @@ void paintSizeLabel(QPainter &painter, const QRectF &box, const QString &text) {
         painter.drawText(box, Qt::AlignCenter, text);
         return;
     }
-    const QImage label = sizeLabel(text, painter.font(), painter.pen().color());
-    const QPointF corner = box.center() - QPointF(label.width(), label.height()) / 2;
-    painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())), label);
+    const SizeLabel label = sizeLabel(text, painter.font(), painter.pen().color());
+    const QPointF corner = box.center() - QPointF(label.box.width(), label.box.height()) / 2;
+    painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) + label.ink.offset(),
+                      label.ink);
 }
 
 } // namespace
