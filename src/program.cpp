@@ -15,7 +15,7 @@
 #include "platform/host/LYAcquireInstance.h"
 #include "platform/host/LYHostBundle.h"
 #include "platform/host/LYHostBundles.h"
-#include "platform/host/LYHostHttpClient.h"
+#include "platform/host/LYHostHttpModule.h"
 #include "platform/host/LYHostInstanceChannel.h"
 #include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
@@ -27,6 +27,7 @@
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "platform/sim/SimSystemSwitcher.h"
 #include "ui/QYDialogAlerts.h"
+#include "ui/QYFont.h"
 #include "ui/QYQtTranslations.h"
 
 #include <QApplication>
@@ -154,6 +155,9 @@ int runApplication(int argc, char **argv) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Texts in the default font (the simulated desktop's among them) then
+    // share font engines with the pages' own.
+    QApplication::setFont(QYWithNamedFamilies(QApplication::font()));
 
     // The desktop the features see is simulated: the world of LANYE_WORLD, or
     // the demo world laid out for the screen.
@@ -170,7 +174,7 @@ int runApplication(int argc, char **argv) {
     SimDockPreferences dockPreferences(desktop.dock(), preferences);
     LYHostProcesses processes;
     SimSymbolicHotKeys symbolicHotKeys;
-    LYHostHttpClient http;
+    LYHostHttpModule http;
     // The user answers alerts and file panels in real dialogs.
     QYDialogAlerts alerts;
     LYPlatformServices services = desktop.services();

@@ -55,6 +55,12 @@ class RowSeparatorDelegate : public QStyledItemDelegate {
     }
 };
 
+// What an application's icon is drawn from.
+QString iconKey(const QJsonObject &entry) {
+    return entry.value(kBundleProperty).toString() + QLatin1Char('\n') +
+           entry.value(QStringLiteral("name")).toString();
+}
+
 } // namespace
 
 const QList<quint64> &LYApplicationTable::modifierChoices() {
@@ -97,12 +103,18 @@ void LYApplicationTable::reload(const QJsonArray &entries, int mode, const QJson
     clearSelection();
     setRowCount(0);
     setRowCount(int(entries.size()));
+    QHash<QString, QPixmap> icons;
     for (int row = 0; row < int(entries.size()); ++row) {
         const QJsonObject entry = entries.at(row).toObject();
-        setCellWidget(row, NameColumn, nameCell(entry));
+        const QString key = iconKey(entry);
+        auto shown = icons.find(key);
+        if (shown == icons.end())
+            shown = icons.insert(key, icon(entry));
+        setCellWidget(row, NameColumn, nameCell(entry, *shown));
         setCellWidget(row, KeyColumn, keyCell(entry, row, mode, overrides)->parentWidget());
         setCellWidget(row, ModifiersColumn, modifiersCell(entry, mode)->parentWidget());
     }
+    icons_ = icons;
 }
 
 int LYApplicationTable::selectedRow() const {
@@ -120,12 +132,21 @@ QComboBox *LYApplicationTable::modifiersPopup(int row) const {
     return cell ? cell->findChild<QComboBox *>() : nullptr;
 }
 
-QWidget *LYApplicationTable::nameCell(const QJsonObject &entry) const {
+// Kept from the rows shown before, else drawn: the table is built again
+// whenever the recently used order changes.
+QPixmap LYApplicationTable::icon(const QJsonObject &entry) const {
+    const QPixmap kept = icons_.value(iconKey(entry));
+    return kept.isNull()
+               ? LYApplicationIcon(entry).scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+               : kept;
+}
+
+QWidget *LYApplicationTable::nameCell(const QJsonObject &entry, const QPixmap &icon) const {
     auto *cell = new QWidget;
     const int width = columnWidth(NameColumn);
     cell->resize(width, RowHeight);
     auto *image = new QLabel;
-    image->setPixmap(LYApplicationIcon(entry).scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setPixmap(icon);
     placeInCell(image, cell, 14, 10, 34, 34);
     QYLabel *name = QYText(entry.value(QStringLiteral("name")).toString(), std::nullopt, 14, QFont::Medium);
     name->setTextFormat(Qt::PlainText);

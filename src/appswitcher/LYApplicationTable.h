@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QTableWidget>
 #include <functional>
 
@@ -11,7 +13,8 @@ class QComboBox;
 // application's icon and name, its key pop-up and its direct-shortcut
 // modifier pop-up. Each pop-up carries the entry's bundle identifier in its
 // "bundleID" property and each item the key (a text) or the modifier flags
-// it stands for. Cells are built anew on every reload.
+// it stands for. Cells are built anew on every reload; an application's icon
+// is drawn once while it stays in the table.
 class LYApplicationTable : public QTableWidget {
     Q_OBJECT
   public:
@@ -36,7 +39,11 @@ class LYApplicationTable : public QTableWidget {
     std::function<void()> onSelectionChanged;
 
   private:
-    QWidget *nameCell(const QJsonObject &entry) const;
+    QPixmap icon(const QJsonObject &entry) const;
+    QWidget *nameCell(const QJsonObject &entry, const QPixmap &icon) const;
     QComboBox *keyCell(const QJsonObject &entry, int row, int mode, const QJsonObject &overrides);
     QComboBox *modifiersCell(const QJsonObject &entry, int mode);
+
+    // The icons of the rows shown, by application and name.
+    QHash<QString, QPixmap> icons_;
 };

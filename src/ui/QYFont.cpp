@@ -63,21 +63,26 @@ QFont::Weight sharedWeight(const QStringList &families, QFont::Weight weight) {
 }
 
 QFont sized(const QFont &base, double pointSize, QFont::Weight weight) {
-    QFont font = base;
-    // The base family is often a fontconfig alias ("monospace") that a family
-    // list would skip; name the family it resolves to instead.
-    QStringList families{resolvedFamily(base)};
-    const QString chinese = QYChineseFamily();
-    if (!chinese.isEmpty() && !families.contains(chinese))
-        families << chinese;
-    font.setFamilies(families);
+    QFont font = QYWithNamedFamilies(base);
     // Points here are device-independent pixels, not 1/72 inch.
     font.setPixelSize(qMax(1, qRound(pointSize)));
-    font.setWeight(sharedWeight(families, weight));
+    font.setWeight(sharedWeight(font.families(), weight));
     return font;
 }
 
 } // namespace
+
+QFont QYWithNamedFamilies(const QFont &font) {
+    // The family is often a fontconfig alias ("Sans Serif", "monospace") that
+    // a family list would skip; name the family it resolves to instead.
+    QStringList families{resolvedFamily(font)};
+    const QString chinese = QYChineseFamily();
+    if (!chinese.isEmpty() && !families.contains(chinese))
+        families << chinese;
+    QFont named = font;
+    named.setFamilies(families);
+    return named;
+}
 
 QString QYChineseFamily() {
     return QFontDatabase::families(QFontDatabase::SimplifiedChinese).value(0);

@@ -10,6 +10,12 @@ QFont QYSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);
 // The monospaced system font, with the same CJK fallback.
 QFont QYMonospacedFont(double pointSize, QFont::Weight weight = QFont::Normal);
 
+// font with the family it resolves to named, and the CJK family after it.
+// It draws as before, but without a generic alias ("Sans Serif") it shares
+// its font engines and fallbacks with the system font's: each alias text
+// would match its fallbacks through fontconfig again.
+QFont QYWithNamedFamilies(const QFont &font);
+
 // The first installed family that covers Simplified Chinese, or an empty text
 // when there is none.
 QString QYChineseFamily();

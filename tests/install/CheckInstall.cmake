@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks what a desktop needs:
-# the program and its module, its icon in the hicolor theme, and a desktop
+# the program and its modules, its icon in the hicolor theme, and a desktop
 # entry that starts the installed program for "lanye:" links. The program's
 # own target is all an install needs (scripts/run builds no more), so the
 # icons are made afresh through it first.
@@ -19,10 +19,12 @@ foreach(file bin/lanye share/icons/hicolor/16x16/apps/lanye.png share/icons/hico
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(GLOB_RECURSE module "${PREFIX}/lib*/lanye/lanye-program.so")
-if(NOT module)
-  message(FATAL_ERROR "not installed: the program's module lanye-program.so")
-endif()
+foreach(name lanye-program.so lanye-http.so)
+  file(GLOB_RECURSE module "${PREFIX}/lib*/lanye/${name}")
+  if(NOT module)
+    message(FATAL_ERROR "not installed: the program's module ${name}")
+  endif()
+endforeach()
 file(READ "${PREFIX}/share/applications/lanye.desktop" entry)
 foreach(line "Exec=\"${PREFIX}/bin/lanye\" %u" "MimeType=x-scheme-handler/lanye;" "Icon=lanye" "Name=岚页")
   string(FIND "${entry}" "${line}" at)

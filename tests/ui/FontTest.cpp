@@ -2,6 +2,7 @@
 #include "ui/QYFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using FontTest = UiTest;
 
 QImage drawn(const QFont &font, const QString &text) {
-    QImage image(420, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage image(640, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
@@ -34,6 +35,28 @@ TEST_F(FontTest, MediumWithoutAMediumFaceDrawsTheSameAsRegular) {
     // Semibold draws differently (bold faces), and stays as asked.
     EXPECT_EQ(QYSystemFont(14, QFont::DemiBold).weight(), QFont::DemiBold);
     EXPECT_EQ(QYSystemFont(14, QFont::Bold).weight(), QFont::Bold);
+}
+
+// The program's default font names the families its alias resolves to, so
+// that its texts share font engines with the pages': every text, Chinese,
+// symbols and the simulated desktop's labels among them, must draw exactly
+// as with the alias.
+TEST_F(FontTest, NamingTheResolvedFamiliesDrawsTheSameAsTheAlias) {
+    const QString text = "岚页 — 应用切换 Safari ⌘ = Ctrl ⌃ ⌥ ⇧ ♪ ❚❚ · 980 × 640（模拟）";
+    for (const QString &family : {QApplication::font().family(), QStringLiteral("Sans Serif")}) {
+        for (const int pixels : {12, 13, 15, 34}) {
+            for (const bool bold : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(family).arg(pixels).arg(bold).toStdString());
+                QFont alias(family);
+                alias.setPixelSize(pixels);
+                alias.setBold(bold);
+                const QFont named = QYWithNamedFamilies(alias);
+                EXPECT_EQ(named.families().first(), QFontInfo(alias).family());
+                EXPECT_TRUE(named.families().contains(QYChineseFamily()));
+                EXPECT_EQ(drawn(named, text), drawn(alias, text));
+            }
+        }
+    }
 }
 
 // A family with a face nearer medium than its regular one (URW Gothic: Book

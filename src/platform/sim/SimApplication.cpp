@@ -5,7 +5,9 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimSpaces.h"
 
+#include <QCache>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPainter>
 
 SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
@@ -14,9 +16,11 @@ SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplica
       icon_(spec.hasIcon ? tileIcon(color_, spec.name) : QImage()), activationPolicy_(spec.activationPolicy),
       finishedLaunching_(spec.finishedLaunching) {}
 
+namespace {
+
 // A rounded tile of the application's colour with its initial: recognisable,
 // and honest about being no real artwork.
-QImage SimApplication::tileIcon(const QColor &color, const QString &name) {
+QImage drawnTile(const QColor &color, const QString &name) {
     QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
@@ -36,6 +40,24 @@ QImage SimApplication::tileIcon(const QColor &color, const QString &name) {
     painter.setFont(font);
     painter.setPen(color.lightnessF() > 0.6 ? QColor(40, 40, 40) : QColor(Qt::white));
     painter.drawText(tile, Qt::AlignCenter, initial);
+    return icon;
+}
+
+} // namespace
+
+// The Dock draws every tile again whenever it repaints, and the letter is
+// most of a tile's cost: tiles are kept, for any thread, up to a bound far
+// above the applications a world has.
+QImage SimApplication::tileIcon(const QColor &color, const QString &name) {
+    static QMutex mutex;
+    static QCache<QString, QImage> tiles(1 << 20); // bytes
+    const QString key = QStringLiteral("%1|%2").arg(color.rgba()).arg(name);
+    QMutexLocker locker(&mutex);
+    if (const QImage *kept = tiles.object(key))
+        return *kept;
+    auto *tile = new QImage(drawnTile(color, name));
+    const QImage icon = *tile;
+    tiles.insert(key, tile, qsizetype(tile->sizeInBytes()));
     return icon;
 }
 

@@ -1,4 +1,5 @@
-#include "platform/host/LYHostHttpClient.h"
+#include "platform/host/LYHostHttpModule.h"
+#include "platform/host/http/LYHostHttpClient.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -68,12 +69,20 @@ class Recorder : public LYHttpDelegate {
     }
     void didComplete(const std::optional<QString> &error) override {
         record(error ? QStringLiteral("failed") : QStringLiteral("completed"));
+        {
+            std::lock_guard lock(mutex_);
+            error_ = error.value_or(QString());
+        }
         done_ = true;
     }
 
     QStringList events() {
         std::lock_guard lock(mutex_);
         return events_;
+    }
+    QString error() {
+        std::lock_guard lock(mutex_);
+        return error_;
     }
     bool done() const { return done_; }
     bool offMain() const { return offMain_; }
@@ -88,8 +97,22 @@ class Recorder : public LYHttpDelegate {
     const bool followRedirects_, acceptResponse_;
     std::mutex mutex_;
     QStringList events_;
+    QString error_;
     std::atomic<bool> done_ = false, offMain_ = true;
 };
+
+// One request's recorded callbacks once it completed, off the main thread.
+std::shared_ptr<Recorder> fetch(HttpClient &client, const QUrl &url, bool follow, bool accept) {
+    auto recorder = std::make_shared<Recorder>(follow, accept);
+    const auto task = client.get(url, {2, 2}, recorder);
+    QEventLoop loop;
+    QTimer hang;
+    hang.start(10000);
+    while (!recorder->done() && hang.isActive())
+        loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(recorder->offMain());
+    return recorder;
+}
 
 TEST(HostHttpClientTest, EachHopAndTheResponseAreTheDelegatesToAccept) {
     LoopbackServer server;
@@ -112,18 +135,31 @@ TEST(HostHttpClientTest, EachHopAndTheResponseAreTheDelegatesToAccept) {
         {"redirect refused", "/moved", false, true, {"redirect /cover", "response 302 0 /moved", "failed"}},
         {"response refused", "/large", true, false, {"response 200 3145728 /large", "failed"}},
     };
-    LYHostHttpClient client;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto recorder = std::make_shared<Recorder>(c.follow, c.accept);
-        const auto task = client.get(QUrl(server.url(c.path)), {2, 2}, recorder);
-        QEventLoop loop;
-        QTimer hang;
-        hang.start(10000);
-        while (!recorder->done() && hang.isActive())
-            loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_EQ(recorder->events().join(" | ").toStdString(), c.events.join(" | ").toStdString());
-        EXPECT_TRUE(recorder->offMain());
+    // The client itself, and as the program has it: from its module, loaded
+    // on the first request.
+    LYHostHttpClient direct;
+    LYHostHttpModule loaded;
+    for (HttpClient *client : std::initializer_list<HttpClient *>{&direct, &loaded}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (client == &loaded ? " (module)" : ""));
+            EXPECT_EQ(fetch(*client, QUrl(server.url(c.path)), c.follow, c.accept)
+                          ->events()
+                          .join(" | ")
+                          .toStdString(),
+                      c.events.join(" | ").toStdString());
+        }
+    }
+}
+
+// A module that cannot be loaded fails every request, saying why, and not on
+// the caller's thread.
+TEST(HostHttpClientTest, WithoutItsModuleEveryRequestFails) {
+    LYHostHttpModule missing("/nonexistent/lanye-http.so");
+    for (int i = 0; i < 2; ++i) {
+        const auto recorder = fetch(missing, QUrl("http://127.0.0.1:9/cover"), true, true);
+        EXPECT_EQ(recorder->events(), QStringList{"failed"});
+        EXPECT_TRUE(recorder->error().startsWith("无法载入岚页的网络模块：/nonexistent/lanye-http.so"))
+            << recorder->error().toStdString();
     }
 }
 

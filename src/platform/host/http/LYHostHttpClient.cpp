@@ -1,4 +1,4 @@
-#include "platform/host/LYHostHttpClient.h"
+#include "platform/host/http/LYHostHttpClient.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,0 +1,42 @@
+#include "appswitcher/LYApplicationTable.h"
+#include "appswitcher/LYSwitcherDocument.h"
+#include "ui/LYApplicationIcon.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject entry(const QString &bundleID, const QString &name) {
+    return {{"bundleID", bundleID}, {"name", name}, {"path", "/Applications/" + name + ".app"}};
+}
+
+QImage shownIcon(const LYApplicationTable &table, int row) {
+    const QLabel *image = table.cellWidget(row, 0)->findChild<QLabel *>();
+    return image ? image->pixmap().toImage() : QImage();
+}
+
+QImage drawnIcon(const QJsonObject &entry) {
+    return LYApplicationIcon(entry).scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+}
+
+// Icons are kept between reloads: whatever the order, each row shows its own
+// application's icon, and a renamed application its new initial.
+TEST(ApplicationTableTest, RowsKeepTheirOwnApplicationsIconAcrossReloads) {
+    LYApplicationTable table;
+    const QJsonObject safari = entry("com.apple.Safari", "Safari"),
+                      notes = entry("com.apple.Notes", "备忘录");
+    const QJsonObject renamed = entry("com.apple.Safari", "Web");
+    const QList<QJsonArray> reloads{{safari, notes}, {notes, safari}, {renamed, notes}};
+    for (const QJsonArray &entries : reloads) {
+        table.reload(entries, LYModeRunning, {});
+        for (int row = 0; row < int(entries.size()); ++row) {
+            SCOPED_TRACE(entries.at(row)["name"].toString().toStdString());
+            EXPECT_EQ(shownIcon(table, row), drawnIcon(entries.at(row).toObject()));
+        }
+    }
+    EXPECT_NE(drawnIcon(safari), drawnIcon(renamed));
+}
+
+} // namespace
