@@ -372,19 +372,22 @@ void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state,
 // Only the strip's pixels are ever touched, so only they take memory: a
 // picture this large is mapped apart, page by page as it is written.
 void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &keyboardNote,
-                                   const QPoint &origin, const QRegion &region,
+                                   const QPoint &origin, qreal ratio, const QRegion &region,
                                    const std::function<void(const QImage &, const QPoint &)> &put) {
-    for (const QRect &rect : region) {
+    for (const QRect &area : region) {
+        const QRect rect = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
         const int rows =
             int(std::clamp<qsizetype>(kStripBytes / (qsizetype(rect.width()) * 4), 1, rect.height()));
         for (int top = rect.top(); top <= rect.bottom(); top += rows) {
             const QRect strip(rect.left(), top, rect.width(), std::min(rows, rect.bottom() + 1 - top));
             QImage canvas(strip.right() + 1, strip.bottom() + 1, QImage::Format_RGB32);
+            canvas.setDevicePixelRatio(ratio);
+            const QRectF shown(QPointF(strip.topLeft()) / ratio, QSizeF(strip.size()) / ratio);
             QPainter painter(&canvas);
-            painter.setClipRect(strip);
-            painter.fillRect(strip, Qt::black);
+            painter.setClipRect(shown);
+            painter.fillRect(shown, Qt::black);
             painter.translate(-QPointF(origin));
-            paintWorld(painter, state, keyboardNote, QRectF(strip.translated(origin)));
+            paintWorld(painter, state, keyboardNote, shown.translated(origin));
             painter.end();
             put(QImage(canvas.constScanLine(strip.top()) + qsizetype(strip.left()) * 4, strip.width(),
                        strip.height(), canvas.bytesPerLine(), QImage::Format_RGB32),
@@ -398,7 +401,7 @@ void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &ke
 // What the window manager or another window uncovers comes back as a paint.
 void SimDesktopViewer::paintEvent(QPaintEvent *event) {
     // A window manager may have moved the viewer: draw in global coordinates.
-    paintStrips(state_, keyboardNote(), geometry().topLeft(), event->region(),
+    paintStrips(state_, keyboardNote(), geometry().topLeft(), devicePixelRatio(), event->region(),
                 [this](const QImage &strip, const QPoint &at) { QYX11PutImage(windowHandle(), strip, at); });
 }
 

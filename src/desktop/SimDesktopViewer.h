@@ -48,9 +48,10 @@ class SimDesktopViewer : public QWidget {
     // Draws the world in `region` of the viewer at `origin` (the viewer's own
     // coordinates) in strips of at most kStripBytes of pixels each, handing
     // each strip to `put` with its top left: the screen gets the world
-    // without a buffer of the viewer's size.
+    // without a buffer of the viewer's size. Strips and their places are in
+    // the screen's pixels, `ratio` of them to a unit of the viewer's.
     static void paintStrips(const SimWorldState &state, const QString &keyboardNote, const QPoint &origin,
-                            const QRegion &region,
+                            qreal ratio, const QRegion &region,
                             const std::function<void(const QImage &, const QPoint &)> &put);
     static constexpr qsizetype kStripBytes = qsizetype(2) << 20;
     // Where the drawing of `to` differs from that of `from`, in global

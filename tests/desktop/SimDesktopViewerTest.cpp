@@ -152,14 +152,19 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
 
 // The viewer puts the world on the screen in strips, with no picture of its
 // own size: the strips, put where they belong, give the very pixels of the
-// world drawn whole, for a whole screen and for the area a change repaints,
-// and each stays within its budget and inside the area.
+// world drawn whole, for a whole screen and for the area a change repaints, on
+// a screen of one, two and one and a half pixels to the unit, and each stays
+// within its budget and inside the area.
 TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
-    const auto whole = [](const SimWorldState &state) {
-        QImage image(1200, 600, QImage::Format_RGB32);
+    // In the screen's pixels, as a window's backing store would hold it.
+    const auto whole = [](const SimWorldState &state, qreal ratio) {
+        QImage image(int(1200 * ratio), int(600 * ratio), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
         QPainter painter(&image);
         SimDesktopViewer::paintWorld(painter, state);
+        painter.end();
+        image.setDevicePixelRatio(1);
         return image;
     };
     const quint32 editor = numberOf("editor");
@@ -168,28 +173,34 @@ TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
     const int rows = int(SimDesktopViewer::kStripBytes / (1200 * 4));
     desktop().window(editor)->setFrame(QRectF(60, rows - 11, 300, 150));
     const SimWorldState moved = SimWorldState::read(desktop());
+    const QRegion screenArea(0, 0, 1200, 600);
     const struct {
         const char *paint;
+        qreal ratio;
         QImage screen;
         QRegion area;
     } paints[] = {
-        {"the whole screen", QImage(1200, 600, QImage::Format_RGB32), QRegion(0, 0, 1200, 600)},
-        {"a change", whole(start), SimDesktopViewer::changedArea(start, moved)},
+        {"the whole screen", 1, QImage(1200, 600, QImage::Format_RGB32), screenArea},
+        {"a change", 1, whole(start, 1), SimDesktopViewer::changedArea(start, moved)},
+        {"the whole screen, two pixels to the unit", 2, QImage(2400, 1200, QImage::Format_RGB32), screenArea},
+        {"a change, two pixels to the unit", 2, whole(start, 2), SimDesktopViewer::changedArea(start, moved)},
+        {"the whole screen, one and a half", 1.5, QImage(1800, 900, QImage::Format_RGB32), screenArea},
     };
-    for (auto [paint, screen, area] : paints) {
+    for (auto [paint, ratio, screen, area] : paints) {
         SCOPED_TRACE(paint);
+        const QRegion pixels = QTransform::fromScale(ratio, ratio).map(area);
         QPainter onScreen(&screen);
         int strips = 0;
-        SimDesktopViewer::paintStrips(moved, {}, QPoint(), area, [&](const QImage &strip, const QPoint &at) {
+        SimDesktopViewer::paintStrips(moved, {}, QPoint(), ratio, area, [&](const QImage &strip, const QPoint &at) {
             ++strips;
             EXPECT_LE(qsizetype(strip.width()) * strip.height() * 4, SimDesktopViewer::kStripBytes);
             const QRect placed(at, strip.size());
-            EXPECT_EQ(area.intersected(placed), QRegion(placed));
+            EXPECT_EQ(pixels.intersected(placed), QRegion(placed));
             onScreen.drawImage(at, strip);
         });
         onScreen.end();
         EXPECT_GT(strips, 1);
-        EXPECT_EQ(screen, whole(moved));
+        EXPECT_EQ(screen, whole(moved, ratio));
     }
 }
 
