@@ -375,7 +375,8 @@ void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &ke
                                    const QPoint &origin, qreal ratio, const QRegion &region,
                                    const std::function<void(const QImage &, const QPoint &)> &put) {
     for (const QRect &area : region) {
-        const QRect rect = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+        const QRect rect =
+            QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
         const int rows =
             int(std::clamp<qsizetype>(kStripBytes / (qsizetype(rect.width()) * 4), 1, rect.height()));
         for (int top = rect.top(); top <= rect.bottom(); top += rows) {

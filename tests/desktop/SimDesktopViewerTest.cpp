@@ -191,13 +191,14 @@ TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
         const QRegion pixels = QTransform::fromScale(ratio, ratio).map(area);
         QPainter onScreen(&screen);
         int strips = 0;
-        SimDesktopViewer::paintStrips(moved, {}, QPoint(), ratio, area, [&](const QImage &strip, const QPoint &at) {
-            ++strips;
-            EXPECT_LE(qsizetype(strip.width()) * strip.height() * 4, SimDesktopViewer::kStripBytes);
-            const QRect placed(at, strip.size());
-            EXPECT_EQ(pixels.intersected(placed), QRegion(placed));
-            onScreen.drawImage(at, strip);
-        });
+        SimDesktopViewer::paintStrips(
+            moved, {}, QPoint(), ratio, area, [&](const QImage &strip, const QPoint &at) {
+                ++strips;
+                EXPECT_LE(qsizetype(strip.width()) * strip.height() * 4, SimDesktopViewer::kStripBytes);
+                const QRect placed(at, strip.size());
+                EXPECT_EQ(pixels.intersected(placed), QRegion(placed));
+                onScreen.drawImage(at, strip);
+            });
         onScreen.end();
         EXPECT_GT(strips, 1);
         EXPECT_EQ(screen, whole(moved, ratio));
