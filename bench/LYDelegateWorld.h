@@ -115,6 +115,6 @@ struct LYDelegateWorld {
     SimHotKeys hotKeys;
     SimBundle bundle;
     SimUpdates updates;
-    SimSymbolicHotKeys symbolicHotKeys{home.path() + "/symbolic-hotkeys.json"};
+    SimSymbolicHotKeys symbolicHotKeys{(home.path() + "/symbolic-hotkeys.json").toStdString()};
     std::unique_ptr<QYAppDelegate> delegate;
 };

@@ -1,7 +1,5 @@
 #include "app/LYCommandLine.h"
-#include "platform/Platform.h"
 #include "platform/host/LYHostProcesses.h"
-#include "platform/host/LYHostPropertyLists.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "program.h"
 #include "windowswitcher/LYHotkeyGuardian.h"
@@ -15,19 +13,12 @@ namespace {
 
 // The guardian needs only its two files, the process services and the
 // symbolic hot keys, which the simulated desktop keeps in a file shared with
-// the program that started it.
+// the program that started it. None of it uses Qt, so this process maps no
+// Qt library.
 int runGuardian(const LYLaunch &launch) {
     LYHostProcesses processes;
-    LYHostPropertyLists propertyLists;
     SimSymbolicHotKeys symbolicHotKeys;
-    LYPlatformServices services;
-    services.processes = &processes;
-    services.propertyLists = &propertyLists;
-    services.symbolicHotKeys = &symbolicHotKeys;
-    LYInstallPlatform(services);
-    const int status = LYHotkeyGuardian(launch.leasePath, launch.ownerPID);
-    LYInstallPlatform({});
-    return status;
+    return LYHotkeyGuardian(launch.leasePath, launch.ownerPID, processes, symbolicHotKeys);
 }
 
 // The program's module: beside the executable in a build, in its library

@@ -20,7 +20,6 @@
 #include "platform/host/LYHostLoginItem.h"
 #include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostProcesses.h"
-#include "platform/host/LYHostPropertyLists.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/host/LYTerminationSignals.h"
 #include "platform/sim/SimDesktop.h"
@@ -174,7 +173,6 @@ int runApplication(int argc, char **argv) {
     HostPreferences preferences;
     SimDockPreferences dockPreferences(desktop.dock(), preferences);
     LYHostProcesses processes;
-    LYHostPropertyLists propertyLists;
     SimSymbolicHotKeys symbolicHotKeys;
     LYHostHttpModule http;
     // The user answers alerts and file panels in real dialogs.
@@ -187,7 +185,6 @@ int runApplication(int argc, char **argv) {
     services.updates = &updates;
     services.preferences = &dockPreferences;
     services.processes = &processes;
-    services.propertyLists = &propertyLists;
     services.symbolicHotKeys = &symbolicHotKeys;
     services.http = &http;
     desktop.systemSwitcher().setSymbolicHotKeys(&symbolicHotKeys);

@@ -11,7 +11,7 @@ bool isBlank(char c) {
 
 } // namespace
 
-qint32 LYReadProcessID(const char *text) {
+int32_t LYReadProcessID(const char *text) {
     while (isBlank(*text))
         ++text;
     const bool negative = *text == '-';
@@ -21,7 +21,7 @@ qint32 LYReadProcessID(const char *text) {
     std::uint32_t value = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
         value = value * 10 + std::uint32_t(*text - '0');
-    return qint32(negative ? 0u - value : value);
+    return int32_t(negative ? 0u - value : value);
 }
 
 LYLaunch LYReadCommandLine(int argc, const char *const *argv) {
@@ -29,7 +29,7 @@ LYLaunch LYReadCommandLine(int argc, const char *const *argv) {
         return {};
     const char *first = argv[1];
     if (argc == 4 && std::strcmp(first, "--window-hotkey-guardian") == 0)
-        return {LYLaunchMode::Guardian, QString::fromUtf8(argv[2]), LYReadProcessID(argv[3])};
+        return {LYLaunchMode::Guardian, argv[2], LYReadProcessID(argv[3])};
     if (std::strcmp(first, "--import-manico") == 0)
         return {LYLaunchMode::Import, {}, 0};
     if (std::strncmp(first, "--", 2) == 0)

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
 
 // What the process is, decided from its command line before anything else
-// runs. Only the first argument counts, except in guardian mode.
+// runs. Only the first argument counts, except in guardian mode. Without
+// Qt: the guardian process reads its arguments with it.
 enum class LYLaunchMode {
     Guardian,    // "--window-hotkey-guardian" <lease path> <owner pid>, exactly
     Import,      // "--import-manico", further arguments ignored
@@ -14,8 +15,8 @@ enum class LYLaunchMode {
 
 struct LYLaunch {
     LYLaunchMode mode = LYLaunchMode::Application;
-    QString leasePath;   // guardian only
-    qint32 ownerPID = 0; // guardian only
+    std::string leasePath; // guardian only
+    int32_t ownerPID = 0;  // guardian only
 };
 
 LYLaunch LYReadCommandLine(int argc, const char *const *argv);
@@ -23,4 +24,4 @@ LYLaunch LYReadCommandLine(int argc, const char *const *argv);
 // Reads a process id the way the C library's atoi family would, without its
 // locale or its overflow: leading blanks and one sign, digits up to the first
 // non-digit, 0 when there is none; the value is kept modulo 2^32.
-qint32 LYReadProcessID(const char *text);
+int32_t LYReadProcessID(const char *text);

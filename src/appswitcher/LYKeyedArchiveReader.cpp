@@ -1,6 +1,6 @@
 #include "appswitcher/LYKeyedArchiveReader.h"
 
-#include "base/LYPropertyList.h"
+#include "base/LYPropertyListValues.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LYFolderPaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +25,7 @@ inline const QString LYMigrationNoticeFileName = QStringLiteral(".layouts-migrat
 inline const QString LYMigrationBackupPrefix = QStringLiteral("layouts-before-no-actions-");
 inline const QString LYImportBackupPrefix = QStringLiteral("layouts-backup-");
 inline const QString LYManicoBackupPrefix = QStringLiteral("switcher-before-manico-");
-inline const QString WHLeasePrefix = QStringLiteral("window-hotkey-lease-");
+inline const QString WHLeasePrefix = QString::fromUtf8(LYHotkeyLeaseNamePrefix);
 
 // Whether name is one of the above (a family member by its prefix and one of
 // the family's endings), or the temporary file of one of them.

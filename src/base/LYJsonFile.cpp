@@ -1,6 +1,7 @@
 #include "base/LYJsonFile.h"
 
 #include "base/LYEchoedText.h"
+#include "base/LYFileBytes.h"
 #include "base/LYScopedUUIDSequence.h"
 
 #include <QDir>
@@ -25,39 +26,6 @@ QString fileText(const char *attempt, const QString &path, int code) {
     return LYFileErrorText(QString::fromUtf8(attempt), path, LYSystemErrorText(code));
 }
 
-// Closes a descriptor on every path out of a function.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
-bool writeAll(int fd, const QByteArray &bytes) {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 QByteArray indentLines(const QByteArray &text, int spaces) {
     QByteArray out;
     const QByteArray pad(spaces, ' ');
@@ -78,46 +46,14 @@ QByteArray prettyValue(const QJsonValue &value) {
     return text.replace("\n    ", "\n");
 }
 
-enum class Placement {
-    Replace,     // the new file takes the name, whatever held it before
-    NewNameOnly, // the name must be free: a backup never replaces anything
-};
-
-// Writes into a temporary file beside path (created 0600, then given mode,
-// named as LYIsTemporaryFileName recognises), flushes it to disk, then gives
-// it the name. A reader never sees a partial file under the name, and a
-// failure leaves the name as it was and removes the temporary file; a process
-// killed meanwhile leaves only the temporary file, which the next start removes.
-bool writeThroughTemporary(const QString &path, const QByteArray &bytes, Placement placement, mode_t mode,
-                           QString *message) {
-    const QFileInfo target(path);
-    QByteArray temporary =
-        QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".tmp-XXXXXX");
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        *message = fileText("无法写入文件", path, errno);
-        return false;
-    }
-    const QByteArray name = QFile::encodeName(path);
-    const auto fail = [&](int code) {
-        *message = fileText("无法写入文件", path, code);
-        ::unlink(temporary.constData());
-        return false;
-    };
-    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) ||
-        ::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (::close(fd.release()) != 0)
-        return fail(errno);
-    // link() takes the name only when it is free; the temporary name goes after.
-    const bool placed = placement == Placement::Replace
-                            ? ::rename(temporary.constData(), name.constData()) == 0
-                            : ::link(temporary.constData(), name.constData()) == 0;
-    if (!placed)
-        return fail(errno);
-    if (placement == Placement::NewNameOnly)
-        ::unlink(temporary.constData());
-    return true;
+// The atomic write every store's file goes through (LYWriteFileBytes).
+bool writeThroughTemporary(const QString &path, const QByteArray &bytes, LYFilePlacement placement,
+                           mode_t mode, QString *message) {
+    const int error =
+        LYWriteFileBytes(QFile::encodeName(path).toStdString(), bytes.toStdString(), placement, mode);
+    if (error != 0)
+        *message = fileText("无法写入文件", path, error);
+    return error == 0;
 }
 
 QString notARegularFileText(mode_t mode) {
@@ -140,67 +76,30 @@ QString otherOwnerText(uid_t owner) {
 
 namespace {
 
-// Reads an opened file whole after checking it is a regular file of at most
-// maxBytes (and, when given, that it belongs to owner).
-LYReadStatus readOpenedFile(int fd, qint64 maxBytes, std::optional<quint32> owner, QByteArray *bytes,
-                            QString *message) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        *message = LYSystemErrorText(errno);
-        return LYReadStatus::Failed;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *message = notARegularFileText(info.st_mode);
-        return LYReadStatus::Failed;
-    }
-    if (owner && info.st_uid != *owner) {
-        *message = otherOwnerText(info.st_uid);
-        return LYReadStatus::Failed;
-    }
-    if (info.st_size > maxBytes) {
-        *message = QStringLiteral("文件过大");
-        return LYReadStatus::Failed;
-    }
-    QByteArray data;
-    data.resize(static_cast<qsizetype>(info.st_size));
-    qsizetype total = 0;
-    // Read at most the limit plus one byte, so a file that grew meanwhile is caught.
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            *message = LYSystemErrorText(errno);
-            return LYReadStatus::Failed;
-        }
-        if (got == 0)
-            break;
-        if (total + got > maxBytes) {
-            *message = QStringLiteral("文件过大");
-            return LYReadStatus::Failed;
-        }
-        if (total + got > data.size())
-            data.resize(total + got);
-        std::memcpy(data.data() + total, chunk, static_cast<size_t>(got));
-        total += got;
-    }
-    data.resize(total);
-    *bytes = data;
-    return LYReadStatus::Read;
-}
-
-LYReadStatus readFile(const QString &path, int extraFlags, qint64 maxBytes, std::optional<quint32> owner,
+// The bounded read under every file read (LYReadFileBytes), its refusals in words.
+LYReadStatus readFile(const QString &path, int extraFlags, qint64 maxBytes, std::optional<uid_t> owner,
                       QByteArray *bytes, QString *message) {
-    const QByteArray name = QFile::encodeName(path);
-    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return LYReadStatus::Missing;
-        *message = LYSystemErrorText(errno);
-        return LYReadStatus::Failed;
+    LYFileBytes file = LYReadFileBytes(QFile::encodeName(path).toStdString(), extraFlags, maxBytes, owner);
+    switch (file.status) {
+    case LYFileBytes::Status::Read:
+        *bytes = QByteArray::fromStdString(file.bytes);
+        return LYReadStatus::Read;
+    case LYFileBytes::Status::Missing:
+        return LYReadStatus::Missing;
+    case LYFileBytes::Status::System:
+        *message = LYSystemErrorText(file.error);
+        break;
+    case LYFileBytes::Status::NotRegular:
+        *message = notARegularFileText(file.mode);
+        break;
+    case LYFileBytes::Status::OtherOwner:
+        *message = otherOwnerText(file.owner);
+        break;
+    case LYFileBytes::Status::TooLarge:
+        *message = QStringLiteral("文件过大");
+        break;
     }
-    return readOpenedFile(fd.get(), maxBytes, owner, bytes, message);
+    return LYReadStatus::Failed;
 }
 
 } // namespace
@@ -303,7 +202,7 @@ QByteArray LYPrettyJsonOrdered(const LYOrderedJsonObject &object) {
 }
 
 bool LYWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *message) {
-    return writeThroughTemporary(path, bytes, Placement::Replace, 0600, message);
+    return writeThroughTemporary(path, bytes, LYFilePlacement::Replace, 0600, message);
 }
 
 namespace {
@@ -338,7 +237,7 @@ bool LYWriteStoreFile(const QString &path, const QByteArray &bytes, QString *mes
             *message = fileText("无法写入文件", target, errno);
             return false;
         }
-        return writeThroughTemporary(target, bytes, Placement::Replace, 0600, message);
+        return writeThroughTemporary(target, bytes, LYFilePlacement::Replace, 0600, message);
     }
     const auto refuse = [&](const QString &reason) {
         *message = LYFileErrorText(QStringLiteral("无法写入文件"), target, reason);
@@ -354,25 +253,16 @@ bool LYWriteStoreFile(const QString &path, const QByteArray &bytes, QString *mes
     if ((info.st_mode & S_IWUSR) == 0)
         return refuse(LYSystemErrorText(EACCES));
     // The replacement keeps the owner's bits and never gives others any.
-    return writeThroughTemporary(target, bytes, Placement::Replace, info.st_mode & 0700, message);
+    return writeThroughTemporary(target, bytes, LYFilePlacement::Replace, info.st_mode & 0700, message);
 }
 
 bool LYCreateFolders(const QString &path, QString *message) {
-    QStringList missing;
-    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath()); !QFileInfo::exists(folder);) {
-        missing.prepend(folder);
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-    for (const QString &folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            *message = fileText("无法创建文件夹", folder, errno);
-            return false;
-        }
-    }
-    return true;
+    std::string failed;
+    const int error = LYMakeFolders(
+        QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString(), &failed);
+    if (error != 0)
+        *message = fileText("无法创建文件夹", QFile::decodeName(QByteArray::fromStdString(failed)), error);
+    return error == 0;
 }
 
 namespace {
@@ -421,7 +311,7 @@ bool LYBackUpFile(const QString &from, const QString &prefix, QString *backup, Q
         return true;
     }
     const QString fresh = folder + "/" + prefix + LYNewUUIDString() + ".json";
-    if (!writeThroughTemporary(fresh, bytes, Placement::NewNameOnly, 0600, message))
+    if (!writeThroughTemporary(fresh, bytes, LYFilePlacement::NewNameOnly, 0600, message))
         return false;
     *backup = fresh;
     return true;

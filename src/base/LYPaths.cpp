@@ -1,35 +1,31 @@
 #include "base/LYPaths.h"
 
+#include "base/LYFolderPaths.h"
 #include "base/LYJsonFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <sys/stat.h>
 
 namespace {
 
-QString environmentFolder(const char *name, const QString &fallbackBelowHome) {
-    const QString value = qEnvironmentVariable(name);
-    // XDG says relative values are invalid and must be ignored.
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return QDir::cleanPath(value);
-    return LYHomeFolder() + "/" + fallbackBelowHome;
+// Paths from the environment are UTF-8, as Qt reads them.
+QString text(const std::string &path) {
+    return QString::fromUtf8(path);
 }
 
 } // namespace
 
 QString LYHomeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
-    return home.isEmpty() ? QDir::homePath() : QDir::cleanPath(home);
+    return text(LYHomeFolderPath());
 }
 
 QString LYApplicationSupportFolder() {
-    return environmentFolder("XDG_DATA_HOME", ".local/share");
+    return text(LYEnvironmentFolderPath("XDG_DATA_HOME", ".local/share"));
 }
 
 QString LYDataFolder() {
-    return LYApplicationSupportFolder() + QStringLiteral("/岚页");
+    return text(LYDataFolderPath());
 }
 
 QString LYDataFile(const QString &name) {
@@ -37,7 +33,7 @@ QString LYDataFile(const QString &name) {
 }
 
 QString LYConfigFolder() {
-    return environmentFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/岚页");
+    return text(LYConfigFolderPath());
 }
 
 QString LYDefaultsFile() {
@@ -49,7 +45,7 @@ QString LYPreferencesFolder() {
 }
 
 QString LYStateFolder() {
-    return environmentFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/岚页");
+    return text(LYStateFolderPath());
 }
 
 bool LYEnsureDataFolder(LYError *error) {

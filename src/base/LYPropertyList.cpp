@@ -11,16 +11,15 @@
 
 namespace {
 
-constexpr qsizetype kHeaderSize = 8;
-constexpr qsizetype kTrailerSize = 32;
+constexpr uint64_t kHeaderSize = 8;
+constexpr uint64_t kTrailerSize = 32;
 
-bool startsWith(const QByteArray &bytes, qsizetype at, const char *text) {
-    const qsizetype length = qsizetype(std::strlen(text));
-    return at + length <= bytes.size() && std::memcmp(bytes.constData() + at, text, size_t(length)) == 0;
+bool startsWith(std::string_view bytes, size_t at, std::string_view text) {
+    return bytes.substr(std::min(at, bytes.size())).starts_with(text);
 }
 
-quint64 bigEndian(const uchar *at, int size) {
-    quint64 value = 0;
+uint64_t bigEndian(const uint8_t *at, int size) {
+    uint64_t value = 0;
     for (int i = 0; i < size; ++i)
         value = value << 8 | at[i];
     return value;
@@ -31,8 +30,8 @@ quint64 bigEndian(const uchar *at, int size) {
 // building anything.
 class BinaryShape {
   public:
-    explicit BinaryShape(const QByteArray &bytes)
-        : data_(reinterpret_cast<const uchar *>(bytes.constData())), size_(bytes.size()) {}
+    explicit BinaryShape(std::string_view bytes)
+        : data_(reinterpret_cast<const uint8_t *>(bytes.data())), size_(bytes.size()) {}
 
     bool acceptable() {
         if (size_ < kHeaderSize + 1 + kTrailerSize || !readTrailer())
@@ -48,7 +47,7 @@ class BinaryShape {
                 finish();
                 continue;
             }
-            const quint64 child = member(frame.members, frame.next++);
+            const uint64_t child = member(frame.members, frame.next++);
             if (child >= objects_ || state_[child] == Open) // outside the list, or a cycle
                 return false;
             if (state_[child] == Done ? !fold(child) : !enter(child))
@@ -58,23 +57,23 @@ class BinaryShape {
     }
 
   private:
-    enum State : uchar { Unseen, Open, Done };
+    enum State : uint8_t { Unseen, Open, Done };
     struct Members {
         bool container = false;
-        quint64 at = 0;    // where the references start
-        quint64 count = 0; // references, keys and values of a dictionary both counted
+        uint64_t at = 0;    // where the references start
+        uint64_t count = 0; // references, keys and values of a dictionary both counted
     };
     struct Frame {
-        quint64 object;
+        uint64_t object;
         Members members;
-        quint64 next = 0;
+        uint64_t next = 0;
         int height = 0; // containers on the deepest chain below
-        qint64 nodes = 1;
+        int64_t nodes = 1;
     };
 
     bool readTrailer() {
-        end_ = quint64(size_ - kTrailerSize);
-        const uchar *trailer = data_ + end_;
+        end_ = size_ - kTrailerSize;
+        const uint8_t *trailer = data_ + end_;
         offsetSize_ = trailer[6];
         referenceSize_ = trailer[7];
         objects_ = bigEndian(trailer + 8, 8);
@@ -83,42 +82,42 @@ class BinaryShape {
         // A list with more objects than the tree may have nodes is refused
         // before anything is sized by its count.
         return offsetSize_ >= 1 && offsetSize_ <= 8 && referenceSize_ >= 1 && referenceSize_ <= 8 &&
-               objects_ >= 1 && objects_ <= quint64(LYPropertyListMaxNodes) && top_ < objects_ &&
-               table_ >= quint64(kHeaderSize) && table_ < end_ && objects_ <= (end_ - table_) / offsetSize_;
+               objects_ >= 1 && objects_ <= uint64_t(LYPropertyListMaxNodes) && top_ < objects_ &&
+               table_ >= kHeaderSize && table_ < end_ && objects_ <= (end_ - table_) / offsetSize_;
     }
 
-    std::optional<Members> membersOf(quint64 object) const {
-        const quint64 offset = bigEndian(data_ + table_ + object * offsetSize_, offsetSize_);
-        if (offset < quint64(kHeaderSize) || offset >= end_)
+    std::optional<Members> membersOf(uint64_t object) const {
+        const uint64_t offset = bigEndian(data_ + table_ + object * offsetSize_, offsetSize_);
+        if (offset < kHeaderSize || offset >= end_)
             return std::nullopt;
-        const uchar marker = data_[offset];
+        const uint8_t marker = data_[offset];
         const int type = marker >> 4;
         // Arrays, the two kinds of set, and dictionaries hold references.
         if (type != 0xA && type != 0xB && type != 0xC && type != 0xD)
             return Members{};
-        quint64 count = marker & 0xF;
-        quint64 at = offset + 1;
+        uint64_t count = marker & 0xF;
+        uint64_t at = offset + 1;
         if (count == 0xF) { // the count follows as an integer object
             if (at >= end_ || data_[at] >> 4 != 0x1 || (data_[at] & 0xF) > 3)
                 return std::nullopt;
             const int size = 1 << (data_[at] & 0xF);
-            if (at + 1 + quint64(size) > end_)
+            if (at + 1 + uint64_t(size) > end_)
                 return std::nullopt;
             count = bigEndian(data_ + at + 1, size);
-            at += 1 + quint64(size);
+            at += 1 + uint64_t(size);
         }
-        const quint64 perEntry = type == 0xD ? 2 : 1;
+        const uint64_t perEntry = type == 0xD ? 2 : 1;
         if (count > (end_ - at) / referenceSize_ / perEntry)
             return std::nullopt;
         return Members{true, at, count * perEntry};
     }
 
-    quint64 member(const Members &members, quint64 index) const {
+    uint64_t member(const Members &members, uint64_t index) const {
         return bigEndian(data_ + members.at + index * referenceSize_, referenceSize_);
     }
 
     // A leaf is done at once; a container is opened below the current frame.
-    bool enter(quint64 object) {
+    bool enter(uint64_t object) {
         const std::optional<Members> members = membersOf(object);
         if (!members)
             return false;
@@ -143,7 +142,7 @@ class BinaryShape {
     }
 
     // Adds a finished child to the current frame.
-    bool fold(quint64 child) {
+    bool fold(uint64_t child) {
         Frame &frame = stack_.back();
         frame.height = std::max(frame.height, height_[child]);
         frame.nodes = std::min(frame.nodes + nodes_[child], LYPropertyListMaxNodes + 1);
@@ -151,50 +150,50 @@ class BinaryShape {
                frame.nodes <= LYPropertyListMaxNodes;
     }
 
-    const uchar *data_;
-    qsizetype size_;
-    quint64 end_ = 0; // where the trailer starts
+    const uint8_t *data_;
+    size_t size_;
+    uint64_t end_ = 0; // where the trailer starts
     int offsetSize_ = 0;
     int referenceSize_ = 0;
-    quint64 objects_ = 0;
-    quint64 top_ = 0;
-    quint64 table_ = 0;
+    uint64_t objects_ = 0;
+    uint64_t top_ = 0;
+    uint64_t table_ = 0;
     std::vector<State> state_;
     std::vector<int> height_;
-    std::vector<qint64> nodes_;
+    std::vector<int64_t> nodes_;
     std::vector<Frame> stack_;
 };
 
 // The element nesting of an XML property list: dictionaries and arrays may
 // nest LYPropertyListMaxDepth deep, and the elements are counted as nodes.
-bool xmlShapeAcceptable(const QByteArray &bytes) {
+bool xmlShapeAcceptable(std::string_view bytes) {
     // Markup whose content holds no elements, by how it opens and closes.
     static constexpr std::pair<const char *, const char *> skipped[] = {
         {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
     int depth = 0;
-    qint64 elements = 0;
-    qsizetype at = 0;
-    while ((at = bytes.indexOf('<', at)) >= 0) {
+    int64_t elements = 0;
+    size_t at = 0;
+    while ((at = bytes.find('<', at)) != std::string_view::npos) {
         const auto skip = std::find_if(std::begin(skipped), std::end(skipped), [&](const auto &markup) {
             return startsWith(bytes, at, markup.first);
         });
         if (skip != std::end(skipped)) {
-            const qsizetype found = bytes.indexOf(skip->second, at + qsizetype(std::strlen(skip->first)));
-            if (found < 0)
+            const size_t found = bytes.find(skip->second, at + std::strlen(skip->first));
+            if (found == std::string_view::npos)
                 return false;
-            at = found + qsizetype(std::strlen(skip->second));
+            at = found + std::strlen(skip->second);
             continue;
         }
-        const qsizetype close = bytes.indexOf('>', at);
-        if (close < 0)
+        const size_t close = bytes.find('>', at);
+        if (close == std::string_view::npos)
             return false;
-        const bool closing = bytes.at(at + 1) == '/';
-        const bool empty = bytes.at(close - 1) == '/';
-        const qsizetype nameStart = at + (closing ? 2 : 1);
-        qsizetype nameEnd = nameStart;
-        while (nameEnd < close && !std::strchr(" \t\r\n/", bytes.at(nameEnd)))
+        const bool closing = bytes[at + 1] == '/';
+        const bool empty = bytes[close - 1] == '/';
+        const size_t nameStart = at + (closing ? 2 : 1);
+        size_t nameEnd = nameStart;
+        while (nameEnd < close && !std::strchr(" \t\r\n/", bytes[nameEnd]))
             ++nameEnd;
-        const std::string_view name(bytes.constData() + nameStart, size_t(nameEnd - nameStart));
+        const std::string_view name = bytes.substr(nameStart, nameEnd - nameStart);
         const bool container = name == "dict" || name == "array";
         if (closing) {
             if (container && --depth < 0)
@@ -210,18 +209,29 @@ bool xmlShapeAcceptable(const QByteArray &bytes) {
 
 } // namespace
 
-LYPropertyListTree LYParsePropertyList(const QByteArray &bytes, LYPropertyListFormat format) {
-    if (bytes.isEmpty() || quint64(bytes.size()) > UINT32_MAX)
+LYPropertyListTree LYParsePropertyList(std::string_view bytes, LYPropertyListFormat format) {
+    if (bytes.empty() || bytes.size() > UINT32_MAX)
         return {};
     plist_t root = nullptr;
     if (startsWith(bytes, 0, "bplist00")) {
         if (!BinaryShape(bytes).acceptable())
             return {};
-        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+        plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
     } else {
         if (format == LYPropertyListFormat::Binary || !xmlShapeAcceptable(bytes))
             return {};
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+        plist_from_xml(bytes.data(), uint32_t(bytes.size()), &root);
     }
     return LYPropertyListTree(root);
+}
+
+std::string LYBinaryPropertyList(plist_t root) {
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    if (!bytes)
+        return {};
+    std::string data(bytes, length);
+    plist_to_bin_free(bytes);
+    return data;
 }

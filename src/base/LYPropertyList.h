@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QByteArray>
+#include <cstdint>
 #include <memory>
 #include <plist/plist.h>
+#include <string>
+#include <string_view>
 
 // Every property list the program reads (other programs' preference files,
 // keyed archives from Manico's database) is parsed here and nowhere else.
@@ -17,7 +19,7 @@
 // files and archives stay below 10.
 constexpr int LYPropertyListMaxDepth = 32;
 // Nodes of the parsed tree, keys included.
-constexpr qint64 LYPropertyListMaxNodes = 1 << 20;
+constexpr int64_t LYPropertyListMaxNodes = 1 << 20;
 
 struct LYPropertyListFree {
     void operator()(plist_t node) const { plist_free(node); }
@@ -30,6 +32,11 @@ enum class LYPropertyListFormat {
 };
 
 // The parsed tree; null when the bytes are refused by the check above or
-// libplist cannot parse them.
-LYPropertyListTree LYParsePropertyList(const QByteArray &bytes,
+// libplist cannot parse them. Without Qt: the guardian process reads its
+// lease with it.
+LYPropertyListTree LYParsePropertyList(std::string_view bytes,
                                        LYPropertyListFormat format = LYPropertyListFormat::BinaryOrXml);
+
+// The tree as a binary property list (version 1.0 format); empty when
+// libplist cannot write it.
+std::string LYBinaryPropertyList(plist_t root);

@@ -21,7 +21,6 @@ class OwnWindows;
 class Pasteboard;
 class Preferences;
 class Processes;
-class PropertyLists;
 class ScreenCapture;
 class Session;
 class Spaces;
@@ -50,7 +49,6 @@ struct LYPlatformServices {
     Pasteboard *pasteboard = nullptr;
     Preferences *preferences = nullptr;
     Processes *processes = nullptr;
-    PropertyLists *propertyLists = nullptr;
     ScreenCapture *screenCapture = nullptr;
     Session *session = nullptr;
     Spaces *spaces = nullptr;
@@ -83,7 +81,6 @@ class LYPlatformRegistry {
     Pasteboard &pasteboard() const;
     Preferences &preferences() const;
     Processes &processes() const;
-    PropertyLists &propertyLists() const;
     ScreenCapture &screenCapture() const;
     Session &session() const;
     Spaces &spaces() const;

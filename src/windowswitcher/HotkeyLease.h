@@ -2,44 +2,31 @@
 
 #include "base/LYDataFileNames.h"
 #include "platform/Processes.h"
+#include "windowswitcher/HotkeyLeaseFile.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-// The hot-key lease: a binary property list in the data folder, written by the
-// program before it switches the system's Command-Tab hot keys off, that
-// records what it found, so that the guardian process (or the next start)
-// can give them back if the program dies. Its ".ready" file is the guardian's
-// confirmation that it watches the owner.
-//
-// Lease keys: "owner" (process id), "stamp" (the owner's start stamp, "" when
-// unknown), "token" (identifies one arming), "phase" ("armed", "restore",
-// "restored") and "original" {"1": Boolean, "2": Boolean}.
-// Ready keys: "owner", "guardian" (its process id), "token".
-//
-// Two processes share these files without locks: each writes whole files
-// atomically, readers re-read whole files and take a missing one as released.
+// The program's side of the hot-key lease (HotkeyLeaseFile describes the
+// files), with the lease as Qt values: it reads and writes them through the
+// reader and writer its guardian process uses.
 
-inline const QString WHPhaseArmed = QStringLiteral("armed");
-inline const QString WHPhaseRestore = QStringLiteral("restore");
-inline const QString WHPhaseRestored = QStringLiteral("restored");
+inline const QString WHPhaseArmed = QString::fromUtf8(WHPhaseArmedText);
+inline const QString WHPhaseRestore = QString::fromUtf8(WHPhaseRestoreText);
+inline const QString WHPhaseRestored = QString::fromUtf8(WHPhaseRestoredText);
 
-// The lease or ready file at path, or nullopt: not a regular file of this
-// user (a symbolic link is not followed), larger than 16384 bytes, or not a
-// property list whose root is a dictionary. Never says why.
+// The lease or ready file at path as WHReadFile reads it, or nullopt.
 std::optional<QVariantMap> WHRead(const QString &path);
 
-// Writes dictionary as a binary property list, atomically, mode 0600 from the
-// moment the file exists. True only when every step succeeded.
+// Writes dictionary as WHWriteFile does. True only when every step succeeded;
+// a value of a type a property list cannot hold fails the write.
 bool WHWrite(const QString &path, const QVariantMap &dictionary);
 
-// Sets symbolic hot keys 1 and 2 to the lease's "original" values and reads
-// them back. Fails when the hot keys are unavailable, "original" is not a
-// dictionary of exactly two entries, a value is not a Boolean (true/false or
-// the number 1 or 0), or a hot key does not read back as set.
+// Gives the hot keys back as the lease records them (WHRestoreFrom).
 bool WHRestore(const QVariantMap &lease);
 
 // Gives back what dead owners left switched off. For every readable lease in
@@ -58,17 +45,6 @@ bool WHCreateLease(QString *leasePath, QVariantMap *lease);
 // The lease's ready file: its full path with ".ready" appended.
 QString WHReadyPath(const QString &leasePath);
 
-// Whether leasePath is a lease name directly inside the data folder (the
-// guardian refuses anything else).
-bool WHIsLeasePath(const QString &leasePath);
-
-// The lease's "owner" as a process id (a number's integer part), or nullopt.
-std::optional<qint32> WHLeaseOwner(const QVariantMap &lease);
-
-// Whether process pid runs now with the start stamp the lease recorded. An
-// unreadable stamp never matches, not even a recorded "".
-bool WHStampMatches(const QVariantMap &lease, qint32 pid);
-
 // Whether the lease's owner is still the process that wrote it.
 bool WHOwnerAlive(const QVariantMap &lease);
 
@@ -77,7 +53,7 @@ QString WHToken(const QVariantMap &lease);
 
 // The guardian's arguments after the executable: exactly
 // "--window-hotkey-guardian", the lease's full path, the owner's id in decimal.
-QStringList WHGuardianArguments(const QString &leasePath, qint32 ownerPID);
+std::vector<std::string> WHGuardianArguments(const QString &leasePath, int32_t ownerPID);
 
 // Starts this program's executable as the guardian of the lease for this
 // process: a direct child in its own session with its output discarded, never

@@ -1,10 +1,10 @@
 #include "windowswitcher/LYHotkeyGuardian.h"
 
-#include "platform/Platform.h"
-#include "platform/Processes.h"
-#include "windowswitcher/HotkeyLease.h"
+#include "windowswitcher/HotkeyLeaseFile.h"
 
-#include <QFile>
+#include <memory>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -14,65 +14,80 @@ constexpr double WHWatchWait = 0.2;
 constexpr int WHRestoreTries = 30;
 constexpr double WHRetryPause = 0.05;
 
-// The lease as it stands now, when it is still the one this guardian watches.
-std::optional<QVariantMap> currentLease(const QString &leasePath, const QString &token) {
-    std::optional<QVariantMap> lease = WHRead(leasePath);
-    if (!lease || WHToken(*lease) != token)
-        return std::nullopt;
-    return lease;
-}
+// One guarded lease, from its confirmation to the guardian's exit.
+class Guardian {
+  public:
+    Guardian(std::string leasePath, std::string token, Processes &processes, SymbolicHotKeys &hotKeys)
+        : leasePath_(std::move(leasePath)), token_(std::move(token)), processes_(processes),
+          hotKeys_(hotKeys) {}
 
-int released(const QString &leasePath) {
-    QFile::remove(WHReadyPath(leasePath));
-    return 0;
-}
+    // The lease as it stands now, when it is still the one this guardian watches.
+    LYPropertyListTree currentLease() const {
+        LYPropertyListTree lease = WHReadFile(leasePath_);
+        if (!lease || WHTextIn(lease.get(), "token") != token_)
+            return {};
+        return lease;
+    }
 
-// Restores from the lease, re-reading it before every try and before marking it
-// restored: once the owner has released it (or re-armed under a new token),
-// nothing here may touch the hot keys it now holds.
-int restoreWithRetries(const QString &leasePath, const QString &token) {
-    for (int attempt = 0; attempt < WHRestoreTries; ++attempt) {
-        const std::optional<QVariantMap> lease = currentLease(leasePath, token);
-        if (!lease)
-            return released(leasePath);
-        if (WHRestore(*lease)) {
-            if (std::optional<QVariantMap> latest = currentLease(leasePath, token)) {
-                latest->insert(QStringLiteral("phase"), WHPhaseRestored);
-                // A failed write still ends with 0: the hot keys are back.
-                WHWrite(leasePath, *latest);
-            }
-            return released(leasePath);
+    int watchOwner(LYExitWatch &queue, int32_t ownerPID) {
+        for (;;) {
+            const bool exited = queue.wait(WHWatchWait);
+            const LYPropertyListTree lease = currentLease();
+            if (!lease)
+                return released();
+            // Without a notice, a changed stamp means the owner died unnoticed or
+            // its process id now belongs to another process.
+            const bool ownerGone = exited || !WHStampMatchesIn(lease.get(), ownerPID, processes_);
+            if (ownerGone || WHTextIn(lease.get(), "phase") == WHPhaseRestoreText)
+                return restoreWithRetries();
         }
-        LYPlatform().processes().pause(WHRetryPause);
     }
-    return 7;
-}
 
-int watchOwner(LYExitWatch &queue, const QString &leasePath, qint32 ownerPID, const QString &token) {
-    for (;;) {
-        const bool exited = queue.wait(WHWatchWait);
-        const std::optional<QVariantMap> lease = currentLease(leasePath, token);
-        if (!lease)
-            return released(leasePath);
-        // Without a notice, a changed stamp means the owner died unnoticed or
-        // its process id now belongs to another process.
-        const bool ownerGone = exited || !WHStampMatches(*lease, ownerPID);
-        if (ownerGone || lease->value(QStringLiteral("phase")) == WHPhaseRestore)
-            return restoreWithRetries(leasePath, token);
+  private:
+    int released() const {
+        ::unlink((leasePath_ + WHReadySuffix).c_str());
+        return 0;
     }
-}
+
+    // Restores from the lease, re-reading it before every try and before
+    // marking it restored: once the owner has released it (or re-armed under a
+    // new token), nothing here may touch the hot keys it now holds.
+    int restoreWithRetries() {
+        for (int attempt = 0; attempt < WHRestoreTries; ++attempt) {
+            const LYPropertyListTree lease = currentLease();
+            if (!lease)
+                return released();
+            if (WHRestoreFrom(lease.get(), hotKeys_)) {
+                if (const LYPropertyListTree latest = currentLease()) {
+                    plist_dict_set_item(latest.get(), "phase", plist_new_string(WHPhaseRestoredText));
+                    // A failed write still ends with 0: the hot keys are back.
+                    WHWriteFile(leasePath_, latest.get());
+                }
+                return released();
+            }
+            processes_.pause(WHRetryPause);
+        }
+        return 7;
+    }
+
+    const std::string leasePath_;
+    const std::string token_;
+    Processes &processes_;
+    SymbolicHotKeys &hotKeys_;
+};
 
 } // namespace
 
-int LYHotkeyGuardian(const QString &leasePath, qint32 ownerPID) {
-    if (ownerPID < 2 || !WHIsLeasePath(leasePath))
+int LYHotkeyGuardian(const std::string &leasePath, int32_t ownerPID, Processes &processes,
+                     SymbolicHotKeys &hotKeys) {
+    if (ownerPID < 2 || !WHIsLeaseFile(leasePath))
         return 2;
-    Processes &processes = LYPlatform().processes();
-    const std::optional<QVariantMap> lease = WHRead(leasePath);
-    if (!lease || WHLeaseOwner(*lease) != ownerPID || !WHStampMatches(*lease, ownerPID) ||
+    const LYPropertyListTree lease = WHReadFile(leasePath);
+    if (!lease || WHOwnerIn(lease.get()) != ownerPID || !WHStampMatchesIn(lease.get(), ownerPID, processes) ||
         processes.parentProcessID() != ownerPID)
         return 3;
-    const QString token = WHToken(*lease);
+    const std::string token = WHTextIn(lease.get(), "token");
+    Guardian guardian(leasePath, token, processes, hotKeys);
 
     std::unique_ptr<LYExitWatch> queue = processes.makeExitWatch();
     if (!queue)
@@ -80,14 +95,15 @@ int LYHotkeyGuardian(const QString &leasePath, qint32 ownerPID) {
     if (!queue->watch(ownerPID)) {
         queue.reset();
         // Unwatched, the owner could die unnoticed: give the hot keys back now.
-        if (const std::optional<QVariantMap> current = currentLease(leasePath, token))
-            WHRestore(*current);
+        if (const LYPropertyListTree current = guardian.currentLease())
+            WHRestoreFrom(current.get(), hotKeys);
         return 5;
     }
-    const QVariantMap ready{{QStringLiteral("owner"), qint64(ownerPID)},
-                            {QStringLiteral("guardian"), qint64(processes.processID())},
-                            {QStringLiteral("token"), token}};
-    if (!WHWrite(WHReadyPath(leasePath), ready))
+    const LYPropertyListTree ready(plist_new_dict());
+    plist_dict_set_item(ready.get(), "owner", plist_new_uint(uint64_t(int64_t(ownerPID))));
+    plist_dict_set_item(ready.get(), "guardian", plist_new_uint(uint64_t(int64_t(processes.processID()))));
+    plist_dict_set_item(ready.get(), "token", plist_new_string(token.c_str()));
+    if (!WHWriteFile(leasePath + WHReadySuffix, ready.get()))
         return 6;
-    return watchOwner(*queue, leasePath, ownerPID, token);
+    return guardian.watchOwner(*queue, ownerPID);
 }

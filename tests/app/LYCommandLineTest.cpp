@@ -9,7 +9,7 @@ namespace {
 TEST(LYCommandLineTest, ReadProcessID) {
     const struct {
         const char *text;
-        qint32 expected;
+        int32_t expected;
     } cases[] = {
         {"4242", 4242},
         {" \t\n42", 42},
@@ -60,7 +60,7 @@ TEST(LYCommandLineTest, ReadCommandLine) {
     const char *guardian[] = {"lanye", "--window-hotkey-guardian", "/数据/window-hotkey-lease-A.plist",
                               " 77x"};
     const LYLaunch launch = LYReadCommandLine(4, guardian);
-    EXPECT_EQ(launch.leasePath, QStringLiteral("/数据/window-hotkey-lease-A.plist"));
+    EXPECT_EQ(launch.leasePath, "/数据/window-hotkey-lease-A.plist");
     EXPECT_EQ(launch.ownerPID, 77);
 }
 

@@ -1,3 +1,4 @@
+#include "base/LYFolderPaths.h"
 #include "base/LYPaths.h"
 
 #include <QDir>
@@ -34,6 +35,17 @@ TEST_F(PathsTest, FollowsXdgWithHomeFallbacks) {
     EXPECT_EQ(LYDataFile("layouts.json"), home.path() + "/data/岚页/layouts.json");
     qputenv("XDG_DATA_HOME", "relative/ignored");
     EXPECT_EQ(LYDataFolder(), home.path() + "/.local/share/岚页");
+}
+
+// The guardian process names the data folder without Qt; it must be the very
+// text the program's own paths give, or the guardian refuses every lease.
+TEST_F(PathsTest, FoldersAreCleanedAsQtCleansThem) {
+    for (const char *path :
+         {"/a//b/./c/", "/a/b/../../..", "/../x", "a/../..", "./", "a/./b/..", "//", "", "/岚页/x/../y"})
+        EXPECT_EQ(QString::fromStdString(LYCleanPath(path)), QDir::cleanPath(path)) << '"' << path << '"';
+    qputenv("XDG_DATA_HOME", (home.path() + "//data/./sub/..").toUtf8());
+    EXPECT_EQ(LYDataFolder(), home.path() + "/data/岚页");
+    EXPECT_EQ(QString::fromStdString(LYDataFolderPath()), LYDataFolder());
 }
 
 TEST_F(PathsTest, DataFolderIsCreatedOwnerOnly) {

@@ -1,4 +1,4 @@
-#include "base/LYPropertyList.h"
+#include "base/LYPropertyListValues.h"
 #include "support/LYRawPropertyList.h"
 
 #include <cstdlib>

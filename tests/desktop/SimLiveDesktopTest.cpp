@@ -32,7 +32,7 @@ class SimLiveDesktopTest : public LYTestFixture {
     QJsonValue playing() { return dumped("player").toObject()["playing"]; }
 
     const QString path = home() + "/state.json";
-    SimSymbolicHotKeys symbolic{home() + "/symbolic-hotkeys.json"};
+    SimSymbolicHotKeys symbolic{(home() + "/symbolic-hotkeys.json").toStdString()};
 };
 
 // The dump follows what changes, this process's symbolic hot keys among it,

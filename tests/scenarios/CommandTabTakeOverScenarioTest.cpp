@@ -1,7 +1,6 @@
 #include "app/QYAppDelegate.h"
 #include "base/LYPaths.h"
 #include "platform/host/LYHostProcesses.h"
-#include "platform/host/LYHostPropertyLists.h"
 #include "platform/sim/SimEvents.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYProcessWait.h"
@@ -31,7 +30,6 @@ class CommandTabTakeOverScenarioTest : public DelegateScenarioFixture {
     CommandTabTakeOverScenarioTest() {
         LYPlatformServices services = LYPlatform().services;
         services.processes = &processes;
-        services.propertyLists = &propertyLists;
         LYInstallPlatform(services);
         symbolicHotKeys.setAvailable(true);
 
@@ -69,8 +67,7 @@ class CommandTabTakeOverScenarioTest : public DelegateScenarioFixture {
     }
     bool systemCommandTabOn() { return symbolicHotKeys.isEnabled(LYSymbolicHotKeyCommandTab); }
 
-    LYHostProcesses processes{LYProgramPath()};
-    LYHostPropertyLists propertyLists;
+    LYHostProcesses processes{LYProgramPath().toStdString()};
     LYRecentWindows world{desktop()};
     QYAppDelegate delegate;
 };

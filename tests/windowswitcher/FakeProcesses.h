@@ -3,6 +3,7 @@
 #include "platform/Processes.h"
 
 #include <QFile>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -11,12 +12,12 @@
 // A started process whose life the test decides.
 class FakeChild : public LYChildProcess {
   public:
-    FakeChild(qint32 pid, std::shared_ptr<bool> running) : pid_(pid), running_(std::move(running)) {}
-    qint32 processID() const override { return pid_; }
+    FakeChild(int32_t pid, std::shared_ptr<bool> running) : pid_(pid), running_(std::move(running)) {}
+    int32_t processID() const override { return pid_; }
     bool isRunning() override { return *running_; }
 
   private:
-    qint32 pid_;
+    int32_t pid_;
     std::shared_ptr<bool> running_;
 };
 
@@ -25,16 +26,17 @@ class FakeChild : public LYChildProcess {
 // gives (nothing unless onSpawn says). Nothing blocks.
 class FakeProcesses : public Processes {
   public:
-    qint32 ownPID = 4242;
-    qint32 parentPID = 777;
-    std::map<qint32, QString> stamps{{777, QStringLiteral("1700000000:250000")}};
+    int32_t ownPID = 4242;
+    int32_t parentPID = 777;
+    std::map<int32_t, std::string> stamps{{777, "1700000000:250000"}};
     bool queueAvailable = true;
     bool watchSucceeds = true;
     // Runs at every wait of the exit queue (numbered from 1) and answers
     // whether the watched process's exit notice arrived.
     std::function<bool(int wait)> onWait;
     // Answers a start; none: the start fails.
-    std::function<std::unique_ptr<LYChildProcess>(const QString &executable, const QStringList &arguments)>
+    std::function<std::unique_ptr<LYChildProcess>(const std::string &executable,
+                                                  const std::vector<std::string> &arguments)>
         onSpawn;
     // Runs at every pause (numbered from 1).
     std::function<void(int pause)> onPause;
@@ -44,16 +46,17 @@ class FakeProcesses : public Processes {
 
     int waits = 0;
     int pauses = 0;
-    qint32 watchedPID = 0;
+    int32_t watchedPID = 0;
 
-    qint32 processID() override { return ownPID; }
-    qint32 parentProcessID() override { return parentPID; }
-    QString executablePath() override { return QStringLiteral("/fake/lanye"); }
-    std::optional<QString> startStamp(qint32 pid) override {
+    int32_t processID() override { return ownPID; }
+    int32_t parentProcessID() override { return parentPID; }
+    std::string executablePath() override { return "/fake/lanye"; }
+    std::optional<std::string> startStamp(int32_t pid) override {
         const auto found = stamps.find(pid);
         return found == stamps.end() ? std::nullopt : std::optional(found->second);
     }
-    std::unique_ptr<LYChildProcess> spawn(const QString &executable, const QStringList &arguments) override {
+    std::unique_ptr<LYChildProcess> spawn(const std::string &executable,
+                                          const std::vector<std::string> &arguments) override {
         return onSpawn ? onSpawn(executable, arguments) : nullptr;
     }
     std::unique_ptr<LYExitWatch> makeExitWatch() override {
@@ -69,7 +72,7 @@ class FakeProcesses : public Processes {
     class Watch : public LYExitWatch {
       public:
         explicit Watch(FakeProcesses &owner) : owner_(owner) {}
-        bool watch(qint32 pid) override {
+        bool watch(int32_t pid) override {
             owner_.watchedPID = pid;
             return owner_.watchSucceeds;
         }

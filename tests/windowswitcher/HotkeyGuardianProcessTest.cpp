@@ -55,15 +55,13 @@ QJsonObject commandTabSettings(bool enabled = true) {
 // own registered, and stays until it is killed or its input closes.
 int runHotkeyOwner() {
     LYManualDispatch dispatch;
-    LYHostProcesses processes(LYProgramPath());
-    LYHostPropertyLists propertyLists;
+    LYHostProcesses processes(LYProgramPath().toStdString());
     SimSymbolicHotKeys hotKeys;
     SimHotKeys carbon;
     SimEventTap events;
     SimSession session;
     LYPlatformServices services;
     services.processes = &processes;
-    services.propertyLists = &propertyLists;
     services.symbolicHotKeys = &hotKeys;
     services.hotKeys = &carbon;
     services.eventTap = &events;
@@ -95,7 +93,7 @@ class HotkeyGuardianProcessTest : public HotkeyLeaseFixture {
   protected:
     // Starts the guardian as this process's direct child.
     std::unique_ptr<LYChildProcess> startGuardian(const QString &path, qint32 owner) {
-        return hostProcesses.spawn(LYProgramPath(), WHGuardianArguments(path, owner));
+        return hostProcesses.spawn(LYProgramPath().toStdString(), WHGuardianArguments(path, owner));
     }
 
     struct ArmedOwner {
@@ -134,6 +132,9 @@ TEST_F(HotkeyGuardianProcessTest, GuardianConfirmsAndServesALivingOwnersRestoreR
     ASSERT_EQ(::stat(QFile::encodeName(WHReadyPath(path)).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(::getsid(guardian->processID()), guardian->processID()) << "a session of its own";
+    // It lives as long as the take-over, so it keeps to a few megabytes: no Qt library.
+    EXPECT_FALSE(
+        LYReadTestFile(QStringLiteral("/proc/%1/maps").arg(guardian->processID())).contains("libQt6"));
 
     switchBothOff();
     lease.insert("phase", WHPhaseRestore);
@@ -236,7 +237,8 @@ TEST_F(HotkeyGuardianProcessTest, RefusalsAndFailuresEndWithTheirStatus) {
          writeLease(lease(self, ownStamp())), 2, false},
         {"owner 1", inData, 1, writeLease(lease(1, "")), 2, false},
         {"started by a process that is not the owner", inData, other,
-         writeLease(lease(other, hostProcesses.startStamp(other).value_or("?"))), 3, false},
+         writeLease(lease(other, QString::fromStdString(hostProcesses.startStamp(other).value_or("?")))), 3,
+         false},
         {"a folder stands where the ready file goes", inData, self,
          [&](const QString &path) {
              writeLease(lease(self, ownStamp()))(path);

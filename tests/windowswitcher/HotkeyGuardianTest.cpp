@@ -23,7 +23,8 @@ class HotkeyGuardianTest : public HotkeyLeaseFixture {
     // A lease of the scripted owner (the guardian's parent), with the hot keys
     // switched off as the take-over leaves them.
     void arm(const QVariantMap &original = bothOn(), const QString &phase = WHPhaseArmed) {
-        ASSERT_TRUE(WHWrite(path, lease(owner, processes.stamps[owner], original, phase)));
+        ASSERT_TRUE(
+            WHWrite(path, lease(owner, QString::fromStdString(processes.stamps[owner]), original, phase)));
         switchBothOff();
     }
 
@@ -43,7 +44,10 @@ class HotkeyGuardianTest : public HotkeyLeaseFixture {
         ASSERT_TRUE(WHWrite(path, *current));
     }
 
-    int guard(qint32 pid = 777) { return LYHotkeyGuardian(path, pid); }
+    int guard(qint32 pid = 777) { return guardAt(path, pid); }
+    int guardAt(const QString &leasePath, qint32 pid) {
+        return LYHotkeyGuardian(leasePath.toStdString(), pid, processes, hotKeys);
+    }
     bool ready() const { return QFileInfo::exists(WHReadyPath(path)); }
     QVariant phase() const { return WHRead(path).value_or(QVariantMap()).value("phase"); }
 
@@ -72,7 +76,7 @@ TEST_F(HotkeyGuardianTest, RefusesAnOwnerBelowTwoOrALeaseOutsideTheDataFolder) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LYHotkeyGuardian(c.path, c.pid), 2);
+        EXPECT_EQ(guardAt(c.path, c.pid), 2);
     }
     EXPECT_FALSE(ready());
     EXPECT_EQ(hotKeyStates(), std::pair(false, false));

@@ -3,7 +3,6 @@
 #include "base/LYPaths.h"
 #include "platform/Platform.h"
 #include "platform/host/LYHostProcesses.h"
-#include "platform/host/LYHostPropertyLists.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
 #include "support/LYTestFixture.h"
 #include "support/LYTestHelper.h"
@@ -25,7 +24,6 @@ class HotkeyLeaseFixture : public LYTestFixture {
     void useProcesses(Processes &processes) {
         LYPlatformServices services = desktop().services();
         services.processes = &processes;
-        services.propertyLists = &propertyLists;
         services.symbolicHotKeys = &hotKeys;
         LYInstallPlatform(services);
     }
@@ -57,9 +55,10 @@ class HotkeyLeaseFixture : public LYTestFixture {
                 hotKeys.isEnabled(LYSymbolicHotKeyCommandShiftTab)};
     }
 
-    QString ownStamp() { return hostProcesses.startStamp(hostProcesses.processID()).value_or(QString()); }
+    QString ownStamp() {
+        return QString::fromStdString(hostProcesses.startStamp(hostProcesses.processID()).value_or(""));
+    }
 
-    LYHostProcesses hostProcesses{LYProgramPath()};
-    LYHostPropertyLists propertyLists;
+    LYHostProcesses hostProcesses{LYProgramPath().toStdString()};
     SimSymbolicHotKeys hotKeys;
 };

@@ -78,10 +78,11 @@ class WindowHotkeysTest : public HotkeyLeaseFixture {
     WindowHotkeysTest() {
         processes.ownPID = 4242;
         processes.stamps[4242] = "1700000001:500";
-        processes.onSpawn = [this](const QString &,
-                                   const QStringList &arguments) -> std::unique_ptr<LYChildProcess> {
-            spawns.append({LYUptime(), arguments});
-            const QString lease = arguments.value(1);
+        processes.onSpawn =
+            [this](const std::string &,
+                   const std::vector<std::string> &arguments) -> std::unique_ptr<LYChildProcess> {
+            spawns.append({LYUptime(), textsOf(arguments)});
+            const QString lease = spawns.last().arguments.value(1);
             if (guardianConfirms)
                 WHWrite(WHReadyPath(lease), {{"owner", qint64(4242)},
                                              {"guardian", qint64(9000)},
@@ -137,6 +138,13 @@ class WindowHotkeysTest : public HotkeyLeaseFixture {
                              [&](const QString &line) { return line.startsWith(start); });
     }
 
+    static QStringList textsOf(const std::vector<std::string> &arguments) {
+        QStringList texts;
+        for (const std::string &argument : arguments)
+            texts << QString::fromStdString(argument);
+        return texts;
+    }
+
     struct Spawn {
         double uptime;
         QStringList arguments;
@@ -154,7 +162,7 @@ TEST_F(WindowHotkeysTest, CommandTabIsTakenOverUnderAConfirmedGuardianAndStopGiv
     configure(commandTab);
     ASSERT_EQ(spawns.size(), 1);
     const QString lease = spawns[0].arguments[1];
-    EXPECT_EQ(spawns[0].arguments, WHGuardianArguments(lease, 4242));
+    EXPECT_EQ(spawns[0].arguments, textsOf(WHGuardianArguments(lease, 4242)));
     EXPECT_EQ(WHRead(lease).value_or(QVariantMap()).value("original"), QVariant(bothOn()));
     EXPECT_EQ(hotKeyStates(), std::pair(false, false));
     EXPECT_EQ(registered(), QStringList({"48/256", "48/768", "50/256", "50/768"}));

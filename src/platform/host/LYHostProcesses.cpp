@@ -1,10 +1,9 @@
 #include "platform/host/LYHostProcesses.h"
 
-#include "base/LYJsonFile.h"
+#include "base/LYFileBytes.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -22,30 +21,57 @@ extern char **environ;
 namespace {
 
 // /proc/stat lists every CPU and interrupt; this bounds it generously.
-constexpr qint64 LYProcReadLimit = 4 * 1024 * 1024;
+constexpr int64_t LYProcReadLimit = 4 * 1024 * 1024;
 
-std::optional<QByteArray> readProcFile(const QString &path) {
-    QByteArray bytes;
-    QString message;
-    if (LYReadBoundedFile(path, LYProcReadLimit, &bytes, &message) != LYReadStatus::Read)
+std::optional<std::string> readProcFile(const std::string &path) {
+    LYFileBytes file = LYReadFileBytes(path, 0, LYProcReadLimit, std::nullopt);
+    if (file.status != LYFileBytes::Status::Read)
         return std::nullopt;
-    return bytes;
+    return std::move(file.bytes);
+}
+
+// A decimal number that is the whole of text, blanks around it aside.
+std::optional<uint64_t> decimal(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 // Seconds since 1970 at which the machine booted ("btime" of /proc/stat). It
 // moves only when the wall clock is set, unlike a difference of two clocks.
-std::optional<quint64> bootTime() {
-    const std::optional<QByteArray> stat = readProcFile(QStringLiteral("/proc/stat"));
+std::optional<uint64_t> bootTime() {
+    const std::optional<std::string> stat = readProcFile("/proc/stat");
     if (!stat)
         return std::nullopt;
-    for (const QByteArray &line : stat->split('\n')) {
-        if (!line.startsWith("btime "))
-            continue;
-        bool ok = false;
-        const quint64 seconds = line.mid(6).trimmed().toULongLong(&ok);
-        return ok ? std::optional(seconds) : std::nullopt;
+    const std::string_view text = *stat;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with("btime "))
+            return decimal(line.substr(6));
     }
     return std::nullopt;
+}
+
+// The fields of text split at single spaces, empty ones kept.
+std::vector<std::string_view> fieldsOf(std::string_view text) {
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(' ', start);
+        fields.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return fields;
+        start = end + 1;
+    }
 }
 
 class HostChildProcess : public LYChildProcess {
@@ -53,7 +79,7 @@ class HostChildProcess : public LYChildProcess {
     explicit HostChildProcess(pid_t pid) : pid_(pid) {}
     ~HostChildProcess() override { isRunning(); }
 
-    qint32 processID() const override { return pid_; }
+    int32_t processID() const override { return pid_; }
 
     bool isRunning() override {
         if (ended_)
@@ -86,7 +112,7 @@ class HostExitWatch : public LYExitWatch {
     HostExitWatch(const HostExitWatch &) = delete;
     HostExitWatch &operator=(const HostExitWatch &) = delete;
 
-    bool watch(qint32 pid) override {
+    bool watch(int32_t pid) override {
         if (pid <= 0 || pidfd_ >= 0)
             return false;
         // A pidfd turns readable once its process has exited.
@@ -115,63 +141,62 @@ class HostExitWatch : public LYExitWatch {
 
 } // namespace
 
-LYHostProcesses::LYHostProcesses(QString executable) : executable_(std::move(executable)) {}
+LYHostProcesses::LYHostProcesses(std::string executable) : executable_(std::move(executable)) {}
 
-qint32 LYHostProcesses::processID() {
+int32_t LYHostProcesses::processID() {
     return ::getpid();
 }
 
-qint32 LYHostProcesses::parentProcessID() {
+int32_t LYHostProcesses::parentProcessID() {
     return ::getppid();
 }
 
-QString LYHostProcesses::executablePath() {
-    if (!executable_.isEmpty())
+std::string LYHostProcesses::executablePath() {
+    if (!executable_.empty())
         return executable_;
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0 || size_t(length) >= sizeof path)
         return {};
-    return QFile::decodeName(QByteArray(path, length));
+    return std::string(path, size_t(length));
 }
 
-std::optional<QString> LYHostProcesses::startStamp(qint32 pid) {
+std::optional<std::string> LYHostProcesses::startStamp(int32_t pid) {
     if (pid <= 0)
         return std::nullopt;
-    const std::optional<QByteArray> stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const std::optional<std::string> stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     if (!stat)
         return std::nullopt;
     // "pid (name) state ppid ...": the name may hold spaces and parentheses,
     // so the fields start after the last ')'. Start time is field 22, in clock
     // ticks since boot.
-    const qsizetype nameEnd = stat->lastIndexOf(')');
-    if (nameEnd < 0)
+    const size_t nameEnd = stat->rfind(')');
+    if (nameEnd == std::string::npos)
         return std::nullopt;
-    const QList<QByteArray> fields = stat->mid(nameEnd + 2).split(' ');
+    const std::vector<std::string_view> fields =
+        fieldsOf(std::string_view(*stat).substr(std::min(nameEnd + 2, stat->size())));
     if (fields.size() < 20)
         return std::nullopt;
     // A zombie has ended; only its parent has not collected it yet.
     if (fields[0] == "Z" || fields[0] == "X" || fields[0] == "x")
         return std::nullopt;
-    bool ok = false;
-    const quint64 ticks = fields[19].toULongLong(&ok);
+    const std::optional<uint64_t> ticks = decimal(fields[19]);
     const long perSecond = ::sysconf(_SC_CLK_TCK);
-    const std::optional<quint64> boot = bootTime();
-    if (!ok || perSecond <= 0 || !boot)
+    const std::optional<uint64_t> boot = bootTime();
+    if (!ticks || perSecond <= 0 || !boot)
         return std::nullopt;
-    const quint64 hz = quint64(perSecond);
-    const quint64 seconds = *boot + ticks / hz;
-    const quint64 microseconds = ticks % hz * 1'000'000 / hz;
-    return QStringLiteral("%1:%2").arg(seconds).arg(microseconds);
+    const uint64_t hz = uint64_t(perSecond);
+    const uint64_t seconds = *boot + *ticks / hz;
+    const uint64_t microseconds = *ticks % hz * 1'000'000 / hz;
+    return std::to_string(seconds) + ":" + std::to_string(microseconds);
 }
 
-std::unique_ptr<LYChildProcess> LYHostProcesses::spawn(const QString &executable,
-                                                       const QStringList &arguments) {
-    std::vector<QByteArray> strings{QFile::encodeName(executable)};
-    for (const QString &argument : arguments)
-        strings.push_back(argument.toUtf8());
+std::unique_ptr<LYChildProcess> LYHostProcesses::spawn(const std::string &executable,
+                                                       const std::vector<std::string> &arguments) {
+    std::vector<std::string> strings{executable};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
-    for (QByteArray &string : strings)
+    for (std::string &string : strings)
         argv.push_back(string.data());
     argv.push_back(nullptr);
 

@@ -3,22 +3,24 @@
 #include "platform/Processes.h"
 
 // Processes on Linux: children through posix_spawn, start stamps from /proc,
-// exit watches as an epoll queue over a pidfd.
+// exit watches as an epoll queue over a pidfd. Without Qt (the guardian
+// process runs on it).
 class LYHostProcesses : public Processes {
   public:
     // executable: what executablePath() answers; empty for this process's own
     // (/proc/self/exe). Tests name the program when the test binary stands in
     // for it.
-    explicit LYHostProcesses(QString executable = {});
+    explicit LYHostProcesses(std::string executable = {});
 
-    qint32 processID() override;
-    qint32 parentProcessID() override;
-    QString executablePath() override;
-    std::optional<QString> startStamp(qint32 pid) override;
-    std::unique_ptr<LYChildProcess> spawn(const QString &executable, const QStringList &arguments) override;
+    int32_t processID() override;
+    int32_t parentProcessID() override;
+    std::string executablePath() override;
+    std::optional<std::string> startStamp(int32_t pid) override;
+    std::unique_ptr<LYChildProcess> spawn(const std::string &executable,
+                                          const std::vector<std::string> &arguments) override;
     std::unique_ptr<LYExitWatch> makeExitWatch() override;
     void pause(double seconds) override;
 
   private:
-    QString executable_;
+    std::string executable_;
 };

@@ -2,12 +2,13 @@
 
 #include "platform/SymbolicHotKeys.h"
 
-#include <QJsonObject>
-#include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 
 // The simulated desktop's symbolic hot keys. They belong to the user's
 // session, not to one process, and the guardian process must be able to give
@@ -20,12 +21,13 @@
 // since the last read (its identity, size or modification time differ), so
 // another process's change is seen at the next call; a change rewrites it
 // atomically under an exclusive lock on a lock file beside it, so two
-// processes changing it at once lose nothing.
+// processes changing it at once lose nothing. Without Qt: the guardian
+// process runs on it.
 class SimSymbolicHotKeys : public SymbolicHotKeys {
   public:
-    explicit SimSymbolicHotKeys(QString storePath = defaultStorePath());
+    explicit SimSymbolicHotKeys(std::string storePath = defaultStorePath());
 
-    static QString defaultStorePath();
+    static std::string defaultStorePath();
 
     bool available() override { return available_; }
     bool isEnabled(int hotKey) override;
@@ -38,30 +40,31 @@ class SimSymbolicHotKeys : public SymbolicHotKeys {
     // Runs after each change this process made, on the caller's thread.
     std::function<void(int hotKey, bool enabled)> onSet;
     // Counts the changes this process made.
-    quint64 changeCount() const { return changes_; }
-
-    const QString &storePath() const { return storePath_; }
+    uint64_t changeCount() const { return changes_; }
 
   private:
+    // The file's content: hot-key numbers (as written) to states.
+    using Store = std::map<std::string, bool>;
+
     // What stat() tells of the file; equal stamps: unchanged, as far as a
     // reader can tell without opening it.
     struct Stamp {
         bool exists = false;
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
         bool operator==(const Stamp &) const = default;
     };
 
     // The file's content, read again only when its stamp changed.
-    QJsonObject readStore();
-    QJsonObject readFile() const;
+    Store readStore();
+    Store readFile() const;
     Stamp stamp() const;
 
-    QString storePath_;
+    std::string storePath_;
     std::mutex mutex_; // the cache below
     std::optional<Stamp> cachedStamp_;
-    QJsonObject cached_;
-    std::atomic<quint64> changes_ = 0;
+    Store cached_;
+    std::atomic<uint64_t> changes_ = 0;
     std::atomic<bool> available_ = true;
     std::atomic<bool> refusesChanges_ = false;
 };

@@ -17,8 +17,8 @@
 namespace {
 
 // Microseconds since 1970 of a "%llu:%llu" stamp.
-quint64 stampMicroseconds(const QString &stamp) {
-    const QStringList parts = stamp.split(':');
+quint64 stampMicroseconds(const std::string &stamp) {
+    const QStringList parts = QString::fromStdString(stamp).split(':');
     return parts.value(0).toULongLong() * 1'000'000 + parts.value(1).toULongLong();
 }
 
@@ -30,15 +30,16 @@ class HostProcessesTest : public ::testing::Test {
 };
 
 TEST_F(HostProcessesTest, StartStampTellsProcessesApartAndEndsWithTheProcess) {
-    const std::optional<QString> own = processes.startStamp(processes.processID());
+    const std::optional<std::string> own = processes.startStamp(processes.processID());
     ASSERT_TRUE(own);
-    EXPECT_TRUE(QRegularExpression("^[0-9]+:[0-9]{1,6}$").match(*own).hasMatch()) << own->toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9]+:[0-9]{1,6}$").match(QString::fromStdString(*own)).hasMatch())
+        << *own;
     EXPECT_EQ(processes.startStamp(processes.processID()), own) << "stable while the process runs";
     EXPECT_LE(stampMicroseconds(*own) / 1'000'000, quint64(std::time(nullptr)));
 
     const std::unique_ptr<LYChildProcess> child = sleeper();
     ASSERT_TRUE(child);
-    const std::optional<QString> childStamp = processes.startStamp(child->processID());
+    const std::optional<std::string> childStamp = processes.startStamp(child->processID());
     ASSERT_TRUE(childStamp);
     EXPECT_GT(stampMicroseconds(*childStamp), stampMicroseconds(*own));
 

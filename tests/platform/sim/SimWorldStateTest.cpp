@@ -43,7 +43,7 @@ class SimWorldStateTest : public LYTestFixture {
     }
     QJsonObject json() { return SimWorldState::read(desktop(), &symbolic).toJson(); }
 
-    SimSymbolicHotKeys symbolic{home() + "/symbolic-hotkeys.json"};
+    SimSymbolicHotKeys symbolic{(home() + "/symbolic-hotkeys.json").toStdString()};
 };
 
 TEST_F(SimWorldStateTest, TheDumpListsDisplaysAndWindowsFrontToBackWithFocusSpacesAndPanels) {

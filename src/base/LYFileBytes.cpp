@@ -1,0 +1,152 @@
+#include "base/LYFileBytes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+bool writeAll(int fd, const std::string &bytes) {
+    const char *data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
+LYFileBytes failure(LYFileBytes::Status status, int error = 0) {
+    LYFileBytes result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
+// Reads an opened file whole after the checks LYReadFileBytes names.
+LYFileBytes readOpenedFile(int fd, int64_t maxBytes, std::optional<uid_t> owner) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failure(LYFileBytes::Status::System, errno);
+    if (!S_ISREG(info.st_mode)) {
+        LYFileBytes result = failure(LYFileBytes::Status::NotRegular);
+        result.mode = info.st_mode;
+        return result;
+    }
+    if (owner && info.st_uid != *owner) {
+        LYFileBytes result = failure(LYFileBytes::Status::OtherOwner);
+        result.owner = info.st_uid;
+        return result;
+    }
+    if (info.st_size > maxBytes)
+        return failure(LYFileBytes::Status::TooLarge);
+    LYFileBytes result;
+    result.status = LYFileBytes::Status::Read;
+    result.bytes.reserve(size_t(info.st_size));
+    // Read at most the limit plus one chunk, so a file that grew meanwhile is caught.
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(LYFileBytes::Status::System, errno);
+        }
+        if (got == 0)
+            break;
+        if (int64_t(result.bytes.size()) + got > maxBytes)
+            return failure(LYFileBytes::Status::TooLarge);
+        result.bytes.append(chunk, size_t(got));
+    }
+    return result;
+}
+
+} // namespace
+
+std::string LYParentFolder(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t maxBytes,
+                            std::optional<uid_t> owner) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
+    if (fd.get() < 0)
+        return failure(errno == ENOENT ? LYFileBytes::Status::Missing : LYFileBytes::Status::System, errno);
+    return readOpenedFile(fd.get(), maxBytes, owner);
+}
+
+int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePlacement placement,
+                     mode_t mode) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = LYParentFolder(path) + "/." + name + ".tmp-XXXXXX";
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    const auto fail = [&](int code) {
+        ::unlink(temporary.c_str());
+        return code;
+    };
+    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) ||
+        ::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    // link() takes the name only when it is free; the temporary name goes after.
+    const bool placed = placement == LYFilePlacement::Replace ? ::rename(temporary.c_str(), path.c_str()) == 0
+                                                              : ::link(temporary.c_str(), path.c_str()) == 0;
+    if (!placed)
+        return fail(errno);
+    if (placement == LYFilePlacement::NewNameOnly)
+        ::unlink(temporary.c_str());
+    return 0;
+}
+
+int LYMakeFolders(const std::string &path, std::string *failed) {
+    std::vector<std::string> missing;
+    struct stat info {};
+    for (std::string folder = path; !folder.empty() && ::stat(folder.c_str(), &info) != 0;) {
+        missing.push_back(folder);
+        const std::string parent = LYParentFolder(folder);
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+            *failed = *folder;
+            return errno;
+        }
+    }
+    return 0;
+}
