@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -77,9 +76,9 @@ QString otherOwnerText(uid_t owner) {
 namespace {
 
 // The bounded read under every file read (LYReadFileBytes), its refusals in words.
-LYReadStatus readFile(const QString &path, int extraFlags, qint64 maxBytes, std::optional<uid_t> owner,
-                      QByteArray *bytes, QString *message) {
-    LYFileBytes file = LYReadFileBytes(QFile::encodeName(path).toStdString(), extraFlags, maxBytes, owner);
+LYReadStatus readFile(const QString &path, qint64 maxBytes, std::optional<uid_t> owner, QByteArray *bytes,
+                      QString *message) {
+    LYFileBytes file = LYReadFileBytes(QFile::encodeName(path).toStdString(), 0, maxBytes, owner);
     switch (file.status) {
     case LYFileBytes::Status::Read:
         *bytes = QByteArray::fromStdString(file.bytes);
@@ -105,17 +104,11 @@ LYReadStatus readFile(const QString &path, int extraFlags, qint64 maxBytes, std:
 } // namespace
 
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
-    return readFile(path, 0, maxBytes, std::nullopt, bytes, message);
+    return readFile(path, maxBytes, std::nullopt, bytes, message);
 }
 
 LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
-    return readFile(path, 0, maxBytes, ::geteuid(), bytes, message);
-}
-
-LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
-                                     QByteArray *bytes, QString *message) {
-    // O_NOFOLLOW refuses a link in the last component with ELOOP.
-    return readFile(path, O_NOFOLLOW, maxBytes, ownerUID, bytes, message);
+    return readFile(path, maxBytes, ::geteuid(), bytes, message);
 }
 
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason) {

@@ -31,12 +31,6 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
 // is Failed. *message says why in the interface's language.
 LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
 
-// Like LYReadBoundedFile, for files another process of this user writes and
-// that must not be redirected: a symbolic link at path, or a file whose owner
-// is not ownerUID, reads as Failed.
-LYReadStatus LYReadOwnedFileNoFollow(const QString &path, qint64 maxBytes, quint32 ownerUID,
-                                     QByteArray *bytes, QString *message);
-
 // A file failure as the interface shows it: what was attempted, on which file
 // and why, as in "无法写入文件“/path/switcher.json”：No space left on device".
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason);
