@@ -8,6 +8,7 @@
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
+#include "ui/QYTableHeader.h"
 #include "ui/QYText.h"
 
 #include <QComboBox>
@@ -68,7 +69,8 @@ const QList<quint64> &LYApplicationTable::modifierChoices() {
     return choices;
 }
 
-LYApplicationTable::LYApplicationTable() : QTableWidget(0, 3) {
+LYApplicationTable::LYApplicationTable() {
+    QYUseTableHeaders(this, 3);
     setHorizontalHeaderLabels(
         {QStringLiteral("应用"), QStringLiteral("快捷键 · 点击修改"), QStringLiteral("直达修饰键")});
     verticalHeader()->hide();

@@ -11,6 +11,7 @@
 #include "ui/QYSurface.h"
 #include "ui/QYSymbolView.h"
 #include "ui/QYTableCellView.h"
+#include "ui/QYTableHeader.h"
 #include "ui/QYText.h"
 
 #include <QHeaderView>
@@ -204,7 +205,8 @@ void QYSavedLayoutsPage::ensureContent() {
 }
 
 void QYSavedLayoutsPage::buildProfileTable() {
-    profileTable_ = new QTableWidget(0, 1);
+    profileTable_ = new QTableWidget;
+    QYUseTableHeaders(profileTable_, 1);
     profileTable_->setObjectName(QStringLiteral("profile"));
     profileTable_->horizontalHeader()->hide();
     profileTable_->verticalHeader()->hide();
@@ -226,7 +228,8 @@ void QYSavedLayoutsPage::buildProfileTable() {
 }
 
 void QYSavedLayoutsPage::buildRecordTable() {
-    recordTable_ = new QTableWidget(0, 3);
+    recordTable_ = new QTableWidget;
+    QYUseTableHeaders(recordTable_, 3);
     recordTable_->setHorizontalHeaderLabels(
         {QStringLiteral("应用"), QStringLiteral("位置 (X, Y)"), QStringLiteral("大小 (宽 × 高)")});
     recordTable_->verticalHeader()->hide();
