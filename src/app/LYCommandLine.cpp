@@ -1,5 +1,7 @@
 #include "app/LYCommandLine.h"
 
+#include "windowswitcher/LYHotkeyGuardian.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -28,7 +30,7 @@ LYLaunch LYReadCommandLine(int argc, const char *const *argv) {
     if (argc < 2)
         return {};
     const char *first = argv[1];
-    if (argc == 4 && std::strcmp(first, "--window-hotkey-guardian") == 0)
+    if (argc == 4 && std::strcmp(first, WHGuardianOption) == 0)
         return {LYLaunchMode::Guardian, argv[2], LYReadProcessID(argv[3])};
     if (std::strcmp(first, "--import-manico") == 0)
         return {LYLaunchMode::Import, {}, 0};

@@ -5,6 +5,7 @@
 #include "base/LYPropertyListValues.h"
 #include "platform/Platform.h"
 #include "platform/SymbolicHotKeys.h"
+#include "windowswitcher/LYHotkeyGuardian.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,7 @@ QString WHToken(const QVariantMap &lease) {
 }
 
 std::vector<std::string> WHGuardianArguments(const QString &leasePath, int32_t ownerPID) {
-    return {"--window-hotkey-guardian", pathBytes(leasePath), std::to_string(ownerPID)};
+    return {WHGuardianOption, pathBytes(leasePath), std::to_string(ownerPID)};
 }
 
 std::unique_ptr<LYChildProcess> WHLaunchGuardian(const QString &leasePath) {

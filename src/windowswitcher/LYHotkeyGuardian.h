@@ -23,5 +23,8 @@
 //   5  the owner's exit could not be watched (one restore was tried)
 //   6  the ready file could not be written
 //   7  30 restore tries failed; lease and ready file stay for the next sweep
+// The option that starts the executable as a guardian.
+inline constexpr char WHGuardianOption[] = "--window-hotkey-guardian";
+
 int LYHotkeyGuardian(const std::string &leasePath, int32_t ownerPID, Processes &processes,
                      SymbolicHotKeys &hotKeys);

@@ -3,11 +3,10 @@
 #include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimPictureCache.h"
 #include "platform/sim/SimSpaces.h"
 
-#include <QCache>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QPainter>
 
 SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
@@ -49,16 +48,10 @@ QImage drawnTile(const QColor &color, const QString &name) {
 // most of a tile's cost: tiles are kept, for any thread, up to a bound far
 // above the applications a world has.
 QImage SimApplication::tileIcon(const QColor &color, const QString &name) {
-    static QMutex mutex;
-    static QCache<QString, QImage> tiles(1 << 20); // bytes
-    const QString key = QStringLiteral("%1|%2").arg(color.rgba()).arg(name);
-    QMutexLocker locker(&mutex);
-    if (const QImage *kept = tiles.object(key))
-        return *kept;
-    auto *tile = new QImage(drawnTile(color, name));
-    const QImage icon = *tile;
-    tiles.insert(key, tile, qsizetype(tile->sizeInBytes()));
-    return icon;
+    static SimPictureCache<QImage> tiles(1 << 20); // bytes
+    return tiles.picture(
+        QStringLiteral("%1|%2").arg(color.rgba()).arg(name), [&] { return drawnTile(color, name); },
+        [](const QImage &tile) { return tile.sizeInBytes(); });
 }
 
 QColor SimApplication::colorOf(const SimApplicationSpec &spec) {

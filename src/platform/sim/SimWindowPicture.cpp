@@ -1,9 +1,9 @@
 #include "platform/sim/SimWindowPicture.h"
 
-#include <QCache>
+#include "platform/sim/SimPictureCache.h"
+
 #include <QFont>
 #include <QFontMetricsF>
-#include <QMutex>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -44,13 +44,7 @@ QRect inkOf(const QImage &picture) {
     return ink;
 }
 
-SizeLabel sizeLabel(const QString &text, const QFont &font, const QColor &color) {
-    static QMutex mutex;
-    static QCache<QString, SizeLabel> labels(4 << 20); // bytes
-    const QString key = QStringLiteral("%1|%2|%3").arg(text).arg(font.pixelSize()).arg(color.rgba());
-    QMutexLocker locker(&mutex);
-    if (const SizeLabel *kept = labels.object(key))
-        return *kept;
+SizeLabel drawnSizeLabel(const QString &text, const QFont &font, const QColor &color) {
     const QFontMetricsF metrics(font);
     // Room for glyphs that reach beyond their advance.
     const double margin = std::ceil(font.pixelSize() * 0.2);
@@ -66,11 +60,17 @@ SizeLabel sizeLabel(const QString &text, const QFont &font, const QColor &color)
     painter.end();
     // Transparent pixels change nothing where the label is drawn.
     const QRect ink = inkOf(whole);
-    auto *label = new SizeLabel{whole.copy(ink), size};
-    label->ink.setOffset(ink.topLeft());
-    const SizeLabel picture = *label;
-    labels.insert(key, label, qsizetype(label->ink.sizeInBytes()));
-    return picture;
+    SizeLabel label{whole.copy(ink), size};
+    label.ink.setOffset(ink.topLeft());
+    return label;
+}
+
+SizeLabel sizeLabel(const QString &text, const QFont &font, const QColor &color) {
+    static SimPictureCache<SizeLabel> labels(4 << 20); // bytes
+    return labels.picture(
+        QStringLiteral("%1|%2|%3").arg(text).arg(font.pixelSize()).arg(color.rgba()),
+        [&] { return drawnSizeLabel(text, font, color); },
+        [](const SizeLabel &label) { return label.ink.sizeInBytes(); });
 }
 
 // The label centred in box, as drawText would centre it.
