@@ -1,7 +1,12 @@
-// The desktop viewer's work for a change of one window: the demo world (two
-// displays, eight windows, the Dock) on screen, one window moved by a point,
-// the viewer given the new state and its pending paint done, as the main
-// loop would do it before it waits. Reading the world's state is left out.
+// The desktop viewer's work for a change of the world, as the main loop would
+// do it before it waits: the viewer given the new state and its pending paint
+// done. Reading the world's state is left out.
+//   BM_ViewerRepaintOneWindow: the demo world (two displays, eight windows,
+//   the Dock) on screen, one window moved by a point.
+//   BM_ViewerDisplayAddedAndRemoved/n: a display added and removed again
+//   beside n displays laid out in rows to the right of the main one, as an
+//   event script adds them: the work a display change costs as the displays
+//   reach further, on a screen (the offscreen one's) that shows only a corner.
 #include "LYBenchmark.h"
 #include "base/LYManualDispatch.h"
 #include "desktop/SimDesktopViewer.h"
@@ -57,8 +62,49 @@ void BM_ViewerRepaintOneWindow(benchmark::State &state) {
     }
 }
 
+// The main display and n displays of 1024 x 768 in rows of twelve to its
+// right, on screen, and the world with one display more and without it.
+struct Displays {
+    explicit Displays(int n) {
+        LYInstallPlatform(desktop.services());
+        desktop.addDisplay({.bounds = QRectF(0, 0, 1280, 800)});
+        for (int i = 0; i < n; ++i)
+            desktop.addDisplay({.bounds = QRectF(1280 + i % 12 * 1200, i / 12 * 1000, 1024, 768)});
+        without = SimWorldState::read(desktop);
+        const quint32 added = desktop.addDisplay({.bounds = QRectF(1280, 800, 1024, 768)});
+        with = SimWorldState::read(desktop);
+        desktop.removeDisplay(added);
+        viewer.follow(without);
+        viewer.show();
+        World::paint();
+    }
+    ~Displays() { LYInstallPlatform({}); }
+
+    LYManualDispatch dispatch;
+    SimDesktop desktop;
+    SimInput input{desktop};
+    SimDesktopViewer viewer{input};
+    SimWorldState without, with;
+};
+
+void BM_ViewerDisplayAddedAndRemoved(benchmark::State &state) {
+    Displays world(int(state.range(0)));
+    for (auto _ : state)
+        LYMeasured([&] {
+            world.viewer.follow(world.with);
+            World::paint();
+            world.viewer.follow(world.without);
+            World::paint();
+        });
+}
+
 [[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
     LYBenchmark("BM_ViewerRepaintOneWindow", BM_ViewerRepaintOneWindow)->Unit(benchmark::kMicrosecond),
+    LYBenchmark("BM_ViewerDisplayAddedAndRemoved", BM_ViewerDisplayAddedAndRemoved)
+        ->Arg(4)
+        ->Arg(16)
+        ->Arg(64)
+        ->Unit(benchmark::kMillisecond),
 };
 
 } // namespace

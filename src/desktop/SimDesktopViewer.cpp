@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 #include <array>
 
@@ -367,10 +368,9 @@ void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state,
         paintPointer(painter, state.pointer);
 }
 
-// Each strip is drawn where it lies in a picture of the viewer's size, as the
-// whole viewer would be: shifted, a gradient rounds otherwise here and there.
-// Only the strip's pixels are ever touched, so only they take memory: a
-// picture this large is mapped apart, page by page as it is written.
+// Each strip is drawn into a picture of its own size, one picture for the
+// strips of an area: a strip far from the screen's origin costs what one near
+// it does.
 void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &keyboardNote,
                                    const QPoint &origin, qreal ratio, const QRegion &region,
                                    const std::function<void(const QImage &, const QPoint &)> &put) {
@@ -379,19 +379,19 @@ void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &ke
             QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
         const int rows =
             int(std::clamp<qsizetype>(kStripBytes / (qsizetype(rect.width()) * 4), 1, rect.height()));
+        QImage canvas(rect.width(), rows, QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
         for (int top = rect.top(); top <= rect.bottom(); top += rows) {
             const QRect strip(rect.left(), top, rect.width(), std::min(rows, rect.bottom() + 1 - top));
-            QImage canvas(strip.right() + 1, strip.bottom() + 1, QImage::Format_RGB32);
-            canvas.setDevicePixelRatio(ratio);
             const QRectF shown(QPointF(strip.topLeft()) / ratio, QSizeF(strip.size()) / ratio);
             QPainter painter(&canvas);
-            painter.setClipRect(shown);
-            painter.fillRect(shown, Qt::black);
-            painter.translate(-QPointF(origin));
+            painter.setClipRect(QRectF(QPointF(), shown.size()));
+            painter.fillRect(QRectF(QPointF(), shown.size()), Qt::black);
+            painter.translate(-(shown.topLeft() + origin));
             paintWorld(painter, state, keyboardNote, shown.translated(origin));
             painter.end();
-            put(QImage(canvas.constScanLine(strip.top()) + qsizetype(strip.left()) * 4, strip.width(),
-                       strip.height(), canvas.bytesPerLine(), QImage::Format_RGB32),
+            put(QImage(canvas.constBits(), strip.width(), strip.height(), canvas.bytesPerLine(),
+                       QImage::Format_RGB32),
                 strip.topLeft());
         }
     }
@@ -399,10 +399,13 @@ void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &ke
 
 // Straight to the window, strip by strip: a backing store of the viewer's
 // size would hold as much as every other window of the program together.
-// What the window manager or another window uncovers comes back as a paint.
+// Only what lies on the screen is drawn, however far the displays reach; what
+// the window manager or another window uncovers, or a larger screen brings
+// into view, comes back as a paint.
 void SimDesktopViewer::paintEvent(QPaintEvent *event) {
     // A window manager may have moved the viewer: draw in global coordinates.
-    paintStrips(state_, keyboardNote(), geometry().topLeft(), devicePixelRatio(), event->region(),
+    const QRect onScreen = screen()->virtualGeometry().translated(-geometry().topLeft());
+    paintStrips(state_, keyboardNote(), geometry().topLeft(), devicePixelRatio(), event->region() & onScreen,
                 [this](const QImage &strip, const QPoint &at) { QYX11PutImage(windowHandle(), strip, at); });
 }
 

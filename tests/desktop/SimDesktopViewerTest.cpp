@@ -64,6 +64,20 @@ class SimDesktopViewerTest : public LYTestFixture {
                 return window.number;
         return 0;
     }
+    // The same picture, but for a gradient that rounds a level otherwise here
+    // and there where it is drawn shifted (as in a strip of the screen).
+    static bool sameUpToRounding(const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))}) > 1)
+                    return false;
+            }
+        return true;
+    }
     // The same colour or a shade of it (a window's body is drawn a little lighter).
     static bool near(const QColor &a, const QColor &b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
@@ -151,10 +165,10 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
 }
 
 // The viewer puts the world on the screen in strips, with no picture of its
-// own size: the strips, put where they belong, give the very pixels of the
-// world drawn whole, for a whole screen and for the area a change repaints, on
-// a screen of one, two and one and a half pixels to the unit, and each stays
-// within its budget and inside the area.
+// own size: the strips, put where they belong, give the world drawn whole,
+// for a whole screen and for the area a change repaints, on a screen of one,
+// two and one and a half pixels to the unit, and each stays within its budget
+// and inside the area.
 TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
     // In the screen's pixels, as a window's backing store would hold it.
     const auto whole = [](const SimWorldState &state, qreal ratio) {
@@ -201,8 +215,38 @@ TEST_F(SimDesktopViewerTest, TheStripsPutOnTheScreenMakeTheWholePicture) {
             });
         onScreen.end();
         EXPECT_GT(strips, 1);
-        EXPECT_EQ(screen, whole(moved, ratio));
+        EXPECT_TRUE(sameUpToRounding(screen, whole(moved, ratio)));
     }
+}
+
+// A display at the far edge of the screen (and a window on it as large as a
+// world may have) costs the viewer no more than one near the origin: each
+// strip's picture holds its own pixels only, where it once reached back to the
+// screen's origin, a gigabyte a strip.
+TEST_F(SimDesktopViewerTest, AStripFarFromTheOriginHoldsOnlyItsOwnPixels) {
+    const QRect far(15000, 15000, 1384, 1384);
+    desktop().addDisplay({.bounds = far, .name = "Far"});
+    desktop()
+        .launchApplication({.bundleID = "com.example.huge", .name = "Huge", .color = kBrowser})
+        .addWindow({.title = "huge", .frame = QRectF(15200 - 50000, 15300 - 50000, 100000, 100000)});
+    const SimWorldState state = SimWorldState::read(desktop());
+    QImage expected(far.size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    QPainter reference(&expected);
+    reference.translate(-far.topLeft());
+    SimDesktopViewer::paintWorld(reference, state);
+    reference.end();
+
+    QImage screen(far.size(), QImage::Format_RGB32);
+    QPainter onScreen(&screen);
+    SimDesktopViewer::paintStrips(
+        state, {}, QPoint(), 1, QRegion(far), [&](const QImage &strip, const QPoint &at) {
+            EXPECT_LE(qsizetype(strip.bytesPerLine()) * strip.height(), SimDesktopViewer::kStripBytes);
+            EXPECT_TRUE(far.contains(QRect(at, strip.size())));
+            onScreen.drawImage(at - far.topLeft(), strip);
+        });
+    onScreen.end();
+    EXPECT_TRUE(sameUpToRounding(screen, expected));
 }
 
 // Control stands for Command; keys typed into the viewer go to the simulated

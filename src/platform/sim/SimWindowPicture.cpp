@@ -5,10 +5,23 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The size label's largest font on the picture, in its pixels: a window as
+// large as a world may have (100000 points) would otherwise write its size in
+// glyphs of 12,500 pixels, a picture of gigabytes drawn anew at every paint.
+constexpr double kLargestSizeLabel = 160;
+
+// How many of the picture's pixels a point of the painter's takes, the larger
+// of the two directions.
+double pictureScale(const QTransform &transform) {
+    return std::max(std::hypot(transform.m11(), transform.m12()),
+                    std::hypot(transform.m21(), transform.m22()));
+}
 
 QString sizeText(const QSizeF &size) {
     return QStringLiteral("%1 × %2").arg(qRound(size.width())).arg(qRound(size.height()));
@@ -128,7 +141,8 @@ void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &
             painter.fontMetrics().elidedText(look.title, Qt::ElideRight, int(points.width() - bar * 0.8)));
     }
 
-    font.setPixelSize(std::max(1, int(std::min(points.width() / 8, (points.height() - bar) / 3))));
+    font.setPixelSize(std::max(1, int(std::min({points.width() / 8, (points.height() - bar) / 3,
+                                                kLargestSizeLabel / pictureScale(painter.transform())}))));
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(body.darker(200));
