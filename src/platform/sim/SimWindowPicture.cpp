@@ -11,12 +11,12 @@
 
 namespace {
 
-// The size label's largest font on the picture, in its pixels: a window as
-// large as a world may have (100000 points) would otherwise write its size in
-// glyphs of 12,500 pixels, a picture of gigabytes drawn anew at every paint.
+// The size label's largest font in the pixels the painter draws in: a window
+// as large as a world may have (100000 points) would otherwise write its size
+// in glyphs of 12,500 pixels, a picture of gigabytes drawn anew at every paint.
 constexpr double kLargestSizeLabel = 160;
 
-// How many of the picture's pixels a point of the painter's takes, the larger
+// How many of the painter's pixels a unit of its transform takes, the larger
 // of the two directions.
 double pictureScale(const QTransform &transform) {
     return std::max(std::hypot(transform.m11(), transform.m12()),

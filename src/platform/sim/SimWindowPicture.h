@@ -28,7 +28,7 @@ struct SimWindowLook {
 // window is not key), and the window's size in points ("800 × 600") in the
 // middle, so a scaled picture still says which window and how large it was;
 // the size is written as large as the window allows, up to a bound in the
-// picture's pixels.
+// pixels the painter draws in.
 // Drawn at `pixels` (the whole picture, stretched when its proportions differ
 // from the window's), tagged with the look's colour space. A null image for
 // an empty pixel size. Any thread.

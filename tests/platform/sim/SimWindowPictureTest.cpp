@@ -26,7 +26,7 @@ QRect labelInk(const QImage &image, int titleBarBottom) {
 // the part that shows, where its glyphs once took a picture of gigabytes. The
 // bound is in the picture's pixels: a thumbnail of a large window keeps its
 // proportions.
-TEST(SimWindowPictureTest, TheSizeIsWrittenWholeAndNoLargerThanABoundOnTheScreen) {
+TEST(SimWindowPictureTest, TheSizeIsWrittenWholeAndNoLargerOnThePictureThanABound) {
     const struct {
         const char *window;
         QSizeF points;
