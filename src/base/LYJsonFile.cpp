@@ -124,8 +124,8 @@ QString LYFileErrorText(const QString &attempt, const QString &path, const QStri
 }
 
 QString LYSystemErrorText(int code) {
-    // The causes a person meets with files and connections, in the interface's language; the
-    // rest keep the system's text behind their number.
+    // The causes a person meets with files and connections, in the
+    // interface's language; the rest keep the system's text behind their number.
     static const std::map<int, const char *> texts = {
         {EACCES, "权限不足"},
         {EPERM, "操作不被允许"},
