@@ -32,8 +32,10 @@ bool SimPointerTracker::overViewer(const QPointF &at) const {
 // move over it, whether a widget tracks the mouse or not.
 bool SimPointerTracker::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::Enter && type != QEvent::Leave)
+        return false;
     auto *window = qobject_cast<QWindow *>(watched);
-    if (!window || (type != QEvent::MouseMove && type != QEvent::Enter && type != QEvent::Leave))
+    if (!window)
         return false;
     const bool viewer = window == viewer_.windowHandle();
     if (!viewer && !programWindow(window))
