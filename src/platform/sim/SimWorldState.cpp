@@ -35,12 +35,13 @@ std::optional<SimWorldState::Player> readPlayer(SimDesktop &desktop,
     if (!now.info)
         return std::nullopt;
     const auto value = [&](const char *constant) {
-        return now.info->value(media.keyName(QString::fromLatin1(constant)).value_or(QString())).toString();
+        return now.info->value(media.keyName(QString::fromLatin1(constant)).value_or(QString()));
     };
     SimWorldState::Player player{{},
-                                 value("kMRMediaRemoteNowPlayingInfoTitle"),
-                                 value("kMRMediaRemoteNowPlayingInfoArtist"),
-                                 now.playing};
+                                 value("kMRMediaRemoteNowPlayingInfoTitle").toString(),
+                                 value("kMRMediaRemoteNowPlayingInfoArtist").toString(),
+                                 now.playing,
+                                 value("kMRMediaRemoteNowPlayingInfoElapsedTime").toDouble()};
     for (const SimWorldState::Application &app : applications)
         if (app.pid == now.pid)
             player.application = app.bundleID;
@@ -220,6 +221,7 @@ QJsonObject SimWorldState::toJson() const {
         document.insert("player", QJsonObject{{"application", textOrNull(player->application)},
                                               {"title", player->title},
                                               {"artist", player->artist},
-                                              {"playing", player->playing}});
+                                              {"playing", player->playing},
+                                              {"elapsed", player->elapsed}});
     return document;
 }
