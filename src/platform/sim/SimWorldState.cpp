@@ -1,5 +1,6 @@
 #include "platform/sim/SimWorldState.h"
 
+#include "base/QLNumber.h"
 #include "platform/SymbolicHotKeys.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
@@ -37,11 +38,13 @@ std::optional<SimWorldState::Player> readPlayer(SimDesktop &desktop,
     const auto value = [&](const char *constant) {
         return now.info->value(media.keyName(QString::fromLatin1(constant)).value_or(QString()));
     };
+    // A test may hand over any value: only a number is a position.
+    const QVariant elapsed = value("kMRMediaRemoteNowPlayingInfoElapsedTime");
     SimWorldState::Player player{{},
                                  value("kMRMediaRemoteNowPlayingInfoTitle").toString(),
                                  value("kMRMediaRemoteNowPlayingInfoArtist").toString(),
                                  now.playing,
-                                 value("kMRMediaRemoteNowPlayingInfoElapsedTime").toDouble()};
+                                 QLNumber(elapsed) ? elapsed.toDouble() : 0};
     for (const SimWorldState::Application &app : applications)
         if (app.pid == now.pid)
             player.application = app.bundleID;
