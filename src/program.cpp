@@ -120,7 +120,9 @@ void alertStartFailure(int argc, char **argv, const QString &failure) {
         return;
     QCoreApplication::setApplicationName(QStringLiteral("岚页"));
     QApplication::setWindowIcon(QYAppIcon());
-    QYDialogAlerts().runModal({.message = failure, .buttons = {QStringLiteral("好")}});
+    // The line names a file: as the detail it wraps where a long path needs it.
+    QYDialogAlerts().runModal(
+        {.message = QStringLiteral("岚页无法启动"), .detail = failure, .buttons = {QStringLiteral("好")}});
 }
 
 // Everything the program's windows share: its name as the title of windows

@@ -270,7 +270,8 @@ TEST_F(X11DesktopTest, AStartThatCannotTakeItsLockSaysWhyInAnAlert) {
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitCode(), 1);
     const QString err = QString::fromUtf8(program.readAllStandardError());
-    EXPECT_TRUE(err.contains("提示：无法打开实例锁文件“" + lock + "”：是文件夹")) << err.toStdString();
+    EXPECT_TRUE(err.contains("无法打开实例锁文件“" + lock + "”：是文件夹")) << err.toStdString();
+    EXPECT_TRUE(err.contains("提示：岚页无法启动")) << err.toStdString();
 }
 
 } // namespace
