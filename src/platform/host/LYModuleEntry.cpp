@@ -28,6 +28,8 @@ bool readAt(int fd, void *into, size_t size, uint64_t offset) {
         const ssize_t got = ::pread(fd, bytes, size, off_t(offset));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got == 0)
+            errno = EIO; // cut short since it was measured
         if (got <= 0)
             return false;
         bytes += got, size -= size_t(got), offset += uint64_t(got);
@@ -59,11 +61,13 @@ std::string mappingFault(int fd, uint64_t size) {
         return "不是共享库";
     if (header.e_phentsize != sizeof(ProgramHeader) || header.e_phnum == 0)
         return "程序头已损坏";
-    const uint64_t tableEnd = uint64_t(header.e_phnum) * sizeof(ProgramHeader);
-    if (header.e_phoff > size || tableEnd > size - header.e_phoff)
-        return cutShort(header.e_phoff + tableEnd, size);
+    const uint64_t tableSize = uint64_t(header.e_phnum) * sizeof(ProgramHeader);
+    if (header.e_phoff > UINT64_MAX - tableSize)
+        return "程序头已损坏";
+    if (header.e_phoff + tableSize > size)
+        return cutShort(header.e_phoff + tableSize, size);
     std::vector<ProgramHeader> segments(header.e_phnum);
-    if (!readAt(fd, segments.data(), tableEnd, header.e_phoff))
+    if (!readAt(fd, segments.data(), tableSize, header.e_phoff))
         return LYSystemErrorWords(errno);
     uint64_t needed = 0;
     for (const ProgramHeader &segment : segments) {

@@ -88,6 +88,9 @@ TEST_F(ProgramModuleTest, AModuleTheLoaderCannotMapEndsTheStartNamingTheFileAndW
         {"a folder", [](const QString &path) { QDir().mkpath(path); }, "是文件夹，不是普通文件"},
         {"for another machine", [&](const QString &path) { LYWriteTestFile(path, otherMachine); },
          "是为另一种处理器构建的，不能在本机载入"},
+        {"another module",
+         [](const QString &path) { QFile::copy(QFileInfo(builtModule()).path() + "/lanye-http.so", path); },
+         "其中没有入口 LYRunProgram"},
     };
     for (const auto &row : rows) {
         for (const QStringList &arguments : {QStringList{}, QStringList{"--import-manico"}}) {
