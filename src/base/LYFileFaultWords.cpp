@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 std::string LYSystemErrorWords(int code) {
-    // The causes a person meets with files, in the interface's language; the
-    // rest keep the system's text behind their number.
+    // The causes a person meets with files and connections, in the
+    // interface's language; the rest keep the system's text behind their number.
     static const std::map<int, const char *> texts = {
         {EACCES, "权限不足"},
         {EPERM, "操作不被允许"},
@@ -37,6 +37,9 @@ std::string LYSystemErrorWords(int code) {
         {ENOLCK, "没有可用的锁"},
         {EINVAL, "参数无效"},
         {EOPNOTSUPP, "不支持这项操作"},
+        {ECONNREFUSED, "连接被拒绝"},
+        {ECONNRESET, "连接被对方重置"},
+        {EPIPE, "连接已断开"},
     };
     if (const auto found = texts.find(code); found != texts.end())
         return found->second;

@@ -75,23 +75,31 @@ LYReadStatus readFile(const QString &path, qint64 maxBytes, std::optional<uid_t>
         return LYReadStatus::Read;
     case LYFileBytes::Status::Missing:
         return LYReadStatus::Missing;
-    case LYFileBytes::Status::System:
-        *message = LYSystemErrorText(file.error);
-        break;
-    case LYFileBytes::Status::NotRegular:
-        *message = notARegularFileText(file.mode);
-        break;
-    case LYFileBytes::Status::OtherOwner:
-        *message = otherOwnerText(file.owner);
-        break;
-    case LYFileBytes::Status::TooLarge:
-        *message = QStringLiteral("文件过大");
-        break;
+    default:
+        *message = LYFileReadFaultText(file);
+        return LYReadStatus::Failed;
     }
-    return LYReadStatus::Failed;
 }
 
 } // namespace
+
+QString LYFileReadFaultText(const LYFileBytes &file) {
+    switch (file.status) {
+    case LYFileBytes::Status::Read:
+        return {};
+    case LYFileBytes::Status::Missing:
+        return LYSystemErrorText(ENOENT);
+    case LYFileBytes::Status::System:
+        return LYSystemErrorText(file.error);
+    case LYFileBytes::Status::NotRegular:
+        return notARegularFileText(file.mode);
+    case LYFileBytes::Status::OtherOwner:
+        return otherOwnerText(file.owner);
+    case LYFileBytes::Status::TooLarge:
+        return QStringLiteral("文件过大");
+    }
+    return {};
+}
 
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
     return readFile(path, maxBytes, std::nullopt, bytes, message);
