@@ -91,6 +91,16 @@ TEST_F(SimDesktopViewerTest, DrawsTheOtherApplicationsWindowsInOrderAndLeavesThe
 
 // The dimmer's panels live among the other applications' windows: the viewer
 // draws them in their place, so the window in front keeps its colour.
+// The Finder's desktop windows are the displays' pictures, drawn as they
+// were: nothing of the Finder's colour covers either display's desktop.
+TEST_F(SimDesktopViewerTest, TheFindersDesktopIsTheDisplaysPicture) {
+    const QImage before = render();
+    desktop().launchApplication({"com.apple.finder", "Finder"});
+    const QImage after = render();
+    for (const QPoint at : {QPoint(700, 100), QPoint(1150, 250), QPoint(300, 200)})
+        EXPECT_EQ(after.pixelColor(at), before.pixelColor(at)) << at.x() << ", " << at.y();
+}
+
 TEST_F(SimDesktopViewerTest, TheProgramsShadesAreDrawnInTheirPlaceInTheWindowOrder) {
     const QImage clear = render();
     OwnWindows &own = *desktop().services().ownWindows;
