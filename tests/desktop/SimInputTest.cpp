@@ -93,6 +93,7 @@ TEST_F(SimInputTest, AClickOnTheDesktopBringsTheFinderForwardAndRaisesNothing) {
     finder.activate();
     EXPECT_FALSE(desktop().windowOrder().contains(closed));
 
+    ASSERT_TRUE(state().focusedWindow());
     const QRectF desktopFrame = state().focusedWindow()->frame;
     input.press({1300, 30}, 0);
     input.move({1200, 300});

@@ -72,7 +72,7 @@ TEST_F(OwnWindowTest, AHiddenWindowKeepsItsNumberUntilItIsDestroyed) {
 
     panel->setGeometry(200, 300, 300, 80);
     panel->show();
-    EXPECT_EQ(QYOwnWindowNumber(panel.get()), number);
+    ASSERT_EQ(QYOwnWindowNumber(panel.get()), number);
     EXPECT_EQ(desktop().windowOrder().front(), number);
     EXPECT_EQ(desktop().window(number)->frame(), QRectF(200, 300, 300, 80));
 
