@@ -58,9 +58,9 @@ class SimWindow {
     // the lists as if closed, and told as hidden, but the window keeps its
     // number, and orderIn() brings it back under it.
     void orderOut();
-    // Back from being ordered out with what spec says of it (title, frame,
-    // level, alpha, Accessibility, every Space, click-through), as a window
-    // opens. Nothing for a window not ordered out.
+    // Back from being ordered out, as a window opens, taking its title,
+    // frame, level, alpha, Accessibility, every Space and click-through from
+    // the description given. Nothing for a window not ordered out.
     void orderIn(const SimWindowSpec &spec);
     bool isOrderedOut() const;
     int level() const;
