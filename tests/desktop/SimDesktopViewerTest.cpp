@@ -89,8 +89,6 @@ TEST_F(SimDesktopViewerTest, DrawsTheOtherApplicationsWindowsInOrderAndLeavesThe
     EXPECT_LT(render().pixelColor(300, 200).lightness(), 60) << "a locked screen covers everything";
 }
 
-// The dimmer's panels live among the other applications' windows: the viewer
-// draws them in their place, so the window in front keeps its colour.
 // The Finder's desktop windows are the displays' pictures, drawn as they
 // were: nothing of the Finder's colour covers either display's desktop.
 TEST_F(SimDesktopViewerTest, TheFindersDesktopIsTheDisplaysPicture) {
@@ -101,6 +99,8 @@ TEST_F(SimDesktopViewerTest, TheFindersDesktopIsTheDisplaysPicture) {
         EXPECT_EQ(after.pixelColor(at), before.pixelColor(at)) << at.x() << ", " << at.y();
 }
 
+// The dimmer's panels live among the other applications' windows: the viewer
+// draws them in their place, so the window in front keeps its colour.
 TEST_F(SimDesktopViewerTest, TheProgramsShadesAreDrawnInTheirPlaceInTheWindowOrder) {
     const QImage clear = render();
     OwnWindows &own = *desktop().services().ownWindows;
