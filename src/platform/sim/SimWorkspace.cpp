@@ -3,6 +3,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "platform/sim/SimBundles.h"
 
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
@@ -106,11 +107,11 @@ void SimWorkspace::openApplication(const QString &path,
         if (const auto failure = openFailures_.find(path); failure != openFailures_.end())
             error = failure->second;
         else if (running)
-            desktop_.activateLocked(*running);
+            desktop_.reopenLocked(*running);
         else if (const auto bundle = installed_.find(path); bundle != installed_.end())
             desktop_.activateLocked(launchLocked(bundle->second));
         else
-            error = QStringLiteral("找不到应用程序“%1”。").arg(path);
+            error = QStringLiteral("找不到应用程序“%1”。").arg(LYEchoedText(path));
     }
     // The system answers later, as it does after a launch.
     if (completion)
