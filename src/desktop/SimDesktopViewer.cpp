@@ -203,16 +203,42 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock,
     }
 }
 
-void paintLock(QPainter &painter, const SimWorldState &state) {
+void paintLock(QPainter &painter, const SimWorldState &state, const QList<bool> &seen) {
     if (!state.screenLocked || state.displays.isEmpty())
         return;
-    for (const SimWorldState::Display &display : state.displays)
-        painter.fillRect(display.frame, QColor(0, 0, 0, 200));
+    for (qsizetype i = 0; i < state.displays.size(); ++i)
+        if (seen[i])
+            painter.fillRect(state.displays[i].frame, QColor(0, 0, 0, 200));
     QFont font = painter.font();
     font.setPixelSize(28);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(state.displays.front().frame, Qt::AlignCenter, QStringLiteral("屏幕已锁定"));
+}
+
+// The pixels that a frame fills whole.
+QRect wholePixels(const QRectF &frame) {
+    return QRect(QPoint(int(std::ceil(frame.left())), int(std::ceil(frame.top()))),
+                 QPoint(int(std::floor(frame.right())) - 1, int(std::floor(frame.bottom())) - 1));
+}
+
+// Which displays show in area: those that lie in it and that the displays
+// after them, drawn over them, do not cover whole. A display covered whole is
+// not seen at all, not even its menu bar, and costs nothing however many lie
+// on top of each other.
+QList<bool> seenIn(const QList<SimWorldState::Display> &displays, const QRectF &area) {
+    QList<bool> seen(displays.size(), false);
+    for (qsizetype i = 0; i < displays.size(); ++i) {
+        const QRectF frame = displays[i].frame;
+        if (!frame.intersects(area))
+            continue;
+        QRegion uncovered(frame.toAlignedRect());
+        for (qsizetype later = i + 1; later < displays.size() && !uncovered.isEmpty(); ++later)
+            if (displays[later].frame.intersects(frame))
+                uncovered -= wholePixels(displays[later].frame);
+        seen[i] = !uncovered.isEmpty();
+    }
+    return seen;
 }
 
 // An arrow with its tip at the pointer: the simulated pointer, which a script
@@ -291,19 +317,22 @@ void SimDesktopViewer::follow(const SimWorldState &state) {
     const bool displaysChanged = state.displays != state_.displays;
     const QRegion changed = changedArea(state_, state);
     state_ = state;
-    if (displaysChanged) {
+    if (displaysChanged)
         fitDisplays();
-        update();
-        return;
-    }
     update(changed.translated(-geometry().topLeft()));
 }
 
 QRegion SimDesktopViewer::changedArea(const SimWorldState &from, const SimWorldState &to) {
     const auto rect = [](const QRectF &area) { return area.toAlignedRect(); };
-    if (from.displays != to.displays || from.screenLocked != to.screenLocked)
+    if (from.screenLocked != to.screenLocked || (to.screenLocked && from.displays != to.displays))
         return QRegion(rect(everything(from))) + rect(everything(to));
+    // A display is drawn by its place in the list (its wallpaper), its frame
+    // and what its menu bar says: one that changed in any way repaints where
+    // it was and where it is.
     QRegion changed;
+    for (qsizetype i = 0; i < std::max(from.displays.size(), to.displays.size()); ++i)
+        if (from.displays.value(i) != to.displays.value(i))
+            changed += QRegion(rect(from.displays.value(i).frame)) + rect(to.displays.value(i).frame);
     // The windows drawn, and those in both states in their order: a window
     // that changed, came, went or moved in the order repaints where it was
     // and where it is.
@@ -354,16 +383,18 @@ void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state,
                                   const std::optional<QRectF> &area) {
     const QRectF shown = area.value_or(everything(state));
     painter.setRenderHint(QPainter::Antialiasing);
+    const QList<bool> seen = seenIn(state.displays, shown);
     for (qsizetype i = 0; i < state.displays.size(); ++i)
-        paintDesktop(painter, state.displays[i], i, shown);
+        if (seen[i])
+            paintDesktop(painter, state.displays[i], i, shown);
     paintWindows(painter, state, false, shown);
     if (dockArea(state).intersects(shown))
         paintDock(painter, state);
     paintWindows(painter, state, true, shown);
-    for (const SimWorldState::Display &display : state.displays)
-        if (menuBar(display).intersects(shown))
-            paintMenuBar(painter, state, display, keyboardNote);
-    paintLock(painter, state);
+    for (qsizetype i = 0; i < state.displays.size(); ++i)
+        if (seen[i] && menuBar(state.displays[i]).intersects(shown))
+            paintMenuBar(painter, state, state.displays[i], keyboardNote);
+    paintLock(painter, state, seen);
     if (pointerArea(state.pointer).intersects(shown))
         paintPointer(painter, *state.pointer);
 }

@@ -46,7 +46,8 @@ void SimLiveSetup::fitToScreen() {
 SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbolicHotKeys *symbolicHotKeys)
     : desktop_(desktop), symbolicHotKeys_(symbolicHotKeys), input_(desktop),
       viewer_(std::make_unique<SimDesktopViewer>(input_)),
-      tracker_(std::make_unique<SimPointerTracker>(*viewer_, input_)) {
+      tracker_(std::make_unique<SimPointerTracker>(*viewer_, input_)),
+      repaints_([this] { viewer_->follow(*shown_); }) {
     if (!setup.statePath.isEmpty())
         dump_ = std::make_unique<SimStateDump>(setup.statePath);
     if (setup.script)
@@ -87,10 +88,10 @@ void SimLiveDesktop::refresh() {
     awaitTrackEnd();
     if (shown_ == state)
         return;
-    viewer_->follow(state);
     if (dump_)
         dump_->write(state);
     shown_ = std::move(state);
+    repaints_.changed();
 }
 
 void SimLiveDesktop::awaitTrackEnd() {

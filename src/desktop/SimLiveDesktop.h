@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Dispatch.h"
+#include "desktop/SimFramePacer.h"
 #include "desktop/SimInput.h"
 #include "platform/sim/SimEventScript.h"
 #include "platform/sim/SimWorld.h"
@@ -37,11 +38,12 @@ struct SimLiveSetup {
 // The simulated desktop made visible and drivable in the running program:
 // the viewer with live input, the state dump and the event script around a
 // desktop built from the setup's world. Each time the main loop has done its
-// work and is about to wait, the viewer and the dump follow the world when
+// work and is about to wait, the dump and the viewer follow the world when
 // its change count (or that of this process's symbolic hot keys) moved, so
 // they cost nothing while nothing happens; the end of the playing track is
-// the one change that comes with time alone, and a timer waits for it.
-// Main thread only.
+// the one change that comes with time alone, and a timer waits for it. The
+// dump follows every change, the viewer (whose repaint of a change may be
+// the whole screen) at most once a frame. Main thread only.
 class SimLiveDesktop {
   public:
     // Shows the viewer. symbolicHotKeys (may be null) are read for the dump.
@@ -69,6 +71,7 @@ class SimLiveDesktop {
     std::unique_ptr<SimStateDump> dump_;
     std::unique_ptr<SimScriptPlayer> player_;
     std::optional<SimWorldState> shown_;
+    SimFramePacer repaints_;
     std::optional<quint64> shownChanges_;
     std::shared_ptr<LYTimer> trackEnd_;
     std::optional<double> trackEndsAt_; // wall-clock time the timer waits for

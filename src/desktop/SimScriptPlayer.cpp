@@ -6,7 +6,6 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
-#include "platform/sim/SimWorldState.h"
 
 SimScriptPlayer::SimScriptPlayer(SimDesktop &desktop, SimInput &input, SimEventScript script)
     : desktop_(desktop), input_(input), script_(std::move(script)) {}
@@ -65,11 +64,11 @@ void SimScriptPlayer::play(const SimScriptEvent &event) {
         desktop_.addDisplay(event.display);
         break;
     case Kind::RemoveDisplay:
-        desktop_.removeDisplay(displayNamed(event.displayName));
+        desktop_.removeDisplay(desktop_.displayNamed(event.displayName));
         break;
     case Kind::SwitchSpace:
         desktop_.spaces().switchTo(
-            desktop_.spaces().spaces(displayNamed(event.displayName)).value(event.space - 1));
+            desktop_.spaces().spaces(desktop_.displayNamed(event.displayName)).value(event.space - 1));
         break;
     case Kind::LockScreen:
         desktop_.session().lockScreen();
@@ -90,11 +89,4 @@ void SimScriptPlayer::play(const SimScriptEvent &event) {
     case Kind::Wait:
         break;
     }
-}
-
-quint32 SimScriptPlayer::displayNamed(const QString &name) const {
-    for (const SimWorldState::Display &display : SimWorldState::read(desktop_).displays)
-        if (display.name == name)
-            return display.id;
-    return 0;
 }

@@ -27,7 +27,6 @@ class SimScriptPlayer {
   private:
     void step();
     void play(const SimScriptEvent &event);
-    quint32 displayNamed(const QString &name) const; // 0 when none
 
     SimDesktop &desktop_;
     SimInput &input_;

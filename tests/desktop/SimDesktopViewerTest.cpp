@@ -135,8 +135,9 @@ TEST_F(SimDesktopViewerTest, TheProgramsShadesAreDrawnInTheirPlaceInTheWindowOrd
 }
 
 // A change repaints only where the drawing changed: the old picture with the
-// changed area painted anew equals the new picture, and moving one window
-// repaints no more than where it was and where it is.
+// changed area painted anew equals the new picture, moving one window
+// repaints no more than where it was and where it is, and adding a display no
+// more than the display (it once repainted every display).
 TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
     const quint32 editor = numberOf("editor");
     const SimDock::Item icon = SimWorldState::read(desktop()).dockItems.at(0);
@@ -153,6 +154,11 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
         {"the pointer on a Dock icon", [&] { input.move(icon.frame.center()); }},
         {"the pointer off the desktop", [&] { input.leave(); }},
         {"the pointer back", [&] { input.move(QPointF(500, 100)); }},
+        {"a display added",
+         [&] { desktop().addDisplay({.bounds = QRectF(800, 300, 400, 300), .name = "Low"}); }},
+        {"a display moved", [&] { desktop().moveDisplay(desktop().displayNamed("Low"), QPointF(850, 300)); }},
+        // The display after it takes its place in the list, and its wallpaper.
+        {"a display removed", [&] { desktop().removeDisplay(desktop().displayNamed("Side")); }},
     };
     for (const auto &[change, make] : changes) {
         SCOPED_TRACE(change);
@@ -164,7 +170,9 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
         EXPECT_FALSE(changed.isEmpty());
         QImage patched = render(before);
         QPainter painter(&patched);
+        // As the viewer repaints: black where no display is.
         painter.setClipRegion(changed);
+        painter.fillRect(patched.rect(), Qt::black);
         SimDesktopViewer::paintWorld(painter, after, {}, changed.boundingRect());
         painter.end();
         EXPECT_EQ(patched, render(after));
@@ -172,7 +180,21 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
             const QRect both = (editorBefore | desktop().window(editor)->frame()).toAlignedRect();
             EXPECT_TRUE(changed.subtracted(both.adjusted(-1, -1, 1, 1)).isEmpty());
         }
+        if (QString(change) == "a display added") {
+            EXPECT_EQ(changed, QRegion(800, 300, 400, 300)) << "the new display alone";
+        }
     }
+}
+
+// A display that a later one covers whole is not seen, not even its menu bar
+// (which showed through the other's): displays that a script piles on each
+// other cost one display's drawing.
+TEST_F(SimDesktopViewerTest, ADisplayCoveredWholeIsNotSeen) {
+    desktop().addDisplay({.bounds = QRectF(800, 0, 400, 300), .name = "Over"});
+    const QImage piled = render();
+    desktop().moveDisplay(desktop().displayNamed("Side"), QPointF(800, 300));
+    const QImage apart = render();
+    EXPECT_EQ(piled.copy(800, 0, 400, 300), apart.copy(800, 0, 400, 300));
 }
 
 // The viewer puts the world on the screen in strips, with no picture of its

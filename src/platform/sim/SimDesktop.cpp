@@ -307,6 +307,13 @@ void SimDesktop::renameDisplay(quint32 id, const QString &name) {
     screenParametersChangedLocked();
 }
 
+quint32 SimDesktop::displayNamed(const QString &name) {
+    auto guard = lock();
+    auto it = std::find_if(displays_.begin(), displays_.end(),
+                           [&name](const SimDisplay &display) { return display.name == name; });
+    return it == displays_.end() ? 0 : it->id;
+}
+
 void SimDesktop::failDisplayConfiguration(SimDisplayStep step, int error) {
     auto guard = lock();
     displayErrors_[step] = error;
@@ -322,10 +329,11 @@ int SimDesktop::completedDisplayConfigurations() const {
     return completedConfigurations_;
 }
 
+// A lookup in a loop over the displays stays cheap however many there are.
 SimDisplay *SimDesktop::displayLocked(quint32 id) {
-    auto it =
-        std::find_if(displays_.begin(), displays_.end(), [id](const SimDisplay &d) { return d.id == id; });
-    return it == displays_.end() ? nullptr : &*it;
+    auto it = std::lower_bound(displays_.begin(), displays_.end(), id,
+                               [](const SimDisplay &display, quint32 id) { return display.id < id; });
+    return it != displays_.end() && it->id == id ? &*it : nullptr;
 }
 
 // The main display defines the global origin: its top left is always (0, 0).

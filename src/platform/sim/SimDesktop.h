@@ -109,6 +109,7 @@ class SimDesktop {
     void mirrorDisplay(quint32 display, quint32 source); // source 0 ends mirroring
     void setMainDisplay(quint32 display);                // moves the global origin to it
     void renameDisplay(quint32 display, const QString &name);
+    quint32 displayNamed(const QString &name); // 0 for none
     // Makes a step of every later configuration transaction fail; 0 clears.
     void failDisplayConfiguration(SimDisplayStep step, int error);
     // Makes the active display list answer this error number; 0 clears.
@@ -264,7 +265,7 @@ class SimDesktop {
     mutable std::recursive_mutex mutex_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // fences notices that outlive the desktop
 
-    std::vector<SimDisplay> displays_; // in connection order
+    std::vector<SimDisplay> displays_; // in connection order, which is the order of their numbers
     quint32 mainDisplay_ = 0;
     quint32 nextDisplay_ = 1;
     quint64 openTransaction_ = 0;

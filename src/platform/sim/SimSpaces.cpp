@@ -27,6 +27,14 @@ QList<quint64> SimSpaces::spaces(quint32 display) const {
     return ids;
 }
 
+QMap<quint32, QList<quint64>> SimSpaces::spacesByDisplay() const {
+    auto guard = desktop_.lock();
+    QMap<quint32, QList<quint64>> ids;
+    for (const Space &space : spaces_)
+        ids[space.display].append(space.id);
+    return ids;
+}
+
 quint64 SimSpaces::current(quint32 display) const {
     auto guard = desktop_.lock();
     return currentLocked(display);
@@ -76,9 +84,9 @@ void SimSpaces::setInEverySpace(quint32 window, bool every) {
 }
 
 const SimSpaces::Space *SimSpaces::findLocked(quint64 id) const {
-    auto it =
-        std::find_if(spaces_.begin(), spaces_.end(), [id](const Space &space) { return space.id == id; });
-    return it == spaces_.end() ? nullptr : &*it;
+    auto it = std::lower_bound(spaces_.begin(), spaces_.end(), id,
+                               [](const Space &space, quint64 id) { return space.id < id; });
+    return it != spaces_.end() && it->id == id ? &*it : nullptr;
 }
 
 quint64 SimSpaces::currentLocked(quint32 display) const {

@@ -3,6 +3,7 @@
 #include "platform/Spaces.h"
 
 #include <QList>
+#include <QMap>
 #include <QRectF>
 #include <QtGlobal>
 #include <map>
@@ -65,6 +66,8 @@ class SimSpaces : public Spaces {
     quint64 addSpace(quint32 display);
     // The display's Spaces in order, full-screen ones included.
     QList<quint64> spaces(quint32 display) const;
+    // Every display's Spaces so, in one pass.
+    QMap<quint32, QList<quint64>> spacesByDisplay() const;
     quint64 current(quint32 display) const; // 0 for no such display
     quint32 displayOf(quint64 space) const; // 0 for no such Space
     bool isFullScreen(quint64 space) const;
@@ -112,7 +115,7 @@ class SimSpaces : public Spaces {
     QVariantList liveWindowsLocked(quint64 space) const;
 
     SimDesktop &desktop_;
-    std::vector<Space> spaces_;          // in order per display
+    std::vector<Space> spaces_;          // in the order of their numbers, so in order per display
     std::map<quint32, quint64> current_; // by display
     quint64 nextSpace_ = 1;
     bool available_ = true;

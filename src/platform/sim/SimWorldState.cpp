@@ -60,6 +60,7 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
     SimWorldState state;
     {
         auto guard = desktop.lock();
+        const QMap<quint32, QList<quint64>> spaces = desktop.spaces_->spacesByDisplay();
         for (const SimDisplay &display : desktop.displays_) {
             Display shown{display.id,
                           display.name,
@@ -67,7 +68,7 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
                           display.bounds,
                           display.bounds.marginsRemoved(display.reserved),
                           display.id == desktop.mainDisplay_,
-                          desktop.spaces_->spaces(display.id),
+                          spaces.value(display.id),
                           desktop.spaces_->current(display.id)};
             display.id == desktop.mainDisplay_ ? state.displays.prepend(shown) : state.displays.append(shown);
         }
