@@ -5,8 +5,8 @@
 //   beside the main one, as the live desktop reads it after every change.
 //   BM_ViewerDrawsStackedDisplays/n: the world drawn on a screen of 1280 x 800
 //   where n displays lie on top of each other over the main one.
-// Each grew with the square of n, so a script that piled up a few thousand
-// displays took minutes.
+// The read grew with the square of n and the drawing with n, and a script
+// pays both at every change.
 #include "LYBenchmark.h"
 #include "base/LYManualDispatch.h"
 #include "desktop/SimDesktopViewer.h"
