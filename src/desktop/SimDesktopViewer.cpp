@@ -195,10 +195,13 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock,
         if (it->shade.isValid())
             painter.fillRect(it->frame, it->shade);
         else
-            SimPaintWindow(
-                painter,
-                {.color = it->color, .title = it->title, .size = it->frame.size(), .key = it->focused},
-                it->frame);
+            SimPaintWindow(painter,
+                           {.color = it->color,
+                            .title = it->title,
+                            .size = it->frame.size(),
+                            .key = it->focused,
+                            .paneRow = it->paneRow},
+                           it->frame);
         painter.setOpacity(1);
     }
 }

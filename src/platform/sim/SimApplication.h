@@ -84,6 +84,7 @@ class SimApplication {
     friend class SimDesktop;
     friend class SimDock;
     friend class SimAccessibility;
+    friend class SimSystemSettings;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;

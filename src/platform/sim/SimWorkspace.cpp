@@ -4,6 +4,7 @@
 
 #include "base/Dispatch.h"
 #include "platform/sim/SimBundles.h"
+#include "platform/sim/SimSystemSettings.h"
 
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
     auto guard = desktop_.lock();
@@ -165,9 +166,11 @@ QStringList SimWorkspace::openedPaths() const {
 }
 
 bool SimWorkspace::openURL(const QString &url) {
-    const auto locked = desktop_.lock();
-    openedURLs_.append(url);
-    return true;
+    {
+        const auto locked = desktop_.lock();
+        openedURLs_.append(url);
+    }
+    return !url.startsWith(SimSystemSettings::kScheme) || desktop_.systemSettings().open(url);
 }
 
 QStringList SimWorkspace::openedURLs() const {

@@ -22,7 +22,9 @@ class SimWorkspace : public Workspace {
     bool hide(qint32 pid) override;
     bool unhide(qint32 pid) override;
     bool terminate(qint32 pid) override;
-    // Records the URL; every URL is handled.
+    // Records the URL. The system settings' URLs open their pane there
+    // (SimSystemSettings), false for a pane it does not have; any other URL
+    // counts as handled.
     bool openURL(const QString &url) override;
     qint32 processIdentifier() override;
     QImage genericApplicationIcon() override; // a grey tile
