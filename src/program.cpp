@@ -25,6 +25,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDockPreferences.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
+#include "platform/sim/SimSymbolicHotKeysFaults.h"
 #include "platform/sim/SimSystemSwitcher.h"
 #include "ui/QYDialogAlerts.h"
 #include "ui/QYFont.h"
@@ -218,6 +219,9 @@ int runApplication(int argc, char **argv) {
     };
     // The viewer is the screen: shown first, below the program's windows.
     SimLiveDesktop liveDesktop(desktop, std::move(*live), &symbolicHotKeys);
+    // Faults of the file are told from here on, as the run log begins to listen; one the
+    // viewer's first reading met is told at that reading's next use.
+    SimReportSymbolicHotKeysFaults(symbolicHotKeys);
     delegate.applicationDidFinishLaunching();
     if (quitRequested) {
         delegate.applicationWillTerminate();

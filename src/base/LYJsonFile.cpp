@@ -85,23 +85,31 @@ LYReadStatus readFile(const QString &path, qint64 maxBytes, std::optional<uid_t>
         return LYReadStatus::Read;
     case LYFileBytes::Status::Missing:
         return LYReadStatus::Missing;
-    case LYFileBytes::Status::System:
-        *message = LYSystemErrorText(file.error);
-        break;
-    case LYFileBytes::Status::NotRegular:
-        *message = notARegularFileText(file.mode);
-        break;
-    case LYFileBytes::Status::OtherOwner:
-        *message = otherOwnerText(file.owner);
-        break;
-    case LYFileBytes::Status::TooLarge:
-        *message = QStringLiteral("文件过大");
-        break;
+    default:
+        *message = LYFileReadFaultText(file);
+        return LYReadStatus::Failed;
     }
-    return LYReadStatus::Failed;
 }
 
 } // namespace
+
+QString LYFileReadFaultText(const LYFileBytes &file) {
+    switch (file.status) {
+    case LYFileBytes::Status::Read:
+        return {};
+    case LYFileBytes::Status::Missing:
+        return LYSystemErrorText(ENOENT);
+    case LYFileBytes::Status::System:
+        return LYSystemErrorText(file.error);
+    case LYFileBytes::Status::NotRegular:
+        return notARegularFileText(file.mode);
+    case LYFileBytes::Status::OtherOwner:
+        return otherOwnerText(file.owner);
+    case LYFileBytes::Status::TooLarge:
+        return QStringLiteral("文件过大");
+    }
+    return {};
+}
 
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
     return readFile(path, maxBytes, std::nullopt, bytes, message);
@@ -116,8 +124,8 @@ QString LYFileErrorText(const QString &attempt, const QString &path, const QStri
 }
 
 QString LYSystemErrorText(int code) {
-    // The causes a person meets with files, in the interface's language; the
-    // rest keep the system's text behind their number.
+    // The causes a person meets with files and connections, in the
+    // interface's language; the rest keep the system's text behind their number.
     static const std::map<int, const char *> texts = {
         {EACCES, "权限不足"},
         {EPERM, "操作不被允许"},
@@ -145,6 +153,9 @@ QString LYSystemErrorText(int code) {
         {ENOLCK, "没有可用的锁"},
         {EINVAL, "参数无效"},
         {EOPNOTSUPP, "不支持这项操作"},
+        {ECONNREFUSED, "连接被拒绝"},
+        {ECONNRESET, "连接被对方重置"},
+        {EPIPE, "连接已断开"},
     };
     if (const auto found = texts.find(code); found != texts.end())
         return QString::fromUtf8(found->second);

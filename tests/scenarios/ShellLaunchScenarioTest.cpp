@@ -249,13 +249,15 @@ TEST_F(ShellLaunchScenarioTest, EachRefusedFileIsNamedInTheRunLogWithItsCause) {
         ASSERT_EQ(named.size(), 1) << r.file.toStdString() << "\n" << lines.join('\n').toStdString();
         EXPECT_TRUE(named[0].startsWith(start + r.cause)) << named[0].toStdString();
     }
-    // The features' own refusals keep their texts, and a file refused again
-    // for the same cause is not told again.
+    // The features' own refusals keep their texts (an import says why it found
+    // nothing), and a file refused again for the same cause is not told again.
     EXPECT_FALSE(delegate_.windowSwitcher()->store().save(WSDefaultSettings()));
     EXPECT_EQ(alerts().shownAlerts().last().detail, "设置格式无效，未更改原文件。");
     LYError error;
     EXPECT_FALSE(delegate_.focusDimmer()->store().importHazeOver(&error));
-    EXPECT_EQ(error.description, "未找到可导入的 HazeOver 外观设置。");
+    EXPECT_EQ(
+        error.description,
+        QStringLiteral("无法读取文件“%1”：是文件夹，不是普通文件。未导入 HazeOver 外观设置。").arg(hazeOver));
     EXPECT_EQ(logged(delegate_).filter(hazeOver).size(), 1);
     delegate_.applicationWillTerminate();
 }
