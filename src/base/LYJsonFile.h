@@ -37,7 +37,7 @@ LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *b
 QString LYFileReadFaultText(const LYFileBytes &file);
 
 // A file failure as the interface shows it: what was attempted, on which file
-// and why, as in "无法写入文件“/path/switcher.json”：No space left on device".
+// (echoed: LYEchoedText) and why, as in "无法写入文件“/path/switcher.json”：磁盘空间不足".
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason);
 
 // The cause an errno value stands for, in the interface's language (the

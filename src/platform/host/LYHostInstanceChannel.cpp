@@ -1,6 +1,7 @@
 #include "platform/host/LYHostInstanceChannel.h"
 
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 
@@ -86,7 +87,7 @@ std::optional<QByteArray> LYHostInstanceChannel::socketPath(QString *message) {
         *message = QStringLiteral("实例通道无处可建：运行时文件夹与数据文件夹须只属于当前用户（0700），"
                                   "且套接字路径不超过 %1 字节（“%2”）。")
                        .arg(kMaxSocketPath)
-                       .arg(QString::fromUtf8(path));
+                       .arg(LYEchoedText(QString::fromUtf8(path)));
     return std::nullopt;
 }
 
@@ -104,7 +105,7 @@ bool LYHostInstanceChannel::openListener(QString *message) {
         if (fd >= 0)
             ::close(fd);
         if (message)
-            *message = QStringLiteral("实例通道“%1”：%2").arg(QString::fromUtf8(*path), text);
+            *message = QStringLiteral("实例通道“%1”：%2").arg(LYEchoedText(QString::fromUtf8(*path)), text);
         return false;
     };
 

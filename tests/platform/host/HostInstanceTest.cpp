@@ -285,9 +285,33 @@ TEST_F(HostInstanceTest, UnusableLockIsReportedAsAnError) {
         const Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_TRUE(outcome.err.contains(c.errorText)) << outcome.err.toStdString();
-        EXPECT_EQ(outcome.err.endsWith(kBusy), c.status == 2);
+        EXPECT_FALSE(outcome.err.contains(kBusy)) << "no other instance runs";
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+// A data folder on a read-only file system, here a read-only bind mount of it
+// in a mount namespace of the program's own (mode bits would not stop root):
+// the start and the import each say why in one line, and the import does not
+// claim that another instance runs.
+TEST_F(HostInstanceTest, ADataFolderOnAReadOnlyFileSystemIsNamedAsTheCause) {
+    ASSERT_TRUE(LYEnsureDataFolder(nullptr));
+    const QByteArray readOnly =
+        QStringLiteral("无法打开实例锁文件“%1”：文件系统是只读的\n").arg(lockFile()).toUtf8();
+    for (const QStringList &arguments : {QStringList{}, QStringList{"--import-manico"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const QStringList mounted = {
+            "--map-root-user", "--mount",      "sh", "-c", R"(mount --bind -o ro "$0" "$0" && exec "$@")",
+            LYDataFolder(),    LYProgramPath()};
+        QProcess process;
+        process.setProcessEnvironment(environment.processEnvironment());
+        process.start("unshare", mounted + arguments);
+        ASSERT_TRUE(process.waitForFinished(60'000));
+        EXPECT_EQ(process.exitCode(), arguments.isEmpty() ? 1 : 2);
+        EXPECT_EQ(process.readAllStandardError(), readOnly);
+        EXPECT_EQ(process.readAllStandardOutput(), "");
+    }
+    EXPECT_FALSE(QFile::exists(lockFile()));
 }
 
 // Every way out takes the termination sequence: the layouts store is saved
