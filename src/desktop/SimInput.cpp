@@ -55,6 +55,10 @@ void SimInput::move(const QPointF &to) {
         window->setFrame(QRectF(to - grab_, window->frame().size()));
 }
 
+void SimInput::leave() {
+    desktop_.eventTap().setPointerLocation(std::nullopt);
+}
+
 void SimInput::press(const QPointF &at, qint64 button) {
     buttons_ |= 1u << std::min<qint64>(button, 31);
     if (inject(downType(button), at, button) && button == 0)
@@ -87,6 +91,10 @@ void SimInput::leftDown(const QPointF &at) {
     }
     if (!window || window->own)
         return;
+    if (window->level < 0) {
+        desktop_.pressDesktop(window->number);
+        return;
+    }
     SimWindow *clicked = desktop_.window(window->number);
     SimApplication *app = desktop_.application(window->pid);
     if (!clicked || !app)

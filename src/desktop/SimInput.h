@@ -12,10 +12,10 @@ class SimDesktop;
 // pointer event goes into the session's event stream (taps, then hot keys);
 // what reaches the applications acts on the world as the window server and
 // the applications would: a left click on a window brings it and its
-// application to the front, dragging a title bar moves the window, a click on
-// a settings pane's switch turns it, a click on a Dock icon opens its
-// application. The program's own windows are real
-// windows: clicks on them are left to them. Main thread only.
+// application to the front, one on the desktop brings the Finder forward,
+// dragging a title bar moves the window, a click on a settings pane's switch
+// turns it, a click on a Dock icon opens its application. The program's own
+// windows are real windows: clicks on them are left to them. Main thread only.
 class SimInput {
   public:
     explicit SimInput(SimDesktop &desktop) : desktop_(desktop) {}
@@ -23,6 +23,9 @@ class SimInput {
     // false when a tap swallowed the key or a hot key took it.
     bool key(const InputEvent &event);
     void move(const QPointF &to);
+    // The pointer leaves the simulated desktop: the real one went elsewhere.
+    // Nothing goes into the event stream, and nothing is under it any more.
+    void leave();
     // button: 0 left, 1 right, 2 and up other buttons.
     void press(const QPointF &at, qint64 button);
     void release(const QPointF &at, qint64 button);

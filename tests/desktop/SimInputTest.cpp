@@ -1,7 +1,11 @@
 #include "desktop/SimInput.h"
+#include "base/LYNotificationCenter.h"
+#include "platform/OwnWindows.h"
+#include "platform/WindowServer.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldFile.h"
@@ -73,6 +77,36 @@ TEST_F(SimInputTest, AClickThroughTheOverlayBringsTheWindowUnderItToTheFront) {
     EXPECT_EQ(types, (QList<quint32>{LYEventMouseMoved, LYEventLeftMouseDown, LYEventLeftMouseUp}));
 }
 
+// The desktop is the Finder's: a click there brings the Finder forward with
+// the focus on its desktop, every window staying where it is; a drag from
+// there moves nothing.
+TEST_F(SimInputTest, AClickOnTheDesktopBringsTheFinderForwardAndRaisesNothing) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    SimWindow &downloads = finder.addWindow({.title = "下载"});
+    desktop().application(pidOf("com.example.browser"))->activate();
+    const QList<quint32> order = desktop().windowOrder();
+    click({1300, 150});
+    EXPECT_EQ(state().frontmost()->bundleID, "com.apple.finder");
+    ASSERT_TRUE(state().focusedWindow());
+    EXPECT_EQ(state().focusedWindow()->level, LYDesktopIconWindowLevel);
+    EXPECT_EQ(desktop().windowOrder(), order);
+
+    // Its main window closing meanwhile leaves it none to bring forward.
+    const quint32 closed = downloads.number();
+    downloads.close();
+    finder.activate();
+    EXPECT_FALSE(desktop().windowOrder().contains(closed));
+
+    ASSERT_TRUE(state().focusedWindow());
+    const QRectF desktopFrame = state().focusedWindow()->frame;
+    input.press({1300, 30}, 0);
+    input.move({1200, 300});
+    input.release({1200, 300}, 0);
+    EXPECT_EQ(state().focusedWindow()->frame, desktopFrame);
+    click({700, 500});
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.browser");
+}
+
 TEST_F(SimInputTest, DraggingATitleBarMovesTheWindowAndTheEventsAreDrags) {
     input.press({450, 210}, 0);
     input.move({470, 260});
@@ -115,6 +149,30 @@ TEST_F(SimInputTest, AClickOnAPanesSwitchTurnsThePermission) {
     EXPECT_FALSE(state().accessibilityTrusted);
     click(toggle);
     EXPECT_TRUE(state().accessibilityTrusted);
+}
+
+// The Dock asks a running application to reopen when its icon is clicked,
+// which brings the hidden program back; the program answers the request.
+TEST_F(SimInputTest, AClickOnTheProgramsDockIconUnhidesItAndAsksItToReopen) {
+    desktop().ownWindows().setActivationPolicy(LYActivationPolicy::Regular);
+    desktop().workspace().hide(desktop().workspace().processIdentifier());
+    int reopens = 0;
+    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
+    const LYNotificationCenter::Token token = center.addObserver(
+        LYApplicationShouldHandleReopenNotification, nullptr, [&](const LYNotification &) { ++reopens; });
+    const SimDock::Item *own = nullptr;
+    const SimWorldState shown = state();
+    for (const SimDock::Item &item : shown.dockItems)
+        if (item.bundleID == "local.lanye.mac")
+            own = &item;
+    ASSERT_TRUE(own);
+    click(own->frame.center());
+    dispatch().runUntilIdle();
+    center.removeObserver(token);
+    EXPECT_EQ(reopens, 1);
+    ASSERT_TRUE(state().frontmost());
+    EXPECT_EQ(state().frontmost()->bundleID, "local.lanye.mac");
+    EXPECT_FALSE(state().frontmost()->hidden);
 }
 
 TEST_F(SimInputTest, AClickATapSwallowsChangesNothing) {

@@ -30,6 +30,8 @@ class SimWorkspace : public Workspace {
     QImage genericApplicationIcon() override; // a grey tile
     LYNotificationCenter &notificationCenter() override;
     QString urlForApplication(const QString &bundleIdentifier) override;
+    // A running application is activated and asked to reopen, as the Dock
+    // asks it when its icon is clicked.
     void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;
     bool accessibilityDisplayShouldIncreaseContrast() override;
 

@@ -234,6 +234,8 @@ TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlayin
     QSet<quint64> spaces;
     QSet<QString> applications;
     for (const SimWorldState::Window &window : state.windows) {
+        if (window.level < 0)
+            continue; // the Finder's desktop, on every Space
         spaces << window.space;
         applications << window.application;
     }
@@ -272,7 +274,7 @@ TEST_F(SimWorldBuildTest, TheDemoWorldFitsTheAreaItIsGivenAsAWhole) {
     }
     EXPECT_GT(both.width(), 1300) << "the width is used";
     EXPECT_TRUE(state.displays[0].frame.contains(state.dockFrame));
-    EXPECT_TRUE(state.displays[0].frame.contains(state.pointer));
+    EXPECT_TRUE(state.displays[0].frame.contains(state.pointer.value_or(QPointF(-1, -1))));
     for (const SimWorldState::Window &window : state.windows)
         EXPECT_TRUE(both.contains(window.frame)) << window.title.toStdString();
 }
