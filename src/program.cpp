@@ -25,6 +25,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDockPreferences.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
+#include "platform/sim/SimSymbolicHotKeysFaults.h"
 #include "platform/sim/SimSystemSwitcher.h"
 #include "ui/QYDialogAlerts.h"
 #include "ui/QYFont.h"
@@ -68,8 +69,14 @@ bool importManico(LYError *error) {
 }
 
 int runImport() {
-    if (!LYAcquireInstance()) {
+    switch (LYTakeInstanceLock()) {
+    case LYInstanceLock::Held:
+        break;
+    case LYInstanceLock::HeldElsewhere:
         writeTo(stderr, "请先退出岚页再导入。\n");
+        return 2;
+    case LYInstanceLock::Unavailable:
+        // Why is on standard error already; nothing else runs.
         return 2;
     }
     LYError error;
@@ -94,6 +101,29 @@ QString commandURL(int argc, char **argv) {
         argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')))
         return {};
     return argument;
+}
+
+// Qt aborts without a display unless a platform is named.
+void useOffscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A start that fails before anything runs has said why on standard error,
+// which a person who started the program from the desktop never sees: on a
+// screen an alert says it too. Offscreen nobody could answer one.
+void alertStartFailure(int argc, char **argv, const QString &failure) {
+    useOffscreenWithoutDisplay();
+    QApplication application(argc, argv);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QCoreApplication::setApplicationName(QStringLiteral("岚页"));
+    QApplication::setWindowIcon(QYAppIcon());
+    // The line names a file: as the detail it wraps where a long path needs it.
+    QYDialogAlerts().runModal(
+        {.message = QStringLiteral("岚页无法启动"), .detail = failure, .buttons = {QStringLiteral("好")}});
 }
 
 // Everything the program's windows share: its name as the title of windows
@@ -138,7 +168,8 @@ int runApplication(int argc, char **argv) {
     QString undelivered;
     if (!url.isEmpty() && LYHostInstanceChannel().post(url, &undelivered))
         return 0;
-    switch (LYTakeInstanceLock()) {
+    QString lockFailure;
+    switch (LYTakeInstanceLock(&lockFailure)) {
     case LYInstanceLock::Held:
         break;
     case LYInstanceLock::HeldElsewhere:
@@ -148,12 +179,10 @@ int runApplication(int argc, char **argv) {
         writeTo(stderr, QStringLiteral("无法把链接交给正在运行的岚页：%1。\n").arg(undelivered).toUtf8());
         return 1;
     case LYInstanceLock::Unavailable:
+        alertStartFailure(argc, argv, lockFailure);
         return 1;
     }
-    // Qt aborts without a display unless a platform is named.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     // Texts in the default font (the simulated desktop's among them) then
     // share font engines with the pages' own.
@@ -218,6 +247,9 @@ int runApplication(int argc, char **argv) {
     };
     // The viewer is the screen: shown first, below the program's windows.
     SimLiveDesktop liveDesktop(desktop, std::move(*live), &symbolicHotKeys);
+    // Faults of the file are told from here on, as the run log begins to listen; one the
+    // viewer's first reading met is told at that reading's next use.
+    SimReportSymbolicHotKeysFaults(symbolicHotKeys);
     delegate.applicationDidFinishLaunching();
     if (quitRequested) {
         delegate.applicationWillTerminate();

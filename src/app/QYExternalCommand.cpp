@@ -1,6 +1,7 @@
 #include "app/QYExternalCommand.h"
 
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "base/LYNotificationCenter.h"
 
 #include <QUrl>
@@ -14,29 +15,14 @@ const QString kName = QStringLiteral("name");
 // Enough for any real layout name in one line of a dialog.
 constexpr qsizetype kShownNameLength = 64;
 
-bool hidden(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format: // bidirectional overrides among them
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// The name as echoed input (LYEchoedText), cut to one line of a dialog.
 QString shownName(const QString &name) {
     QString shown;
-    qsizetype length = 0;
     for (const char32_t c : name.toUcs4()) {
-        if (hidden(c))
-            continue;
-        const QString character = QString::fromUcs4(&c, 1);
-        if (length + character.size() > kShownNameLength)
+        const QString character = LYEchoedText(QString::fromUcs4(&c, 1));
+        if (shown.size() + character.size() > kShownNameLength)
             return shown + QStringLiteral("…");
         shown += character;
-        length += character.size();
     }
     return shown;
 }

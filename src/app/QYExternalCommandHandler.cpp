@@ -3,6 +3,7 @@
 #include "app/QYRunLog.h"
 #include "app/QYShellAlerts.h"
 #include "app/QYShellState.h"
+#include "base/LYEchoedText.h"
 
 #include <QJsonObject>
 
@@ -52,7 +53,7 @@ void QYExternalCommandHandler::activate(const QString &name) {
         match = row;
     }
     if (match < 0)
-        return alerts_.message(QStringLiteral("找不到布局"), name);
+        return alerts_.message(QStringLiteral("找不到布局"), LYEchoedText(name));
     if (actions_.activateProfileAtRow)
         actions_.activateProfileAtRow(match);
 }

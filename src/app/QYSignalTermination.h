@@ -5,10 +5,11 @@
 
 class LYTimer;
 
-// A termination signal (the desktop session ending, Ctrl-C in a terminal)
-// leaves by the same road as the Quit command, but nobody is there to answer
-// an alert: the program ends at once or, while a save or restore runs, as
-// soon as that has finished, and at the latest kGraceSeconds after the signal.
+// A termination signal (the desktop session ending, Ctrl-C in a terminal, the
+// terminal closing) leaves by the same road as the Quit command, but nobody is
+// there to answer an alert: the program ends at once or, while a save or
+// restore runs, as soon as that has finished, and at the latest kGraceSeconds
+// after the signal.
 // Main thread only.
 class QYSignalTermination {
   public:

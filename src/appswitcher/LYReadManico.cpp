@@ -3,6 +3,7 @@
 #include "appswitcher/LYAppBundlePath.h"
 #include "appswitcher/LYManicoImport.h"
 #include "appswitcher/LYManicoSnapshot.h"
+#include "base/LYEchoedText.h"
 #include "base/LYPaths.h"
 #include "platform/Bundles.h"
 #include "platform/Platform.h"
@@ -99,12 +100,13 @@ void resolve(QJsonObject *entry, const QString &storedIdentifier, const QString 
              QStringList *warnings) {
     const QString installed = LYPlatform().bundles().bundleIdentifier(entry->value("path").toString());
     if (installed.isEmpty()) {
-        warnings->append(
-            QStringLiteral("“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。").arg(label));
+        warnings->append(QStringLiteral("“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。")
+                             .arg(LYEchoedText(label)));
     } else if (installed != storedIdentifier) {
         entry->insert("bundleID", installed);
         entry->insert("sourceBundleID", storedIdentifier);
-        warnings->append(QStringLiteral("“%1”的旧应用标识已匹配到本机安装版本，快捷键保持不变。").arg(label));
+        warnings->append(QStringLiteral("“%1”的旧应用标识已匹配到本机安装版本，快捷键保持不变。")
+                             .arg(LYEchoedText(label)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "appswitcher/LYSwitcherStore.h"
 
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/LYEchoedText.h"
 
 LYSwitcherStore::LYSwitcherStore(const QString &path)
     : dataPath_(path), settings_(LYDefaultSwitcherSettings()) {
@@ -8,7 +9,7 @@ LYSwitcherStore::LYSwitcherStore(const QString &path)
         return;
     loadBlocked_ = true;
     settings_["enabled"] = false;
-    loadWarning_ = QStringLiteral("设置文件无法读取，原文件已保留：%1").arg(path);
+    loadWarning_ = QStringLiteral("设置文件无法读取，原文件已保留：%1").arg(LYEchoedText(path));
 }
 
 bool LYSwitcherStore::save(const QJsonObject &document, LYError *error) {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Text from a file, a key or a path set into a message: control characters
-// and line separators are written as escapes (\n, \t, \r, \u0000), so a
-// message stays one line and shows what is really there.
+// LYEchoedUtf8 for the interface's texts: control, line-separator and
+// bidirectional formatting characters written as escapes (\n, \t, \r,
+// \u202E), so a message stays one line, reads in its own order and shows
+// what is really there.
 QString LYEchoedText(const QString &input);

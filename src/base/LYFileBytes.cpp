@@ -1,31 +1,15 @@
 #include "base/LYFileBytes.h"
 
+#include "base/LYFileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 bool writeAll(int fd, const std::string &bytes) {
     const char *data = bytes.data();
@@ -99,7 +83,7 @@ std::string LYParentFolder(const std::string &path) {
 
 LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t maxBytes,
                             std::optional<uid_t> owner) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
+    LYFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
     if (fd.get() < 0)
         return failure(errno == ENOENT ? LYFileBytes::Status::Missing : LYFileBytes::Status::System, errno);
     return readOpenedFile(fd.get(), maxBytes, owner);
@@ -110,7 +94,7 @@ int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePl
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temporary = LYParentFolder(path) + "/." + name + ".tmp-XXXXXX";
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    LYFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return errno;
     const auto fail = [&](int code) {

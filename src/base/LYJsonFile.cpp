@@ -1,7 +1,7 @@
 #include "base/LYJsonFile.h"
 
-#include "base/LYEchoedText.h"
 #include "base/LYFileBytes.h"
+#include "base/LYFileFaultWords.h"
 #include "base/LYScopedUUIDSequence.h"
 
 #include <QDir>
@@ -13,8 +13,6 @@
 #include <QUuid>
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,15 +54,7 @@ bool writeThroughTemporary(const QString &path, const QByteArray &bytes, LYFileP
 }
 
 QString notARegularFileText(mode_t mode) {
-    if (S_ISDIR(mode))
-        return QStringLiteral("是文件夹，不是普通文件");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("是命名管道（FIFO），不是普通文件");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("是套接字，不是普通文件");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("是设备文件，不是普通文件");
-    return QStringLiteral("不是普通文件");
+    return QString::fromStdString(LYNotRegularWords(mode));
 }
 
 QString otherOwnerText(uid_t owner) {
@@ -85,23 +75,31 @@ LYReadStatus readFile(const QString &path, qint64 maxBytes, std::optional<uid_t>
         return LYReadStatus::Read;
     case LYFileBytes::Status::Missing:
         return LYReadStatus::Missing;
-    case LYFileBytes::Status::System:
-        *message = LYSystemErrorText(file.error);
-        break;
-    case LYFileBytes::Status::NotRegular:
-        *message = notARegularFileText(file.mode);
-        break;
-    case LYFileBytes::Status::OtherOwner:
-        *message = otherOwnerText(file.owner);
-        break;
-    case LYFileBytes::Status::TooLarge:
-        *message = QStringLiteral("文件过大");
-        break;
+    default:
+        *message = LYFileReadFaultText(file);
+        return LYReadStatus::Failed;
     }
-    return LYReadStatus::Failed;
 }
 
 } // namespace
+
+QString LYFileReadFaultText(const LYFileBytes &file) {
+    switch (file.status) {
+    case LYFileBytes::Status::Read:
+        return {};
+    case LYFileBytes::Status::Missing:
+        return LYSystemErrorText(ENOENT);
+    case LYFileBytes::Status::System:
+        return LYSystemErrorText(file.error);
+    case LYFileBytes::Status::NotRegular:
+        return notARegularFileText(file.mode);
+    case LYFileBytes::Status::OtherOwner:
+        return otherOwnerText(file.owner);
+    case LYFileBytes::Status::TooLarge:
+        return QStringLiteral("文件过大");
+    }
+    return {};
+}
 
 LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message) {
     return readFile(path, maxBytes, std::nullopt, bytes, message);
@@ -112,44 +110,12 @@ LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *b
 }
 
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason) {
-    return QStringLiteral("%1“%2”：%3").arg(attempt, LYEchoedText(path), reason);
+    return QString::fromStdString(
+        LYFileErrorWords(attempt.toStdString(), path.toStdString(), reason.toStdString()));
 }
 
 QString LYSystemErrorText(int code) {
-    // The causes a person meets with files, in the interface's language; the
-    // rest keep the system's text behind their number.
-    static const std::map<int, const char *> texts = {
-        {EACCES, "权限不足"},
-        {EPERM, "操作不被允许"},
-        {ENOENT, "文件或文件夹不存在"},
-        {ENOTDIR, "路径中有一项不是文件夹"},
-        {EISDIR, "是文件夹"},
-        {ELOOP, "符号链接层数过多"},
-        {ENAMETOOLONG, "路径过长"},
-        {ENOSPC, "磁盘空间不足"},
-        {EDQUOT, "超出磁盘配额"},
-        {EFBIG, "文件超过允许的大小"},
-        {EROFS, "文件系统是只读的"},
-        {EEXIST, "已经存在"},
-        {ENOTEMPTY, "文件夹不是空的"},
-        {EXDEV, "不在同一个文件系统上"},
-        {EIO, "读写出错"},
-        {EBUSY, "正被占用"},
-        {ETXTBSY, "正被占用"},
-        {EMFILE, "本进程打开的文件过多"},
-        {ENFILE, "系统打开的文件过多"},
-        {ENOMEM, "内存不足"},
-        {ENXIO, "设备不存在"},
-        {ENODEV, "设备不存在"},
-        {EAGAIN, "暂时不可用"},
-        {ENOLCK, "没有可用的锁"},
-        {EINVAL, "参数无效"},
-        {EOPNOTSUPP, "不支持这项操作"},
-    };
-    if (const auto found = texts.find(code); found != texts.end())
-        return QString::fromUtf8(found->second);
-    return QStringLiteral("系统错误 %1（%2）")
-        .arg(QString::number(code), QString::fromLocal8Bit(std::strerror(code)));
+    return QString::fromStdString(LYSystemErrorWords(code));
 }
 
 bool LYParseJsonObject(const QByteArray &bytes, QJsonObject *object, QString *message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYError.h"
+#include "base/LYFileBytes.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -31,8 +32,12 @@ LYReadStatus LYReadBoundedFile(const QString &path, qint64 maxBytes, QByteArray 
 // is Failed. *message says why in the interface's language.
 LYReadStatus LYReadStoreFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *message);
 
+// Why a bounded read (LYReadFileBytes) did not give the file, in the
+// interface's language, without the path; "" for a file that was read.
+QString LYFileReadFaultText(const LYFileBytes &file);
+
 // A file failure as the interface shows it: what was attempted, on which file
-// and why, as in "无法写入文件“/path/switcher.json”：No space left on device".
+// (echoed: LYEchoedText) and why, as in "无法写入文件“/path/switcher.json”：磁盘空间不足".
 QString LYFileErrorText(const QString &attempt, const QString &path, const QString &reason);
 
 // The cause an errno value stands for, in the interface's language (the

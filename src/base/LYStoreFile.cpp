@@ -1,5 +1,6 @@
 #include "base/LYStoreFile.h"
 
+#include "base/LYEchoedText.h"
 #include "base/LYFileRefusals.h"
 #include "base/LYJsonFile.h"
 
@@ -49,7 +50,8 @@ LYStoreFile::Write LYStoreFile::write(const QJsonObject &document, QString *mess
     const QByteArray bytes = LYPrettyJson(document);
     QString reason;
     if (!LYReadableJsonFile(bytes, rules_.maxBytes, &reason)) {
-        *message = QStringLiteral("设置文件“%1”保存后将无法读回（%2），未保存。").arg(path_, reason);
+        *message =
+            QStringLiteral("设置文件“%1”保存后将无法读回（%2），未保存。").arg(LYEchoedText(path_), reason);
         return Write::Unreadable;
     }
     if (!LYCreateFolders(QFileInfo(path_).absolutePath(), message))

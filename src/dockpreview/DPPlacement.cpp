@@ -53,8 +53,9 @@ DPBody DPWindowBody(qint64 count, double height, const std::optional<LYScreen> &
     return body;
 }
 
-DPBody DPMediaBody(const std::optional<LYScreen> &screen) {
+DPBody DPMediaBody(qint64 count, double height, const std::optional<LYScreen> &screen) {
     DPBody body;
+    body.columns = DPWindowBody(count, height, screen).columns;
     body.size = QSizeF(std::min(kMediaWidth, DPMaxPanelWidth(screen)), kMediaHeight);
     return body;
 }

@@ -31,7 +31,9 @@ struct DPBody {
     double documentHeight = 0; // the cards view's height
 };
 DPBody DPWindowBody(qint64 count, double height, const std::optional<LYScreen> &screen);
-DPBody DPMediaBody(const std::optional<LYScreen> &screen);
+// The media card in place of count cards: keys and swipes still move the
+// selection by a row of those cards.
+DPBody DPMediaBody(qint64 count, double height, const std::optional<LYScreen> &screen);
 
 // The space between icon and panel: 50 pt for a bottom Dock; beside a left or
 // right Dock the application name's width plus 26, at least 50, so the Dock's

@@ -43,7 +43,8 @@ qint64 DPPresenter::render(const Content &content) {
     const QList<LYScreen> screens = LYPlatform().displays().screens();
     const std::optional<LYScreen> screen = DPPreviewScreen(content.target, screens);
     const double height = content.config.value("height").toDouble();
-    const DPBody body = content.media ? DPMediaBody(screen) : DPWindowBody(content.count, height, screen);
+    const DPBody body = content.media ? DPMediaBody(content.count, height, screen)
+                                      : DPWindowBody(content.count, height, screen);
     if (!panel_)
         panel_.reset(LYCreatePreviewPanel(false));
 

@@ -86,6 +86,13 @@ void LYDockPreview::refreshPictured(quint64 g, const QString &selectedKey, const
     refreshInFlight_ = false;
     if (!LYDSessionReady() || !sessionAvailable_)
         return cancel();
+    // A render would take the controls from under a held press (a drag of the
+    // slider, a click on the card): the windows are read again once every
+    // button is let go.
+    if (LYDButtonsDown()) {
+        lastRefresh_ = 0;
+        return;
+    }
     // A failed capture keeps the window's previous picture.
     for (const LYWindowItemRef &item : items)
         item->thumbnail = pictures.value(item->key, old.value(item->key));

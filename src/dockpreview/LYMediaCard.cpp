@@ -88,12 +88,23 @@ void addProgress(QWidget *root, const MediaSnapshot &snapshot, double duration,
     });
     place(slider, root, 22, 34, std::max(root->width() - 44, 180), 22);
 
-    const QString remaining = LYMediaTimeText(std::max(duration - elapsed, 0.0));
-    QYLabel *times =
-        QYText(LYMediaTimeText(elapsed) + QString(38, QLatin1Char(' ')) + QChar(0x2212) + remaining,
-               QYColorRole::SecondaryLabel, 10, QFont::Normal);
-    times->setObjectName(QStringLiteral("mediaTime"));
-    place(times, root, 24, 8, root->width() - 48, 20);
+    // The elapsed time beneath the slider's start, the remaining time beneath
+    // its end: blanks between the two would put the end where the font's
+    // blanks happen to end.
+    const struct {
+        QString name, text;
+        Qt::Alignment alignment;
+    } times[] = {
+        {QStringLiteral("mediaElapsed"), LYMediaTimeText(elapsed), Qt::AlignLeft},
+        {QStringLiteral("mediaRemaining"), QChar(0x2212) + LYMediaTimeText(std::max(duration - elapsed, 0.0)),
+         Qt::AlignRight},
+    };
+    for (const auto &time : times) {
+        QYLabel *label = QYText(time.text, QYColorRole::SecondaryLabel, 10, QFont::Normal);
+        label->setObjectName(time.name);
+        label->setAlignment(time.alignment | Qt::AlignVCenter);
+        place(label, root, 24, 8, root->width() - 48, 20);
+    }
 }
 
 } // namespace

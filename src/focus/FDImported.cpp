@@ -19,24 +19,27 @@ bool absentOr(const QVariantMap &values, const QString &key, bool (*valid)(const
 
 } // namespace
 
-QVariantMap FDHazeOverValues() {
-    return LYPlatform().preferences().copyValues(LYHazeOverDomain, LYHazeOverKeys);
+QVariantMap FDHazeOverValues(QString *unreadable) {
+    return LYPlatform().preferences().copyValues(LYHazeOverDomain, LYHazeOverKeys, unreadable);
 }
 
-std::optional<QJsonObject> FDImported(const QVariantMap &values, const QJsonObject &base, LYError *error) {
-    const auto refuse = [&](int code, const char *text) {
-        LYFail(error, LYFocusErrorDomain, code, QString::fromUtf8(text));
+std::optional<QJsonObject> FDImported(const QVariantMap &values, const QJsonObject &base, LYError *error,
+                                      const QString &unreadable) {
+    const auto refuse = [&](int code, const QString &text) {
+        LYFail(error, LYFocusErrorDomain, code, text);
         return std::nullopt;
     };
+    if (values.isEmpty() && !unreadable.isEmpty())
+        return refuse(4, unreadable + QStringLiteral("。未导入 HazeOver 外观设置。"));
     if (values.isEmpty())
-        return refuse(4, "未找到可导入的 HazeOver 外观设置。");
+        return refuse(4, QStringLiteral("未找到可导入的 HazeOver 外观设置。"));
     if (!absentOr(values, "Intensity", [](const QVariant &v) { return numberIn(v, 0, 100); }))
-        return refuse(5, "HazeOver 调暗强度无效，未导入。");
+        return refuse(5, QStringLiteral("HazeOver 调暗强度无效，未导入。"));
     if (!absentOr(values, "Animation", [](const QVariant &v) { return numberIn(v, 0, 5); }))
-        return refuse(5, "HazeOver 动画时长超出来源支持的 0–5 秒，未导入。");
+        return refuse(5, QStringLiteral("HazeOver 动画时长超出来源支持的 0–5 秒，未导入。"));
     const auto boolean = [](const QVariant &v) { return v.typeId() == QMetaType::Bool; };
     if (!absentOr(values, "IndependentScreens", boolean) || !absentOr(values, "MultiFocus", boolean))
-        return refuse(5, "HazeOver 窗口或多屏设置无效，未导入。");
+        return refuse(5, QStringLiteral("HazeOver 窗口或多屏设置无效，未导入。"));
 
     QJsonObject imported = base;
     if (values.contains("Intensity"))

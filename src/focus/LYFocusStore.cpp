@@ -57,7 +57,9 @@ void LYFocusStore::toggle() {
 }
 
 bool LYFocusStore::importHazeOver(LYError *error) {
-    const std::optional<QJsonObject> imported = FDImported(FDHazeOverValues(), configuration_, error);
+    QString unreadable;
+    const QVariantMap values = FDHazeOverValues(&unreadable);
+    const std::optional<QJsonObject> imported = FDImported(values, configuration_, error, unreadable);
     return imported && commit(*imported, error);
 }
 

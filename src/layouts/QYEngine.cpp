@@ -1,6 +1,7 @@
 #include "layouts/QYEngine.h"
 
 #include "base/LYDataFileNames.h"
+#include "base/LYEchoedText.h"
 #include "base/LYFileRefusals.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
@@ -113,7 +114,7 @@ void QYEngine::load() {
         const QString cause = error.description.isEmpty() ? QStringLiteral("数据格式无效")
                                                           : LYWithoutFullStop(error.description);
         block(QStringLiteral("无法读取布局文件 %1：%2。原文件已保留；请先备份并导入有效配置。")
-                  .arg(dataURL_, cause));
+                  .arg(LYEchoedText(dataURL_), cause));
         LYReportFileRefusal(dataURL_, cause + QStringLiteral("；原文件已保留，导入有效配置之前不会写入它"));
         return;
     }
@@ -155,7 +156,7 @@ void QYEngine::migrate(int schema) {
 
 QString QYEngine::migratedWarning(const QString &backup) {
     return QStringLiteral("已升级布局格式并移除旧动作数据。原文件已完整备份在 %1，窗口布局与设置保留。")
-        .arg(backup);
+        .arg(LYEchoedText(backup));
 }
 
 QString QYEngine::migrationNoticeFile() const {
@@ -201,8 +202,9 @@ bool QYEngine::writeDatabase(const QJsonObject &document, const QString &url, LY
     const qint64 readLimit =
         LYResolvedLocation(url) == LYResolvedLocation(dataURL_) ? dataFileLimit : importLimit;
     if (!LYReadableJsonFile(bytes, readLimit, &message))
-        return QYFail(error, 42,
-                      QStringLiteral("文件“%1”保存后将无法读回（%2），未保存。").arg(url, message));
+        return QYFail(
+            error, 42,
+            QStringLiteral("文件“%1”保存后将无法读回（%2），未保存。").arg(LYEchoedText(url), message));
     if (!LYCreateFolders(QFileInfo(url).path(), &message) || !LYWriteStoreFile(url, bytes, &message))
         return QYFail(error, systemErrorCode, message);
     return true;

@@ -1,5 +1,6 @@
 #include "layouts/QYSettingsController.h"
 
+#include "base/LYEchoedText.h"
 #include "base/LYNumberText.h"
 #include "base/QLNumber.h"
 #include "layouts/QYEngine.h"
@@ -152,7 +153,7 @@ void QYSettingsController::saveExclusions() {
     for (const QString &line : editorLines()) {
         if (hasWhiteSpace(line) || !line.contains(u'.')) {
             alert(QStringLiteral("“%1”不像应用的 Bundle ID。请每行填写一个，例如 com.apple.finder。")
-                      .arg(line));
+                      .arg(LYEchoedText(line)));
             return;
         }
         if (!bundleIDs.contains(line))

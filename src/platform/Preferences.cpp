@@ -4,9 +4,9 @@
 
 #include <QtGlobal>
 
-QVariantMap Preferences::copyValues(const QString &domainName, const QStringList &keys) {
+QVariantMap Preferences::copyValues(const QString &domainName, const QStringList &keys, QString *unreadable) {
     QVariantMap values;
-    const std::optional<QVariantMap> all = domain(domainName);
+    const std::optional<QVariantMap> all = domain(domainName, unreadable);
     if (!all)
         return values;
     for (const QString &key : keys)

@@ -16,8 +16,12 @@ class Preferences {
     virtual ~Preferences() = default;
 
     // The whole domain; nullopt when it does not exist or cannot be read.
-    virtual std::optional<QVariantMap> domain(const QString &name) = 0;
+    // When it exists but cannot be read, *unreadable (when given) names its
+    // file and the cause; it is left alone otherwise.
+    virtual std::optional<QVariantMap> domain(const QString &name, QString *unreadable) = 0;
+    std::optional<QVariantMap> domain(const QString &name) { return domain(name, nullptr); }
 
-    // The present keys of keys only; an unreadable domain gives nothing.
-    QVariantMap copyValues(const QString &domainName, const QStringList &keys);
+    // The present keys of keys only; an unreadable domain gives nothing (and
+    // *unreadable as domain() sets it).
+    QVariantMap copyValues(const QString &domainName, const QStringList &keys, QString *unreadable = nullptr);
 };

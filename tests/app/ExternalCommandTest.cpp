@@ -40,10 +40,12 @@ TEST(ExternalCommandURLTest, ConfirmationShowsACleanShortName) {
               "请求操作：恢复显示器排列 · 乙。确认后仍会检查系统权限；结果请查看运行记录。");
     EXPECT_EQ((QYExternalCommand{"restoreAll", ""}).confirmationDetail(),
               "请求操作：恢复全部窗口。确认后仍会检查系统权限；结果请查看运行记录。");
-    // Line breaks and a right-to-left override cannot rewrite the dialog.
+    // Line breaks and a right-to-left override cannot rewrite the dialog:
+    // they show as what they are.
     const QString crafted = QString::fromUtf8("办公室\n\n已安全\u202E%1");
     EXPECT_EQ((QYExternalCommand{"activate", crafted}).confirmationDetail(),
-              "请求操作：恢复显示器排列 · 办公室已安全%1。确认后仍会检查系统权限；结果请查看运行记录。");
+              "请求操作：恢复显示器排列 · "
+              "办公室\\n\\n已安全\\u202E%1。确认后仍会检查系统权限；结果请查看运行记录。");
     const QString detail = QYExternalCommand{"activate", QString(500, 'x')}.confirmationDetail();
     EXPECT_TRUE(detail.contains(QString(64, 'x') + "…。")) << detail.toStdString();
     EXPECT_FALSE(detail.contains(QString(65, 'x')));

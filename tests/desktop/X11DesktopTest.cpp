@@ -247,4 +247,31 @@ TEST_F(X11DesktopTest, OnASmallScreenTheDemoWorldAndTheWorkspaceWindowFitTheWork
         << "the workspace window at " << rectText(x.frame(workspaceWindow(x))) << " in " << rectText(area);
 }
 
+// A start that cannot take its lock (here the lock file is a folder) has
+// said why on standard error, which a person who started it from the desktop
+// never sees: an alert says it before the program ends.
+TEST_F(X11DesktopTest, AStartThatCannotTakeItsLockSaysWhyInAnAlert) {
+    LYXSession &x = display(QSize(1366, 768));
+    ASSERT_EQ(x.fault(), QString());
+    const QString lock = LYDataFile(".instance.lock");
+    ASSERT_TRUE(QDir().mkpath(lock));
+    program.setProcessEnvironment(x.environment(host.processEnvironment()));
+    program.start(LYProgramPath(), {});
+    ASSERT_TRUE(program.waitForStarted());
+    quint32 alert = 0;
+    x.waitUntil([&] {
+        alert = programWindows(x).value(0);
+        return alert != 0 || program.state() == QProcess::NotRunning;
+    });
+    ASSERT_NE(alert, 0u) << "no alert; the program ended with " << program.exitCode();
+    EXPECT_EQ(x.title(alert), "岚页");
+
+    ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(alert), "key", "Return"}));
+    ASSERT_TRUE(program.waitForFinished(60'000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("无法打开实例锁文件“" + lock + "”：是文件夹")) << err.toStdString();
+    EXPECT_TRUE(err.contains("提示：岚页无法启动")) << err.toStdString();
+}
+
 } // namespace

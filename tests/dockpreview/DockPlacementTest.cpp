@@ -54,8 +54,8 @@ TEST(DockPlacement, MoreRowsThanFitScrollInABodyAsTallAsTheVisibleFrameAllows) {
     const DPBody many = DPWindowBody(40, 150, screen);
     EXPECT_EQ(many.size.height(), 889 - 116);
     EXPECT_GT(many.documentHeight, many.size.height());
-    EXPECT_EQ(DPMediaBody(screen).size, QSizeF(420, 230));
-    EXPECT_EQ(DPMediaBody(std::nullopt).size, QSizeF(260, 230));
+    EXPECT_EQ(DPMediaBody(3, 150, screen).size, QSizeF(420, 230));
+    EXPECT_EQ(DPMediaBody(3, 150, std::nullopt).size, QSizeF(260, 230));
 }
 
 TEST(DockPlacement, TheBridgeJoinsTheIconToThePanel) {

@@ -199,46 +199,82 @@ TEST_F(DockPreviewInputTest, LivePreviewFocusesTheChosenCardAndEscapeBringsBackT
     EXPECT_EQ(focusedWindow(), original);
 }
 
-// A press on the program's own panel reaches Qt alone; while it is held the
-// upkeep rebuilds nothing, so a long drag of the progress slider seeks.
+// A press on the program's own panel reaches Qt alone; while it is held no
+// render rebuilds the card under it, so a long drag of the progress slider
+// seeks, whether it starts before a window rescan falls due or while one is
+// on its way.
 TEST_F(DockPreviewInputTest, ALongDragOfTheMediaSliderOnThePanelSeeks) {
     SimMediaRemote &remote = desktop().mediaRemote();
-    remote.setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0, 0), notes.pid(), false,
-                          SimNowPlayingClient("com.example.Notes")});
+    for (const bool duringRescan : {false, true}) {
+        SCOPED_TRACE(duringRescan ? "pressed while a rescan is on its way" : "pressed before a rescan");
+        remote.reset();
+        remote.setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0, 0), notes.pid(), false,
+                              SimNowPlayingClient("com.example.Notes")});
+        open();
+        wait(0.1);
+        QWidget *panel = preview.presenter().panel();
+        const QPointer<QSlider> slider = panel->findChild<QSlider *>("mediaProgress");
+        ASSERT_TRUE(slider && slider->isEnabled());
+        restOnPanel();
+        if (duringRescan) {
+            // Main alone runs: the rescan's scan waits in the catalog's queue.
+            for (int i = 0; i < 60 && !preview.refreshInFlight(); ++i)
+                dispatch().advance(0.05);
+            ASSERT_TRUE(preview.refreshInFlight());
+        }
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->value();
+        option.subControls = QStyle::SC_SliderHandle;
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QPoint from = slider->mapTo(panel, handle.center());
+        const QPoint to = from + QPoint(slider->width() / 2, 0);
+        QWindow *window = panel->windowHandle();
+        ASSERT_TRUE(window);
+
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, to);
+        // The snapshot changes meanwhile (the play button's state) and rescans fall due.
+        remote.setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0, 1), notes.pid(), true,
+                              SimNowPlayingClient("com.example.Notes")});
+        wait(3);
+        const bool kept = slider;
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        settle();
+        EXPECT_TRUE(kept) << "the card was rebuilt under the held button";
+        ASSERT_EQ(remote.elapsedTimesSet().size(), 1);
+        EXPECT_NEAR(remote.elapsedTimesSet().first(), 150, 30);
+        wait(1.2);
+        EXPECT_FALSE(slider) << "rebuilt once the button is let go";
+        preview.cancel();
+        tap.setPointerLocation(QPointF(700, 300));
+        preview.observerTarget(std::nullopt, QPointF(700, 300), false);
+        tap.setPointerLocation(notesIcon.center());
+    }
+}
+
+// Over the media card a vertical swipe moves the selection by a row of the
+// cards the panel shows for the same windows, not by one card.
+TEST_F(DockPreviewInputTest, OverTheMediaCardAVerticalSwipeMovesByARowOfCards) {
+    open();
+    const qint64 columns = preview.columns();
+    ASSERT_GT(columns, 1) << "the three cards stand in one row";
+    preview.cancel();
+    tap.setPointerLocation(QPointF(700, 300));
+    preview.observerTarget(std::nullopt, QPointF(700, 300), false);
+    tap.setPointerLocation(notesIcon.center());
+    desktop().mediaRemote().setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0), notes.pid(),
+                                           true, SimNowPlayingClient("com.example.Notes")});
     open();
     wait(0.1);
-    QWidget *panel = preview.presenter().panel();
-    const QPointer<QSlider> slider = panel->findChild<QSlider *>("mediaProgress");
-    ASSERT_TRUE(slider && slider->isEnabled());
-    restOnPanel();
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = option.sliderValue = slider->value();
-    option.subControls = QStyle::SC_SliderHandle;
-    const QRect handle =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    const QPoint from = slider->mapTo(panel, handle.center());
-    const QPoint to = from + QPoint(slider->width() / 2, 0);
-    QWindow *window = panel->windowHandle();
-    ASSERT_TRUE(window);
-
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
-    QTest::mouseMove(window, to);
-    // The snapshot changes meanwhile (the play button's state) and a rescan falls due.
-    remote.setNowPlaying({SimNowPlayingInfo("晨曲", "乐队", "专辑", 300, 0, 1), notes.pid(), true,
-                          SimNowPlayingClient("com.example.Notes")});
-    wait(3);
-    const bool kept = slider;
-    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-    settle();
-    EXPECT_TRUE(kept) << "the card was rebuilt under the held button";
-    ASSERT_EQ(remote.elapsedTimesSet().size(), 1);
-    EXPECT_NEAR(remote.elapsedTimesSet().first(), 150, 30);
-    wait(1.2);
-    EXPECT_FALSE(slider) << "rebuilt once the button is let go";
+    ASSERT_TRUE(preview.presenter().panel()->findChild<QSlider *>("mediaProgress")) << "the media card";
+    EXPECT_EQ(preview.columns(), columns);
+    preview.mouseAction("down");
+    EXPECT_EQ(preview.selected(), columns % preview.items().size());
 }
 
 } // namespace

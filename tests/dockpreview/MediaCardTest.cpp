@@ -24,7 +24,10 @@ class MediaCardTest : public MediaFixture {
 
     template <typename T = QWidget> T *part(const QString &name) const { return root->findChild<T *>(name); }
 
-    QString timeLine() const { return part<QYLabel>("mediaTime")->text(); }
+    // The elapsed and the remaining time, one blank between them.
+    QString timeLine() const {
+        return part<QYLabel>("mediaElapsed")->text() + " " + part<QYLabel>("mediaRemaining")->text();
+    }
 
     // The rectangle of a part with the origin at the root's bottom left.
     QRect fromBottom(const QString &name) const {
@@ -61,7 +64,8 @@ TEST_F(MediaCardTest, LayoutFromTheBottomLeft) {
     EXPECT_EQ(fromBottom("playPause"), QRect(169, 68, 86, 30));
     EXPECT_EQ(fromBottom("next"), QRect(264, 68, 86, 30));
     EXPECT_EQ(fromBottom("mediaProgress"), QRect(22, 34, 376, 22));
-    EXPECT_EQ(fromBottom("mediaTime"), QRect(24, 8, 372, 20));
+    EXPECT_EQ(fromBottom("mediaElapsed"), QRect(24, 8, 372, 20));
+    EXPECT_EQ(fromBottom("mediaRemaining"), QRect(24, 8, 372, 20));
     // A narrow panel keeps the slider at 180 points.
     build(playing(200, 125), 200);
     EXPECT_EQ(fromBottom("mediaProgress").width(), 180);
@@ -102,12 +106,34 @@ TEST_F(MediaCardTest, StatesOfButtonsSliderAndTimes) {
         }
         EXPECT_EQ(slider->isEnabled(), c.seekable);
         EXPECT_EQ(slider->accessibleName(), "播放进度");
-        // The two times stand apart, 38 blanks and a minus sign between them.
-        EXPECT_EQ(timeLine().simplified(), QString::fromUtf8(c.times));
-        EXPECT_TRUE(timeLine().contains(QString(38, ' ') + QChar(0x2212)));
+        EXPECT_EQ(timeLine(), QString::fromUtf8(c.times));
     }
     build(playing(200, 250));
     EXPECT_EQ(part<QSlider>("mediaProgress")->value(), part<QSlider>("mediaProgress")->maximum());
+}
+
+// Beneath the slider the elapsed time starts where the slider starts and the
+// remaining time ends where it ends, on a wide card as on a narrow one.
+TEST_F(MediaCardTest, TheTimesStandAtTheEndsOfTheSlider) {
+    for (const int width : {420, 300}) {
+        SCOPED_TRACE(width);
+        QWidget &card = build(playing(200, 60), width);
+        card.setAutoFillBackground(true);
+        const QImage picture = card.grab().toImage();
+        const double ratio = picture.devicePixelRatio();
+        const QColor background = picture.pixelColor(picture.width() - 1, picture.height() - 1);
+        // The ink of the times, between 8 and 28 points above the bottom.
+        int left = picture.width(), right = -1;
+        for (int y = int((230 - 28) * ratio); y < int((230 - 8) * ratio); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const QRect slider = part("mediaProgress")->geometry();
+        EXPECT_NEAR(left / ratio, slider.left(), 6);
+        EXPECT_NEAR(right / ratio, slider.right(), 6);
+    }
 }
 
 TEST_F(MediaCardTest, ButtonsSendTheirCommandAndTheSliderSendsOneSeekWhenLetGo) {

@@ -370,5 +370,15 @@ TEST_F(FocusStoreTest, ImportReadsHazeOversPropertyListFile) {
     LYWriteTestFile(file, booleanIntensity);
     QDir(LYDataFolder()).removeRecursively();
     EXPECT_EQ(LYFocusStore().configuration(), FDDefaultSettings());
+
+    // A file that is there but cannot be parsed is named with its cause, not taken for no file.
+    LYWriteTestFile(file, xml.left(120));
+    LYError error;
+    EXPECT_FALSE(LYFocusStore().importHazeOver(&error));
+    EXPECT_EQ(
+        error,
+        (LYError{LYFocusErrorDomain, 4,
+                 QStringLiteral("无法读取文件“%1”：不是顶层为字典的属性列表。未导入 HazeOver 外观设置。")
+                     .arg(file)}));
     LYInstallPlatform(desktop().services());
 }

@@ -2,6 +2,7 @@
 #include "base/LYPaths.h"
 #include "platform/host/LYHostProcesses.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimSymbolicHotKeysFaults.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYProcessWait.h"
 #include "support/LYRecentWindows.h"
@@ -108,6 +109,36 @@ TEST_F(CommandTabTakeOverScenarioTest, CommandTabReachesTheSwitcherWhileTakenOve
     commandTab();
     EXPECT_EQ(desktop().systemSwitcher().presses().size(), 1);
     EXPECT_EQ(world.front(), "Album") << "our switcher stayed out";
+}
+
+// A store file it cannot read as a JSON object is the user's and stays as it
+// is: the take-over finds Command-Tab still on, gives its lease back and
+// keeps the tap, and the run log names the file and the fault.
+TEST_F(CommandTabTakeOverScenarioTest, AnUnreadableStoreIsLeftAsItIsAndTheTakeOverGivesUp) {
+    SimReportSymbolicHotKeysFaults(symbolicHotKeys);
+    const QString first = armedLease();
+    const qint32 guardian =
+        qint32(WHRead(WHReadyPath(first)).value_or(QVariantMap()).value("guardian").toInt());
+    ASSERT_GT(guardian, 0);
+    delegate.features().windowSwitcher->toggleEnabled();
+    settle();
+    ASSERT_EQ(LYWaitForExit(guardian), 0) << "the next arming waits for it";
+    const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
+    const QByteArray damaged = "{\"1\": false, \"2\": false, \"60\": false,}";
+    LYWriteTestFile(store, damaged);
+
+    delegate.features().windowSwitcher->toggleEnabled();
+    settle();
+    const QString lease = armedLease();
+    ASSERT_FALSE(lease.isEmpty()) << logged(delegate).join('\n').toStdString();
+    EXPECT_EQ(LYReadTestFile(store), damaged);
+    EXPECT_FALSE(QFileInfo::exists(lease));
+    EXPECT_EQ(logged(delegate).filter("系统快捷键未能关闭，已恢复原生快捷键，保留监听作为备用").size(), 1);
+    const QStringList refused = logged(delegate).filter(QStringLiteral("无法使用文件“%1”：").arg(store));
+    ASSERT_EQ(refused.size(), 1) << logged(delegate).join('\n').toStdString();
+    EXPECT_TRUE(
+        refused[0].contains("不是有效的 JSON 对象（第 1 行第 38 列：逗号之后应为键名，不能直接结束对象）"))
+        << refused[0].toStdString();
 }
 
 } // namespace

@@ -37,11 +37,13 @@ class DockMediaScenarioTest : public DockPreviewScenarioFixture {
 };
 
 TEST_F(DockMediaScenarioTest,
-       APlayingApplicationShowsTheMediaCardInPlaceOfItsCardsAndPlayPauseReachesTheSystem) {
+       APlayingApplicationShowsTheMediaCardInPlaceOfItsCardsAndItsButtonsReachTheSystem) {
     SimApplication &music = desktop().launchApplication({.bundleID = SimAutomation::Music, .name = "Music"});
     music.addWindow({.title = "音乐", .frame = QRectF(200, 120, 800, 520)});
-    remote.setNowPlaying({SimNowPlayingInfo("晴天", "周杰伦", "叶惠美", 269, 83), music.pid(), true,
-                          SimNowPlayingClient(SimAutomation::Music)});
+    SimNowPlaying playing{SimNowPlayingInfo("晴天", "周杰伦", "叶惠美", 269, 83), music.pid(), true,
+                          SimNowPlayingClient(SimAutomation::Music)};
+    playing.tracks = {*playing.info, SimNowPlayingInfo("远航", "海边乐队", "潮汐", 201, 0)};
+    remote.setNowPlaying(playing);
     launchWithMedia(SimAutomation::Music, "Music");
     openPlayer(music);
 
@@ -63,6 +65,11 @@ TEST_F(DockMediaScenarioTest,
     EXPECT_EQ(logged(delegate_).filter("上一项媒体操作仍在处理中。").size(), 1);
     EXPECT_EQ(part<QPushButton>("playPause")->text(), "播放") << "the card is redrawn from the fresh read";
     EXPECT_TRUE(preview().isVisible());
+
+    part<QPushButton>("next")->click();
+    drainMedia();
+    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), "远航") << "the player plays its next track";
+    EXPECT_EQ(part<QLabel>("mediaArtist")->text(), "海边乐队");
 }
 
 // Spotify has no window and the system names nothing playing: the preview
@@ -82,7 +89,7 @@ TEST_F(DockMediaScenarioTest, AWindowlessPlayerShowsTheCardWhenItsAnswerComesAnd
     ASSERT_TRUE(preview().isVisible());
     EXPECT_TRUE(preview().items().isEmpty());
     EXPECT_EQ(part<QLabel>("mediaTitle")->text(), "夜曲");
-    EXPECT_EQ(part<QLabel>("mediaTime")->text().section(' ', 0, 0), "0:00");
+    EXPECT_EQ(part<QLabel>("mediaElapsed")->text(), "0:00");
 
     part<QPushButton>("playPause")->click();
     drainMedia();

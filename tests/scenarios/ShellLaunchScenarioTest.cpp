@@ -117,6 +117,26 @@ TEST_F(ShellLaunchScenarioTest, UnreadableOwnFileBlocksMigrationAndIsReportedAtL
     EXPECT_EQ(LYReadTestFile(LYDataFile("layouts.json")), "{ damaged");
 }
 
+// A path with control and bidirectional characters shows as what it is, in
+// the launch's alert as in the run log: it neither breaks the line nor
+// mirrors the sentence around it.
+TEST_F(ShellLaunchScenarioTest, AHostilePathIsEchoedInTheLaunchAlertAndTheRunLog) {
+    const QString hostile = QString::fromUtf8("\x1b[31m\a\u0085\u2028\u202Egpj.");
+    qputenv("XDG_DATA_HOME", (home() + "/" + hostile).toUtf8());
+    QDir().mkpath(LYDataFolder());
+    LYWriteTestFile(LYDataFile("layouts.json"), "{ damaged");
+
+    delegate_.applicationDidFinishLaunching();
+    delegate_.applicationWillTerminate();
+
+    const QString shown = home() + "/\\u001B[31m\\u0007\\u0085\\u2028\\u202Egpj./岚页/layouts.json";
+    ASSERT_EQ(alertTitles(), QStringList{"数据读取提示"});
+    const QString detail = alerts().shownAlerts().first().detail;
+    EXPECT_TRUE(detail.startsWith("无法读取布局文件 " + shown + "：")) << detail.toStdString();
+    const QStringList lines = logged(delegate_);
+    EXPECT_EQ(lines.filter("无法使用文件“" + shown + "”：").size(), 1) << lines.join('\n').toStdString();
+}
+
 // A migration whose process died after writing the converted file never
 // told the user where the old file's backup is: the next start does, once.
 TEST_F(ShellLaunchScenarioTest, AMigrationThatDiedBeforeItsAlertIsAnnouncedOnceAtTheNextStart) {
@@ -249,13 +269,15 @@ TEST_F(ShellLaunchScenarioTest, EachRefusedFileIsNamedInTheRunLogWithItsCause) {
         ASSERT_EQ(named.size(), 1) << r.file.toStdString() << "\n" << lines.join('\n').toStdString();
         EXPECT_TRUE(named[0].startsWith(start + r.cause)) << named[0].toStdString();
     }
-    // The features' own refusals keep their texts, and a file refused again
-    // for the same cause is not told again.
+    // The features' own refusals keep their texts (an import says why it found
+    // nothing), and a file refused again for the same cause is not told again.
     EXPECT_FALSE(delegate_.windowSwitcher()->store().save(WSDefaultSettings()));
     EXPECT_EQ(alerts().shownAlerts().last().detail, "设置格式无效，未更改原文件。");
     LYError error;
     EXPECT_FALSE(delegate_.focusDimmer()->store().importHazeOver(&error));
-    EXPECT_EQ(error.description, "未找到可导入的 HazeOver 外观设置。");
+    EXPECT_EQ(
+        error.description,
+        QStringLiteral("无法读取文件“%1”：是文件夹，不是普通文件。未导入 HazeOver 外观设置。").arg(hazeOver));
     EXPECT_EQ(logged(delegate_).filter(hazeOver).size(), 1);
     delegate_.applicationWillTerminate();
 }

@@ -1,7 +1,11 @@
+#include "base/LYDataFileNames.h"
 #include "base/LYPaths.h"
 #include "platform/host/HostTestEnvironment.h"
+#include "platform/sim/SimSymbolicHotKeys.h"
 #include "support/LYProcessWait.h"
 #include "support/LYTestFiles.h"
+#include "windowswitcher/HotkeyLease.h"
+#include "windowswitcher/WSDocument.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +105,52 @@ TEST_F(SimulatedDesktopProgramTest, AScriptedClickAndAQuickLayoutKeyMoveTheWindo
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+}
+
+// The window switcher takes Command-Tab over (its hot keys registered, the
+// system's off under a lease); the terminal closing (SIGHUP) or the session
+// ending (SIGTERM) ends the program through its termination sequence, which
+// gives back what it found: the store as the user had it, no lease left.
+TEST_F(SimulatedDesktopProgramTest, EndingSignalsGiveCommandTabBackAsItWasFound) {
+    QJsonObject switcher = WSDefaultSettings();
+    switcher["enabled"] = true;
+    LYWriteTestFile(LYDataFile(LYWindowSwitcherFileName), QJsonDocument(switcher).toJson());
+    const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
+    const QByteArray ownEntries = R"({"1": false, "2": false, "60": false, "61": null})";
+    const struct {
+        int signal;
+        QByteArray store; // empty: none
+        QJsonObject after;
+    } cases[] = {
+        {SIGHUP, {}, {{"1", true}, {"2", true}}},
+        {SIGTERM, ownEntries, QJsonDocument::fromJson(ownEntries).object()},
+    };
+    ASSERT_TRUE(QDir().mkpath(host.root() + "/dump"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        QFile::remove(store);
+        QFile::remove(statePath());
+        if (!c.store.isEmpty())
+            LYWriteTestFile(store, c.store);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        start(file("world.json", kWorld), file("events.json", R"({"events": []})"));
+        const auto takenOver = [this] {
+            for (const QJsonValue &hotKey : state()["hotKeys"].toArray())
+                if (hotKey["keyCode"] == 48)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(LYWaitForFolder(host.root() + "/dump", takenOver)) << program.readAll().toStdString();
+
+        ASSERT_EQ(::kill(pid_t(program.processId()), c.signal), 0);
+        ASSERT_TRUE(program.waitForFinished(60'000));
+        const QByteArray output = program.readAll();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(output.count("岚页已退出"), 1) << output.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(LYReadTestFile(store)).object(), c.after);
+        EXPECT_EQ(QDir(LYDataFolder()).entryList({WHLeasePrefix + "*"}, QDir::Files), QStringList());
+    }
 }
 
 // Neither a faulty world nor a faulty script starts the program: the message

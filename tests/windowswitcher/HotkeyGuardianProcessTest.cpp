@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <csignal>
@@ -174,21 +175,40 @@ TEST_F(HotkeyGuardianProcessTest, ReleasedLeaseEndsTheGuardianWithoutTouchingThe
     }
 }
 
+// The guardian gives back what the owner found, and only that: the store's
+// other entries, understood or not, stay as the user wrote them.
 TEST_F(HotkeyGuardianProcessTest, KilledOwnersHotKeysComeBackAndTheNextStartDeletesItsLease) {
-    const LYSubreaperScope adoptsTheGuardian;
-    QProcess owner;
-    const auto [path, guardian] = startOwner(owner);
-    ASSERT_GT(guardian, 0);
+    const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
+    const struct {
+        const char *name;
+        QByteArray store; // empty: no file
+        QJsonObject after;
+    } cases[] = {
+        {"no store yet", {}, {{"1", true}, {"2", true}}},
+        {"shortcuts the user switched off, and other entries",
+         R"({"1": false, "2": false, "60": false, "61": null})",
+         {{"1", false}, {"2", false}, {"60", false}, {"61", QJsonValue::Null}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store);
+        if (!c.store.isEmpty())
+            LYWriteTestFile(store, c.store);
+        const LYSubreaperScope adoptsTheGuardian;
+        QProcess owner;
+        const auto [path, guardian] = startOwner(owner);
+        ASSERT_GT(guardian, 0);
 
-    ::kill(pid_t(owner.processId()), SIGKILL);
-    owner.waitForFinished();
-    EXPECT_EQ(LYWaitForExit(guardian), 0);
-    EXPECT_EQ(hotKeyStates(), std::pair(true, true));
-    EXPECT_EQ(WHRead(path).value_or(QVariantMap()).value("phase"), QVariant(WHPhaseRestored));
-    EXPECT_FALSE(QFileInfo::exists(WHReadyPath(path)));
+        ::kill(pid_t(owner.processId()), SIGKILL);
+        owner.waitForFinished();
+        EXPECT_EQ(LYWaitForExit(guardian), 0);
+        EXPECT_EQ(QJsonDocument::fromJson(LYReadTestFile(store)).object(), c.after);
+        EXPECT_EQ(WHRead(path).value_or(QVariantMap()).value("phase"), QVariant(WHPhaseRestored));
+        EXPECT_FALSE(QFileInfo::exists(WHReadyPath(path)));
 
-    WHSweepStaleLeases();
-    EXPECT_FALSE(QFileInfo::exists(path));
+        WHSweepStaleLeases();
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 TEST_F(HotkeyGuardianProcessTest, StaleArmedLeaseOfAKilledRunIsSweptAtTheNextStart) {

@@ -12,25 +12,28 @@ constexpr qint64 LYPreferencesReadLimit = 16 * 1024 * 1024;
 
 } // namespace
 
-std::optional<QVariantMap> HostPreferences::domain(const QString &name) {
+std::optional<QVariantMap> HostPreferences::domain(const QString &name, QString *unreadable) {
     if (name.isEmpty() || name.contains('/'))
         return std::nullopt;
     const QString path = LYPreferencesFolder() + "/" + name + ".plist";
+    const auto refuse = [&](const QString &cause) {
+        LYReportFileRefusal(path, cause);
+        if (unreadable)
+            *unreadable = LYFileErrorText(QStringLiteral("无法读取文件"), path, cause);
+        return std::nullopt;
+    };
     QByteArray bytes;
     QString cause;
     switch (LYReadBoundedFile(path, LYPreferencesReadLimit, &bytes, &cause)) {
     case LYReadStatus::Missing:
         return std::nullopt;
     case LYReadStatus::Failed:
-        // The importing feature keeps its own text ("nothing found"); the
-        // run log says that the file was there and why it was not read.
-        LYReportFileRefusal(path, cause);
-        return std::nullopt;
+        return refuse(cause);
     case LYReadStatus::Read:
         break;
     }
     std::optional<QVariantMap> values = LYPropertyListDictionary(bytes);
     if (!values)
-        LYReportFileRefusal(path, QStringLiteral("不是顶层为字典的属性列表"));
+        return refuse(QStringLiteral("不是顶层为字典的属性列表"));
     return values;
 }

@@ -18,14 +18,16 @@ int LYInstanceFD = -1;
 
 namespace {
 
-void writeError(const QString &text) {
+LYInstanceLock unavailable(const QString &text, QString *failure) {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+    if (failure)
+        *failure = text;
+    return LYInstanceLock::Unavailable;
 }
 
-LYInstanceLock unavailable(const char *attempt, const QString &path, int code) {
-    writeError(LYFileErrorText(QString::fromUtf8(attempt), path, LYSystemErrorText(code)));
-    return LYInstanceLock::Unavailable;
+LYInstanceLock unavailable(const char *attempt, const QString &path, int code, QString *failure) {
+    return unavailable(LYFileErrorText(QString::fromUtf8(attempt), path, LYSystemErrorText(code)), failure);
 }
 
 void closeLockFile() {
@@ -35,18 +37,16 @@ void closeLockFile() {
 
 } // namespace
 
-LYInstanceLock LYTakeInstanceLock() {
+LYInstanceLock LYTakeInstanceLock(QString *failure) {
     LYError error;
-    if (!LYEnsureDataFolder(&error)) {
-        writeError(error.description);
-        return LYInstanceLock::Unavailable;
-    }
+    if (!LYEnsureDataFolder(&error))
+        return unavailable(error.description, failure);
     const QString path = LYDataFile(LYInstanceLockFileName);
     // O_CLOEXEC: the guardian is started from this executable and must never
     // inherit the lock, or quitting would not release it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        return unavailable("无法打开实例锁文件", path, errno);
+        return unavailable("无法打开实例锁文件", path, errno, failure);
     LYInstanceFD = fd;
 
     int result;
@@ -63,7 +63,7 @@ LYInstanceLock LYTakeInstanceLock() {
     const int code = errno;
     closeLockFile();
     if (code != EWOULDBLOCK)
-        return unavailable("无法锁定实例锁文件", path, code);
+        return unavailable("无法锁定实例锁文件", path, code, failure);
     // The running instance shows itself and comes forward when it gets this.
     LYHostInstanceChannel().post(QStringLiteral("local.lanye.reopen"));
     return LYInstanceLock::HeldElsewhere;

@@ -1,5 +1,9 @@
 #include "platform/host/LYHostHttpModule.h"
 
+#include "base/LYJsonFile.h"
+#include "platform/host/LYModuleEntry.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <thread>
@@ -29,12 +33,12 @@ LYHostHttpModule::LYHostHttpModule(QString path)
 LYHostHttpModule::~LYHostHttpModule() = default;
 
 void LYHostHttpModule::load() {
-    void *module = dlopen(path_.toLocal8Bit().constData(), RTLD_LAZY | RTLD_LOCAL);
-    const auto entry = module ? reinterpret_cast<LYHttpEntry>(dlsym(module, LYHttpEntryName)) : nullptr;
-    if (entry)
-        client_.reset(entry());
+    std::string cause;
+    if (void *entry = LYModuleEntry(QFile::encodeName(path_).toStdString(), LYHttpEntryName, &cause))
+        client_.reset(reinterpret_cast<LYHttpEntry>(entry)());
     else
-        failure_ = QStringLiteral("无法载入岚页的网络模块：%1").arg(QString::fromLocal8Bit(dlerror()));
+        failure_ =
+            LYFileErrorText(QStringLiteral("无法载入岚页的网络模块"), path_, QString::fromStdString(cause));
 }
 
 std::shared_ptr<LYHttpTask> LYHostHttpModule::get(const QUrl &url, const LYHttpOptions &options,

@@ -1,8 +1,9 @@
 #include "platform/host/LYHostInstanceChannel.h"
 
-#include "base/LYPaths.h"
-
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
+#include "base/LYJsonFile.h"
+#include "base/LYPaths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -42,10 +43,6 @@ std::optional<sockaddr_un> socketAddress(const QByteArray &path) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     return address;
-}
-
-QString systemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace
@@ -90,7 +87,7 @@ std::optional<QByteArray> LYHostInstanceChannel::socketPath(QString *message) {
         *message = QStringLiteral("实例通道无处可建：运行时文件夹与数据文件夹须只属于当前用户（0700），"
                                   "且套接字路径不超过 %1 字节（“%2”）。")
                        .arg(kMaxSocketPath)
-                       .arg(QString::fromUtf8(path));
+                       .arg(LYEchoedText(QString::fromUtf8(path)));
     return std::nullopt;
 }
 
@@ -108,7 +105,7 @@ bool LYHostInstanceChannel::openListener(QString *message) {
         if (fd >= 0)
             ::close(fd);
         if (message)
-            *message = QStringLiteral("实例通道“%1”：%2").arg(QString::fromUtf8(*path), text);
+            *message = QStringLiteral("实例通道“%1”：%2").arg(LYEchoedText(QString::fromUtf8(*path)), text);
         return false;
     };
 
@@ -120,16 +117,16 @@ bool LYHostInstanceChannel::openListener(QString *message) {
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(systemText(errno), -1);
+        return fail(LYSystemErrorText(errno), -1);
     const sockaddr_un address = *socketAddress(*path);
     // The folder is private, so nobody can reach the socket before chmod
     // narrows it from the umask's mode.
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return fail(systemText(errno), fd);
+        return fail(LYSystemErrorText(errno), fd);
     if (::chmod(path->constData(), 0600) != 0 || ::listen(fd, 16) != 0) {
         const int code = errno;
         ::unlink(path->constData());
-        return fail(systemText(code), fd);
+        return fail(LYSystemErrorText(code), fd);
     }
     listenFd_ = fd;
     path_ = *path;
@@ -176,7 +173,7 @@ bool LYHostInstanceChannel::post(const QString &name, QString *message) {
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(systemText(errno));
+        return fail(LYSystemErrorText(errno));
     const sockaddr_un address = *socketAddress(*path);
     bool sent = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     int code = errno;
@@ -188,8 +185,9 @@ bool LYHostInstanceChannel::post(const QString &name, QString *message) {
     if (sent)
         return true;
     // EAGAIN: the listener's backlog is full; ENOENT, ECONNREFUSED: nobody listens.
-    return fail(code == EAGAIN ? QStringLiteral("正在运行的岚页暂时不接受连接")
-                               : QStringLiteral("没有正在运行的岚页在监听（%1）").arg(systemText(code)));
+    return fail(code == EAGAIN
+                    ? QStringLiteral("正在运行的岚页暂时不接受连接")
+                    : QStringLiteral("没有正在运行的岚页在监听（%1）").arg(LYSystemErrorText(code)));
 }
 
 void LYHostInstanceChannel::acceptConnections() {

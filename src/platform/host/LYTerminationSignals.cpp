@@ -4,11 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's writing end, for the handler: the only state it touches.
 volatile std::sig_atomic_t signalPipe = -1;
@@ -21,13 +22,16 @@ void noteSignal(int signal) {
     errno = saved;
 }
 
-void setHandler(void (*handler)(int)) {
+// A signal the process was started with ignored stays ignored: "nohup lanye"
+// asks to outlive its terminal.
+void takeSignals(struct sigaction (&previous)[std::size(kSignals)]) {
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        if (::sigaction(kSignals[i], nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
 }
 
 } // namespace
@@ -39,13 +43,14 @@ LYTerminationSignals::LYTerminationSignals() {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { readSignals(); });
     signalPipe = pipe_[1];
-    setHandler(noteSignal);
+    takeSignals(previous_);
 }
 
 LYTerminationSignals::~LYTerminationSignals() {
     if (pipe_[0] < 0)
         return;
-    setHandler(SIG_DFL);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        ::sigaction(kSignals[i], &previous_[i], nullptr);
     signalPipe = -1;
     notifier_.reset();
     ::close(pipe_[0]);

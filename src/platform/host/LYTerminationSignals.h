@@ -1,17 +1,19 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
 class QSocketNotifier;
 
 // SIGTERM (the desktop session ending, a service manager stopping the
-// program) and SIGINT (Ctrl-C in a terminal) arrive as a call on the main
-// thread instead of ending the process on the spot, so that the program
-// leaves through its termination sequence. The handler only writes the
-// signal's number to a pipe that the main loop watches. One per process,
-// made on the main thread once the application object exists; destroying it
-// gives both signals their default action back.
+// program), SIGINT (Ctrl-C in a terminal) and SIGHUP (the terminal it was
+// started from closing) arrive as a call on the main thread instead of ending
+// the process on the spot, so that the program leaves through its termination
+// sequence. The handler only writes the signal's number to a pipe that the
+// main loop watches. A signal ignored at start (nohup) stays ignored. One
+// per process, made on the main thread once the application object exists;
+// destroying it gives the signals their earlier actions back.
 class LYTerminationSignals {
   public:
     LYTerminationSignals();
@@ -25,5 +27,6 @@ class LYTerminationSignals {
     void readSignals();
 
     int pipe_[2] = {-1, -1};
+    struct sigaction previous_[3] = {}; // SIGTERM, SIGINT, SIGHUP before this took them
     std::unique_ptr<QSocketNotifier> notifier_;
 };

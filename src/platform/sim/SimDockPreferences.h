@@ -12,7 +12,8 @@ class SimDockPreferences : public Preferences {
   public:
     SimDockPreferences(SimDock &dock, Preferences &other) : dock_(dock), other_(other) {}
 
-    std::optional<QVariantMap> domain(const QString &name) override;
+    using Preferences::domain;
+    std::optional<QVariantMap> domain(const QString &name, QString *unreadable) override;
 
   private:
     SimDock &dock_;

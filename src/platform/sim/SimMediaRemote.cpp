@@ -164,19 +164,40 @@ bool SimMediaRemote::sendCommand(int command) {
     commands_.append(command);
     if (!acceptsCommands_)
         return false;
-    if (command != LYMediaRemoteCommandTogglePlayPause)
-        return true;
     settleLocked();
+    if (command == LYMediaRemoteCommandTogglePlayPause) {
+        togglePlayPauseLocked();
+    } else if (command == LYMediaRemoteCommandNextTrack) {
+        skipLocked(1);
+    } else if (command == LYMediaRemoteCommandPreviousTrack) {
+        const std::optional<double> position = positionLocked();
+        if (position && *position > kRestartAfter)
+            restampLocked(0, nowPlaying_.playing);
+        else
+            skipLocked(-1);
+    }
+    return true;
+}
+
+void SimMediaRemote::togglePlayPauseLocked() {
     const std::optional<double> position = positionLocked();
     if (!position) {
         nowPlaying_.playing = !nowPlaying_.playing;
         ++changes_;
-        return true;
+        return;
     }
     const double duration = clockOf(*nowPlaying_.info)->duration;
     const bool ended = duration > 0 && *position >= duration;
     restampLocked(nowPlaying_.playing || !ended ? *position : 0, !nowPlaying_.playing);
-    return true;
+}
+
+void SimMediaRemote::skipLocked(qsizetype step) {
+    const qsizetype count = nowPlaying_.tracks.size();
+    if (count == 0)
+        return;
+    nowPlaying_.track = ((nowPlaying_.track + step) % count + count) % count;
+    nowPlaying_.info = nowPlaying_.tracks.at(nowPlaying_.track);
+    restampLocked(0, nowPlaying_.playing);
 }
 
 void SimMediaRemote::setElapsedTime(double seconds) {

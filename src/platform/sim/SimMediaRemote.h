@@ -16,6 +16,10 @@ struct SimNowPlaying {
     qint32 pid = 0;
     bool playing = false;
     std::optional<QVariantMap> client; // "bundleIdentifier", "parentApplicationBundleIdentifier"
+    // The player's tracks, each as its information (SimNowPlayingInfo), and
+    // the index of the one playing; next and previous move through them.
+    QList<QVariantMap> tracks{};
+    qsizetype track = 0;
 };
 
 // The information of a track as a player publishes it: its elapsed time
@@ -36,9 +40,13 @@ QVariantMap SimNowPlayingClient(const QString &bundleIdentifier, const QString &
 // played, play goes on from there (from the start once the track has ended),
 // and playback stops at the end of the track. Information without numeric
 // duration, elapsed time and rate, or without a timestamp, is left as given.
+// Next and previous move through the player's tracks, from the last to the
+// first and back, each new track from its start; previous more than
+// kRestartAfter into a track starts that track again.
 class SimMediaRemote : public MediaRemote {
   public:
     enum class Answer { Now, Late, Never };
+    static constexpr double kRestartAfter = 3; // seconds
 
     bool loaded() override;
     bool has(LYMediaRemoteFunction function) override;
@@ -101,6 +109,9 @@ class SimMediaRemote : public MediaRemote {
     // Playing from the position, or paused there: the clock starts anew.
     void restampLocked(double position, bool playing);
     std::optional<double> endsAtLocked() const;
+    void togglePlayPauseLocked();
+    // To the track step places on in the list, from its start.
+    void skipLocked(qsizetype step);
 
     mutable std::recursive_mutex mutex_;
     SimNowPlaying nowPlaying_;

@@ -1,6 +1,6 @@
 #include "platform/sim/SimPreferences.h"
 
-std::optional<QVariantMap> SimPreferences::domain(const QString &name) {
+std::optional<QVariantMap> SimPreferences::domain(const QString &name, QString *) {
     ++reads_[name];
     const auto found = domains_.constFind(name);
     if (found == domains_.constEnd())

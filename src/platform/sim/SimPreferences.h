@@ -8,7 +8,8 @@
 // property-list types the host would read), or mark a domain unreadable.
 class SimPreferences : public Preferences {
   public:
-    std::optional<QVariantMap> domain(const QString &name) override;
+    using Preferences::domain;
+    std::optional<QVariantMap> domain(const QString &name, QString *unreadable) override;
 
     void setDomain(const QString &name, const QVariantMap &values);
     void removeDomain(const QString &name);

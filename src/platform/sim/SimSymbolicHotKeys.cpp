@@ -4,7 +4,6 @@
 #include "base/LYFolderPaths.h"
 
 #include <fcntl.h>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,81 +33,6 @@ class StoreLock {
     int fd_;
 };
 
-// Reads the one shape the store is written in: a flat JSON object whose keys
-// are plain texts (no escapes) and whose values are true or false, blanks
-// between the parts. Anything else is no store at all.
-class StoreReader {
-  public:
-    explicit StoreReader(std::string_view text) : text_(text) {}
-
-    std::optional<std::map<std::string, bool>> read() {
-        std::map<std::string, bool> store;
-        if (!take('{'))
-            return std::nullopt;
-        if (take('}'))
-            return atEnd() ? std::optional(store) : std::nullopt;
-        do {
-            std::optional<std::string> key = this->key();
-            std::optional<bool> value = key && take(':') ? flag() : std::nullopt;
-            if (!value)
-                return std::nullopt;
-            store[*key] = *value;
-        } while (take(','));
-        return take('}') && atEnd() ? std::optional(store) : std::nullopt;
-    }
-
-  private:
-    void skipBlanks() {
-        while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos)
-            ++at_;
-    }
-    bool take(char c) {
-        skipBlanks();
-        if (at_ >= text_.size() || text_[at_] != c)
-            return false;
-        ++at_;
-        return true;
-    }
-    bool take(std::string_view word) {
-        skipBlanks();
-        if (!text_.substr(at_).starts_with(word))
-            return false;
-        at_ += word.size();
-        return true;
-    }
-    std::optional<std::string> key() {
-        if (!take('"'))
-            return std::nullopt;
-        const size_t end = text_.find_first_of("\"\\", at_);
-        if (end == std::string_view::npos || text_[end] != '"')
-            return std::nullopt;
-        std::string key(text_.substr(at_, end - at_));
-        at_ = end + 1;
-        return key;
-    }
-    std::optional<bool> flag() {
-        if (take(std::string_view("true")))
-            return true;
-        if (take(std::string_view("false")))
-            return false;
-        return std::nullopt;
-    }
-    bool atEnd() {
-        skipBlanks();
-        return at_ == text_.size();
-    }
-
-    std::string_view text_;
-    size_t at_ = 0;
-};
-
-std::string storeText(const std::map<std::string, bool> &store) {
-    std::string text = "{";
-    for (const auto &[key, enabled] : store)
-        text += (text.size() > 1 ? ",\n    \"" : "\n    \"") + key + "\": " + (enabled ? "true" : "false");
-    return text + (store.empty() ? "}\n" : "\n}\n");
-}
-
 } // namespace
 
 SimSymbolicHotKeys::SimSymbolicHotKeys(std::string storePath) : storePath_(std::move(storePath)) {}
@@ -118,9 +42,24 @@ std::string SimSymbolicHotKeys::defaultStorePath() {
 }
 
 bool SimSymbolicHotKeys::isEnabled(int hotKey) {
-    const Store store = readStore();
-    const auto found = store.find(std::to_string(hotKey));
-    return found == store.end() || found->second;
+    const std::shared_ptr<Reading> reading = readStore();
+    if (!reading->store) {
+        if (firstTelling(*reading, 0))
+            tell(reading->fault);
+        return true;
+    }
+    const std::optional<std::string> value = reading->store->valueOf(hotKey);
+    if (!value || *value == "true")
+        return true;
+    if (*value == "false")
+        return false;
+    if (firstTelling(*reading, hotKey)) {
+        Fault fault = reading->fault;
+        fault.hotKey = hotKey;
+        fault.value = *value;
+        tell(fault);
+    }
+    return true;
 }
 
 void SimSymbolicHotKeys::setEnabled(int hotKey, bool enabled) {
@@ -129,34 +68,58 @@ void SimSymbolicHotKeys::setEnabled(int hotKey, bool enabled) {
     std::string failed;
     if (LYMakeFolders(LYParentFolder(storePath_), &failed) != 0)
         return;
+    Reading reading;
     {
         const StoreLock lock(storePath_ + ".lock");
         // Under the lock another process's change must be seen, whatever the stamp says.
-        Store store = readFile();
-        store[std::to_string(hotKey)] = enabled;
-        if (LYWriteFileBytes(storePath_, storeText(store), LYFilePlacement::Replace, 0600) != 0)
-            return;
+        reading = readFile();
+        if (reading.store) {
+            reading.store->set(hotKey, enabled);
+            if (LYWriteFileBytes(storePath_, reading.store->text(), LYFilePlacement::Replace, 0600) != 0)
+                return;
+        }
     }
+    if (!reading.store)
+        return tell(reading.fault);
     ++changes_;
     if (onSet)
         onSet(hotKey, enabled);
 }
 
-SimSymbolicHotKeys::Store SimSymbolicHotKeys::readStore() {
+std::shared_ptr<SimSymbolicHotKeys::Reading> SimSymbolicHotKeys::readStore() {
     const Stamp now = stamp();
     std::lock_guard guard(mutex_);
     if (cachedStamp_ != now) {
-        cached_ = now.exists ? readFile() : Store();
+        cached_ = std::make_shared<Reading>(readFile());
         cachedStamp_ = now;
     }
     return cached_;
 }
 
-SimSymbolicHotKeys::Store SimSymbolicHotKeys::readFile() const {
-    const LYFileBytes file = LYReadFileBytes(storePath_, 0, LYStoreLimit, std::nullopt);
-    if (file.status != LYFileBytes::Status::Read)
-        return {};
-    return StoreReader(file.bytes).read().value_or(Store());
+SimSymbolicHotKeys::Reading SimSymbolicHotKeys::readFile() const {
+    Reading reading;
+    reading.fault.read = LYReadFileBytes(storePath_, 0, LYStoreLimit, std::nullopt);
+    LYFileBytes &file = reading.fault.read;
+    if (file.status == LYFileBytes::Status::Missing)
+        reading.store = SimSymbolicHotKeysText();
+    else if (file.status == LYFileBytes::Status::Read)
+        reading.store = SimSymbolicHotKeysText::parse(file.bytes, &reading.fault.text);
+    file.bytes.clear(); // the store holds what is needed
+    return reading;
+}
+
+bool SimSymbolicHotKeys::firstTelling(Reading &reading, int hotKey) {
+    if (!onFault)
+        return false;
+    std::lock_guard guard(mutex_);
+    if (!reading.store)
+        return !std::exchange(reading.toldFile, true);
+    return reading.toldValues.insert(hotKey).second;
+}
+
+void SimSymbolicHotKeys::tell(const Fault &fault) const {
+    if (onFault)
+        onFault(fault);
 }
 
 SimSymbolicHotKeys::Stamp SimSymbolicHotKeys::stamp() const {

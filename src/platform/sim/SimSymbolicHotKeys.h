@@ -2,12 +2,16 @@
 
 #include "platform/SymbolicHotKeys.h"
 
+#include "base/LYFileBytes.h"
+#include "platform/sim/SimSymbolicHotKeysText.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 // The simulated desktop's symbolic hot keys. They belong to the user's
@@ -16,18 +20,22 @@
 // process of the program opens: a JSON object of hot-key numbers to Booleans,
 // by default in the state folder (~/.local/state/岚页/simulated-desktop/
 // symbolic-hotkeys.json, below a test's temporary home in tests). A number
-// the file does not hold, or a file that cannot be read, is enabled, as the
-// system's own shortcuts are. A read opens the file only when it changed
-// since the last read (its identity, size or modification time differ), so
-// another process's change is seen at the next call; a change rewrites it
-// atomically under an exclusive lock on a lock file beside it, so two
-// processes changing it at once lose nothing. Without Qt: the guardian
-// process runs on it.
+// the file does not hold, or holds with a value other than true or false, is
+// enabled, as the system's own shortcuts are; a change rewrites that number's
+// entry alone and keeps every other entry as written (SimSymbolicHotKeysText).
+// A file that is there but cannot be read as a JSON object counts as all
+// enabled and is never changed: a change is refused. A read opens the file
+// only when it changed since the last read (its identity, size or
+// modification time differ), so another process's change is seen at the next
+// call; a change rewrites it atomically under an exclusive lock on a lock file
+// beside it, so two processes changing it at once lose nothing. Without Qt:
+// the guardian process runs on it.
 class SimSymbolicHotKeys : public SymbolicHotKeys {
   public:
     explicit SimSymbolicHotKeys(std::string storePath = defaultStorePath());
 
     static std::string defaultStorePath();
+    const std::string &storePath() const { return storePath_; }
 
     bool available() override { return available_; }
     bool isEnabled(int hotKey) override;
@@ -42,9 +50,27 @@ class SimSymbolicHotKeys : public SymbolicHotKeys {
     // Counts the changes this process made.
     uint64_t changeCount() const { return changes_; }
 
+    // Why the file, or one hot key's value in it, cannot be used.
+    struct Fault {
+        LYFileBytes read;  // how the read ended: Read when the text is at fault
+        std::string text;  // where and why the text is no JSON object; "" when it is one
+        int hotKey = 0;    // else the hot key whose value is no Boolean,
+        std::string value; // and its value as written
+    };
+    // Runs on the caller's thread, outside any lock, when a call meets a
+    // fault: a reading of the file tells each fault once, and a refused
+    // change tells the file's fault again.
+    std::function<void(const Fault &)> onFault;
+
   private:
-    // The file's content: hot-key numbers (as written) to states.
-    using Store = std::map<std::string, bool>;
+    // The file as read: its entries (none when it is missing), or why it
+    // cannot be used; with the faults this reading has told.
+    struct Reading {
+        std::optional<SimSymbolicHotKeysText> store;
+        Fault fault;
+        bool toldFile = false;
+        std::set<int> toldValues;
+    };
 
     // What stat() tells of the file; equal stamps: unchanged, as far as a
     // reader can tell without opening it.
@@ -55,15 +81,19 @@ class SimSymbolicHotKeys : public SymbolicHotKeys {
         bool operator==(const Stamp &) const = default;
     };
 
-    // The file's content, read again only when its stamp changed.
-    Store readStore();
-    Store readFile() const;
+    // The file, read again only when its stamp changed.
+    std::shared_ptr<Reading> readStore();
+    Reading readFile() const;
     Stamp stamp() const;
+    // Whether the reading's fault (the file's, or else hotKey's value) is to
+    // be told now, and notes it as told.
+    bool firstTelling(Reading &reading, int hotKey);
+    void tell(const Fault &fault) const;
 
     std::string storePath_;
     std::mutex mutex_; // the cache below
     std::optional<Stamp> cachedStamp_;
-    Store cached_;
+    std::shared_ptr<Reading> cached_;
     std::atomic<uint64_t> changes_ = 0;
     std::atomic<bool> available_ = true;
     std::atomic<bool> refusesChanges_ = false;

@@ -3,6 +3,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "platform/sim/SimBundles.h"
 
 #include <QDir>
@@ -143,7 +144,7 @@ void SimWorkspace::openApplication(const QString &path,
         else if (const auto bundle = installed_.find(path); bundle != installed_.end())
             desktop_.activateLocked(launchLocked(bundle->second));
         else
-            error = QStringLiteral("找不到应用程序“%1”。").arg(path);
+            error = QStringLiteral("找不到应用程序“%1”。").arg(LYEchoedText(path));
     }
     // The system answers later, as it does after a launch.
     if (completion)

@@ -28,17 +28,23 @@ QList<quint32> addDisplays(SimDesktop &desktop, const std::vector<SimWorldDispla
 // What the player plays, as the now-playing service and, for the two
 // scriptable players, the player itself tell it.
 void startPlayer(SimDesktop &desktop, const SimWorldPlayer &player, qint32 pid) {
-    desktop.mediaRemote().setNowPlaying(
-        {SimNowPlayingInfo(player.title, player.artist, player.album, player.duration, player.elapsed,
-                           player.playing ? 1 : 0),
-         pid, player.playing, SimNowPlayingClient(player.application)});
+    const double rate = player.playing ? 1 : 0;
+    SimNowPlaying playing{std::nullopt, pid, player.playing, SimNowPlayingClient(player.application)};
+    for (const SimWorldTrack &track : player.tracks)
+        playing.tracks << SimNowPlayingInfo(track.title, track.artist, track.album, track.duration, 0, rate);
+    const SimWorldTrack &first = player.tracks.first();
+    playing.info =
+        SimNowPlayingInfo(first.title, first.artist, first.album, first.duration, player.elapsed, rate);
+    desktop.mediaRemote().setNowPlaying(playing);
     if (player.application != SimAutomation::Music && player.application != SimAutomation::Spotify)
         return;
     // Spotify reports durations in milliseconds.
-    const double duration = player.duration * (player.application == SimAutomation::Spotify ? 1000 : 1);
+    const double unit = player.application == SimAutomation::Spotify ? 1000 : 1;
+    QList<SimPlayerTrack> playlist;
+    for (const SimWorldTrack &track : player.tracks)
+        playlist.append({track.title, track.artist, track.album, track.duration * unit, {}, {}});
     SimAutomation &automation = desktop.automation();
-    automation.setPlaylist(player.application,
-                           {{player.title, player.artist, player.album, duration, {}, {}}});
+    automation.setPlaylist(player.application, playlist);
     automation.setPlayerState(player.application,
                               player.playing ? SimPlayerState::Playing : SimPlayerState::Paused);
     automation.setPosition(player.application, player.elapsed);

@@ -48,12 +48,17 @@ struct SimWorldDock {
     QStringList kept{}; // bundle identifiers of applications of the world, in order
 };
 
-// What the music application plays.
+struct SimWorldTrack {
+    QString title{}, artist{}, album{};
+    double duration = 0; // seconds
+};
+
+// What the music application plays: the first of its tracks, from elapsed.
 struct SimWorldPlayer {
     QString application{}; // a running application's bundle identifier
     bool playing = true;
-    QString title{}, artist{}, album{};
-    double duration = 0, elapsed = 0; // seconds
+    QList<SimWorldTrack> tracks{}; // at least one
+    double elapsed = 0;            // seconds
 };
 
 struct SimWorld {

@@ -186,21 +186,40 @@ class WorldReader {
         world_.dock = dock;
     }
 
+    // A player lists its tracks; a world written before it could names its
+    // one track in the player itself.
     void readPlayer(const SimJsonPlace &at) {
-        if (!reader_.object(at,
-                            {"application", "playing", "title", "artist", "album", "duration", "elapsed"}))
+        static const QStringList trackKeys{"title", "artist", "album", "duration"};
+        if (!reader_.object(at, QStringList{"application", "playing", "tracks", "elapsed"} + trackKeys))
             return;
         SimWorldPlayer player;
         player.application = reader_.name(at["application"]);
         if (!reader_.failed() && !running_.contains(player.application))
             reader_.fail(at["application"], QStringLiteral("应为世界里一个在运行的应用"));
         player.playing = reader_.boolean(at["playing"], true);
-        player.title = reader_.name(at["title"]);
-        player.artist = reader_.string(at["artist"], QString());
-        player.album = reader_.string(at["album"], QString());
-        player.duration = reader_.number(at["duration"], 0, 86400, 0);
-        player.elapsed = reader_.number(at["elapsed"], 0, player.duration > 0 ? player.duration : 86400, 0);
+        if (!at["tracks"].present()) {
+            player.tracks << readTrack(at);
+        } else {
+            for (const QString &key : trackKeys)
+                if (at[key].present())
+                    reader_.fail(at[key], QStringLiteral("有 tracks 时，曲目写在 tracks 里"));
+            const qsizetype count = reader_.array(at["tracks"], true);
+            if (count == 0)
+                reader_.fail(at["tracks"], QStringLiteral("至少要有一首曲目"));
+            for (qsizetype i = 0; i < count && !reader_.failed(); ++i)
+                if (reader_.object(at["tracks"][i], trackKeys))
+                    player.tracks << readTrack(at["tracks"][i]);
+        }
+        if (reader_.failed())
+            return;
+        const double duration = player.tracks.first().duration;
+        player.elapsed = reader_.number(at["elapsed"], 0, duration > 0 ? duration : 86400, 0);
         world_.player = player;
+    }
+
+    SimWorldTrack readTrack(const SimJsonPlace &at) {
+        return {reader_.name(at["title"]), reader_.string(at["artist"], QString()),
+                reader_.string(at["album"], QString()), reader_.number(at["duration"], 0, 86400, 0)};
     }
 
     SimJsonReader &reader_;

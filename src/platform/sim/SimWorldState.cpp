@@ -1,5 +1,6 @@
 #include "platform/sim/SimWorldState.h"
 
+#include "base/QLNumber.h"
 #include "platform/SymbolicHotKeys.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
@@ -35,12 +36,15 @@ std::optional<SimWorldState::Player> readPlayer(SimDesktop &desktop,
     if (!now.info)
         return std::nullopt;
     const auto value = [&](const char *constant) {
-        return now.info->value(media.keyName(QString::fromLatin1(constant)).value_or(QString())).toString();
+        return now.info->value(media.keyName(QString::fromLatin1(constant)).value_or(QString()));
     };
+    // A test may hand over any value: only a number is a position.
+    const QVariant elapsed = value("kMRMediaRemoteNowPlayingInfoElapsedTime");
     SimWorldState::Player player{{},
-                                 value("kMRMediaRemoteNowPlayingInfoTitle"),
-                                 value("kMRMediaRemoteNowPlayingInfoArtist"),
-                                 now.playing};
+                                 value("kMRMediaRemoteNowPlayingInfoTitle").toString(),
+                                 value("kMRMediaRemoteNowPlayingInfoArtist").toString(),
+                                 now.playing,
+                                 QLNumber(elapsed) ? elapsed.toDouble() : 0};
     for (const SimWorldState::Application &app : applications)
         if (app.pid == now.pid)
             player.application = app.bundleID;
@@ -220,6 +224,7 @@ QJsonObject SimWorldState::toJson() const {
         document.insert("player", QJsonObject{{"application", textOrNull(player->application)},
                                               {"title", player->title},
                                               {"artist", player->artist},
-                                              {"playing", player->playing}});
+                                              {"playing", player->playing},
+                                              {"elapsed", player->elapsed}});
     return document;
 }

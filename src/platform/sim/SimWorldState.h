@@ -59,6 +59,9 @@ struct SimWorldState {
         QString application; // bundle identifier
         QString title, artist;
         bool playing = false;
+        // Seconds into the track when playback last changed (it started,
+        // paused, sought or skipped): the clock runs on from there unseen.
+        double elapsed = 0;
         bool operator==(const Player &) const = default;
     };
     struct HotKey {

@@ -1,17 +1,23 @@
 #include "platform/host/LYHostHttpModule.h"
 #include "platform/host/http/LYHostHttpClient.h"
+#include "support/LYTestFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,15 +157,37 @@ TEST(HostHttpClientTest, EachHopAndTheResponseAreTheDelegatesToAccept) {
     }
 }
 
-// A module that cannot be loaded fails every request, saying why, and not on
-// the caller's thread.
-TEST(HostHttpClientTest, WithoutItsModuleEveryRequestFails) {
-    LYHostHttpModule missing("/nonexistent/lanye-http.so");
-    for (int i = 0; i < 2; ++i) {
-        const auto recorder = fetch(missing, QUrl("http://127.0.0.1:9/cover"), true, true);
-        EXPECT_EQ(recorder->events(), QStringList{"failed"});
-        EXPECT_TRUE(recorder->error().startsWith("无法载入岚页的网络模块：/nonexistent/lanye-http.so"))
-            << recorder->error().toStdString();
+// A module that cannot be loaded, missing or damaged, fails every request,
+// saying which file and why, and not on the caller's thread: the loader is
+// never left waiting on a FIFO or mapping a file cut short (which would end
+// the program).
+TEST(HostHttpClientTest, WithoutAUsableModuleEveryRequestFails) {
+    QTemporaryDir folder;
+    const QString fifo = folder.path() + "/fifo/lanye-http.so";
+    QDir().mkpath(QFileInfo(fifo).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile built(QCoreApplication::applicationDirPath() + "/lanye-http.so");
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QString cut = folder.path() + "/cut/lanye-http.so";
+    LYWriteTestFile(cut, built.read(16384));
+    const struct {
+        QString path;
+        QString cause;
+    } rows[] = {
+        {"/nonexistent/lanye-http.so", "文件或文件夹不存在"},
+        {fifo, "是命名管道（FIFO），不是普通文件"},
+        {cut, "文件不完整：应至少有 "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        LYHostHttpModule module(row.path);
+        for (int i = 0; i < 2; ++i) {
+            const auto recorder = fetch(module, QUrl("http://127.0.0.1:9/cover"), true, true);
+            EXPECT_EQ(recorder->events(), QStringList{"failed"});
+            EXPECT_TRUE(
+                recorder->error().startsWith("无法载入岚页的网络模块“" + row.path + "”：" + row.cause))
+                << recorder->error().toStdString();
+        }
     }
 }
 

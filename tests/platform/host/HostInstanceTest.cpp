@@ -285,9 +285,33 @@ TEST_F(HostInstanceTest, UnusableLockIsReportedAsAnError) {
         const Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_TRUE(outcome.err.contains(c.errorText)) << outcome.err.toStdString();
-        EXPECT_EQ(outcome.err.endsWith(kBusy), c.status == 2);
+        EXPECT_FALSE(outcome.err.contains(kBusy)) << "no other instance runs";
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+// A data folder on a read-only file system, here a read-only bind mount of it
+// in a mount namespace of the program's own (mode bits would not stop root):
+// the start and the import each say why in one line, and the import does not
+// claim that another instance runs.
+TEST_F(HostInstanceTest, ADataFolderOnAReadOnlyFileSystemIsNamedAsTheCause) {
+    ASSERT_TRUE(LYEnsureDataFolder(nullptr));
+    const QByteArray readOnly =
+        QStringLiteral("无法打开实例锁文件“%1”：文件系统是只读的\n").arg(lockFile()).toUtf8();
+    for (const QStringList &arguments : {QStringList{}, QStringList{"--import-manico"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const QStringList mounted = {
+            "--map-root-user", "--mount",      "sh", "-c", R"(mount --bind -o ro "$0" "$0" && exec "$@")",
+            LYDataFolder(),    LYProgramPath()};
+        QProcess process;
+        process.setProcessEnvironment(environment.processEnvironment());
+        process.start("unshare", mounted + arguments);
+        ASSERT_TRUE(process.waitForFinished(60'000));
+        EXPECT_EQ(process.exitCode(), arguments.isEmpty() ? 1 : 2);
+        EXPECT_EQ(process.readAllStandardError(), readOnly);
+        EXPECT_EQ(process.readAllStandardOutput(), "");
+    }
+    EXPECT_FALSE(QFile::exists(lockFile()));
 }
 
 // Every way out takes the termination sequence: the layouts store is saved
@@ -306,6 +330,23 @@ TEST_F(HostInstanceTest, TerminationSignalsEndThroughTheTerminationSequence) {
         EXPECT_EQ(instance.exitCode(), 0) << instanceOutput.toStdString();
         EXPECT_TRUE(QFile::exists(LYDataFile("layouts.json"))) << "the store is saved on the way out";
     }
+}
+
+// Started with the terminal's hang-up ignored ("nohup lanye"), it outlives
+// its terminal; SIGTERM still ends it. Signals pending together are handled
+// lowest first, so a hang-up that were taken would be told before SIGTERM.
+TEST_F(HostInstanceTest, AHangUpIgnoredAtStartStaysIgnored) {
+    QProcess instance;
+    instance.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    startInstance(instance);
+    ASSERT_EQ(::kill(pid_t(instance.processId()), SIGHUP), 0);
+    ASSERT_EQ(::kill(pid_t(instance.processId()), SIGTERM), 0);
+    ASSERT_TRUE(instance.waitForFinished(60'000));
+    instanceOutput += instance.readAll();
+    EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit) << instanceOutput.toStdString();
+    EXPECT_EQ(instance.exitCode(), 0);
+    EXPECT_TRUE(instanceOutput.contains("收到终止信号 15\n")) << instanceOutput.toStdString();
+    EXPECT_FALSE(instanceOutput.contains("收到终止信号 1\n")) << instanceOutput.toStdString();
 }
 
 // A session ending or a service manager stopping the program while an alert
@@ -368,29 +409,45 @@ TEST_F(HostInstanceTest, UndeliverableUrlIsReportedWithAFailingStatus) {
     const int fd = ::open(QFile::encodeName(lockFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    enum Peer { Nobody, LeftSocket, Listening };
     struct Case {
         const char *name;
-        bool listening;
+        Peer peer;
         QString url;
         QByteArray reason;
     };
     const Case cases[] = {
-        {"an instance that does not listen", false, "lanye://show", "没有正在运行的岚页在监听"},
-        {"too long for a notice", true, "lanye://activate?name=" + QString(3000, 'x'), "2047"},
+        {"an instance that does not listen yet", Nobody, "lanye://show",
+         "没有正在运行的岚页在监听（文件或文件夹不存在）。"},
+        {"a socket left by an instance that died", LeftSocket, "lanye://show",
+         "没有正在运行的岚页在监听（连接被拒绝）。"},
+        {"too long for a notice", Listening, "lanye://activate?name=" + QString(3000, 'x'), "2047"},
     };
+    const QByteArray socketPath = LYHostInstanceChannel::socketPath(nullptr).value_or("");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LYHostInstanceChannel channel;
         QStringList received;
         channel.onNotification = [&](const QString &name) { received << name; };
-        if (c.listening) {
+        if (c.peer == Listening) {
             ASSERT_TRUE(channel.listen(nullptr));
+        }
+        // Bound but not listening, as the socket of an instance that was killed is left.
+        const int left = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (c.peer == LeftSocket) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+            ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         }
         const Outcome outcome = run({c.url});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_TRUE(outcome.err.startsWith("无法把链接交给正在运行的岚页：")) << outcome.err.toStdString();
         EXPECT_TRUE(outcome.err.contains(c.reason)) << outcome.err.toStdString();
         EXPECT_FALSE(received.contains(c.url));
+        ::close(left);
+        if (c.peer == LeftSocket)
+            ::unlink(socketPath.constData());
     }
     ::close(fd);
 }

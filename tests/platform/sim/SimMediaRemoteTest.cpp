@@ -49,4 +49,49 @@ TEST_F(SimMediaRemoteTest, ThePlayerKeepsTimeLikeAPlayer) {
     EXPECT_DOUBLE_EQ(position(), 0);
 }
 
+// A player with three tracks: next moves on, from the last to the first;
+// previous goes back to the track before within a track's first seconds and
+// otherwise starts the track again. A new track starts at its beginning and
+// plays on, or stays paused.
+TEST_F(SimMediaRemoteTest, NextAndPreviousMoveThroughTheTracks) {
+    const QList<QVariantMap> tracks{SimNowPlayingInfo("甲", "乐队", "专辑", 200, 0),
+                                    SimNowPlayingInfo("乙", "乐队", "专辑", 150, 0),
+                                    SimNowPlayingInfo("丙", "歌手", "单曲", 100, 0)};
+    SimNowPlaying playing{SimNowPlayingInfo("甲", "乐队", "专辑", 200, 62), 77, true, {}};
+    playing.tracks = tracks;
+    media.setNowPlaying(playing);
+    const struct {
+        const char *name;
+        double after; // seconds played first
+        int command;
+        const char *title;
+        double position; // just after the command
+        bool playing;
+    } steps[] = {
+        {"next", 10, LYMediaRemoteCommandNextTrack, "乙", 0, true},
+        {"previous within the first seconds", 2, LYMediaRemoteCommandPreviousTrack, "甲", 0, true},
+        {"previous further in", 20, LYMediaRemoteCommandPreviousTrack, "甲", 0, true},
+        {"previous from the first track", 1, LYMediaRemoteCommandPreviousTrack, "丙", 0, true},
+        {"next from the last track", 30, LYMediaRemoteCommandNextTrack, "甲", 0, true},
+        {"pause", 40, LYMediaRemoteCommandTogglePlayPause, "甲", 40, false},
+        {"next while paused", 5, LYMediaRemoteCommandNextTrack, "乙", 0, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        dispatch().advance(step.after);
+        const quint64 changes = media.changeCount();
+        ASSERT_TRUE(media.sendCommand(step.command));
+        EXPECT_GT(media.changeCount(), changes);
+        const SimNowPlaying now = media.nowPlaying();
+        EXPECT_EQ(now.info->value("kMRMediaRemoteNowPlayingInfoTitle").toString(), step.title);
+        EXPECT_EQ(now.playing, step.playing);
+        EXPECT_DOUBLE_EQ(position(), step.position);
+    }
+    dispatch().advance(10);
+    EXPECT_DOUBLE_EQ(position(), 0) << "paused";
+    ASSERT_TRUE(media.sendCommand(LYMediaRemoteCommandTogglePlayPause));
+    EXPECT_DOUBLE_EQ(*media.endsAt(), LYWallTime() + 150) << "the new track's end";
+    EXPECT_EQ(media.nowPlaying().info->value("kMRMediaRemoteNowPlayingInfoArtist").toString(), "乐队");
+}
+
 } // namespace

@@ -1,12 +1,15 @@
 #include "platform/sim/SimWorldFile.h"
 #include "platform/Displays.h"
+#include "platform/MediaRemote.h"
 #include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimDock.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldState.h"
 #include "support/LYTestFixture.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -65,6 +68,16 @@ TEST(SimWorldFileTest, AFaultyWorldIsRefusedNamingItsLineAndPlace) {
         {"a display beyond what can be drawn",
          "{\"displays\": [" + display + ",\n{\"name\": \"B\", \"frame\": [16000, 0, 1280, 800]}]}",
          "第 2 行，displays[1].frame：显示器的每条边都应在 -16384 到 16384 之间"},
+        {"a player's track beside its tracks",
+         "{\"displays\": [" + display +
+             "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\"}],\n"
+             "\"player\": {\"application\": \"a\", \"tracks\": [{\"title\": \"x\"}],\n\"title\": \"y\"}}",
+         "第 4 行，player.title：有 tracks 时，曲目写在 tracks 里"},
+        {"a player without tracks",
+         "{\"displays\": [" + display +
+             "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\"}],\n"
+             "\"player\": {\"application\": \"a\",\n\"tracks\": []}}",
+         "第 4 行，player.tracks：至少要有一首曲目"},
         {"control characters in a key", "{\"displays\": [" + display + "],\n\"\\u0000x\\u001b[2J\\n\": 1}",
          "第 2 行，\\u0000x\\u001B[2J\\n：未知的键“\\u0000x\\u001B[2J\\n”"},
     };
@@ -102,6 +115,7 @@ class SimWorldBuildTest : public LYTestFixture {
             world->build(desktop());
         return SimWorldState::read(desktop());
     }
+    void playsThenSkips(const char *player, const QString &next);
     static const SimWorldState::Window &titled(const SimWorldState &state, const QString &title) {
         for (const SimWorldState::Window &window : state.windows)
             if (window.title == title)
@@ -170,6 +184,42 @@ TEST_F(SimWorldBuildTest, TheWorldIsBuiltAsTheFileDescribesIt) {
     EXPECT_EQ(state.pointer, QPointF(700, 450));
     EXPECT_EQ(desktop().workspace().urlForApplication("com.example.calendar"), "/Applications/Calendar.app")
         << "installed, so that the Dock can open it";
+}
+
+// A world whose player plays the first track, 甲 by 乐队, from 0:30; next
+// plays the track named, from its start.
+void SimWorldBuildTest::playsThenSkips(const char *player, const QString &next) {
+    const SimWorldState state = built(QStringLiteral(R"({
+        "displays": [{"name": "Main", "frame": [0, 0, 1440, 900]}],
+        "applications": [{"bundleID": "com.example.player", "name": "Player"}],
+        "player": %1})")
+                                          .arg(QString::fromUtf8(player))
+                                          .toUtf8());
+    ASSERT_TRUE(state.player);
+    EXPECT_EQ(state.player->title, "甲");
+    EXPECT_EQ(state.player->artist, "乐队");
+    EXPECT_EQ(state.player->elapsed, 30);
+    EXPECT_TRUE(state.player->playing);
+    ASSERT_TRUE(desktop().mediaRemote().sendCommand(LYMediaRemoteCommandNextTrack));
+    const QJsonObject dumped = SimWorldState::read(desktop()).toJson()["player"].toObject();
+    EXPECT_EQ(dumped["title"], next);
+    EXPECT_EQ(dumped["elapsed"], 0);
+    EXPECT_EQ(dumped["playing"], true);
+}
+
+TEST_F(SimWorldBuildTest, ThePlayerPlaysItsTracksInOrder) {
+    playsThenSkips(R"({"application": "com.example.player", "elapsed": 30, "tracks": [
+                         {"title": "甲", "artist": "乐队", "album": "专辑", "duration": 200},
+                         {"title": "乙", "duration": 150}]})",
+                   "乙");
+}
+
+// A world written before players had tracks names its one track in the
+// player itself; next starts it again.
+TEST_F(SimWorldBuildTest, AWorldWithThePlayersOneTrackStillLoads) {
+    playsThenSkips(R"({"application": "com.example.player", "title": "甲", "artist": "乐队",
+                       "album": "专辑", "duration": 200, "elapsed": 30})",
+                   "甲");
 }
 
 TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlaying) {
