@@ -24,6 +24,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Displays.h"
 #include "platform/InstanceChannel.h"
+#include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYApplicationTermination.h"
@@ -297,6 +298,9 @@ void QYAppDelegate::observe() {
                      QYExternalCommandNotification, nullptr, [this](const LYNotification &notification) {
                          commands_->handle(QYExternalCommand::fromUserInfo(notification.userInfo));
                      }));
+    observers_.emplace_back(
+        &center, center.addObserver(LYApplicationShouldHandleReopenNotification, nullptr,
+                                    [this](const LYNotification &) { applicationShouldHandleReopen(); }));
     if (!restore_)
         return;
     LYNotificationCenter &workspace = LYPlatform().workspace().notificationCenter();

@@ -358,11 +358,16 @@ void QYWorkspaceAssembly::quickStart() {
     helpWindow_->present();
 }
 
+// As the system hides an application: its windows are ordered out, not
+// closed, so its Dock icon stays, and the workspace counts it hidden, so a
+// click on that icon unhides it. The desktop viewer and the status item are
+// no windows of the program: they stay.
 void QYWorkspaceAssembly::hideApplication() {
-    // Hiding keeps the Dock icon: the windows are ordered out, not closed.
-    for (QWidget *window : QApplication::topLevelWidgets())
+    for (QWidget *window : QYRegisteredWindows())
         if (window->isVisible())
             window->hide();
+    if (Workspace *workspace = LYPlatform().services.workspace)
+        workspace->hide(workspace->processIdentifier());
 }
 
 void QYWorkspaceAssembly::refreshUpdateControls() {

@@ -1,6 +1,5 @@
 #include "desktop/SimDesktopViewer.h"
 
-#include "base/Dispatch.h"
 #include "desktop/SimInput.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimWindowPicture.h"
@@ -16,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QWindow>
 #include <array>
 
@@ -111,7 +109,7 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
 
 // The name bubble of the Dock icon under the pointer, and the name.
 std::optional<std::pair<QRectF, QString>> dockBubble(const SimWorldState &state) {
-    const SimDock::Item *hovered = state.dockOrientation ? state.dockItemAt(state.pointer) : nullptr;
+    const SimDock::Item *hovered = state.dockOrientation ? state.hoveredDockItem() : nullptr;
     if (!hovered)
         return std::nullopt;
     const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, hovered->name) + QSizeF(20, 10);
@@ -228,8 +226,9 @@ void paintPointer(QPainter &painter, const QPointF &tip) {
     painter.drawPolygon(polygon);
 }
 
-QRectF pointerArea(const QPointF &tip) {
-    return QRectF(tip - QPointF(2, 2), QSizeF(16, 24));
+// Nothing for a pointer off the desktop.
+QRectF pointerArea(const std::optional<QPointF> &tip) {
+    return tip ? QRectF(*tip - QPointF(2, 2), QSizeF(16, 24)) : QRectF();
 }
 
 QRectF everything(const SimWorldState &state) {
@@ -363,7 +362,7 @@ void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state,
             paintMenuBar(painter, state, display, keyboardNote);
     paintLock(painter, state);
     if (pointerArea(state.pointer).intersects(shown))
-        paintPointer(painter, state.pointer);
+        paintPointer(painter, *state.pointer);
 }
 
 // Each strip is drawn where it lies in a picture of the viewer's size, as the
@@ -430,16 +429,6 @@ void SimDesktopViewer::closeEvent(QCloseEvent *event) {
     closed_ = true;
     setHolding(nullptr);
     event->accept();
-}
-
-// Hiding every window of the program (its Hide command) leaves the screen.
-void SimDesktopViewer::hideEvent(QHideEvent *) {
-    if (leaving_ || closed_)
-        return;
-    LYMainAsync([viewer = QPointer<SimDesktopViewer>(this)] {
-        if (viewer && !viewer->leaving_ && !viewer->closed_)
-            viewer->show();
-    });
 }
 
 // The program's window shortcuts watch every key of the application; keys

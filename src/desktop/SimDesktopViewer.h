@@ -73,7 +73,6 @@ class SimDesktopViewer : public QWidget {
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
   private:
     void fitDisplays();

@@ -54,6 +54,10 @@ void SimInput::move(const QPointF &to) {
         window->setFrame(QRectF(to - grab_, window->frame().size()));
 }
 
+void SimInput::leave() {
+    desktop_.eventTap().setPointerLocation(std::nullopt);
+}
+
 void SimInput::press(const QPointF &at, qint64 button) {
     buttons_ |= 1u << std::min<qint64>(button, 31);
     if (inject(downType(button), at, button) && button == 0)

@@ -22,6 +22,9 @@ class SimInput {
     // false when a tap swallowed the key or a hot key took it.
     bool key(const InputEvent &event);
     void move(const QPointF &to);
+    // The pointer leaves the simulated desktop: the real one went elsewhere.
+    // Nothing goes into the event stream, and nothing is under it any more.
+    void leave();
     // button: 0 left, 1 right, 2 and up other buttons.
     void press(const QPointF &at, qint64 button);
     void release(const QPointF &at, qint64 button);

@@ -1,6 +1,7 @@
 #include "desktop/SimLiveDesktop.h"
 
 #include "desktop/SimDesktopViewer.h"
+#include "desktop/SimPointerTracker.h"
 #include "desktop/SimScriptPlayer.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMediaRemote.h"
@@ -44,7 +45,8 @@ void SimLiveSetup::fitToScreen() {
 
 SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbolicHotKeys *symbolicHotKeys)
     : desktop_(desktop), symbolicHotKeys_(symbolicHotKeys), input_(desktop),
-      viewer_(std::make_unique<SimDesktopViewer>(input_)) {
+      viewer_(std::make_unique<SimDesktopViewer>(input_)),
+      tracker_(std::make_unique<SimPointerTracker>(*viewer_, input_)) {
     if (!setup.statePath.isEmpty())
         dump_ = std::make_unique<SimStateDump>(setup.statePath);
     if (setup.script)

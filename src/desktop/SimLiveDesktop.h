@@ -12,6 +12,7 @@
 #include <optional>
 
 class SimDesktopViewer;
+class SimPointerTracker;
 class SimScriptPlayer;
 class SimStateDump;
 class SimSymbolicHotKeys;
@@ -64,6 +65,7 @@ class SimLiveDesktop {
     SimSymbolicHotKeys *symbolicHotKeys_;
     SimInput input_;
     std::unique_ptr<SimDesktopViewer> viewer_;
+    std::unique_ptr<SimPointerTracker> tracker_;
     std::unique_ptr<SimStateDump> dump_;
     std::unique_ptr<SimScriptPlayer> player_;
     std::optional<SimWorldState> shown_;

@@ -18,6 +18,13 @@ inline constexpr quint64 LYWindowCollectionFullScreenAuxiliary = 0x100; // shown
 inline const QString LYApplicationWillBecomeActiveNotification =
     QStringLiteral("LYApplicationWillBecomeActive");
 
+// Posted on LYNotificationCenter::defaultCenter(), on the main thread, when
+// the system asks the running program to reopen: its Dock icon was clicked,
+// or it was opened again while it runs. It comes after the activation that
+// goes with it (which unhides a hidden program). No object, no user information.
+inline const QString LYApplicationShouldHandleReopenNotification =
+    QStringLiteral("LYApplicationShouldHandleReopen");
+
 // One of the program's windows as the registry knows it.
 struct LYOwnWindow {
     quint32 number = 0; // set by the registry

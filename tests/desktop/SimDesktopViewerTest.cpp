@@ -127,7 +127,8 @@ TEST_F(SimDesktopViewerTest, ARepaintCoversEveryChangeAndLittleMore) {
              input.release(QPointF(100, 150), 0);
          }},
         {"the pointer on a Dock icon", [&] { input.move(icon.frame.center()); }},
-        {"the pointer moved on", [&] { input.move(QPointF(500, 100)); }},
+        {"the pointer off the desktop", [&] { input.leave(); }},
+        {"the pointer back", [&] { input.move(QPointF(500, 100)); }},
     };
     for (const auto &[change, make] : changes) {
         SCOPED_TRACE(change);
@@ -327,19 +328,11 @@ TEST_F(SimDesktopViewerTest, TheFocusedViewerHoldsTheKeyboardUntilItIsGivenBack)
     EXPECT_TRUE(viewer.holdsKeyboard());
 }
 
-// The program's Hide command hides every window it has; the screen stays
-// until the program quits, which closes every window.
-TEST_F(SimDesktopViewerTest, TheViewerComesBackWhenTheProgramHidesItsWindowsButNotAfterClosing) {
+// The viewer covers the displays at their true size and place.
+TEST_F(SimDesktopViewerTest, TheViewerCoversTheDisplaysWhereTheyAre) {
     SimDesktopViewer viewer(input);
     viewer.follow(SimWorldState::read(desktop()));
-    viewer.show();
-    EXPECT_EQ(viewer.geometry(), QRect(0, 0, 1200, 600)) << "the displays at their true size and place";
-    viewer.hide();
-    dispatch().runUntilIdle();
-    EXPECT_TRUE(viewer.isVisible());
-    EXPECT_TRUE(viewer.close());
-    dispatch().runUntilIdle();
-    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(viewer.geometry(), QRect(0, 0, 1200, 600));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "desktop/SimInput.h"
+#include "base/LYNotificationCenter.h"
+#include "platform/OwnWindows.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldFile.h"
 #include "platform/sim/SimWorldState.h"
@@ -95,6 +98,30 @@ TEST_F(SimInputTest, ADockIconOpensItsApplicationOnlyWhenReleasedOnIt) {
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.calendar");
     click(items[1].frame.center());
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.editor");
+}
+
+// The Dock asks a running application to reopen when its icon is clicked,
+// which brings the hidden program back; the program answers the request.
+TEST_F(SimInputTest, AClickOnTheProgramsDockIconUnhidesItAndAsksItToReopen) {
+    desktop().ownWindows().setActivationPolicy(LYActivationPolicy::Regular);
+    desktop().workspace().hide(desktop().workspace().processIdentifier());
+    int reopens = 0;
+    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
+    const LYNotificationCenter::Token token = center.addObserver(
+        LYApplicationShouldHandleReopenNotification, nullptr, [&](const LYNotification &) { ++reopens; });
+    const SimDock::Item *own = nullptr;
+    const SimWorldState shown = state();
+    for (const SimDock::Item &item : shown.dockItems)
+        if (item.bundleID == "local.lanye.mac")
+            own = &item;
+    ASSERT_TRUE(own);
+    click(own->frame.center());
+    dispatch().runUntilIdle();
+    center.removeObserver(token);
+    EXPECT_EQ(reopens, 1);
+    ASSERT_TRUE(state().frontmost());
+    EXPECT_EQ(state().frontmost()->bundleID, "local.lanye.mac");
+    EXPECT_FALSE(state().frontmost()->hidden);
 }
 
 TEST_F(SimInputTest, AClickATapSwallowsChangesNothing) {

@@ -1,3 +1,4 @@
+#include "base/LYDataFileNames.h"
 #include "base/LYPaths.h"
 #include "dockpreview/DPDocument.h"
 #include "focus/FDSettings.h"
@@ -8,12 +9,15 @@
 #include "support/LYXSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,11 +81,39 @@ class X11DesktopTest : public ::testing::Test {
                 windows << client;
         return windows;
     }
-    quint32 workspaceWindow(const LYXSession &x) const {
+    quint32 workspaceWindow(const LYXSession &x) const { return programWindow(x, "岚页"); }
+    quint32 viewerWindow(const LYXSession &x) const { return programWindow(x, "模拟桌面"); }
+    quint32 programWindow(const LYXSession &x, const QString &titled) const {
         for (quint32 window : programWindows(x))
-            if (x.title(window).startsWith("岚页"))
+            if (x.title(window).startsWith(titled))
                 return window;
         return 0;
+    }
+    QJsonObject application(const QString &bundleID) const {
+        for (const QJsonValue &app : state()["applications"].toArray())
+            if (app["bundleID"] == bundleID)
+                return app.toObject();
+        return {};
+    }
+    QPoint dockIcon(const QString &bundleID) const {
+        for (const QJsonValue &item : state()["dock"].toObject()["items"].toArray())
+            if (item["application"] == bundleID)
+                return rect(item["frame"]).center();
+        return {};
+    }
+    static QRect rect(const QJsonValue &frame) {
+        const QJsonArray values = frame.toArray();
+        return QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
+    }
+    // The Dock preview's panel while it shows.
+    std::optional<QRect> dockPreview() const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["title"].toString().startsWith("Dock预览") && window["onScreen"] == true)
+                return rect(window["frame"]);
+        return std::nullopt;
+    }
+    static bool moveTo(const LYXSession &x, QPoint at) {
+        return x.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     }
     // A click on the desktop gives the viewer the focus, and with it the
     // keyboard, as its title then says.
@@ -94,6 +126,11 @@ class X11DesktopTest : public ::testing::Test {
             return false;
         }));
     }
+    void enableDockPreview() {
+        QJsonObject settings = DPDefaultSettings();
+        settings["enabled"] = true;
+        LYWriteTestFile(LYDataFile(LYDockPreviewFileName), QJsonDocument(settings).toJson());
+    }
     void enableFocusDimmer() {
         QJsonObject settings = FDDefaultSettings();
         settings["enabled"] = true;
@@ -105,6 +142,8 @@ class X11DesktopTest : public ::testing::Test {
     std::unique_ptr<LYXSession> session; // outlives the program, which is stopped first
     QProcess program;
 };
+
+const QString kOwn = "local.lanye.mac"; // the program in the simulated world
 
 // Two windows the workspace window, centred on the screen, leaves in view.
 const QByteArray kWorld = R"({
@@ -132,6 +171,20 @@ std::string rectText(const QRect &rect) {
         .arg(rect.width())
         .arg(rect.height())
         .toStdString();
+}
+
+// Whether condition holds for that long, asked at every change meanwhile.
+bool holdsFor(LYXSession &x, int milliseconds, const std::function<bool()> &condition) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer end; // wakes the wait when the time is up
+    end.start(milliseconds);
+    bool held = true;
+    x.waitUntil([&] {
+        held = held && condition();
+        return !held || clock.elapsed() >= milliseconds;
+    });
+    return held;
 }
 
 bool darkened(const QColor &seen, const QColor &own, double intensity) {
@@ -245,6 +298,98 @@ TEST_F(X11DesktopTest, OnASmallScreenTheDemoWorldAndTheWorkspaceWindowFitTheWork
     }
     EXPECT_TRUE(x.waitUntil([&] { return area.contains(x.frame(workspaceWindow(x))); }))
         << "the workspace window at " << rectText(x.frame(workspaceWindow(x))) << " in " << rectText(area);
+}
+
+// Hiding the program takes its windows away and nothing else: the viewer,
+// which is the simulated screen, never leaves the real one, and the status
+// item stays in the tray. A click on the program's icon in the simulated Dock
+// unhides it and shows the workspace window, as a second launch does.
+TEST_F(X11DesktopTest, HidingTheProgramLeavesTheViewerAndTheTrayAndItsDockIconOrASecondLaunchBringsItBack) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    const quint32 viewer = viewerWindow(x);
+    ASSERT_TRUE(viewer);
+    x.countUnmaps(viewer);
+    const auto trayIconShown = [&] { return !x.trayIcons(program.processId()).isEmpty(); };
+    ASSERT_TRUE(x.waitUntil(trayIconShown));
+    const auto hide = [&] {
+        ASSERT_TRUE(
+            x.xdotool({"windowactivate", "--sync", QString::number(workspaceWindow(x)), "key", "ctrl+h"}));
+        ASSERT_TRUE(x.waitUntil([&] { return !workspaceWindow(x); }));
+        EXPECT_TRUE(trayIconShown()) << "the status item stays";
+        EXPECT_EQ(x.unmaps(viewer), 0) << "the viewer left the screen";
+        EXPECT_TRUE(x.waitUntil([&] { return application(kOwn)["hidden"] == true; }))
+            << "hidden in the world";
+    };
+
+    hide();
+    const QPoint icon = dockIcon(kOwn);
+    ASSERT_FALSE(icon.isNull()) << "the Dock icon stays";
+    ASSERT_TRUE(x.xdotool({"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1"}));
+    EXPECT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }))
+        << "a click on the Dock icon";
+
+    hide();
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.start(LYProgramPath(), {});
+    ASSERT_TRUE(second.waitForFinished());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }))
+        << "a second launch";
+    EXPECT_EQ(x.unmaps(viewer), 0) << "the viewer left the screen";
+    EXPECT_TRUE(trayIconShown());
+}
+
+// A Dock with an application of one window beside a room of bare screen.
+const QByteArray kPreviewWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1600, 900]}],
+    "applications": [
+        {"bundleID": "com.example.player", "name": "Player", "color": "#FA586A", "windows": [
+            {"title": "song", "frame": [60, 80, 500, 300]}]},
+        {"bundleID": "com.example.editor", "name": "Editor", "color": "#C03030", "windows": [
+            {"title": "draft", "frame": [900, 80, 500, 300], "focused": true}]}
+    ],
+    "dock": {"kept": ["com.example.player", "com.example.editor"]}
+})";
+
+// The real pointer off the viewer takes the simulated one off the simulated
+// desktop: the Dock's hover ends, a shown preview closes, and back on the
+// viewer the pointer is where it came in. From an icon onto the preview's
+// cards, a real panel over the viewer, it travels on, and after a click on
+// a card it is where the click was.
+TEST_F(X11DesktopTest, ThePointerLeavingTheViewerLeavesTheSimulatedDesktopAndTheDockPreviewCloses) {
+    LYXSession &x = display(QSize(1920, 1000));
+    enableDockPreview();
+    ASSERT_NO_FATAL_FAILURE(start(x, kPreviewWorld));
+    // The icons move aside once the program's own joins them.
+    ASSERT_TRUE(x.waitUntil([&] { return !dockIcon(kOwn).isNull(); }));
+    const QPoint icon = dockIcon("com.example.player");
+    const auto rest = [&] {
+        return moveTo(x, icon + QPoint(8, 8)) && moveTo(x, icon) &&
+               x.waitUntil([&] { return dockPreview().has_value(); });
+    };
+    const auto pointerAt = [&](QPoint at) { return state()["pointer"] == QJsonArray{at.x(), at.y()}; };
+
+    ASSERT_TRUE(rest()) << QJsonDocument(state()).toJson().toStdString();
+    ASSERT_TRUE(moveTo(x, QPoint(1800, 500))) << "the bare screen beside the viewer";
+    EXPECT_TRUE(x.waitUntil([&] {
+        return !dockPreview() && state()["dock"].toObject()["hovered"].isNull() &&
+               state()["pointer"].isNull();
+    })) << QJsonDocument(state()).toJson().toStdString();
+    ASSERT_TRUE(moveTo(x, QPoint(700, 450)));
+    EXPECT_TRUE(x.waitUntil([&] { return pointerAt(QPoint(700, 450)); })) << "back where it came in";
+
+    ASSERT_TRUE(rest());
+    const QRect panel = *dockPreview();
+    const QPoint card = panel.center();
+    for (int step = 1; step <= 8; ++step)
+        ASSERT_TRUE(moveTo(x, icon + (card - icon) * step / 8));
+    EXPECT_TRUE(x.waitUntil([&] { return pointerAt(card); })) << "the pointer on the panel";
+    EXPECT_TRUE(holdsFor(x, 1500, [&] { return dockPreview().has_value(); })) << "the preview stays";
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    EXPECT_TRUE(x.waitUntil([&] { return !dockPreview() && window("song")["focused"] == true; }));
+    EXPECT_TRUE(pointerAt(card)) << QJsonDocument(state()).toJson().toStdString();
 }
 
 // A start that cannot take its lock (here the lock file is a folder) has

@@ -103,6 +103,21 @@ TEST_F(DockPreviewScenarioTest, MoreThanAFifthOfASecondOutsideClosesIt) {
     EXPECT_TRUE(preview().interactionActive());
 }
 
+// The real pointer gone from the simulated screen: nothing is under the
+// simulated one, and the preview closes as when it is outside.
+TEST_F(DockPreviewScenarioTest, APointerOffTheDesktopClosesItAsOneOutsideDoes) {
+    openNotes();
+    events.setPointerLocation(std::nullopt);
+    double took = 0;
+    while (preview().interactionActive() && took < 3) {
+        restFor(Step);
+        took += Step;
+    }
+    EXPECT_GT(took, 0.2);
+    EXPECT_LT(took, 1.5);
+    EXPECT_EQ(delegate_.overlay().overlayOwner(), QYOverlayCoordinator::None);
+}
+
 TEST_F(DockPreviewScenarioTest, AnotherIconSwitchesAtOnceBehindAFrozenCopyOfTheCards) {
     openNotes();
     const quint32 panelNumber = preview().presenter().windowNumber();

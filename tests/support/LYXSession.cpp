@@ -114,8 +114,13 @@ void LYXSession::watch(const QString &folder) {
 bool LYXSession::drain() {
     bool came = false;
     while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7f) == damageEvent_ + XCB_DAMAGE_NOTIFY)
+        const quint8 type = event->response_type & 0x7f;
+        if (type == damageEvent_ + XCB_DAMAGE_NOTIFY)
             xcb_damage_subtract(connection_, damage_, XCB_NONE, XCB_NONE);
+        if (type == XCB_UNMAP_NOTIFY)
+            if (auto counted = unmaps_.find(reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window);
+                counted != unmaps_.end())
+                ++*counted;
         std::free(event);
         came = true;
     }
@@ -226,6 +231,44 @@ QRect LYXSession::frame(quint32 window) const {
         inner.adjust(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
     }
     return inner;
+}
+
+QList<quint32> LYXSession::children(quint32 window) const {
+    const Owned<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr), &std::free);
+    if (!tree)
+        return {};
+    const xcb_window_t *first = xcb_query_tree_children(tree.get());
+    return QList<quint32>(first, first + xcb_query_tree_children_length(tree.get()));
+}
+
+// What the tray embeds are viewable windows below the root's children that
+// the window manager does not manage as clients.
+QList<quint32> LYXSession::trayIcons(qint64 pid) const {
+    const QList<quint32> managed = clients();
+    QList<quint32> icons, walk;
+    for (quint32 top : children(root_))
+        walk << children(top);
+    while (!walk.isEmpty()) {
+        const quint32 window = walk.takeFirst();
+        walk << children(window);
+        if (managed.contains(window) || this->pid(window) != pid)
+            continue;
+        const Owned<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window),
+                                            nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            icons << window;
+    }
+    return icons;
+}
+
+void LYXSession::countUnmaps(quint32 window) {
+    const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &structure);
+    xcb_flush(connection_);
+    unmaps_.insert(window, 0);
 }
 
 bool LYXSession::xdotool(const QStringList &arguments) const {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -57,6 +58,13 @@ class LYXSession {
     QStringList states(quint32 window) const;
     // The window with the frame the window manager gave it, in screen coordinates.
     QRect frame(quint32 window) const;
+    // The process's icons that the window manager's system tray shows:
+    // embedded in it, and viewable.
+    QList<quint32> trayIcons(qint64 pid) const;
+    // Counts the window's unmappings from now on: a window taken off the
+    // screen even for a moment is counted, though it came straight back.
+    void countUnmaps(quint32 window);
+    int unmaps(quint32 window) const { return unmaps_.value(window); }
 
     // Runs xdotool on the display (real input through XTEST); true when it succeeded.
     bool xdotool(const QStringList &arguments) const;
@@ -66,6 +74,7 @@ class LYXSession {
     bool drain(); // true when an event came
     QByteArray property(quint32 window, const char *name, quint32 type) const;
     quint32 atom(const char *name) const;
+    QList<quint32> children(quint32 window) const;
 
     QString fault_;
     QString display_;
@@ -77,6 +86,7 @@ class LYXSession {
     quint32 damage_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     QFileSystemWatcher folders_;
+    QHash<quint32, int> unmaps_; // by window, of the windows counted
     mutable QFile framebufferFile_;
     mutable uchar *mapped_ = nullptr;
 };

@@ -50,6 +50,7 @@ SimDesktop::SimDesktop()
         *this, ownPID_,
         SimApplicationSpec{.bundleID = QStringLiteral("local.lanye.mac"),
                            .name = QStringLiteral("岚页"),
+                           .path = QStringLiteral("/Applications/岚页.app"),
                            .launchDate = LYWallTime(),
                            .activationPolicy = LYActivationPolicy::Accessory}));
     byPID_[ownPID_] = applications_.back().get();
@@ -61,7 +62,7 @@ SimDesktop::SimDesktop()
             return system->take(event) || keys->keyEvent(event);
         });
     eventTap_->setOwnWindowRoute([this](const InputEvent &event) { return ownWindowReceives(event); });
-    eventTap_->setPointerObserver([this](const QPointF &location) {
+    eventTap_->setPointerObserver([this](const std::optional<QPointF> &location) {
         auto guard = lock();
         dock_->pointerMovedLocked(location);
     });
@@ -498,6 +499,12 @@ void SimDesktop::activateLocked(SimApplication &app) {
     if (main && !main->minimized_ && !anyInView)
         showSpaceOfLocked(*main);
     makeFrontmostLocked(app);
+}
+
+void SimDesktop::reopenLocked(SimApplication &app) {
+    activateLocked(app);
+    if (app.pid_ == ownPID_)
+        postLocked(&LYNotificationCenter::defaultCenter(), LYApplicationShouldHandleReopenNotification, {});
 }
 
 void SimDesktop::makeFrontmostLocked(SimApplication &app) {

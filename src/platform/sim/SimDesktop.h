@@ -222,6 +222,9 @@ class SimDesktop {
     void orderChangedLocked(quint32 number);
     // A requested activation: the display follows the application (see above).
     void activateLocked(SimApplication &app);
+    // A running application opened again (its Dock icon clicked): activated,
+    // and asked to reopen, which only the program answers.
+    void reopenLocked(SimApplication &app);
     // Frontmost, its main window in front, the Space as it is.
     void makeFrontmostLocked(SimApplication &app);
     // The frontmost application went away: the next in the order of activation comes forward.

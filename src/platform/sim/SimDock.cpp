@@ -153,11 +153,11 @@ LYAXElementResult SimDock::elementAtLocked(const QPointF &point) const {
     return {LYAXErrorNoValue, {}};
 }
 
-void SimDock::pointerMovedLocked(const QPointF &location) {
+void SimDock::pointerMovedLocked(const std::optional<QPointF> &location) {
     qsizetype hovered = -1;
-    const QList<Item> items = itemsLocked();
+    const QList<Item> items = location ? itemsLocked() : QList<Item>();
     for (qsizetype i = 0; i < items.size() && hovered < 0; ++i)
-        if (items.at(i).frame.contains(location))
+        if (items.at(i).frame.contains(*location))
             hovered = i;
     if (hovered == hovered_)
         return;

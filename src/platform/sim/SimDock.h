@@ -83,8 +83,9 @@ class SimDock {
     // Reads of the Dock process's elements; nullopt for an element of another process.
     std::optional<LYAXValueResult> readLocked(const LYAXElement &element, const QString &attribute) const;
     LYAXElementResult elementAtLocked(const QPointF &point) const;
-    // Posts the hover notice when the icon under the pointer changed.
-    void pointerMovedLocked(const QPointF &location);
+    // Posts the hover notice when the icon under the pointer changed; no
+    // icon is under a pointer off the desktop.
+    void pointerMovedLocked(const std::optional<QPointF> &location);
 
     // Both under the desktop's lock.
     QList<Item> itemsLocked() const;

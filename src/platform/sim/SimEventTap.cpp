@@ -37,13 +37,13 @@ struct SimEventTap::State {
     bool sourceRefused = false;
     bool enablingRefused = false;
     quint64 flags = 0;
-    QPointF pointer;
+    std::optional<QPointF> pointer = QPointF();
     std::atomic<quint64> changes = 0; // of the pointer and the held modifiers
     std::set<qint64> buttons;         // held now
     std::optional<double> lastKeyDown;
     std::function<bool(const InputEvent &)> hotKeyRoute;
     std::function<bool(const InputEvent &)> ownWindowRoute;
-    std::function<void(const QPointF &)> pointerObserver;
+    std::function<void(const std::optional<QPointF> &)> pointerObserver;
     struct Monitor {
         bool local = false;
         quint64 mask = 0;
@@ -81,7 +81,7 @@ struct SimEventTap::State {
             history.push_back({LYUptime(), count});
     }
 
-    void movePointer(const QPointF &location) {
+    void movePointer(const std::optional<QPointF> &location) {
         if (pointer != location)
             ++changes;
         pointer = location;
@@ -337,7 +337,7 @@ double SimEventTap::secondsSinceLastKeyDown() {
     return state_->lastKeyDown ? LYUptime() - *state_->lastKeyDown : std::numeric_limits<double>::infinity();
 }
 
-void SimEventTap::setPointerLocation(const QPointF &location) {
+void SimEventTap::setPointerLocation(const std::optional<QPointF> &location) {
     state_->movePointer(location);
 }
 
@@ -353,7 +353,7 @@ void SimEventTap::setOwnWindowRoute(std::function<bool(const InputEvent &event)>
     state_->ownWindowRoute = std::move(route);
 }
 
-void SimEventTap::setPointerObserver(std::function<void(const QPointF &location)> observer) {
+void SimEventTap::setPointerObserver(std::function<void(const std::optional<QPointF> &location)> observer) {
     state_->pointerObserver = std::move(observer);
 }
 

@@ -47,8 +47,10 @@ class SimEventTap : public EventTap {
     void setModifierFlags(quint64 flags);
     // Counts the moves of the pointer and the changes of the held modifiers.
     quint64 changeCount() const;
-    // Moves the pointer; injected pointer events move it too.
-    void setPointerLocation(const QPointF &location);
+    // Moves the pointer; injected pointer events move it too. Nullopt takes
+    // it off the desktop (the real pointer went elsewhere): nothing is under
+    // it, and pointerLocation() cannot tell where it is.
+    void setPointerLocation(const std::optional<QPointF> &location);
     // Sees every event the taps let through before the applications do; true
     // keeps it from them (the system's hot keys take their combinations).
     void setHotKeyRoute(std::function<bool(const InputEvent &event)> route);
@@ -56,7 +58,7 @@ class SimEventTap : public EventTap {
     // program's own windows; without it every event is another application's.
     void setOwnWindowRoute(std::function<bool(const InputEvent &event)> route);
     // Told every time the pointer moves, however it moved.
-    void setPointerObserver(std::function<void(const QPointF &location)> observer);
+    void setPointerObserver(std::function<void(const std::optional<QPointF> &location)> observer);
 
     // Runs the event through the taps, then the hot keys. Answers the event
     // that reached the applications, or nullopt when a tap swallowed it or a

@@ -140,7 +140,7 @@ void SimWorkspace::openApplication(const QString &path,
         if (const auto failure = openFailures_.find(path); failure != openFailures_.end())
             error = failure->second;
         else if (running)
-            desktop_.activateLocked(*running);
+            desktop_.reopenLocked(*running);
         else if (const auto bundle = installed_.find(path); bundle != installed_.end())
             desktop_.activateLocked(launchLocked(bundle->second));
         else

@@ -32,6 +32,8 @@ class SimWorkspace : public Workspace {
     QString displayName(const QString &path) override;
     LYNotificationCenter &notificationCenter() override;
     QString urlForApplication(const QString &bundleIdentifier) override;
+    // A running application is activated and asked to reopen, as the Dock
+    // asks it when its icon is clicked.
     void openApplication(const QString &path, std::function<void(const QString &error)> completion) override;
     bool accessibilityDisplayShouldIncreaseContrast() override;
 

@@ -112,7 +112,7 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
         state.dockFrame = dock.frame();
         state.dockItems = dock.items();
     }
-    state.pointer = desktop.eventTap().pointerLocation().value_or(QPointF());
+    state.pointer = desktop.eventTap().pointerLocation();
     state.modifierFlags = desktop.eventTap().combinedSessionFlags();
     const std::optional<QVariantMap> session = desktop.session().currentDictionary();
     state.screenLocked = session && session->value(LYSessionScreenIsLockedKey).toBool();
@@ -138,6 +138,10 @@ const SimDock::Item *SimWorldState::dockItemAt(const QPointF &point) const {
         if (item.frame.contains(point))
             return &item;
     return nullptr;
+}
+
+const SimDock::Item *SimWorldState::hoveredDockItem() const {
+    return pointer ? dockItemAt(*pointer) : nullptr;
 }
 
 const SimWorldState::Window *SimWorldState::focusedWindow() const {
@@ -192,13 +196,14 @@ QJsonObject SimWorldState::toJson() const {
             {"pid", app.pid},       {"bundleID", app.bundleID},
             {"name", app.name},     {"activationPolicy", kPolicies.at(int(app.activationPolicy))},
             {"active", app.active}, {"hidden", app.hidden}};
-    QJsonObject document{{"displays", displayRows},
-                         {"windows", windowRows},
-                         {"applications", appRows},
-                         {"frontmost", frontmost() ? QJsonValue(frontmost()->bundleID) : QJsonValue()},
-                         {"pointer", QJsonArray{pointer.x(), pointer.y()}},
-                         {"modifiers", QJsonArray::fromStringList(SimModifierNames(modifierFlags))},
-                         {"screenLocked", screenLocked}};
+    QJsonObject document{
+        {"displays", displayRows},
+        {"windows", windowRows},
+        {"applications", appRows},
+        {"frontmost", frontmost() ? QJsonValue(frontmost()->bundleID) : QJsonValue()},
+        {"pointer", pointer ? QJsonValue(QJsonArray{pointer->x(), pointer->y()}) : QJsonValue()},
+        {"modifiers", QJsonArray::fromStringList(SimModifierNames(modifierFlags))},
+        {"screenLocked", screenLocked}};
     if (dockOrientation) {
         QJsonArray items;
         for (const SimDock::Item &item : dockItems)
@@ -206,7 +211,7 @@ QJsonObject SimWorldState::toJson() const {
                                  {"name", item.name},
                                  {"frame", rectJson(item.frame)},
                                  {"running", item.running}};
-        const SimDock::Item *hovered = dockItemAt(pointer);
+        const SimDock::Item *hovered = hoveredDockItem();
         document.insert("dock",
                         QJsonObject{{"orientation", kOrientations.at(int(*dockOrientation))},
                                     {"frame", rectJson(dockFrame)},

@@ -76,7 +76,7 @@ struct SimWorldState {
     std::optional<SimDockOrientation> dockOrientation; // none: no Dock
     QRectF dockFrame;
     QList<SimDock::Item> dockItems;
-    QPointF pointer;
+    std::optional<QPointF> pointer; // none: off the desktop
     quint64 modifierFlags = 0;
     bool screenLocked = false;
     std::optional<bool> commandTab, commandShiftTab; // the symbolic hot keys, when readable
@@ -91,6 +91,8 @@ struct SimWorldState {
     // real windows above the viewer.
     const Window *windowAt(const QPointF &point) const;
     const SimDock::Item *dockItemAt(const QPointF &point) const;
+    // The Dock icon under the pointer; none while the pointer is off the desktop.
+    const SimDock::Item *hoveredDockItem() const;
     const Window *focusedWindow() const;
     const Application *frontmost() const;
 

@@ -271,7 +271,7 @@ TEST_F(SimWorldBuildTest, TheDemoWorldFitsTheAreaItIsGivenAsAWhole) {
     }
     EXPECT_GT(both.width(), 1300) << "the width is used";
     EXPECT_TRUE(state.displays[0].frame.contains(state.dockFrame));
-    EXPECT_TRUE(state.displays[0].frame.contains(state.pointer));
+    EXPECT_TRUE(state.displays[0].frame.contains(state.pointer.value_or(QPointF(-1, -1))));
     for (const SimWorldState::Window &window : state.windows)
         EXPECT_TRUE(both.contains(window.frame)) << window.title.toStdString();
 }
