@@ -173,9 +173,10 @@ void paintDock(QPainter &painter, const SimWorldState &state) {
 }
 
 // What the viewer draws of a window: the other applications' windows and
-// the program's shades; the program's other windows are real ones.
+// the program's shades; the program's other windows are real ones, and the
+// desktop's own (below the normal level) are the display's picture.
 bool drawn(const SimWorldState::Window &window) {
-    return window.onScreen && (!window.own || window.shade.isValid());
+    return window.onScreen && window.level >= 0 && (!window.own || window.shade.isValid());
 }
 
 // A window's frame with its antialiased edge.

@@ -90,6 +90,10 @@ void SimInput::leftDown(const QPointF &at) {
     }
     if (!window || window->own)
         return;
+    if (window->level < 0) {
+        desktop_.pressDesktop(window->number);
+        return;
+    }
     SimWindow *clicked = desktop_.window(window->number);
     SimApplication *app = desktop_.application(window->pid);
     if (!clicked || !app)

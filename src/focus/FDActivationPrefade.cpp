@@ -11,8 +11,10 @@ constexpr double kPreflight = 0.5;
 constexpr double kReturn = 0.32;
 constexpr int kVeilLevel = 1;
 
+// On a context of a known current Space: one whose "isCurrent" is missing
+// does not count here.
 bool steadyUnderlay(const FDDimPanel *panel) {
-    return panel->lastScreen && panel->lastScreen->current() && panel->layerOpacityEnabled &&
+    return panel->lastScreen && panel->lastScreen->isCurrent == true && panel->layerOpacityEnabled &&
            panel->isVisible() && panel->hasVerifiedPlacement && !panel->pendingOwnVerification &&
            panel->level() == 0 && !panel->fullShade && (panel->handoff || !panel->nativeOpacityAnimating);
 }

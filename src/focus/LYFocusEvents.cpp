@@ -74,9 +74,9 @@ void FECallback(quint32 eventNumber, const void *payload, std::size_t length) {
 
 QList<quint32> LYFocusEvents::ownWindowNumbers() {
     QList<quint32> numbers;
-    for (const LYOwnWindow &window : LYPlatform().ownWindows().windows())
-        if (window.number > 0)
-            numbers.append(window.number);
+    for (quint32 number : LYPlatform().ownWindows().windowNumbers())
+        if (number > 0)
+            numbers.append(number);
     return numbers;
 }
 

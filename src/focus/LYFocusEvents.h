@@ -47,7 +47,8 @@ class LYFocusEvents : public std::enable_shared_from_this<LYFocusEvents> {
     static quint32 windowNumber(quint32 eventNumber, const void *payload, std::size_t length);
     // Whether the window server's event number is one this source takes.
     static bool isWatchedEvent(quint32 eventNumber);
-    // The program's own windows that have a number (shown at least once).
+    // The numbers of the program's own windows, hidden ones too: an
+    // ordered-out window keeps its number.
     static QList<quint32> ownWindowNumbers();
 
     bool active() const;

@@ -51,7 +51,9 @@ class OwnWindows {
     virtual ~OwnWindows() = default;
 
     // A window that is now shown (on screen, or minimized from the start);
-    // answers its window number (never 0). window.number is ignored.
+    // answers its window number (never 0). A window ordered out before comes
+    // back under the number it kept (window.number); 0 there, or a number the
+    // registry no longer holds, gets a new one.
     virtual quint32 windowShown(const LYOwnWindow &window) = 0;
     virtual void windowMoved(quint32 number, const QRectF &frame) = 0;
     virtual void windowMinimized(quint32 number, bool minimized) = 0;
@@ -65,10 +67,16 @@ class OwnWindows {
     virtual bool orderBelow(quint32 number, quint32 relativeTo) = 0;
     // To the front of its level, even while the program is not active.
     virtual void orderFront(quint32 number) = 0;
-    // Off screen (ordered out, closed or destroyed); the number is void afterwards.
+    // Ordered out: off screen and out of the window lists, but the window
+    // keeps its number, which stays the program's until the window is shown
+    // again under it or closed.
     virtual void windowHidden(quint32 number) = 0;
+    // Closed for good (the window is destroyed): the number is void afterwards.
+    virtual void windowClosed(quint32 number) = 0;
     // The windows shown or minimized now.
     virtual QList<LYOwnWindow> windows() const = 0;
+    // The numbers of all the program's windows: shown, minimized or ordered out.
+    virtual QList<quint32> windowNumbers() const = 0;
 
     // Regular shows a Dock icon; accessory keeps only the status item. The
     // current policy is the program's record in Workspace.

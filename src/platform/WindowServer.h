@@ -28,6 +28,7 @@ inline const QString LYWindowBoundsHeightKey = QStringLiteral("Height");
 // Window levels (a row's layer). The window server keeps its list in bands of
 // level, highest in front: a window raised within its level never passes a
 // window of a higher one.
+inline constexpr int LYDesktopIconWindowLevel = -2147483603; // the desktop's icons (the Finder's)
 inline constexpr int LYNormalWindowLevel = 0;
 inline constexpr int LYFloatingWindowLevel = 3;
 inline constexpr int LYDockWindowLevel = 20;

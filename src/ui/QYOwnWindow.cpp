@@ -74,9 +74,10 @@ class QYWindowMirror : public QObject {
         setObjectName(QStringLiteral("QYWindowMirror"));
         window->installEventFilter(this);
     }
-    ~QYWindowMirror() override { hidden(); }
+    ~QYWindowMirror() override { closed(); }
 
-    quint32 number() const { return number_; }
+    // While shown; a hidden window keeps its number for when it shows again.
+    quint32 number() const { return shown_ ? number_ : 0; }
     bool panel() const { return panel_; }
     int level() const { return level_; }
     quint64 collectionBehavior() const { return collectionBehavior_; }
@@ -107,7 +108,7 @@ class QYWindowMirror : public QObject {
     }
     // Passes the title, level, alpha, collection behaviour and click-through on.
     void changed() {
-        if (number_ && registry())
+        if (shown_ && registry())
             registry()->windowChanged(number_, record());
     }
 
@@ -145,7 +146,7 @@ class QYWindowMirror : public QObject {
         case QEvent::Resize:
             if (event->type() == QEvent::Resize)
                 shape();
-            if (number_ && registry())
+            if (shown_ && registry())
                 registry()->windowMoved(number_, window_->frameGeometry());
             LYNotificationCenter::defaultCenter().post(QYWindowDidMoveNotification, window_);
             break;
@@ -182,7 +183,7 @@ class QYWindowMirror : public QObject {
     }
     // Minimizing sends a spontaneous hide, yet Qt still counts the window as
     // visible: it stays registered, minimized, as a window in the Dock stays
-    // in the window server's list. Only a real hide unregisters it.
+    // in the window server's list. Only a real hide orders it out.
     void sync() {
         if (!window_->isVisible()) {
             hidden();
@@ -193,8 +194,9 @@ class QYWindowMirror : public QObject {
         if (!own)
             return;
         const bool minimized = window_->isMinimized();
-        if (!number_) {
+        if (!shown_) {
             number_ = own->windowShown(record());
+            shown_ = true;
         } else if (minimized != minimized_) {
             own->windowMinimized(number_, minimized);
         }
@@ -237,13 +239,20 @@ class QYWindowMirror : public QObject {
         window.collectionBehavior = collectionBehavior_;
         window.ignoresMouseEvents = ignoresMouseEvents_;
         window.shade = shade_;
+        window.number = number_;
         return window;
     }
+    // Ordered out: the window keeps its number.
     void hidden() {
-        if (!number_)
+        if (!std::exchange(shown_, false))
             return;
         if (registry())
             registry()->windowHidden(number_);
+    }
+    void closed() {
+        hidden();
+        if (number_ && registry())
+            registry()->windowClosed(number_);
         number_ = 0;
     }
 
@@ -256,7 +265,8 @@ class QYWindowMirror : public QObject {
     bool ignoresMouseEvents_ = false;
     QColor shade_{};
     double cornerRadius_ = 0;
-    quint32 number_ = 0;
+    quint32 number_ = 0; // kept while hidden
+    bool shown_ = false;
     bool minimized_ = false;
     quint64 paints_ = 0; // update requests so far
 };

@@ -278,6 +278,7 @@ TEST_F(WindowScanTest, OnlyRegularAndAccessoryApplicationsWithAcceptedWindowsAre
                                      .activationPolicy = LYActivationPolicy::Prohibited});
     SimApplication &dock = desktop().launchApplication({.bundleID = "com.apple.dock", .name = "Dock"});
     SimApplication &anonymous = desktop().launchApplication({.name = "Anonymous"});
+    desktop().launchApplication({"com.apple.finder", "Finder"}); // its desktop is no window to list
     open(menuBar, "accessory", leftCurrent);
     open(daemon, "background", leftCurrent);
     open(dock, "dock", leftCurrent);

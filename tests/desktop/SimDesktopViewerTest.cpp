@@ -89,6 +89,16 @@ TEST_F(SimDesktopViewerTest, DrawsTheOtherApplicationsWindowsInOrderAndLeavesThe
     EXPECT_LT(render().pixelColor(300, 200).lightness(), 60) << "a locked screen covers everything";
 }
 
+// The Finder's desktop windows are the displays' pictures, drawn as they
+// were: nothing of the Finder's colour covers either display's desktop.
+TEST_F(SimDesktopViewerTest, TheFindersDesktopIsTheDisplaysPicture) {
+    const QImage before = render();
+    desktop().launchApplication({"com.apple.finder", "Finder"});
+    const QImage after = render();
+    for (const QPoint at : {QPoint(700, 100), QPoint(1150, 250), QPoint(300, 200)})
+        EXPECT_EQ(after.pixelColor(at), before.pixelColor(at)) << at.x() << ", " << at.y();
+}
+
 // The dimmer's panels live among the other applications' windows: the viewer
 // draws them in their place, so the window in front keeps its colour.
 TEST_F(SimDesktopViewerTest, TheProgramsShadesAreDrawnInTheirPlaceInTheWindowOrder) {

@@ -1,6 +1,7 @@
 #include "desktop/SimInput.h"
 #include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
+#include "platform/WindowServer.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
@@ -73,6 +74,36 @@ TEST_F(SimInputTest, AClickThroughTheOverlayBringsTheWindowUnderItToTheFront) {
     for (const InputEvent &event : desktop().eventTap().delivered())
         types << event.type;
     EXPECT_EQ(types, (QList<quint32>{LYEventMouseMoved, LYEventLeftMouseDown, LYEventLeftMouseUp}));
+}
+
+// The desktop is the Finder's: a click there brings the Finder forward with
+// the focus on its desktop, every window staying where it is; a drag from
+// there moves nothing.
+TEST_F(SimInputTest, AClickOnTheDesktopBringsTheFinderForwardAndRaisesNothing) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    SimWindow &downloads = finder.addWindow({.title = "下载"});
+    desktop().application(pidOf("com.example.browser"))->activate();
+    const QList<quint32> order = desktop().windowOrder();
+    click({1300, 150});
+    EXPECT_EQ(state().frontmost()->bundleID, "com.apple.finder");
+    ASSERT_TRUE(state().focusedWindow());
+    EXPECT_EQ(state().focusedWindow()->level, LYDesktopIconWindowLevel);
+    EXPECT_EQ(desktop().windowOrder(), order);
+
+    // Its main window closing meanwhile leaves it none to bring forward.
+    const quint32 closed = downloads.number();
+    downloads.close();
+    finder.activate();
+    EXPECT_FALSE(desktop().windowOrder().contains(closed));
+
+    ASSERT_TRUE(state().focusedWindow());
+    const QRectF desktopFrame = state().focusedWindow()->frame;
+    input.press({1300, 30}, 0);
+    input.move({1200, 300});
+    input.release({1200, 300}, 0);
+    EXPECT_EQ(state().focusedWindow()->frame, desktopFrame);
+    click({700, 500});
+    EXPECT_EQ(state().frontmost()->bundleID, "com.example.browser");
 }
 
 TEST_F(SimInputTest, DraggingATitleBarMovesTheWindowAndTheEventsAreDrags) {

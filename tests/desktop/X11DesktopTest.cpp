@@ -218,6 +218,39 @@ TEST_F(X11DesktopTest, TheDimmerDarkensAllButTheFocusedWindowAndFollowsARealClic
     }
 }
 
+// The same world with the Finder running: its desktop lies behind the windows.
+const QByteArray kWorldWithFinder = QByteArray(kWorld).replace(
+    R"("applications": [)", R"("applications": [{"bundleID": "com.apple.finder", "name": "Finder"},)");
+
+// With the dimmer on, a real click on the empty desktop brings the Finder
+// forward, and the dimmer withdraws that display's panel at once: no panel
+// of the program stays above its standby alpha, and both windows show their
+// own colour.
+TEST_F(X11DesktopTest, ARealClickOnTheDesktopBringsTheFinderForwardAndTheDimmerWithdraws) {
+    LYXSession &x = display(QSize(2400, 1000));
+    enableFocusDimmer();
+    start(x, kWorldWithFinder);
+    const double intensity = FDDefaultSettings()["intensity"].toDouble();
+    ASSERT_TRUE(x.waitUntil([&] { return darkened(x.pixel(kInEditor), kEditor, intensity); }));
+    const auto panelsDarken = [&] {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == true && window["onScreen"] == true &&
+                window["alpha"].toDouble() > 0.0009765625 + 1e-9)
+                return true;
+        return false;
+    };
+
+    ASSERT_TRUE(x.xdotool({"mousemove", "300", "700", "click", "1"}));
+    EXPECT_TRUE(x.waitUntil([&] { return state()["frontmost"] == "com.apple.finder"; }))
+        << QJsonDocument(state()).toJson().toStdString();
+    EXPECT_TRUE(x.waitUntil([&] {
+        return !panelsDarken() && x.pixel(kInEditor).rgb() == kEditor.rgb() &&
+               x.pixel(kInBrowser).rgb() == kBrowser.rgb();
+    })) << "editor "
+        << x.pixel(kInEditor).name().toStdString() << ", browser "
+        << x.pixel(kInBrowser).name().toStdString();
+}
+
 // The program's panels are no windows of the taskbar or the pager: neither
 // the dimmer's panels nor the app bar, which also never takes the keyboard.
 TEST_F(X11DesktopTest, NoPanelOfTheProgramIsInTheTaskbar) {

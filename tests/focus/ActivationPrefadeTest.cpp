@@ -89,6 +89,12 @@ TEST_F(ActivationPrefadeTest, TheVeilTakesExactlyTheDarknessShown) {
 TEST_F(ActivationPrefadeTest, NothingIsPreparedForATargetThatDoesNotCoverTheLitWindow) {
     EXPECT_FALSE(FDPrepareUniformTarget(panel, row(1, QRectF(0, 0, 100, 100)), 0.65));
     EXPECT_FALSE(FDPrepareUniformTarget(panel, row(2, QRectF(40, 20, 40, 40)), 0.65));
+    for (const std::optional<bool> current : {std::optional<bool>(), std::optional<bool>(false)}) {
+        panel->lastScreen->isCurrent = current;
+        EXPECT_FALSE(FDPrepareUniformTarget(panel, row(2, QRectF(0, 0, 100, 100)), 0.65))
+            << "a context not known to be current";
+    }
+    panel->lastScreen->isCurrent = true;
     panel->standbyFullVeil = nullptr;
     EXPECT_FALSE(FDPrepareUniformTarget(panel, row(2, QRectF(0, 0, 100, 100)), 0.65)) << "no veil to raise";
     EXPECT_FALSE(panel->handoff);

@@ -3,8 +3,11 @@
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimWindowServerEvents.h"
 #include "support/LYTestFixture.h"
+#include "ui/QYOwnWindow.h"
 
 #include <QByteArray>
+#include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -139,6 +142,26 @@ TEST_F(FocusEventsTest, BurstsCoalesceAndOwnWindowsAloneAreDropped) {
     dispatch().runUntilIdle();
     EXPECT_EQ(deliveries, QList<Delivery>{(Delivery{true, true})});
     EXPECT_EQ(source->batches(), 3u);
+}
+
+// Hiding one of the program's windows orders it out, and it keeps its
+// number: what the window server tells of its hiding, and of its showing
+// again, is the program's own, and the dimmer hears nothing.
+TEST_F(FocusEventsTest, HidingAndShowingTheProgramsOwnPanelIsItsOwnBatch) {
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::Panel));
+    panel->setGeometry(100, 100, 300, 80);
+    panel->show();
+    ASSERT_TRUE(source->start());
+    ASSERT_TRUE(source->watched().contains(QYOwnWindowNumber(panel.get())));
+    dispatch().runUntilIdle();
+    const quint64 heard = source->notifications();
+
+    panel->hide();
+    dispatch().runUntilIdle();
+    panel->show();
+    dispatch().runUntilIdle();
+    EXPECT_GT(source->notifications(), heard) << "the window server told of it";
+    EXPECT_TRUE(deliveries.isEmpty());
 }
 
 // A drain queued before a stop never delivers, even after a restart, and

@@ -9,7 +9,6 @@
 namespace {
 
 using State = FDPlanRecorder::State;
-constexpr int kDesktopLayer = -2147483603;
 
 TEST(FocusPointerHit, TheKindOfWhatWasHit) {
     struct Case {
@@ -181,17 +180,11 @@ TEST(FocusPointerProbes, AHitThatDidNotApplyIsTriedOnceMoreWhileNothingNewerCame
     EXPECT_FALSE(probes.take()) << "the waiting press went with its epoch";
 }
 
-// The Finder's desktop lies behind every window of the two-display world.
+// The Finder runs, so its desktop lies behind every window of the
+// two-display world.
 class PointerPressesTest : public FocusWorld {
   protected:
-    PointerPressesTest() {
-        finder.addWindow({.title = "Desktop",
-                          .frame = QRectF(0, 0, 1512, 982),
-                          .role = "AXScrollArea",
-                          .layer = kDesktopLayer,
-                          .everySpace = true});
-        dispatch().runUntilIdle();
-    }
+    PointerPressesTest() { dispatch().runUntilIdle(); }
     int hitTests() { return dispatch().drain(LYFocusDimmer::kPointerQueueLabel); }
 
     SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});

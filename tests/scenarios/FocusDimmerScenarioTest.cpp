@@ -5,6 +5,7 @@
 #include "appswitcher/LYAppSwitcher.h"
 #include "base/LYPaths.h"
 #include "desktop/SimInput.h"
+#include "desktop/SimScriptPlayer.h"
 #include "focus/FDDimPanel.h"
 #include "focus/FDNativeHandoff.h"
 #include "focus/FDPanelRenderer.h"
@@ -12,6 +13,7 @@
 #include "focus/LYFocusDimmer.h"
 #include "input/LYPhysicalKeys.h"
 #include "platform/InputEvent.h"
+#include "platform/sim/SimEventScript.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimOwnWindows.h"
@@ -468,16 +470,11 @@ TEST_F(FocusDimmerScenarioTest, SleepAndLockTakeThePanelsAwayUntilTheSessionIsBa
     EXPECT_EQ(focusLines(), (QStringList{Shown, paused, Shown, paused, Shown}));
 }
 
-// A click on the laptop's desktop, seen by the shared event tap, withdraws
-// the laptop's panel at once; the external display keeps its own. A click
-// back on the document brings the laptop's panel back.
+// A click on the laptop's desktop (the Finder's), seen by the shared event
+// tap, withdraws the laptop's panel at once; the external display keeps its
+// own. A click back on the document brings the laptop's panel back.
 TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
-    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
-    finder.addWindow({.title = "Desktop",
-                      .frame = QRectF(0, 0, 1512, 982),
-                      .role = "AXScrollArea",
-                      .layer = -2147483603,
-                      .everySpace = true});
+    desktop().launchApplication({"com.apple.finder", "Finder"});
     document->raise();
     editor.activate();
     menuItem()->trigger();
@@ -498,6 +495,37 @@ TEST_F(FocusDimmerScenarioTest, ADesktopClickWithdrawsThatDisplaysPanel) {
     EXPECT_TRUE(dimmer().desktopScreens().isEmpty());
     ASSERT_TRUE(laptopPanel());
     EXPECT_EQ(inFrontOf(laptopPanel()), document->number());
+}
+
+// A person's click on the laptop's empty desktop, played from an event
+// script: the Finder comes to the front without any of its windows, and the
+// laptop keeps no panel above its standby veil, while the external display
+// keeps its panel.
+TEST_F(FocusDimmerScenarioTest, AScriptedDesktopClickBringsTheFinderForwardAndWithdrawsThatDisplay) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    const quint32 downloads =
+        finder.addWindow({.title = "下载", .frame = QRectF(60, 470, 300, 200)}).number();
+    document->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(darkening(laptop).size(), 1);
+
+    QString message;
+    const std::optional<SimEventScript> script = SimEventScript::read(
+        R"({"events": [{"type": "click", "at": [1400, 900]}]})", "events.json", {}, &message);
+    ASSERT_TRUE(script) << message.toStdString();
+    SimInput input{desktop()};
+    SimScriptPlayer player(desktop(), input, *script);
+    player.start();
+    after(1);
+    ASSERT_TRUE(player.finished());
+    EXPECT_EQ(desktop().frontmostPID(), finder.pid());
+    const QList<quint32> order = desktop().windowOrder();
+    EXPECT_LT(order.indexOf(document->number()), order.indexOf(downloads))
+        << "the Finder's window stays behind";
+    EXPECT_TRUE(darkening(laptop).isEmpty());
+    EXPECT_EQ(darkening(external).size(), 1);
 }
 
 // An application chosen in the app bar is announced before it comes

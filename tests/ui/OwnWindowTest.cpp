@@ -51,6 +51,36 @@ TEST_F(OwnWindowTest, RegistryFollowsAShownPanelsTitleLevelAlphaAndBehaviour) {
     EXPECT_EQ(QYRegisteredWindows(), (QList<QWidget *>{document.get(), panel.get()}));
 }
 
+// A hidden window is ordered out, as the window server orders a window out:
+// gone from the lists, but its number stays the program's and it comes back
+// under it; only closing it for good (destroying it) makes the number void.
+TEST_F(OwnWindowTest, AHiddenWindowKeepsItsNumberUntilItIsDestroyed) {
+    desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::Panel));
+    document->setGeometry(50, 50, 600, 400);
+    document->show();
+    panel->setGeometry(100, 100, 300, 80);
+    panel->show();
+    const quint32 number = QYOwnWindowNumber(panel.get());
+
+    panel->hide();
+    EXPECT_FALSE(desktop().windowOrder().contains(number));
+    EXPECT_EQ(QYOwnWindowNumber(panel.get()), 0u);
+    EXPECT_TRUE(LYPlatform().ownWindows().windowNumbers().contains(number));
+    EXPECT_EQ(LYPlatform().ownWindows().windows().size(), 1) << "the document alone is shown";
+
+    panel->setGeometry(200, 300, 300, 80);
+    panel->show();
+    ASSERT_EQ(QYOwnWindowNumber(panel.get()), number);
+    EXPECT_EQ(desktop().windowOrder().front(), number);
+    EXPECT_EQ(desktop().window(number)->frame(), QRectF(200, 300, 300, 80));
+
+    panel.reset();
+    EXPECT_FALSE(LYPlatform().ownWindows().windowNumbers().contains(number));
+    EXPECT_FALSE(desktop().window(number));
+}
+
 // While the desktop draws the shades, a shade's own window is never on the
 // real screen, so it is never painted: painting would give a display-sized
 // shade a display's worth of pixels that nobody sees.

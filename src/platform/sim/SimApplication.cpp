@@ -4,7 +4,6 @@
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimPictureCache.h"
-#include "platform/sim/SimSpaces.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -74,11 +73,7 @@ SimWindow &SimApplication::addWindow(const SimWindowSpec &spec) {
     SimWindow &added = *window;
     desktop_.windows_[number] = std::move(window);
     windows_.push_back(number);
-    desktop_.windowNoticeLocked(LYWindowEventCreated, number);
-    desktop_.spaces_->windowOpenedLocked(added, spec.everySpace);
-    desktop_.bringToFrontLocked(number);
-    if (spec.accessible)
-        desktop_.focusLocked(*this, number);
+    desktop_.windowOpenedLocked(added, spec.everySpace, LYWindowEventCreated);
     return added;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include "base/Dispatch.h"
+#include "platform/WindowServer.h"
 #include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAXObserver.h"
 #include "platform/sim/SimAccessibility.h"
@@ -29,6 +30,12 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+const QString kFinderBundleID = QStringLiteral("com.apple.finder");
+
+} // namespace
 
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
@@ -332,6 +339,7 @@ void SimDesktop::normalizeOriginLocked() {
 }
 
 void SimDesktop::screenParametersChangedLocked() {
+    finderDesktopsLocked();
     changedLocked();
     postLocked(&LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification, {});
 }
@@ -370,6 +378,8 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
     byPID_[app.pid_] = &app;
     if (!byBundleID_.contains(app.bundleID_))
         byBundleID_.insert(app.bundleID_, &app);
+    if (app.bundleID_ == kFinderBundleID)
+        finderDesktopsLocked();
     if (app.finishedLaunching_)
         postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
     return app;
@@ -452,6 +462,57 @@ void SimDesktop::bringToFrontLocked(quint32 number) {
     orderChangedLocked(number);
 }
 
+void SimDesktop::windowOpenedLocked(SimWindow &window, bool everySpace, quint32 notice) {
+    windowNoticeLocked(notice, window.number_);
+    spaces_->windowOpenedLocked(window, everySpace);
+    bringToFrontLocked(window.number_);
+    if (SimApplication *app = runningLocked(window.pid_); app && window.accessible_ && window.layer_ >= 0)
+        focusLocked(*app, window.number_);
+}
+
+void SimDesktop::finderDesktopsLocked() {
+    SimApplication *finder = runningLocked(kFinderBundleID);
+    for (auto it = finderDesktops_.begin(); it != finderDesktops_.end();) {
+        SimWindow *window = windowLocked(it->second);
+        if (finder && window && window->pid_ == finder->pid_ && displayLocked(it->first)) {
+            ++it;
+            continue;
+        }
+        if (window)
+            window->close();
+        it = finderDesktops_.erase(it);
+    }
+    if (!finder)
+        return;
+    for (const SimDisplay &display : displays_) {
+        const QRectF frame = display.bounds.adjusted(0, display.reserved.top(), 0, 0);
+        if (auto it = finderDesktops_.find(display.id); it != finderDesktops_.end()) {
+            if (SimWindow *window = windowLocked(it->second); window->frame_ != frame)
+                window->setFrame(frame);
+            continue;
+        }
+        finderDesktops_[display.id] = finder
+                                          ->addWindow({.frame = frame,
+                                                       .role = QStringLiteral("AXScrollArea"),
+                                                       .subrole = QString(),
+                                                       .layer = LYDesktopIconWindowLevel,
+                                                       .everySpace = true,
+                                                       .closeButton = false})
+                                          .number();
+    }
+}
+
+void SimDesktop::pressDesktop(quint32 number) {
+    auto guard = lock();
+    SimWindow *window = windowLocked(number);
+    SimApplication *app = window ? runningLocked(window->pid_) : nullptr;
+    if (!app || window->layer_ >= 0)
+        return;
+    bringToFrontLocked(number);
+    focusLocked(*app, number);
+    takeFrontLocked(*app);
+}
+
 void SimDesktop::orderChangedLocked(quint32 number) {
     orderIndexStale_ = true;
     windowNoticeLocked(LYWindowEventReordered, number);
@@ -508,10 +569,14 @@ void SimDesktop::reopenLocked(SimApplication &app) {
 }
 
 void SimDesktop::makeFrontmostLocked(SimApplication &app) {
-    if (app.hidden_)
-        setHiddenLocked(app, false);
     if (app.mainWindow_)
         bringToFrontLocked(app.mainWindow_);
+    takeFrontLocked(app);
+}
+
+void SimDesktop::takeFrontLocked(SimApplication &app) {
+    if (app.hidden_)
+        setHiddenLocked(app, false);
     std::erase(activations_, app.pid_);
     activations_.insert(activations_.begin(), app.pid_);
     if (frontmostPID_ == app.pid_)
@@ -604,10 +669,13 @@ void SimDesktop::terminateLocked(SimApplication &app) {
 }
 
 void SimDesktop::focusLocked(SimApplication &app, quint32 window) {
+    const SimWindow *focused = windowLocked(window);
+    const bool desktopLevel = focused && focused->layer_ < 0;
+    const quint32 main = !desktopLevel ? window : windowLocked(app.mainWindow_) ? app.mainWindow_ : 0;
     const bool focusChanged = app.focusedWindow_ != window;
-    const bool mainChanged = app.mainWindow_ != window;
+    const bool mainChanged = app.mainWindow_ != main;
     app.focusedWindow_ = window;
-    app.mainWindow_ = window;
+    app.mainWindow_ = main;
     if (focusChanged)
         changedLocked();
     const LYAXElement element = SimAccessibility::applicationElementFor(app.pid_);

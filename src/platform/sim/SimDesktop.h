@@ -126,6 +126,12 @@ class SimDesktop {
     // that window is not in view; so does an activation when none of the
     // application's windows is in view. Hiding or quitting the frontmost
     // application makes the next one in the order of activation frontmost.
+    //
+    // The Finder draws the desktop: while an application with its bundle
+    // identifier runs, it keeps a desktop-level window (the desktop's icons)
+    // over each display below the menu bar, on every Space, following the
+    // displays. Desktop-level windows take the focus only when pressed and
+    // never become the main window.
     SimApplication &launchApplication(const SimApplicationSpec &spec);
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
@@ -134,6 +140,10 @@ class SimDesktop {
     // Puts an open window directly behind another open one; false when either
     // is not open.
     bool orderWindowBelow(quint32 number, quint32 relativeTo);
+    // A press on a desktop-level window: its application comes to the front
+    // with the focus there, and none of its windows comes forward, as a
+    // click on the desktop leaves the windows where they are.
+    void pressDesktop(quint32 number);
     // How the window looks in pictures (SimWindowPicture); nothing when it is closed.
     std::optional<SimWindowLook> windowLook(quint32 number);
     // The backing scale of the display holding most of the window; 2 without one.
@@ -220,6 +230,13 @@ class SimDesktop {
     bool onScreenLocked(const SimWindow &window) const;
     void bringToFrontLocked(quint32 number); // to the front of its level's band
     void orderChangedLocked(quint32 number);
+    // A window opened, or ordered in again, told with this notice: in front
+    // of its level's band, in its Space; an Accessibility window that is not
+    // a desktop-level one takes its application's focus.
+    void windowOpenedLocked(SimWindow &window, bool everySpace, quint32 notice);
+    // The Finder's desktop windows made to match the displays: one over each
+    // while the Finder runs, none otherwise.
+    void finderDesktopsLocked();
     // A requested activation: the display follows the application (see above).
     void activateLocked(SimApplication &app);
     // A running application opened again (its Dock icon clicked): activated,
@@ -227,6 +244,8 @@ class SimDesktop {
     void reopenLocked(SimApplication &app);
     // Frontmost, its main window in front, the Space as it is.
     void makeFrontmostLocked(SimApplication &app);
+    // Frontmost (and shown), none of its windows brought forward.
+    void takeFrontLocked(SimApplication &app);
     // The frontmost application went away: the next in the order of activation comes forward.
     void activateNextLocked(qint32 leaving);
     // Makes the window's Space current on its display.
@@ -263,7 +282,8 @@ class SimDesktop {
     // Positions in order_, made again on first use after the order changed.
     mutable std::unordered_map<quint32, std::size_t> orderIndex_;
     mutable bool orderIndexStale_ = true;
-    std::vector<qint32> activations_; // most recently activated first
+    std::vector<qint32> activations_;           // most recently activated first
+    std::map<quint32, quint32> finderDesktops_; // display -> the Finder's desktop window over it
     std::atomic<quint64> changes_ = 0;
     qint32 ownPID_ = 0;
     qint32 nextPID_ = 50000;

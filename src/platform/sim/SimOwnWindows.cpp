@@ -14,13 +14,24 @@ quint32 SimOwnWindows::windowShown(const LYOwnWindow &window) {
     spec.accessible = !window.panel;
     spec.everySpace = window.collectionBehavior & LYWindowCollectionCanJoinAllSpaces;
     spec.ignoresMouseEvents = window.ignoresMouseEvents;
-    SimWindow &added = desktop_.ownApplication().addWindow(spec);
-    added.setMinimized(window.minimized);
-    LYOwnWindow &record = windows_[added.number()] = window;
-    record.number = added.number();
-    ++counts_[record.number].shown;
+    // Back under the number it kept; a number the world closed meanwhile is void.
+    SimWindow *shown = nullptr;
+    if (const auto kept = windows_.find(window.number); kept != windows_.end()) {
+        if (kept->second.world->isOrderedOut())
+            shown = kept->second.world;
+        else
+            windows_.erase(kept);
+    }
+    if (shown)
+        shown->orderIn(spec);
+    else
+        shown = &desktop_.ownApplication().addWindow(spec);
+    shown->setMinimized(window.minimized);
+    Record &record = windows_[shown->number()] = {window, shown};
+    record.window.number = shown->number();
+    ++counts_[record.window.number].shown;
     ++totals_.shown;
-    return record.number;
+    return record.window.number;
 }
 
 void SimOwnWindows::windowMoved(quint32 number, const QRectF &frame) {
@@ -28,14 +39,14 @@ void SimOwnWindows::windowMoved(quint32 number, const QRectF &frame) {
     if (SimWindow *window = desktop_.window(number))
         window->setFrame(frame);
     if (auto it = windows_.find(number); it != windows_.end())
-        it->second.frame = frame;
+        it->second.window.frame = frame;
 }
 
 void SimOwnWindows::windowMinimized(quint32 number, bool minimized) {
     if (SimWindow *window = desktop_.window(number))
         window->setMinimized(minimized);
     if (auto it = windows_.find(number); it != windows_.end())
-        it->second.minimized = minimized;
+        it->second.window.minimized = minimized;
 }
 
 void SimOwnWindows::windowChanged(quint32 number, const LYOwnWindow &window) {
@@ -43,7 +54,7 @@ void SimOwnWindows::windowChanged(quint32 number, const LYOwnWindow &window) {
     SimWindow *shown = desktop_.window(number);
     if (it == windows_.end() || !shown)
         return;
-    LYOwnWindow &record = it->second;
+    LYOwnWindow &record = it->second.window;
     shown->setTitle(window.title);
     if (window.level != record.level) {
         ++counts_[number].levelWrites;
@@ -84,17 +95,31 @@ SimOwnWindows::Counts SimOwnWindows::counts(quint32 number) const {
 void SimOwnWindows::windowHidden(quint32 number) {
     ++counts_[number].orderOut;
     ++totals_.orderOut;
-    if (SimWindow *window = desktop_.window(number))
-        window->close();
-    windows_.erase(number);
+    if (auto it = windows_.find(number); it != windows_.end())
+        it->second.world->orderOut();
+}
+
+void SimOwnWindows::windowClosed(quint32 number) {
+    if (auto it = windows_.find(number); it != windows_.end()) {
+        it->second.world->close();
+        windows_.erase(it);
+    }
 }
 
 QList<LYOwnWindow> SimOwnWindows::windows() const {
     QList<LYOwnWindow> shown;
-    for (const auto &[number, window] : windows_)
-        if (desktop_.window(number)) // not closed by the world meanwhile
-            shown << window;
+    for (const auto &[number, record] : windows_)
+        if (desktop_.window(number)) // not ordered out, nor closed by the world meanwhile
+            shown << record.window;
     return shown;
+}
+
+QList<quint32> SimOwnWindows::windowNumbers() const {
+    QList<quint32> numbers;
+    for (const auto &[number, record] : windows_)
+        if (desktop_.window(number) || record.world->isOrderedOut())
+            numbers << number;
+    return numbers;
 }
 
 void SimOwnWindows::setActivationPolicy(LYActivationPolicy policy) {

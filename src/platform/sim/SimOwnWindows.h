@@ -5,12 +5,13 @@
 #include <map>
 
 class SimDesktop;
+class SimWindow;
 
 // The program's windows as windows of its own application in the simulated
 // world: shown ones are listed and ordered like any other application's,
 // minimized ones are kept off screen; panels are shown without taking focus
-// and are no Accessibility windows. A window hidden and shown again comes
-// back under a new number, as a closed and reopened window would.
+// and are no Accessibility windows. A hidden window is ordered out: it
+// keeps its number, and comes back under it when shown again.
 class SimOwnWindows : public OwnWindows {
   public:
     explicit SimOwnWindows(SimDesktop &desktop) : desktop_(desktop) {}
@@ -22,7 +23,9 @@ class SimOwnWindows : public OwnWindows {
     bool orderBelow(quint32 number, quint32 relativeTo) override;
     void orderFront(quint32 number) override;
     void windowHidden(quint32 number) override;
+    void windowClosed(quint32 number) override;
     QList<LYOwnWindow> windows() const override;
+    QList<quint32> windowNumbers() const override;
     void setActivationPolicy(LYActivationPolicy policy) override;
 
     // Spies per window number: what the program asked of its windows.
@@ -43,5 +46,11 @@ class SimOwnWindows : public OwnWindows {
     SimDesktop &desktop_;
     std::map<quint32, Counts> counts_;
     Counts totals_;
-    std::map<quint32, LYOwnWindow> windows_; // what the wrapper told, by number
+    // What the wrapper told, by number, ordered-out windows too, with the
+    // world's window (the desktop keeps every window it made).
+    struct Record {
+        LYOwnWindow window;
+        SimWindow *world = nullptr;
+    };
+    std::map<quint32, Record> windows_;
 };

@@ -82,19 +82,58 @@ void SimWindow::raise() {
         desktop_.focusLocked(*app, number_);
 }
 
+// An ordered-out window closing for good is out of every list already:
+// nothing is told.
 void SimWindow::close() {
+    auto guard = desktop_.lock();
+    orderedOut_ = false;
+    if (!closed_)
+        leaveLocked(LYWindowEventClosed);
+}
+
+void SimWindow::orderOut() {
     auto guard = desktop_.lock();
     if (closed_)
         return;
+    leaveLocked(LYWindowEventHidden);
+    orderedOut_ = true;
+}
+
+void SimWindow::orderIn(const SimWindowSpec &spec) {
+    auto guard = desktop_.lock();
+    if (!orderedOut_)
+        return;
+    closed_ = orderedOut_ = false;
+    pending_.clear();
+    title_ = spec.title;
+    frame_ = spec.frame;
+    layer_ = spec.layer;
+    alpha_ = spec.alpha;
+    accessible_ = spec.accessible;
+    ignoresMouseEvents_ = spec.ignoresMouseEvents;
+    desktop_.windowOpenedLocked(*this, spec.everySpace, LYWindowEventShown);
+}
+
+bool SimWindow::isOrderedOut() const {
+    auto guard = desktop_.lock();
+    return orderedOut_;
+}
+
+void SimWindow::leaveLocked(quint32 notice) {
     closed_ = true;
     std::erase(desktop_.order_, number_);
     desktop_.orderIndexStale_ = true;
     desktop_.spaces_->exitFullScreenLocked(*this);
-    desktop_.windowNoticeLocked(LYWindowEventClosed, number_);
+    desktop_.windowNoticeLocked(notice, number_);
     desktop_.membershipNoticeLocked(LYWindowEventLeftSpace, number_, space_);
     SimApplication *app = desktop_.runningLocked(pid_);
-    if (!app || app->focusedWindow_ != number_)
+    if (!app)
         return;
+    if (app->focusedWindow_ != number_) {
+        if (app->mainWindow_ == number_) // while the desktop has the focus: it keeps it
+            desktop_.focusLocked(*app, app->focusedWindow_);
+        return;
+    }
     auto next = std::find_if(desktop_.order_.begin(), desktop_.order_.end(), [this](quint32 number) {
         const SimWindow *window = desktop_.windowLocked(number);
         return window->pid_ == pid_ && window->accessible_;

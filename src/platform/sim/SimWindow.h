@@ -51,9 +51,18 @@ class SimWindow {
     void setFullScreen(bool fullScreen); // covers the display holding most of it
     bool isMinimized() const;
     bool isFullScreen() const;
-    bool isClosed() const;
-    void raise(); // to the front of its level in the window order, as the application's main window
-    void close(); // gone from the lists; its elements answer -25202
+    bool isClosed() const; // closed, or ordered out
+    void raise();          // to the front of its level in the window order, as the application's main window
+    void close();          // gone from the lists; its elements answer -25202
+    // Ordered out, as the program's own windows are when hidden: gone from
+    // the lists as if closed, and told as hidden, but the window keeps its
+    // number, and orderIn() brings it back under it.
+    void orderOut();
+    // Back from being ordered out, as a window opens, taking its title,
+    // frame, level, alpha, Accessibility, every Space and click-through from
+    // the description given. Nothing for a window not ordered out.
+    void orderIn(const SimWindowSpec &spec);
+    bool isOrderedOut() const;
     int level() const;
     void setLevel(int level); // to the front of the new level's band
     void setAlpha(double alpha);
@@ -105,6 +114,9 @@ class SimWindow {
     void geometryNoticeLocked(const QRectF &before) const;
     // The same, and the window follows its frame to another display's Space.
     void frameChangedLocked(const QRectF &before) const;
+    // Out of the order and its Space, told with this notice; the focus of
+    // its application passes on.
+    void leaveLocked(quint32 notice);
 
     SimDesktop &desktop_;
     qint32 pid_;
@@ -126,6 +138,7 @@ class SimWindow {
     bool fullScreenSettable_ = true;
     QRectF frameBeforeFullScreen_;
     bool closed_ = false;
+    bool orderedOut_ = false; // closed_ too, but it may come back
     QSizeF minimumSize_{0, 0};
     QSizeF maximumSize_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     bool ignoresWrites_ = false;

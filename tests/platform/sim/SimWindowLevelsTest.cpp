@@ -36,6 +36,38 @@ TEST_F(SimWindowLevelsTest, RaisingNeverPassesAWindowOfAHigherLevel) {
               (QList<quint32>{draft.number(), palette.number(), inbox.number()}));
 }
 
+// The Finder draws the desktop: while it runs, a desktop-level window lies
+// behind everything on each display below its menu bar, out of the lists
+// without desktop elements. It follows the displays, takes no focus when it
+// opens, and goes with the Finder.
+TEST_F(SimWindowLevelsTest, TheFinderKeepsADesktopBehindEveryWindowOfEachDisplay) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    SimWindow &downloads = finder.addWindow({.title = "下载"});
+    const auto desktops = [this] {
+        QList<QRectF> frames;
+        for (quint32 number : desktop().windowOrder())
+            if (desktop().window(number)->level() == LYDesktopIconWindowLevel)
+                frames << desktop().window(number)->frame();
+        return frames;
+    };
+    EXPECT_EQ(desktops(), QList<QRectF>{QRectF(0, 25, 1512, 957)});
+    EXPECT_EQ(desktop().windowOrder().front(), downloads.number());
+    EXPECT_EQ(rowNumbers(windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true)),
+              QList<quint32>{downloads.number()});
+
+    const quint32 side = desktop().addDisplay({.bounds = QRectF(1512, 0, 1280, 800)});
+    EXPECT_EQ(desktops().size(), 2);
+    EXPECT_TRUE(desktops().contains(QRectF(1512, 25, 1280, 775)));
+    desktop().moveDisplay(side, QPointF(-1280, 0));
+    EXPECT_TRUE(desktops().contains(QRectF(-1280, 25, 1280, 775)));
+    const LYAXValueResult focused = ax().copyAttributeValue(finder.element(), "AXFocusedWindow");
+    EXPECT_EQ(focused.value.value<LYAXElement>(), downloads.element());
+    desktop().removeDisplay(side);
+    EXPECT_EQ(desktops(), QList<QRectF>{QRectF(0, 25, 1512, 957)});
+    finder.quit();
+    EXPECT_TRUE(desktops().isEmpty());
+}
+
 TEST_F(SimWindowLevelsTest, OwnPanelStaysAboveAndNeverTakesFocusOrAppearsToAccessibility) {
     SimApplication &app = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
     SimWindow &inbox = app.addWindow({.title = "Inbox"});

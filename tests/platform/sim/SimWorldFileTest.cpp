@@ -233,6 +233,8 @@ TEST_F(SimWorldBuildTest, TheDemoWorldHasTwoDisplaysTwoSpacesADockAndMusicPlayin
     QSet<quint64> spaces;
     QSet<QString> applications;
     for (const SimWorldState::Window &window : state.windows) {
+        if (window.level < 0)
+            continue; // the Finder's desktop, on every Space
         spaces << window.space;
         applications << window.application;
     }
