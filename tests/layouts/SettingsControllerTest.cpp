@@ -260,6 +260,7 @@ TEST_F(SettingsPage, LaunchAtLoginFollowsTheServiceEvenWhenAChangeFails) {
     open();
     SimLoginItem &item = desktop().loginItem();
     QCheckBox *box = controller().launchCheckbox();
+    EXPECT_FALSE(box->text().contains("Mac")) << "this build logs in on Linux";
     box->click();
     EXPECT_EQ(item.status(), LYLoginItemStatus::Enabled);
     EXPECT_TRUE(box->isChecked());

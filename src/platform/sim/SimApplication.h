@@ -79,6 +79,8 @@ class SimApplication {
     static QImage tileIcon(const QColor &color, const QString &name = {});
     // The colour of an application launched from spec.
     static QColor colorOf(const SimApplicationSpec &spec);
+    // Its icon: the tile of its colour and name; null when it has none.
+    static QImage iconOf(const SimApplicationSpec &spec);
 
   private:
     friend class SimDesktop;

@@ -20,7 +20,7 @@ const PaneName kPanes[] = {
 
 const SimApplicationSpec kSystemSpec{.bundleID = SimSystemSettings::kBundleID,
                                      .name = QStringLiteral("系统设置"),
-                                     .path = QStringLiteral("/System/Applications/系统设置.app"),
+                                     .path = QStringLiteral("/System/Applications/System Settings.app"),
                                      .color = QColor(0x82, 0x82, 0x82)};
 
 // The part of `frame` inside `area`, moved as little as it takes; a frame

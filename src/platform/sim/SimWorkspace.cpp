@@ -7,6 +7,9 @@
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimSystemSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
     auto guard = desktop_.lock();
     const qint32 front = desktop_.frontmostLocked();
@@ -77,6 +80,36 @@ qint32 SimWorkspace::processIdentifier() {
 
 QImage SimWorkspace::genericApplicationIcon() {
     return SimApplication::tileIcon(QColor(Qt::gray));
+}
+
+QImage SimWorkspace::iconForFile(const QString &path) {
+    QImage icon;
+    {
+        auto guard = desktop_.lock();
+        icon = bundleIconLocked(QDir::cleanPath(path));
+    }
+    return icon.isNull() ? genericApplicationIcon() : icon;
+}
+
+// The icon of the application bundle at path, the latest launched from there
+// first; null when the world has none there or it has no icon.
+QImage SimWorkspace::bundleIconLocked(const QString &path) const {
+    for (auto app = desktop_.applications_.crbegin(); app != desktop_.applications_.crend(); ++app)
+        if ((*app)->path_ == path)
+            return (*app)->icon_;
+    const auto installed = installed_.find(path);
+    return installed == installed_.end() ? QImage() : SimApplication::iconOf(installed->second.spec);
+}
+
+// The file manager shows a bundle by its localized name, as its information
+// list has it.
+QString SimWorkspace::displayName(const QString &path) {
+    const QString clean = QDir::cleanPath(path);
+    for (const QString &key : {QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")})
+        if (const QVariant name = desktop_.bundles_->infoValue(clean, key);
+            name.typeId() == QMetaType::QString && !name.toString().isEmpty())
+            return name.toString();
+    return QFileInfo(clean).fileName();
 }
 
 LYNotificationCenter &SimWorkspace::notificationCenter() {
