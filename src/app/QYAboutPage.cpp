@@ -59,12 +59,11 @@ void QYAboutPage::buildUpdateCard() {
     QYPlace(updateStatusLabel_, card, 22, 53, 524, 22);
     automaticUpdateCheckbox_ = new QCheckBox(QStringLiteral("每天自动检查更新"));
     automaticUpdateCheckbox_->setFont(QYSystemFont(13));
-    automaticUpdateCheckbox_->setToolTip(QStringLiteral("只检查是否有新版本，安装前仍需你确认。"));
     connect(automaticUpdateCheckbox_, &QCheckBox::clicked, this, &QYAboutPage::toggleAutomaticUpdateChecks);
     QYPlace(automaticUpdateCheckbox_, card, 22, 84, 524, 24);
-    QYPlace(QYText(QStringLiteral("发现新版本后由你确认安装，布局和快捷键会保留。"),
-                   QYColorRole::SecondaryLabel, 12, QFont::Normal),
-            card, 22, 122, 524, 22);
+    installNote_ = QYText(QStringLiteral("发现新版本后由你确认安装，布局和快捷键会保留。"),
+                          QYColorRole::SecondaryLabel, 12, QFont::Normal);
+    QYPlace(installNote_, card, 22, 122, 524, 22);
 }
 
 void QYAboutPage::buildFeedbackCard() {
@@ -104,6 +103,11 @@ void QYAboutPage::refreshUpdateControls() {
     checkUpdateButton_->setEnabled(updateController_.canCheckForUpdates());
     automaticUpdateCheckbox_->setEnabled(updateController_.available());
     automaticUpdateCheckbox_->setChecked(updateController_.automaticallyChecksForUpdates());
+    // Without updates there is nothing to install, so nothing is said of it.
+    const bool available = updateController_.available();
+    automaticUpdateCheckbox_->setToolTip(available ? QStringLiteral("只检查是否有新版本，安装前仍需你确认。")
+                                                   : QString());
+    installNote_->setVisible(available);
     const QString &status = updateController_.statusText();
     updateStatusLabel_->setText(status.isEmpty() ? QStringLiteral("此构建未启用在线更新。") : status);
 }

@@ -48,5 +48,6 @@ class QYAboutPage : public QWidget {
     QPushButton *checkUpdateButton_ = nullptr;
     QCheckBox *automaticUpdateCheckbox_ = nullptr;
     QYLabel *updateStatusLabel_ = nullptr;
+    QYLabel *installNote_ = nullptr; // shown only where updates can be installed
     QYLabel *feedbackCopyStatus_ = nullptr;
 };

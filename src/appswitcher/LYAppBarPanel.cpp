@@ -4,7 +4,7 @@
 #include "platform/Displays.h"
 #include "platform/EventTap.h"
 #include "platform/Platform.h"
-#include "ui/LYApplicationIcon.h"
+#include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"
@@ -108,16 +108,17 @@ void LYAppBarPanel::addEntry(const QJsonObject &entry, qsizetype index, int mode
     const QString key = LYKeyForEntry(entry, index, mode);
     const QString tip = QStringLiteral("%1 · %2").arg(name, key);
 
+    const QPixmap image = QPixmap::fromImage(
+        LYPlatform().workspace().iconForFile(entry.value(QStringLiteral("path")).toString()));
     QWidget *icon;
     if (preview) {
-        auto *image = new QLabel;
-        image->setPixmap(
-            LYApplicationIcon(entry).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        icon = image;
+        auto *label = new QLabel;
+        label->setPixmap(image.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon = label;
     } else {
         auto *button = new QPushButton;
         button->setFlat(true);
-        button->setIcon(LYApplicationIcon(entry));
+        button->setIcon(image);
         button->setIconSize(QSize(48, 48));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, index] {

@@ -4,7 +4,8 @@
 #include "appswitcher/LYSwitcherDocument.h"
 #include "input/LYPhysicalKeys.h"
 #include "input/LYShortcutTitle.h"
-#include "ui/LYApplicationIcon.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
@@ -56,10 +57,9 @@ class RowSeparatorDelegate : public QStyledItemDelegate {
     }
 };
 
-// What an application's icon is drawn from.
+// An application's icon is the icon of its bundle's path.
 QString iconKey(const QJsonObject &entry) {
-    return entry.value(kBundleProperty).toString() + QLatin1Char('\n') +
-           entry.value(QStringLiteral("name")).toString();
+    return entry.value(QStringLiteral("path")).toString();
 }
 
 } // namespace
@@ -134,13 +134,14 @@ QComboBox *LYApplicationTable::modifiersPopup(int row) const {
     return cell ? cell->findChild<QComboBox *>() : nullptr;
 }
 
-// Kept from the rows shown before, else drawn: the table is built again
-// whenever the recently used order changes.
+// Kept from the rows shown before, else asked of the workspace: the table is
+// built again whenever the recently used order changes.
 QPixmap LYApplicationTable::icon(const QJsonObject &entry) const {
     const QPixmap kept = icons_.value(iconKey(entry));
-    return kept.isNull()
-               ? LYApplicationIcon(entry).scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-               : kept;
+    if (!kept.isNull())
+        return kept;
+    const QImage icon = LYPlatform().workspace().iconForFile(iconKey(entry));
+    return QPixmap::fromImage(icon.scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 QWidget *LYApplicationTable::nameCell(const QJsonObject &entry, const QPixmap &icon) const {

@@ -14,7 +14,7 @@ class QComboBox;
 // modifier pop-up. Each pop-up carries the entry's bundle identifier in its
 // "bundleID" property and each item the key (a text) or the modifier flags
 // it stands for. Cells are built anew on every reload; an application's icon
-// is drawn once while it stays in the table.
+// is asked of the workspace once while it stays in the table.
 class LYApplicationTable : public QTableWidget {
     Q_OBJECT
   public:
@@ -44,6 +44,6 @@ class LYApplicationTable : public QTableWidget {
     QComboBox *keyCell(const QJsonObject &entry, int row, int mode, const QJsonObject &overrides);
     QComboBox *modifiersCell(const QJsonObject &entry, int mode);
 
-    // The icons of the rows shown, by application and name.
+    // The icons of the rows shown, by path.
     QHash<QString, QPixmap> icons_;
 };

@@ -34,7 +34,7 @@ QString dockTilePath(const QVariant &tile) {
 }
 
 QJsonObject entryOf(const QString &path, const QString &bundleID, const QString &key) {
-    QString name = LYLastPathComponent(path);
+    QString name = LYPlatform().workspace().displayName(path);
     if (LYPathExtension(name).compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
         name.chop(4);
     if (name.isEmpty())
@@ -81,8 +81,9 @@ void LYCandidateBuilder::begin(const QStringList &recent) {
     }
 }
 
-// The bundle's identifier is read again when the bundles changed (the bundle
-// at a path may be replaced); what follows from it and the path is made once.
+// The bundle's identifier and name are read again when the bundles changed
+// (the bundle at a path may be replaced); what follows from them and the path
+// is made once.
 LYCandidateBuilder::Made *LYCandidateBuilder::made(const QString &path) {
     auto known = made_.find(path);
     if (known != made_.end() && known->second.bundleRead == bundleChanges_) {
@@ -98,12 +99,12 @@ LYCandidateBuilder::Made *LYCandidateBuilder::made(const QString &path) {
     if (known == made_.end())
         known = made_.emplace(path, Made()).first;
     Made &found = known->second;
-    if (found.bundleID != bundleID) {
+    if (QJsonObject entry = entryOf(path, bundleID, QString()); found.entry != entry) {
         found = Made();
         found.path = path;
         found.bundleID = bundleID;
         found.bundle = bundleNumber(bundleID);
-        found.entry = entryOf(path, bundleID, QString());
+        found.entry = std::move(entry);
     }
     found.bundleRead = bundleChanges_;
     found.usedIn = builds_;

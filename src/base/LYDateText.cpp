@@ -24,25 +24,25 @@ icu::DateFormat::EStyle icuStyle(LYDateStyle style) {
     return icu::DateFormat::kNone;
 }
 
+// The interface is Chinese, so are its dates and times, whatever the
+// process locale says (C.UTF-8, common on Linux, would write "8:33:24 AM").
+const icu::Locale &interfaceLocale() {
+    static const icu::Locale chinese("zh_CN");
+    return chinese;
+}
+
 // Making a format costs more than writing with it. Each thread keeps one per
 // pair of styles (a format is not safe to share across threads), made again
-// when the process locale or time zone has changed since.
+// when the process time zone has changed since.
 icu::DateFormat *formatFor(LYDateStyle dateStyle, LYDateStyle timeStyle) {
-    struct Kept {
-        icu::Locale locale;
-        std::unique_ptr<icu::DateFormat> format;
-    };
     constexpr int kStyles = int(LYDateStyle::Full) + 1;
-    thread_local std::array<Kept, kStyles * kStyles> kept;
-    Kept &slot = kept[int(dateStyle) * kStyles + int(timeStyle)];
+    thread_local std::array<std::unique_ptr<icu::DateFormat>, kStyles * kStyles> kept;
+    std::unique_ptr<icu::DateFormat> &format = kept[int(dateStyle) * kStyles + int(timeStyle)];
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-    const bool current = slot.format && slot.locale == icu::Locale::getDefault() && zone &&
-                         slot.format->getTimeZone() == *zone;
-    if (!current) {
-        slot.locale = icu::Locale::getDefault();
-        slot.format.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle)));
-    }
-    return slot.format.get();
+    if (!format || !zone || format->getTimeZone() != *zone)
+        format.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle),
+                                                             interfaceLocale()));
+    return format.get();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "desktop/SimInput.h"
 #include "platform/WindowServer.h"
-#include "platform/sim/SimApplication.h"
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
 #include "ui/QYOwnWindow.h"
@@ -87,7 +86,7 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
     painter.setPen(QColor(0x22, 0x22, 0x22));
     const QFont bold = pixelFont(13, true), plain = pixelFont(13);
     const SimWorldState::Application *front = state.frontmost();
-    const QString name = front ? front->name : QStringLiteral("Finder");
+    const QString name = front ? front->name : QStringLiteral("访达");
     painter.setFont(bold);
     painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
@@ -151,7 +150,7 @@ void paintDock(QPainter &painter, const SimWorldState &state) {
     painter.drawRoundedRect(state.dockFrame, 16, 16);
     const bool bottom = *state.dockOrientation == SimDockOrientation::Bottom;
     for (const SimDock::Item &item : state.dockItems) {
-        painter.drawImage(item.frame, SimApplication::tileIcon(item.color, item.name));
+        painter.drawImage(item.frame, item.icon());
         if (!item.running)
             continue;
         const QPointF dot =
@@ -195,10 +194,13 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock,
         if (it->shade.isValid())
             painter.fillRect(it->frame, it->shade);
         else
-            SimPaintWindow(
-                painter,
-                {.color = it->color, .title = it->title, .size = it->frame.size(), .key = it->focused},
-                it->frame);
+            SimPaintWindow(painter,
+                           {.color = it->color,
+                            .title = it->title,
+                            .size = it->frame.size(),
+                            .key = it->focused,
+                            .paneRow = it->paneRow},
+                           it->frame);
         painter.setOpacity(1);
     }
 }

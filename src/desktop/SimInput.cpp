@@ -4,6 +4,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWindowPicture.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldState.h"
@@ -100,6 +101,8 @@ void SimInput::leftDown(const QPointF &at) {
         return;
     clicked->raise();
     app->activate();
+    if (desktop_.systemSettings().click(window->number, at - window->frame.topLeft()))
+        return;
     if (!window->fullScreen && at.y() < window->frame.top() + SimWindowTitleBarHeight) {
         dragged_ = window->number;
         grab_ = at - window->frame.topLeft();

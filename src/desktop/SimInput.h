@@ -13,9 +13,9 @@ class SimDesktop;
 // what reaches the applications acts on the world as the window server and
 // the applications would: a left click on a window brings it and its
 // application to the front, one on the desktop brings the Finder forward,
-// dragging a title bar moves the window, a click on a Dock icon opens its
-// application. The program's own windows are real windows: clicks on them are
-// left to them. Main thread only.
+// dragging a title bar moves the window, a click on a settings pane's switch
+// turns it, a click on a Dock icon opens its application. The program's own
+// windows are real windows: clicks on them are left to them. Main thread only.
 class SimInput {
   public:
     explicit SimInput(SimDesktop &desktop) : desktop_(desktop) {}

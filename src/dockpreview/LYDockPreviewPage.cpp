@@ -53,11 +53,19 @@ QJsonValue sliderValue(const QYStepSlider &slider, const QString &path) {
     return qint64(std::llround(slider.doubleValue()));
 }
 
-// The name of the application the system finds for the identifier, without
-// its extension; the identifier itself when none is installed.
+// The name the file manager shows for the application the system finds for
+// the identifier, without its extension; the identifier itself when none is
+// installed.
 QString applicationTitle(const QString &bundleID) {
-    const QString path = LYPlatform().workspace().urlForApplication(bundleID);
-    const QString name = path.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(path)).completeBaseName();
+    Workspace &workspace = LYPlatform().workspace();
+    const QString path = QDir::cleanPath(workspace.urlForApplication(bundleID));
+    if (path.isEmpty())
+        return bundleID;
+    QString name = workspace.displayName(path);
+    // The file manager may show the extension or hide it.
+    const QString extension = QFileInfo(path).suffix();
+    if (!extension.isEmpty() && name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        name.chop(extension.size() + 1);
     return name.isEmpty() ? bundleID : name;
 }
 

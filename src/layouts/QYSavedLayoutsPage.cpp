@@ -2,6 +2,8 @@
 
 #include "layouts/QYDisplayView.h"
 #include "layouts/QYEngine.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
 #include "ui/QYLabel.h"
@@ -17,6 +19,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -60,6 +63,19 @@ QJsonArray snapshotOf(const QJsonArray &profiles) {
     const QByteArray data = QJsonDocument(profiles).toJson(QJsonDocument::Compact);
     const QJsonDocument parsed = QJsonDocument::fromJson(data);
     return parsed.isArray() ? parsed.array() : QJsonArray();
+}
+
+// The icon of the application the workspace finds for bundleID, 28 x 28;
+// else the symbol of any application.
+QWidget *applicationIcon(const QString &bundleID) {
+    Workspace &workspace = LYPlatform().workspace();
+    const QString path = bundleID.isEmpty() ? QString() : workspace.urlForApplication(bundleID);
+    if (path.isEmpty())
+        return new QYSymbolView(QStringLiteral("app"), QStringLiteral("应用"), 14);
+    auto *image = new QLabel;
+    image->setPixmap(QPixmap::fromImage(
+        workspace.iconForFile(path).scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return image;
 }
 
 } // namespace
@@ -492,7 +508,7 @@ void QYSavedLayoutsPage::showDetail() {
 
 void QYSavedLayoutsPage::fillRecordRow(int row, const QJsonObject &record, const QJsonArray &displays) {
     auto *nameCell = new QYTableCellView;
-    QYPlace(new QYSymbolView(QStringLiteral("app"), QStringLiteral("应用"), 14), nameCell, 8, 9, 28, 28);
+    QYPlace(applicationIcon(record.value(QStringLiteral("bundleID")).toString()), nameCell, 8, 9, 28, 28);
     QString name = record.value(QStringLiteral("appName")).toString();
     if (name.isEmpty())
         name = record.value(QStringLiteral("bundleID")).toString();

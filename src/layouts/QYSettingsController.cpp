@@ -416,7 +416,7 @@ void QYSettingsController::buildGeneralPage() {
     placeUp(QYText(QStringLiteral("关闭主窗口后隐藏 Dock 图标；打开、最小化或隐藏主窗口时保留 Dock 图标。"),
                    QYColorRole::SecondaryLabel, 11, QFont::Normal),
             launch, QRectF(40, 112, 638, 20));
-    launchCheckbox_ = checkboxIn(QStringLiteral("登录 Mac 时启动岚页"), QRectF(18, 59, 660, 26), launch);
+    launchCheckbox_ = checkboxIn(QStringLiteral("登录时启动岚页"), QRectF(18, 59, 660, 26), launch);
     connect(launchCheckbox_, &QCheckBox::clicked, this, &QYSettingsController::toggleLogin);
     launchStatus_ = QYText(QString(), QYColorRole::SecondaryLabel, 11, QFont::Normal);
     placeUp(launchStatus_, launch, QRectF(40, 29, 638, 22));

@@ -87,6 +87,13 @@ class Workspace {
     virtual qint32 processIdentifier() = 0;
     // The icon the system shows for an application without one of its own.
     virtual QImage genericApplicationIcon() = 0;
+    // The icon the system shows for the file at path: an application
+    // bundle's own icon; the generic application icon for one without or
+    // where the system knows no application.
+    virtual QImage iconForFile(const QString &path) = 0;
+    // The name the file manager shows for the file at path: an application
+    // bundle's localized name, else the file's name.
+    virtual QString displayName(const QString &path) = 0;
 
     // The path of the application registered for a bundle identifier; empty
     // when there is none.

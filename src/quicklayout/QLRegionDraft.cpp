@@ -36,10 +36,11 @@ const QList<QLKeyChoice> &QLKeyChoices() {
 }
 
 const std::array<QLModifierChoice, 4> &QLModifierChoices() {
-    static const std::array<QLModifierChoice, 4> choices{{{QStringLiteral("⌃ Control"), 4096},
-                                                          {QStringLiteral("⌥ Option"), 2048},
+    // Each with the key that gives it on Linux.
+    static const std::array<QLModifierChoice, 4> choices{{{QStringLiteral("⌃ Control（Super）"), 4096},
+                                                          {QStringLiteral("⌥ Option（Alt）"), 2048},
                                                           {QStringLiteral("⇧ Shift"), 512},
-                                                          {QStringLiteral("⌘ Command"), 256}}};
+                                                          {QStringLiteral("⌘ Command（Ctrl）"), 256}}};
     return choices;
 }
 

@@ -165,7 +165,10 @@ class QYWindowMirror : public QObject {
             window_->setUpdatesEnabled(false);
             return;
         }
-        if (panel_)
+        // A window made with a parent (an alert, a sheet, a dialog) is
+        // transient for the parent's window, as Qt makes it: that window's
+        // taskbar entry is the way to it, so it takes none of its own.
+        if (panel_ || window_->parentWidget())
             QYX11SkipTaskbar(window_);
         shape();
     }

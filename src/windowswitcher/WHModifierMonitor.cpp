@@ -112,9 +112,16 @@ void WHModifierMonitor::recordFlags(quint64 flags, double time) {
             if (!(flags & Modifiers[i]))
                 lastRelease_[i] = time;
     }
-    // A monitor its owner has let go of (stopped) tells nothing any more.
+    // A monitor its owner has stopped tells nothing any more, even while this
+    // thread still holds it for a change it records.
     LYMainAsync([weak = weak_from_this()] {
-        if (const std::shared_ptr<WHModifierMonitor> self = weak.lock())
+        const std::shared_ptr<WHModifierMonitor> self = weak.lock();
+        if (self && !self->stopped())
             self->changed_();
     });
+}
+
+bool WHModifierMonitor::stopped() const {
+    std::lock_guard lock(lock_);
+    return stopping_;
 }

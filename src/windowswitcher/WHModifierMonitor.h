@@ -27,7 +27,7 @@ class WHModifierMonitor : public std::enable_shared_from_this<WHModifierMonitor>
     static const QString ThreadName;
 
     // Starts the thread. `changed` runs on main after every recorded change,
-    // while the owner still holds the monitor.
+    // until the owner stops the monitor.
     static std::shared_ptr<WHModifierMonitor> start(LYBlock changed);
     ~WHModifierMonitor();
     WHModifierMonitor(const WHModifierMonitor &) = delete;
@@ -47,6 +47,7 @@ class WHModifierMonitor : public std::enable_shared_from_this<WHModifierMonitor>
     void attach(LYRunLoop &loop);
     void detach();
     void reenable();
+    bool stopped() const;
 
     const LYBlock changed_;
     std::shared_ptr<LYRunLoop> loop_; // set once by start

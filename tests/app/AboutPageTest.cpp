@@ -18,6 +18,16 @@ bool showsText(const QWidget &page, const QString &text) {
     return false;
 }
 
+// Whether the page says anything about installing updates, on a label it
+// shows or in the automatic check's tool tip.
+bool mentionsInstalling(const QWidget &page, const QCheckBox &automatic) {
+    const QString installing = QStringLiteral("安装");
+    for (const QYLabel *label : page.findChildren<QYLabel *>())
+        if (label->isVisibleTo(&page) && label->text().contains(installing))
+            return true;
+    return automatic.toolTip().contains(installing);
+}
+
 } // namespace
 
 // The page wired to a started controller as the delegate wires them: every
@@ -48,6 +58,7 @@ TEST_F(AboutPageTest, ABuildWithoutUpdatesShowsWhyAndDisablesTheControls) {
 
     controller->setUpdateStatus(QString());
     EXPECT_EQ(status(), QStringLiteral("此构建未启用在线更新。")) << "no status text";
+    EXPECT_FALSE(mentionsInstalling(*page, *page->automaticUpdateCheckbox())) << "nothing to install";
 }
 
 TEST_F(AboutPageTest, UpdateControlsFollowTheController) {
@@ -56,6 +67,7 @@ TEST_F(AboutPageTest, UpdateControlsFollowTheController) {
     EXPECT_TRUE(page->checkUpdateButton()->isEnabled());
     EXPECT_TRUE(page->automaticUpdateCheckbox()->isEnabled());
     EXPECT_FALSE(page->automaticUpdateCheckbox()->isChecked());
+    EXPECT_TRUE(mentionsInstalling(*page, *page->automaticUpdateCheckbox()));
 
     page->checkUpdateButton()->click();
     EXPECT_EQ(status(), QStringLiteral("正在检查更新…"));

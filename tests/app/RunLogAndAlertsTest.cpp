@@ -12,23 +12,24 @@ namespace {
 
 class RunLogTest : public LYTestFixture {};
 
-TEST_F(RunLogTest, LineIsMediumTimeTwoBlanksAndTheText) {
-    LYPinnedLocale pinned("en_US", "UTC");
+// The interface is Chinese, so its times are too, whatever the process
+// locale: C.UTF-8 (ICU's en_US_POSIX), common on Linux, wrote "10:13:20 PM".
+TEST_F(RunLogTest, LineIsTheChineseMediumTimeTwoBlanksAndTheText) {
     QYRunLog log;
     QStringList notices;
     log.onAppend = [&](const QString &text) { notices.append(text); };
 
-    log.log(QStringLiteral("窗口切换：窗口切换已取消"));
+    // 2023-11-14 22:13:20 UTC.
+    for (const char *locale : {"en_US_POSIX", "en_US", "de_DE", "zh_CN"}) {
+        LYPinnedLocale pinned(locale, "UTC");
+        log.log(QStringLiteral("窗口切换：窗口切换已取消"));
+        EXPECT_EQ(log.lines().last(), "22:13:20  窗口切换：窗口切换已取消") << locale;
+    }
+    EXPECT_EQ(notices.size(), 4);
+    EXPECT_EQ(notices.last(), "窗口切换：窗口切换已取消");
 
-    // 2023-11-14 22:13:20 UTC; ICU may separate the day period with a narrow blank.
-    ASSERT_EQ(log.lines().size(), 1);
-    const QString line = log.lines().first();
-    EXPECT_TRUE(line.startsWith("10:13:20")) << line.toStdString();
-    EXPECT_TRUE(line.endsWith("PM  窗口切换：窗口切换已取消")) << line.toStdString();
-    EXPECT_EQ(notices, QStringList{"窗口切换：窗口切换已取消"});
-
-    LYPinnedLocale chinese("zh_CN", "Asia/Shanghai");
-    EXPECT_EQ(QYRunLog::timeText(LYWallTime()), QStringLiteral("06:13:20"));
+    LYPinnedLocale shanghai("en_US_POSIX", "Asia/Shanghai");
+    EXPECT_EQ(QYRunLog::timeText(LYWallTime()), QStringLiteral("06:13:20")) << "in the process's time zone";
 }
 
 TEST_F(RunLogTest, KeepsTheNewest500Lines) {

@@ -1,10 +1,12 @@
 #include "appswitcher/LYApplicationTable.h"
 #include "appswitcher/LYSwitcherDocument.h"
-#include "ui/LYApplicationIcon.h"
+#include "platform/Platform.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimWorkspace.h"
+#include "support/LYTestFixture.h"
 
 #include <QLabel>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,16 +20,24 @@ QImage shownIcon(const LYApplicationTable &table, int row) {
 }
 
 QImage drawnIcon(const QJsonObject &entry) {
-    return LYApplicationIcon(entry).scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+    return LYPlatform()
+        .workspace()
+        .iconForFile(entry.value("path").toString())
+        .scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
+
+class ApplicationTableTest : public LYTestFixture {};
 
 // Icons are kept between reloads: whatever the order, each row shows its own
 // application's icon, and a renamed application its new initial.
-TEST(ApplicationTableTest, RowsKeepTheirOwnApplicationsIconAcrossReloads) {
+TEST_F(ApplicationTableTest, RowsKeepTheirOwnApplicationsIconAcrossReloads) {
     LYApplicationTable table;
     const QJsonObject safari = entry("com.apple.Safari", "Safari"),
                       notes = entry("com.apple.Notes", "备忘录");
     const QJsonObject renamed = entry("com.apple.Safari", "Web");
+    for (const QJsonObject &app : {safari, notes, renamed})
+        desktop().workspace().installApplication(
+            {.bundleID = app.value("bundleID").toString(), .name = app.value("name").toString()});
     const QList<QJsonArray> reloads{{safari, notes}, {notes, safari}, {renamed, notes}};
     for (const QJsonArray &entries : reloads) {
         table.reload(entries, LYModeRunning, {});

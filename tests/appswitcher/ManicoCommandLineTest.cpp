@@ -5,8 +5,8 @@
 #include "base/LYPaths.h"
 #include "platform/host/HostTestEnvironment.h"
 #include "support/LYTestFiles.h"
+#include "support/LYTestHelper.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,11 +24,6 @@
 // `lanye --import-manico` as a user runs it: the built program against a
 // private home holding Manico's database and preferences.
 namespace {
-
-QString programPath() {
-    const QString path = qEnvironmentVariable("LANYE_BINARY");
-    return path.isEmpty() ? QCoreApplication::applicationDirPath() + "/lanye" : path;
-}
 
 // Manico's preferences domain as a property-list file copied from a Mac.
 QByteArray manicoPreferences(const QString &identifier, quint64 activation) {
@@ -67,12 +62,13 @@ class ManicoCommandLineTest : public ::testing::Test {
         bool crashed = false; // ended by a signal
     };
     // childSetup runs in the child before the program starts.
-    Outcome runImport(const std::function<void()> &childSetup = {}) const {
+    Outcome runImport(const std::function<void()> &childSetup = {},
+                      const QString &program = LYProgramPath()) const {
         QProcess process;
         process.setProcessEnvironment(environment.processEnvironment());
         if (childSetup)
             process.setChildProcessModifier(childSetup);
-        process.start(programPath(), {"--import-manico"});
+        process.start(program, {"--import-manico"});
         if (!process.waitForFinished(60'000)) {
             ADD_FAILURE() << "the import did not finish";
             process.kill();
@@ -185,12 +181,15 @@ TEST_F(ManicoCommandLineTest, ViewInPlaceOfATableIsRefusedAndTheLockGivenBack) {
 // A data folder the user made read-only stays read-only: the start takes
 // permissions away but never adds one, and the import says plainly which
 // file it cannot write and why. Root may write anywhere, so as root the
-// program runs as another user, who owns the test's home.
+// program runs as another user, who owns the test's home and a copy of the
+// program there: the build may lie where only root may enter.
 TEST_F(ManicoCommandLineTest, AReadOnlyDataFolderStaysSoAndTheImportSaysWhatItCannotWrite) {
     // The lock file is there from an earlier start.
     LYWriteTestFile(LYDataFile(".instance.lock"), "");
     std::function<void()> asUser;
+    QString program = LYProgramPath();
     if (::geteuid() == 0) {
+        program = LYCopyProgram(environment.root() + "/program");
         ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", environment.root()}), 0);
         asUser = [] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
@@ -200,7 +199,7 @@ TEST_F(ManicoCommandLineTest, AReadOnlyDataFolderStaysSoAndTheImportSaysWhatItCa
     const QByteArray before = LYReadTestFile(storePath());
     const QByteArray folder = QFile::encodeName(LYDataFolder());
     ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
-    const Outcome outcome = runImport(asUser);
+    const Outcome outcome = runImport(asUser, program);
     struct stat info {};
     ::stat(folder.constData(), &info);
     ::chmod(folder.constData(), 0700);

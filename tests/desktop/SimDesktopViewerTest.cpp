@@ -5,6 +5,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimSession.h"
+#include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldFile.h"
 #include "support/LYGrabFolder.h"
@@ -101,6 +102,26 @@ TEST_F(SimDesktopViewerTest, DrawsTheOtherApplicationsWindowsInOrderAndLeavesThe
 
     desktop().session().lockScreen();
     EXPECT_LT(render().pixelColor(300, 200).lightness(), 60) << "a locked screen covers everything";
+}
+
+// The settings pane shows the program's switch as its permission stands:
+// green with the knob at the right, grey with it at the left.
+TEST_F(SimDesktopViewerTest, ASettingsPaneShowsItsSwitchAsThePermissionStands) {
+    ASSERT_TRUE(LYPlatform().workspace().openURL(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"));
+    const SimWorldState::Window pane = *SimWorldState::read(desktop()).focusedWindow();
+    const QRectF toggle = SimPaneSwitchFrame(pane.frame.size()).translated(pane.frame.topLeft());
+    const QPoint left(int(toggle.left() + 8), int(toggle.center().y()));
+    const QPoint right(int(toggle.right() - 8), int(toggle.center().y()));
+    const QColor green(0x34, 0xC7, 0x59), grey(0xC8, 0xC8, 0xCC);
+
+    QImage image = render();
+    EXPECT_TRUE(near(image.pixelColor(left), green)) << image.pixelColor(left).name().toStdString();
+    EXPECT_EQ(image.pixelColor(right), QColor(Qt::white)) << "the knob";
+    desktop().setScreenRecordingPermitted(false);
+    image = render();
+    EXPECT_EQ(image.pixelColor(left), QColor(Qt::white)) << "the knob";
+    EXPECT_TRUE(near(image.pixelColor(right), grey)) << image.pixelColor(right).name().toStdString();
 }
 
 // The Finder's desktop windows are the displays' pictures, drawn as they

@@ -6,6 +6,7 @@
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimOwnWindows.h"
+#include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldFile.h"
 #include "platform/sim/SimWorldState.h"
@@ -129,6 +130,25 @@ TEST_F(SimInputTest, ADockIconOpensItsApplicationOnlyWhenReleasedOnIt) {
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.calendar");
     click(items[1].frame.center());
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.editor");
+}
+
+// The settings pane the program opened, gone behind another window: a click
+// on its switch brings it forward and turns the switch; elsewhere on the
+// row it only brings it forward.
+TEST_F(SimInputTest, AClickOnAPanesSwitchTurnsThePermission) {
+    ASSERT_TRUE(LYPlatform().workspace().openURL(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+    const SimWorldState::Window pane = *state().focusedWindow();
+    click(frameOf("behind").center());
+    const QPointF toggle = pane.frame.topLeft() + SimPaneSwitchFrame(pane.frame.size()).center();
+
+    click(toggle - QPointF(100, 0));
+    EXPECT_EQ(state().frontmost()->bundleID, SimSystemSettings::kBundleID);
+    EXPECT_TRUE(state().accessibilityTrusted);
+    click(toggle);
+    EXPECT_FALSE(state().accessibilityTrusted);
+    click(toggle);
+    EXPECT_TRUE(state().accessibilityTrusted);
 }
 
 // The Dock asks a running application to reopen when its icon is clicked,

@@ -273,6 +273,31 @@ TEST_F(X11DesktopTest, NoPanelOfTheProgramIsInTheTaskbar) {
     ASSERT_TRUE(x.xdotool({"keyup", "alt", "keyup", "super"}));
 }
 
+// An alert belongs to the window it is shown for: transient for it, as Linux
+// dialogs are, and without a taskbar entry of its own. Here the confirmation
+// of a link that a second launch hands over.
+TEST_F(X11DesktopTest, AnAlertIsTransientForItsWindowAndHasNoTaskbarEntry) {
+    LYXSession &x = display(QSize(2400, 1000));
+    start(x, kWorld);
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.start(LYProgramPath(), {"lanye://restoreall"});
+    ASSERT_TRUE(second.waitForFinished());
+    quint32 alert = 0, workspace = 0;
+    ASSERT_TRUE(x.waitUntil([&] {
+        for (quint32 window : programWindows(x)) {
+            if (x.title(window) == "岚页")
+                alert = window;
+            else if (x.title(window).startsWith("岚页 —"))
+                workspace = window;
+        }
+        return alert != 0;
+    }));
+    EXPECT_EQ(x.transientFor(alert), workspace);
+    EXPECT_TRUE(x.waitUntil([&] { return x.states(alert).contains("_NET_WM_STATE_SKIP_TASKBAR"); }))
+        << x.states(alert).join(' ').toStdString();
+}
+
 // Super stands for Control and Alt for Option in whichever order they go
 // down: the window manager's own use of Super does not get in the way.
 TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {

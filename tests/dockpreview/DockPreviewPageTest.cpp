@@ -312,13 +312,16 @@ TEST_F(DockPreviewPageTest, NotesFollowThePermissionAtTheLastRebuild) {
     EXPECT_TRUE(labels().contains("窗口缩略图权限已允许"));
 }
 
+// An application is named as the file manager shows it, which need not be
+// its file's name (System Settings.app is 系统设置 on a Chinese Mac).
 TEST_F(DockPreviewPageTest, ExclusionsAreListedByApplicationNameAndRemovedByIndex) {
-    desktop().workspace().installApplication({.bundleID = "com.example.bee", .name = "Bee"});
+    desktop().workspace().installApplication(
+        {.bundleID = "com.example.bee", .name = "蜜蜂", .path = "/Applications/Bee.app"});
     QJsonObject settings = DPDefaultSettings();
     settings["exclusions"] = QJsonArray{"com.example.gone", "com.example.bee", "com.example.sea"};
     start(text(settings));
     EXPECT_TRUE(labels().contains("com.example.gone"));
-    EXPECT_TRUE(labels().contains("Bee"));
+    EXPECT_TRUE(labels().contains("蜜蜂"));
     EXPECT_FALSE(labels().contains("com.example.bee"));
 
     page->removeExclusion(3);

@@ -1,4 +1,5 @@
 #include "input/HubFixture.h"
+#include "support/LYPinnedLocale.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -321,6 +322,16 @@ TEST_F(EventHubHealthTest, LogKeepsTheNewest200LinesPrivately) {
     EXPECT_EQ(QFileInfo(logPath()).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                QFileDevice::ReadUser |
                                                                QFileDevice::WriteUser);
+}
+
+// Under C.UTF-8 (ICU's en_US_POSIX) the log said "11/14/23, 10:13:20 PM".
+TEST_F(EventHubHealthTest, LogTimesAreChineseWhateverTheProcessLocale) {
+    LYPinnedLocale pinned("en_US_POSIX", "UTC");
+    hub->start();
+    hub->recordHealthEvent(QStringLiteral("验证"));
+    QFile file(logPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("\n2023/11/14 22:13:20  验证"));
 }
 
 TEST_F(EventHubHealthTest, LogLineAskedInsideTheTapCallbackIsWrittenAfterIt) {

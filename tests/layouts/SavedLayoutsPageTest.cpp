@@ -1,7 +1,10 @@
 #include "LayoutsPageFixture.h"
 #include "layouts/QYDisplayView.h"
+#include "platform/sim/SimWorkspace.h"
 #include "ui/QYLabel.h"
+#include "ui/QYSymbolView.h"
 
+#include <QLabel>
 #include <QTableWidget>
 
 namespace {
@@ -108,7 +111,11 @@ TEST_F(LayoutsPageTest, RuleSelectionDrivesCountersAndButtons) {
     EXPECT_EQ(page.selectedRecordIDs(), QStringList({"R0", "R1", "R2", "R3", "R4"}));
 }
 
+// A rule shows the icon of the application the workspace finds for it, else
+// the symbol of any application.
 TEST_F(LayoutsPageTest, RuleRowsNameTheApplicationAndItsDisplay) {
+    desktop().workspace().installApplication(
+        {.bundleID = "com.editor", .name = "编辑器", .color = Qt::darkCyan});
     QJsonArray displays = capture.currentDisplays();
     QJsonObject builtIn = displays[0].toObject();
     builtIn.insert("name", "Color LCD");
@@ -125,6 +132,22 @@ TEST_F(LayoutsPageTest, RuleRowsNameTheApplicationAndItsDisplay) {
 
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 0)), QStringList({"编辑器 · 写作", "内建显示屏"}));
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(1, 0)), QStringList({"应用", "所有普通窗口"}));
+    const auto iconOf = [&](int row) -> QImage {
+        for (const QLabel *label : page.recordTable()->cellWidget(row, 0)->findChildren<QLabel *>())
+            if (!label->pixmap().isNull())
+                return label->pixmap().toImage();
+        return {};
+    };
+    const QImage editor = iconOf(0);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor.size(), QSize(28, 28));
+    const QColor tile = editor.pixelColor(4, 14); // left of its initial
+    EXPECT_NEAR(tile.red(), 0x00, 2);
+    EXPECT_NEAR(tile.green(), 0x80, 2);
+    EXPECT_NEAR(tile.blue(), 0x80, 2);
+    EXPECT_EQ(page.recordTable()->cellWidget(0, 0)->findChild<QYSymbolView *>(), nullptr);
+    EXPECT_TRUE(iconOf(1).isNull());
+    EXPECT_NE(page.recordTable()->cellWidget(1, 0)->findChild<QYSymbolView *>(), nullptr);
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 1)), QStringList({"10, 20"}));
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 2)), QStringList({"800 × 600"}));
     // The map translates the built-in name only for the eye.

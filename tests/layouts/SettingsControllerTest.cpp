@@ -5,7 +5,9 @@
 #include "layouts/QYSettingsController.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimLoginItem.h"
+#include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SimWorldState.h"
 #include "ui/QYLabel.h"
 
 #include <QAction>
@@ -228,7 +230,9 @@ TEST_F(SettingsPage, NoRunningApplicationOffersOneDisabledItem) {
     EXPECT_FALSE(menu->actions().first()->isEnabled());
 }
 
-TEST_F(SettingsPage, PermissionLineFollowsTrustAndTheSettingsLinkIsOpened) {
+// The settings link opens the system's Accessibility pane, where the user
+// grants the permission; the line follows at the next refresh.
+TEST_F(SettingsPage, PermissionLineFollowsTrustGrantedInTheSettingsPaneTheLinkOpens) {
     open();
     desktop().setAccessibilityTrusted(false);
     click(page(), "刷新权限状态");
@@ -240,12 +244,23 @@ TEST_F(SettingsPage, PermissionLineFollowsTrustAndTheSettingsLinkIsOpened) {
     const auto &workspace = static_cast<SimWorkspace &>(LYPlatform().workspace());
     EXPECT_EQ(workspace.openedURLs(),
               QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
+    EXPECT_TRUE(desktop().alerts().shownAlerts().isEmpty());
+    const SimWorldState world = SimWorldState::read(desktop());
+    const SimWorldState::Window *pane = world.focusedWindow();
+    ASSERT_TRUE(pane && pane->paneRow);
+    EXPECT_EQ(pane->title, "辅助功能");
+    EXPECT_FALSE(pane->paneRow->on);
+    ASSERT_TRUE(
+        desktop().systemSettings().click(pane->number, SimPaneSwitchFrame(pane->frame.size()).center()));
+    click(page(), "刷新权限状态");
+    EXPECT_EQ(controller().permissionStatus()->text(), "辅助功能权限：已授权");
 }
 
 TEST_F(SettingsPage, LaunchAtLoginFollowsTheServiceEvenWhenAChangeFails) {
     open();
     SimLoginItem &item = desktop().loginItem();
     QCheckBox *box = controller().launchCheckbox();
+    EXPECT_FALSE(box->text().contains("Mac")) << "this build logs in on Linux";
     box->click();
     EXPECT_EQ(item.status(), LYLoginItemStatus::Enabled);
     EXPECT_TRUE(box->isChecked());

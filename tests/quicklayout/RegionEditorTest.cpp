@@ -1,11 +1,14 @@
+#include "platform/HotKeys.h"
 #include "quicklayout/LYRegionMapView.h"
 #include "quicklayout/QLRegionDraft.h"
 #include "quicklayout/QLRegionEditor.h"
 #include "quicklayout/QuickLayoutPageFixture.h"
+#include "ui/LYKeyEventCode.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -272,6 +275,33 @@ TEST_F(RegionEditorTest, APlacesKeyButtonOpensTheShortHotKeyEditor) {
     editor()->reject();
     EXPECT_FALSE(quick->editorVisible());
     EXPECT_FALSE(stored().value("bindings").toObject().contains("right"));
+}
+
+// On Linux a person needs the key each Mac modifier is: every check box
+// names one, and pressing that key gives the modifier the box stands for.
+TEST_F(RegionEditorTest, EachModifierBoxNamesTheLinuxKeyThatGivesIt) {
+    button(presets, "left")->click();
+    ASSERT_TRUE(editor());
+    const std::pair<const char *, Qt::Key> linuxKeys[] = {{"Super", Qt::Key_Super_L},
+                                                          {"Alt", Qt::Key_Alt},
+                                                          {"Ctrl", Qt::Key_Control},
+                                                          {"Shift", Qt::Key_Shift}};
+    for (int i = 0; i < 4; ++i) {
+        chooseKey("←", {i});
+        const QString title = editor()->modifier(i)->text();
+        SCOPED_TRACE(title.toStdString());
+        int named = 0;
+        for (const auto &[name, key] : linuxKeys) {
+            if (!title.contains(QLatin1String(name)))
+                continue;
+            ++named;
+            const QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            const std::optional<InputEvent> event = LYInputEventForKey(&press);
+            ASSERT_TRUE(event);
+            EXPECT_EQ(LYCarbonModifiersForEventFlags(event->flags), editor()->modifierMask()) << name;
+        }
+        EXPECT_EQ(named, 1);
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "app/QYWorkspaceWindow.h"
 #include "base/LYPaths.h"
+#include "desktop/SimInput.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimWorldState.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -89,6 +92,28 @@ TEST_F(WindowSwitcherPageScenarioTest, ATriggerIsRecordedFromTheKeysThePagePromp
     EXPECT_TRUE(std::none_of(events.delivered().begin(), events.delivered().end(),
                              [](const InputEvent &event) { return event.keyCode == 50; }))
         << "the recorded key reached no application";
+}
+
+// The page's link opens the system's screen-recording pane; the user turns
+// the program's switch there, and the page's permission line follows.
+TEST_F(WindowSwitcherPageScenarioTest, ThePermissionLineFollowsTheSwitchInThePaneTheLinkOpens) {
+    const auto line = [this] { return page()->findChild<QLabel *>("permissionStatus")->text(); };
+    EXPECT_EQ(line(), "已允许窗口缩略图预览");
+    for (QPushButton *button : page()->findChildren<QPushButton *>())
+        if (button->text() == "屏幕录制权限…")
+            button->click();
+    const SimWorldState world = SimWorldState::read(desktop());
+    const SimWorldState::Window *pane = world.focusedWindow();
+    ASSERT_TRUE(pane && pane->paneRow);
+    EXPECT_EQ(pane->title, "屏幕录制");
+
+    SimInput input(desktop());
+    const QPointF toggle = pane->frame.topLeft() + SimPaneSwitchFrame(pane->frame.size()).center();
+    input.press(toggle, 0);
+    input.release(toggle, 0);
+    dispatch().advance(1);
+    dispatch().runUntilIdle();
+    EXPECT_EQ(line(), "尚未允许屏幕录制：目前只显示图标与标题");
 }
 
 } // namespace

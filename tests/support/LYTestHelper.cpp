@@ -1,6 +1,7 @@
 #include "support/LYTestHelper.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
@@ -43,4 +44,14 @@ QString LYProgramPath() {
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
     const QString binary = length > 0 ? QFile::decodeName(QByteArray(self, int(length))) : QString();
     return QFileInfo(binary).path() + "/lanye";
+}
+
+QString LYCopyProgram(const QString &folder) {
+    const QFileInfo program(LYProgramPath());
+    QDir().mkpath(folder);
+    QStringList files{program.fileName()};
+    files << program.dir().entryList({QStringLiteral("lanye-*.so")}, QDir::Files);
+    for (const QString &file : files)
+        QFile::copy(program.dir().filePath(file), folder + "/" + file);
+    return folder + "/" + program.fileName();
 }

@@ -21,3 +21,8 @@ std::optional<int> LYRunTestHelper();
 
 // The program's executable: $LANYE_BINARY, else "lanye" beside this binary.
 QString LYProgramPath();
+
+// A copy of the program, its executable and the modules beside it, in folder
+// (made when missing), for a process of another user, who may not reach the
+// build (a checkout in a home of mode 0700); answers the copy's executable.
+QString LYCopyProgram(const QString &folder);

@@ -215,6 +215,11 @@ QStringList LYXSession::states(quint32 window) const {
     return names;
 }
 
+quint32 LYXSession::transientFor(quint32 window) const {
+    const QByteArray value = property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+    return value.size() == 4 ? *reinterpret_cast<const quint32 *>(value.constData()) : 0;
+}
+
 QRect LYXSession::frame(quint32 window) const {
     const Owned<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);

@@ -56,6 +56,8 @@ class LYXSession {
     qint64 pid(quint32 window) const;
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window) const;
+    // The window it is transient for (WM_TRANSIENT_FOR); 0 when none.
+    quint32 transientFor(quint32 window) const;
     // The window with the frame the window manager gave it, in screen coordinates.
     QRect frame(quint32 window) const;
     // The process's icons that the window manager's system tray shows:

@@ -390,4 +390,22 @@ TEST_F(WindowHotkeysTest, PressesReportWhetherTheTriggerModifiersWereAlreadyRele
     EXPECT_TRUE(presses.isEmpty());
 }
 
+// The thread holds the monitor while it records a change; when its owner
+// stops it meanwhile, the notice of that change must not reach the owner
+// (after a restart it would pass for one of the new thread's). The test's
+// reference stands for the thread's.
+TEST_F(WindowHotkeysTest, AStoppedModifierMonitorTellsItsOwnerNothingMore) {
+    int notices = 0;
+    const std::shared_ptr<WHModifierMonitor> monitor = WHModifierMonitor::start([&] { ++notices; });
+    monitor->recordFlags(0, LYUptime());
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices, 1);
+
+    monitor->recordFlags(0, LYUptime());
+    monitor->stop();
+    dispatch().runUntilIdle();
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(monitor->releasedAfter(Option, 0)) << "what it recorded still counts";
+}
+
 } // namespace

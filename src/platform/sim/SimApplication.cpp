@@ -10,9 +10,8 @@
 
 SimApplication::SimApplication(SimDesktop &desktop, qint32 pid, const SimApplicationSpec &spec)
     : desktop_(desktop), pid_(pid), bundleID_(spec.bundleID), name_(spec.name), path_(spec.path),
-      launchDate_(spec.launchDate), color_(colorOf(spec)),
-      icon_(spec.hasIcon ? tileIcon(color_, spec.name) : QImage()), activationPolicy_(spec.activationPolicy),
-      finishedLaunching_(spec.finishedLaunching) {}
+      launchDate_(spec.launchDate), color_(colorOf(spec)), icon_(iconOf(spec)),
+      activationPolicy_(spec.activationPolicy), finishedLaunching_(spec.finishedLaunching) {}
 
 namespace {
 
@@ -51,6 +50,10 @@ QImage SimApplication::tileIcon(const QColor &color, const QString &name) {
     return tiles.picture(
         QStringLiteral("%1|%2").arg(color.rgba()).arg(name), [&] { return drawnTile(color, name); },
         [](const QImage &tile) { return tile.sizeInBytes(); });
+}
+
+QImage SimApplication::iconOf(const SimApplicationSpec &spec) {
+    return spec.hasIcon ? tileIcon(colorOf(spec), spec.name) : QImage();
 }
 
 QColor SimApplication::colorOf(const SimApplicationSpec &spec) {

@@ -79,11 +79,14 @@ class SimApplication {
     static QImage tileIcon(const QColor &color, const QString &name = {});
     // The colour of an application launched from spec.
     static QColor colorOf(const SimApplicationSpec &spec);
+    // Its icon: the tile of its colour and name; null when it has none.
+    static QImage iconOf(const SimApplicationSpec &spec);
 
   private:
     friend class SimDesktop;
     friend class SimDock;
     friend class SimAccessibility;
+    friend class SimSystemSettings;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;

@@ -21,6 +21,7 @@
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimSystemSwitcher.h"
 #include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowServer.h"
@@ -52,6 +53,7 @@ SimDesktop::SimDesktop()
     compositor_ = std::make_unique<SimCompositor>();
     http_ = std::make_unique<SimHttpClient>();
     mediaRemote_ = std::make_unique<SimMediaRemote>();
+    systemSettings_ = std::make_unique<SimSystemSettings>(*this);
     ownPID_ = qint32(QCoreApplication::applicationPid());
     applications_.push_back(std::make_unique<SimApplication>(
         *this, ownPID_,
@@ -178,6 +180,10 @@ SimSpaces &SimDesktop::spaces() {
 
 SimOwnWindows &SimDesktop::ownWindows() {
     return *ownWindows_;
+}
+
+SimSystemSettings &SimDesktop::systemSettings() {
+    return *systemSettings_;
 }
 
 SimCompositor &SimDesktop::compositor() {
@@ -420,8 +426,11 @@ std::optional<SimWindowLook> SimDesktop::windowLook(quint32 number) {
         return std::nullopt;
     window->settleLocked();
     const SimApplication *app = runningLocked(window->pid_);
-    return SimWindowLook{app ? app->color_ : QColor(), window->title_, window->frame_.size(),
-                         window->colorSpace_};
+    return SimWindowLook{.color = app ? app->color_ : QColor(),
+                         .title = window->title_,
+                         .size = window->frame_.size(),
+                         .colorSpace = window->colorSpace_,
+                         .paneRow = systemSettings_->rowLocked(number)};
 }
 
 double SimDesktop::windowBackingScale(quint32 number) {
@@ -718,6 +727,8 @@ void SimDesktop::setFullScreenLocked(SimWindow &window, bool on) {
 
 void SimDesktop::setAccessibilityTrusted(bool trusted) {
     auto guard = lock();
+    if (trusted_ != trusted)
+        changedLocked();
     trusted_ = trusted;
     eventTap_->setTrusted(trusted);
 }
@@ -735,6 +746,8 @@ int SimDesktop::accessibilityCalls(qint32 pid) const {
 
 void SimDesktop::setScreenRecordingPermitted(bool permitted) {
     auto guard = lock();
+    if (screenRecordingPermitted_ != permitted)
+        changedLocked();
     screenRecordingPermitted_ = permitted;
 }
 

@@ -39,6 +39,7 @@ class SimPreferences;
 class SimScreenCapture;
 class SimSession;
 class SimSpaces;
+class SimSystemSettings;
 class SimSystemSwitcher;
 class SimTrackpad;
 class SimWindowServer;
@@ -94,6 +95,8 @@ class SimDesktop {
     SimWindowServerEvents &windowServerEvents();
     SimOwnWindows &ownWindows(); // the program's own windows, with spies on its panels
     SimCompositor &compositor(); // the layer opacity of the program's panels
+    // The system's settings application: its privacy panes, opened by URL.
+    SimSystemSettings &systemSettings();
 
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
@@ -152,7 +155,8 @@ class SimDesktop {
     QList<quint32> windowOrder() const; // front to back, open windows only
 
     // Permissions and session. Without Accessibility trust the event stream
-    // makes no new taps.
+    // makes no new taps. A change of either permission shows in the
+    // settings' panes.
     void setAccessibilityTrusted(bool trusted);
     int trustPromptCount() const;
     // Spy: Accessibility round trips to the process's elements (reads,
@@ -190,6 +194,7 @@ class SimDesktop {
     friend class SimDock;
     friend class SimScreenCapture;
     friend class SimSpaces;
+    friend class SimSystemSettings;
     friend class SimWindow;
     friend class SimWindowServer;
     friend class SimWorkspace;
@@ -330,6 +335,7 @@ class SimDesktop {
     std::unique_ptr<SimScreenCapture> screenCapture_;
     std::unique_ptr<SimSession> session_;
     std::unique_ptr<SimSpaces> spaces_;
+    std::unique_ptr<SimSystemSettings> systemSettings_;
     std::unique_ptr<SimTrackpad> trackpad_;
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimWindowServerEvents> windowServerEvents_;

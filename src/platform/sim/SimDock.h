@@ -35,6 +35,8 @@ class SimDock {
         bool running = false;
         QRectF frame; // the icon, global, top-left origin
         bool operator==(const Item &) const = default;
+        // The application's icon, as every view of the world draws it.
+        QImage icon() const { return SimApplication::tileIcon(color, name); }
     };
 
     // The icon size and the band the Dock takes from its display's edge.

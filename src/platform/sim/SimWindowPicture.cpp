@@ -1,5 +1,6 @@
 #include "platform/sim/SimWindowPicture.h"
 
+#include "platform/sim/SimApplication.h"
 #include "platform/sim/SimPictureCache.h"
 
 #include <QFont>
@@ -98,7 +99,48 @@ void paintSizeLabel(QPainter &painter, const QRectF &box, const QString &text) {
                       label.ink);
 }
 
+double titleBarHeight(const QSizeF &points) {
+    return std::min(SimWindowTitleBarHeight, points.height() / 4);
+}
+
+// The pane's one row, under the title bar.
+QRectF paneRowFrame(const QSizeF &points) {
+    return QRectF(16, titleBarHeight(points) + 16, points.width() - 32, 48);
+}
+
+// The row as the settings window draws it: the application's icon and name,
+// and the switch, green with its knob at the right when on.
+void paintPaneRow(QPainter &painter, const SimPaneRow &row, const QSizeF &points) {
+    const QRectF frame = paneRowFrame(points);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.drawRoundedRect(frame, 10, 10);
+    const QRectF icon(frame.left() + 10, frame.center().y() - 14, 28, 28);
+    painter.drawImage(icon, SimApplication::tileIcon(row.color, row.application));
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(QColor(0x22, 0x22, 0x22));
+    const QRectF toggle = SimPaneSwitchFrame(points);
+    painter.drawText(
+        QRectF(icon.right() + 12, frame.top(), toggle.left() - icon.right() - 24, frame.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, row.application);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.on ? QColor(0x34, 0xC7, 0x59) : QColor(0xC8, 0xC8, 0xCC));
+    const double radius = toggle.height() / 2;
+    painter.drawRoundedRect(toggle, radius, radius);
+    painter.setBrush(Qt::white);
+    const QPointF knob(row.on ? toggle.right() - radius : toggle.left() + radius, toggle.center().y());
+    painter.drawEllipse(knob, radius - 2, radius - 2);
+}
+
 } // namespace
+
+QRectF SimPaneSwitchFrame(const QSizeF &windowSize) {
+    const QRectF row = paneRowFrame(windowSize);
+    return QRectF(row.right() - 12 - 44, row.center().y() - 13, 44, 26);
+}
 
 QImage SimWindowPicture(const SimWindowLook &look, const QSize &pixels) {
     if (pixels.isEmpty())
@@ -124,7 +166,7 @@ void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &
     painter.scale(frame.width() / points.width(), frame.height() / points.height());
     painter.fillRect(QRectF(QPointF(0, 0), points), body.lighter(115));
 
-    const double bar = std::min(SimWindowTitleBarHeight, points.height() / 4);
+    const double bar = titleBarHeight(points);
     const QRectF titleBar(0, 0, points.width(), bar);
     painter.fillRect(titleBar, look.key ? body.darker(140) : QColor(0x9A, 0x9A, 0x9A));
     QFont font = painter.font();
@@ -147,5 +189,7 @@ void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &
     painter.setFont(font);
     painter.setPen(body.darker(200));
     paintSizeLabel(painter, QRectF(0, bar, points.width(), points.height() - bar), sizeText(points));
+    if (look.paneRow)
+        paintPaneRow(painter, *look.paneRow, points);
     painter.restore();
 }

@@ -5,6 +5,10 @@
 #include "base/Dispatch.h"
 #include "base/LYEchoedText.h"
 #include "platform/sim/SimBundles.h"
+#include "platform/sim/SimSystemSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 QList<LYRunningApplication> SimWorkspace::runningApplications() {
     auto guard = desktop_.lock();
@@ -76,6 +80,36 @@ qint32 SimWorkspace::processIdentifier() {
 
 QImage SimWorkspace::genericApplicationIcon() {
     return SimApplication::tileIcon(QColor(Qt::gray));
+}
+
+QImage SimWorkspace::iconForFile(const QString &path) {
+    QImage icon;
+    {
+        auto guard = desktop_.lock();
+        icon = bundleIconLocked(QDir::cleanPath(path));
+    }
+    return icon.isNull() ? genericApplicationIcon() : icon;
+}
+
+// The icon of the application bundle at path, the latest launched from there
+// first; null when the world has none there or it has no icon.
+QImage SimWorkspace::bundleIconLocked(const QString &path) const {
+    for (auto app = desktop_.applications_.crbegin(); app != desktop_.applications_.crend(); ++app)
+        if ((*app)->path_ == path)
+            return (*app)->icon_;
+    const auto installed = installed_.find(path);
+    return installed == installed_.end() ? QImage() : SimApplication::iconOf(installed->second.spec);
+}
+
+// The file manager shows a bundle by its localized name, as its information
+// list has it.
+QString SimWorkspace::displayName(const QString &path) {
+    const QString clean = QDir::cleanPath(path);
+    for (const QString &key : {QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")})
+        if (const QVariant name = desktop_.bundles_->infoValue(clean, key);
+            name.typeId() == QMetaType::QString && !name.toString().isEmpty())
+            return name.toString();
+    return QFileInfo(clean).fileName();
 }
 
 LYNotificationCenter &SimWorkspace::notificationCenter() {
@@ -166,9 +200,11 @@ QStringList SimWorkspace::openedPaths() const {
 }
 
 bool SimWorkspace::openURL(const QString &url) {
-    const auto locked = desktop_.lock();
-    openedURLs_.append(url);
-    return true;
+    {
+        const auto locked = desktop_.lock();
+        openedURLs_.append(url);
+    }
+    return !url.startsWith(SimSystemSettings::kScheme) || desktop_.systemSettings().open(url);
 }
 
 QStringList SimWorkspace::openedURLs() const {

@@ -22,10 +22,16 @@ class SimWorkspace : public Workspace {
     bool hide(qint32 pid) override;
     bool unhide(qint32 pid) override;
     bool terminate(qint32 pid) override;
-    // Records the URL; every URL is handled.
+    // Records the URL. The system settings' URLs open their pane there
+    // (SimSystemSettings), false for a pane it does not have; any other URL
+    // counts as handled.
     bool openURL(const QString &url) override;
     qint32 processIdentifier() override;
     QImage genericApplicationIcon() override; // a grey tile
+    // Of the application bundle the world has at path (its running, quit or
+    // installed application's; the name as the desktop's bundles name it).
+    QImage iconForFile(const QString &path) override;
+    QString displayName(const QString &path) override;
     LYNotificationCenter &notificationCenter() override;
     QString urlForApplication(const QString &bundleIdentifier) override;
     // A running application is activated and asked to reopen, as the Dock
@@ -61,6 +67,7 @@ class SimWorkspace : public Workspace {
     };
     // Launches an installed application with the windows it opens at launch.
     SimApplication &launchLocked(const Installed &installed);
+    QImage bundleIconLocked(const QString &path) const;
     QRectF firstWindowFrameLocked() const;
 
     std::map<QString, Installed> installed_; // by path

@@ -10,6 +10,7 @@
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimSystemSettings.h"
 
 #include <QJsonArray>
 
@@ -99,8 +100,11 @@ SimWorldState SimWorldState::read(SimDesktop &desktop, SymbolicHotKeys *symbolic
                                     window.pid_ == desktop.ownPID_,
                                     registered && record->second.panel,
                                     window.ignoresMouseEvents_,
-                                    registered ? record->second.shade : QColor()};
+                                    registered ? record->second.shade : QColor(),
+                                    desktop.systemSettings_->rowLocked(number)};
         }
+        state.accessibilityTrusted = desktop.trusted_;
+        state.screenRecordingPermitted = desktop.screenRecordingPermitted_;
         for (const auto &app : desktop.applications_)
             if (!app->terminated_)
                 state.applications << Application{app->pid_,          app->bundleID_,
@@ -204,7 +208,9 @@ QJsonObject SimWorldState::toJson() const {
         {"frontmost", frontmost() ? QJsonValue(frontmost()->bundleID) : QJsonValue()},
         {"pointer", pointer ? QJsonValue(QJsonArray{pointer->x(), pointer->y()}) : QJsonValue()},
         {"modifiers", QJsonArray::fromStringList(SimModifierNames(modifierFlags))},
-        {"screenLocked", screenLocked}};
+        {"screenLocked", screenLocked},
+        {"permissions", QJsonObject{{"accessibility", accessibilityTrusted},
+                                    {"screenRecording", screenRecordingPermitted}}}};
     if (dockOrientation) {
         QJsonArray items;
         for (const SimDock::Item &item : dockItems)

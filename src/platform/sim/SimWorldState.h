@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 #include "platform/sim/SimDock.h"
+#include "platform/sim/SimWindowPicture.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -41,10 +42,11 @@ struct SimWorldState {
         bool focused = false; // the focused window of the frontmost application
         bool minimized = false;
         bool fullScreen = false;
-        bool own = false;          // one of the program's real windows
-        bool panel = false;        // of those, a panel
-        bool clickThrough = false; // clicks pass to the windows below
-        QColor shade{};            // of a shade of the program's, its one colour
+        bool own = false;                    // one of the program's real windows
+        bool panel = false;                  // of those, a panel
+        bool clickThrough = false;           // clicks pass to the windows below
+        QColor shade{};                      // of a shade of the program's, its one colour
+        std::optional<SimPaneRow> paneRow{}; // of a settings pane, the row it shows
         bool operator==(const Window &) const = default;
     };
     struct Application {
@@ -79,9 +81,10 @@ struct SimWorldState {
     std::optional<QPointF> pointer; // none: off the desktop
     quint64 modifierFlags = 0;
     bool screenLocked = false;
-    std::optional<bool> commandTab, commandShiftTab; // the symbolic hot keys, when readable
-    QList<HotKey> hotKeys;                           // registered global hot keys
-    std::optional<Player> player;                    // what the now-playing service reports
+    bool accessibilityTrusted = true, screenRecordingPermitted = true; // this program's permissions
+    std::optional<bool> commandTab, commandShiftTab;                   // the symbolic hot keys, when readable
+    QList<HotKey> hotKeys;                                             // registered global hot keys
+    std::optional<Player> player;                                      // what the now-playing service reports
 
     // symbolicHotKeys may be null: the two stay unknown.
     static SimWorldState read(SimDesktop &desktop, SymbolicHotKeys *symbolicHotKeys = nullptr);

@@ -22,6 +22,7 @@ TEST(LYHostBundleTest, ShipsAVersionAndAReadablePrivacyPolicy) {
     const QString text = utf8.decode(*policy);
     EXPECT_FALSE(utf8.hasError());
     EXPECT_TRUE(text.startsWith(QStringLiteral("岚页隐私政策")));
+    EXPECT_FALSE(text.contains(QStringLiteral("登录 Mac 时"))) << "the setting as this build names it";
 
     EXPECT_EQ(bundle.resource(QStringLiteral("PrivacyPolicy"), QStringLiteral("rtf")), std::nullopt);
 }

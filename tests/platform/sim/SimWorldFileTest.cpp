@@ -9,7 +9,6 @@
 #include "platform/sim/SimWorldState.h"
 #include "support/LYTestFixture.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -279,12 +278,15 @@ TEST_F(SimWorldBuildTest, TheDemoWorldFitsTheAreaItIsGivenAsAWhole) {
         EXPECT_TRUE(both.contains(window.frame)) << window.title.toStdString();
 }
 
-// Every application of the demo world has one name: the one its bundle is
-// named by, which lists of applications read, is the one it shows; and its
-// icon carries its initial, so that icons of one colour differ.
-TEST(SimWorldFileTest, TheDemoWorldNamesEachApplicationOnce) {
-    for (const SimWorldApplication &app : SimWorldFile::demo().applications)
-        EXPECT_EQ(QFileInfo(app.spec.path).completeBaseName(), app.spec.name);
+// Every application of the demo world has one name: the file manager shows
+// its bundle, which lists of applications read, by the name it shows itself
+// (访达 at Finder.app, as on a Chinese Mac); and its icon carries its
+// initial, so that icons of one colour differ.
+TEST_F(SimWorldBuildTest, TheDemoWorldNamesEachApplicationOnce) {
+    const SimWorld demo = SimWorldFile::demo();
+    demo.build(desktop());
+    for (const SimWorldApplication &app : demo.applications)
+        EXPECT_EQ(desktop().workspace().displayName(app.spec.path), app.spec.name);
     const QColor blue(0x1E88E5);
     EXPECT_NE(SimApplication::tileIcon(blue, "Finder"), SimApplication::tileIcon(blue, "Safari"));
 }
