@@ -17,6 +17,7 @@ class SimFramePacer {
 
     explicit SimFramePacer(std::function<void()> drawing);
 
+    // What the drawing shows changed: drawn now, or at the next frame.
     void changed();
 
   private:
