@@ -1,5 +1,7 @@
 #include "ui/QYWindowPlacement.h"
 
+#include "base/LYCoveredArea.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -11,15 +13,6 @@ namespace {
 // as it can be; the low end when the span is longer than the room.
 int within(int wanted, int low, int length, int room) {
     return std::max(low, std::min(wanted, low + room - length));
-}
-
-double covered(const QRect &frame, const QList<QRectF> &areas) {
-    double total = 0;
-    for (const QRectF &area : areas) {
-        const QRectF common = QRectF(frame) & area;
-        total += common.width() * common.height();
-    }
-    return total;
 }
 
 } // namespace
@@ -47,7 +40,7 @@ QRect QYPlaceWindowFrame(const QRect &wanted, const QSize &minimum, const QRect 
         for (int y : ys)
             for (int x : xs) {
                 const QRect candidate(QPoint(x, y), size);
-                if (const double area = covered(candidate, keepClear); least < 0 || area < least) {
+                if (const double area = LYCoveredArea(candidate, keepClear); least < 0 || area < least) {
                     best = candidate;
                     least = area;
                 }

@@ -1,5 +1,6 @@
 #include "platform/sim/SimSystemSettings.h"
 
+#include "base/LYCoveredArea.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimWorkspace.h"
@@ -29,15 +30,6 @@ QRectF movedInside(QRectF frame, const QRectF &area) {
     frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
     frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
     return frame;
-}
-
-double covered(const QRectF &frame, const QList<QRectF> &avoid) {
-    double area = 0;
-    for (const QRectF &other : avoid) {
-        const QRectF both = frame & other;
-        area += both.width() * both.height();
-    }
-    return area;
 }
 
 } // namespace
@@ -90,7 +82,7 @@ QRectF SimSystemSettings::placeClear(const QRectF &current, const QRectF &visibl
     double least = -1;
     for (const QRectF &place : places) {
         const QRectF inside = movedInside(place, visible);
-        if (const double area = covered(inside, avoid); least < 0 || area < least) {
+        if (const double area = LYCoveredArea(inside, avoid); least < 0 || area < least) {
             least = area;
             best = inside;
         }
