@@ -103,18 +103,19 @@ QString commandURL(int argc, char **argv) {
     return argument;
 }
 
-// Qt aborts without a display unless a platform is named.
-void useOffscreenWithoutDisplay() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+// Qt aborts without a display unless a platform is named. Nobody would see a
+// program started offscreen by itself, yet it would hold the instance lock, and
+// every later start on a screen would hand over to it: an offscreen run is
+// asked for by name.
+bool screenNamed() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 // A start that fails before anything runs has said why on standard error,
 // which a person who started the program from the desktop never sees: on a
 // screen an alert says it too. Offscreen nobody could answer one.
 void alertStartFailure(int argc, char **argv, const QString &failure) {
-    useOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
@@ -168,6 +169,12 @@ int runApplication(int argc, char **argv) {
     QString undelivered;
     if (!url.isEmpty() && LYHostInstanceChannel().post(url, &undelivered))
         return 0;
+    // Handing a URL over needs no screen; this start does, before it may take the lock.
+    if (!screenNamed()) {
+        writeTo(stderr, "岚页没有可用的屏幕：DISPLAY 未设置（WAYLAND_DISPLAY 也未设置）。"
+                        "要有意在没有屏幕时运行，请设置 QT_QPA_PLATFORM=offscreen。\n");
+        return 1;
+    }
     QString lockFailure;
     switch (LYTakeInstanceLock(&lockFailure)) {
     case LYInstanceLock::Held:
@@ -182,7 +189,6 @@ int runApplication(int argc, char **argv) {
         alertStartFailure(argc, argv, lockFailure);
         return 1;
     }
-    useOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     // Texts in the default font (the simulated desktop's among them) then
     // share font engines with the pages' own.

@@ -51,6 +51,7 @@ class ProgramOnADisplayTest : public ::testing::Test {
     }
     QProcessEnvironment withDisplay() const {
         QProcessEnvironment environment = host.processEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
         environment.insert("DISPLAY", displayName);
         return environment;
     }

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRectF>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -49,6 +50,12 @@ class SimulatedDesktopProgramTest : public ::testing::Test {
         QFile file(statePath());
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
                                               : QJsonObject();
+    }
+    QJsonObject windowTitled(const QString &title) const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["title"] == title)
+                return window.toObject();
+        return QJsonObject();
     }
     // Every file of the data folder with its bytes.
     static QMap<QString, QByteArray> dataFolder() {
@@ -89,12 +96,7 @@ TEST_F(SimulatedDesktopProgramTest, AScriptedClickAndAQuickLayoutKeyMoveTheWindo
         {"type": "keyUp", "key": "Left", "modifiers": ["command", "option"]}
     ]})"));
 
-    const auto draft = [this] {
-        for (const QJsonValue &window : state()["windows"].toArray())
-            if (window["title"] == "draft")
-                return window.toObject();
-        return QJsonObject();
-    };
+    const auto draft = [this] { return windowTitled("draft"); };
     const QJsonArray leftHalf{0, 25, 800, 975};
     ASSERT_TRUE(LYWaitForFolder(host.root() + "/dump", [&] { return draft()["frame"] == leftHalf; }))
         << QJsonDocument(state()).toJson().toStdString() << program.readAll().toStdString();
@@ -105,6 +107,85 @@ TEST_F(SimulatedDesktopProgramTest, AScriptedClickAndAQuickLayoutKeyMoveTheWindo
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+}
+
+QRectF rectOf(const QJsonValue &frame) {
+    return QRectF(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(), frame[3].toDouble());
+}
+
+// Unplugging a display leaves no window out of reach: its windows gather inside
+// the main display's visible frame, keeping their size where it fits. Plugged
+// in again under its UUID, it is the same display, so the layout saved with it
+// matches again and the automatic restore puts the windows back.
+TEST_F(SimulatedDesktopProgramTest, UnpluggedDisplaysWindowsGatherOnTheMainOneAndItsLayoutMatchesOnReturn) {
+    const QString studio = "0A5C3E1F-0000-4000-8000-000000000001",
+                  side = "7D2E9B40-0000-4000-8000-000000000002";
+    const QJsonArray draftOnSide{2300, 500, 800, 560}, newsOnSide{1300, 40, 1900, 1000};
+    const auto display = [](const QString &id, double x, double width, double height) {
+        return QJsonObject{{"id", id}, {"x", x}, {"y", 0}, {"width", width}, {"height", height}};
+    };
+    const auto rule = [](const QString &bundleID, const QJsonArray &frame) {
+        return QJsonObject{{"id", bundleID},     {"bundleID", bundleID}, {"matchScope", "application"},
+                           {"x", frame[0]},      {"y", frame[1]},        {"width", frame[2]},
+                           {"height", frame[3]}, {"pattern", ""},        {"exclusive", false}};
+    };
+    const QJsonObject saved{
+        {"id", "P1"},
+        {"name", "2 台显示器"},
+        {"fingerprint", studio + "|0.000,0.000,1280.000,800.000|0.00|0;" + side +
+                            "|1280.000,0.000,1920.000,1080.000|0.00|0"},
+        {"displays", QJsonArray{display(studio, 0, 1280, 800), display(side, 1280, 1920, 1080)}},
+        {"windows",
+         QJsonArray{rule("com.example.editor", draftOnSide), rule("com.example.browser", newsOnSide)}}};
+    LYWriteTestFile(LYDataFile("layouts.json"),
+                    QJsonDocument(QJsonObject{{"schemaVersion", 3},
+                                              {"profiles", QJsonArray{saved}},
+                                              {"settings", QJsonObject{{"restoreDelay", 0.3},
+                                                                       {"restoreOnLaunch", false}}}})
+                        .toJson());
+    const QByteArray world = QStringLiteral(R"({
+        "displays": [{"name": "Studio", "frame": [0, 0, 1280, 800], "uuid": "%1"},
+                     {"name": "Side", "frame": [1280, 0, 1920, 1080], "uuid": "%2"}],
+        "applications": [
+            {"bundleID": "com.example.editor", "name": "Editor", "windows": [
+                {"title": "draft", "frame": [2300, 500, 800, 560]}]},
+            {"bundleID": "com.example.browser", "name": "Browser", "windows": [
+                {"title": "news", "frame": [1300, 40, 1900, 1000]}]},
+            {"bundleID": "com.example.mail", "name": "Mail", "windows": [
+                {"title": "inbox", "frame": [100, 100, 600, 400], "focused": true}]}
+        ]})")
+                                 .arg(studio, side)
+                                 .toUtf8();
+    // The Side display stays away long enough to be seen away.
+    const QByteArray events = QStringLiteral(R"({"events": [
+        {"type": "removeDisplay", "display": "Side"},
+        {"type": "wait", "ms": 3000},
+        {"type": "addDisplay", "name": "Side", "frame": [1280, 0, 1920, 1080], "uuid": "%1"}
+    ]})")
+                                  .arg(side)
+                                  .toUtf8();
+    ASSERT_TRUE(QDir().mkpath(host.root() + "/dump"));
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    start(file("world.json", world), file("events.json", events));
+
+    const auto gathered = [this] {
+        const QJsonArray displays = state()["displays"].toArray();
+        if (displays.size() != 1)
+            return false;
+        const QRectF visible = rectOf(displays[0]["visibleFrame"]);
+        const QRectF draft = rectOf(windowTitled("draft")["frame"]);
+        const QRectF news = rectOf(windowTitled("news")["frame"]);
+        return visible.contains(draft) && draft.size() == QSizeF(800, 560) && news == visible;
+    };
+    ASSERT_TRUE(LYWaitForFolder(host.root() + "/dump", gathered))
+        << QJsonDocument(state()).toJson().toStdString() << program.readAll().toStdString();
+    EXPECT_EQ(windowTitled("inbox")["frame"], QJsonArray({100, 100, 600, 400}));
+
+    const auto restored = [&] {
+        return windowTitled("draft")["frame"] == draftOnSide && windowTitled("news")["frame"] == newsOnSide;
+    };
+    EXPECT_TRUE(LYWaitForFolder(host.root() + "/dump", restored))
+        << QJsonDocument(state()).toJson().toStdString() << program.readAll().toStdString();
 }
 
 // The window switcher takes Command-Tab over (its hot keys registered, the

@@ -23,8 +23,9 @@ class UrlRoadScenarioTest : public DelegateScenarioFixture {
     static void send(const QString &url) {
         QProcess sender;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(name);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
         sender.setProcessEnvironment(environment);
         sender.start(LYProgramPath(), {url});
         ASSERT_TRUE(sender.waitForFinished(60'000));

@@ -257,6 +257,9 @@ quint32 SimDesktop::addDisplay(const SimDisplaySpec &spec) {
 
 void SimDesktop::removeDisplay(quint32 id) {
     auto guard = lock();
+    const SimDisplay *unplugged = displayLocked(id);
+    const QRectF left = unplugged ? unplugged->bounds.marginsRemoved(unplugged->reserved) : QRectF();
+    const std::vector<std::pair<SimWindow *, quint32>> placed = applicationWindowDisplaysLocked();
     std::erase_if(displays_, [id](const SimDisplay &display) { return display.id == id; });
     for (SimDisplay &display : displays_)
         if (display.mirrorOf == id)
@@ -265,7 +268,8 @@ void SimDesktop::removeDisplay(quint32 id) {
         mainDisplay_ = displays_.empty() ? 0 : displays_.front().id;
     spaces_->displayRemovedLocked(id);
     spacesNoticeLocked(LYSpaceEventChanged);
-    normalizeOriginLocked();
+    const QPointF shift = normalizeOriginLocked();
+    rehomeWindowsLocked(placed, id, left, shift);
     screenParametersChangedLocked();
 }
 
@@ -343,13 +347,41 @@ SimDisplay *SimDesktop::displayLocked(quint32 id) {
 }
 
 // The main display defines the global origin: its top left is always (0, 0).
-void SimDesktop::normalizeOriginLocked() {
+QPointF SimDesktop::normalizeOriginLocked() {
     SimDisplay *main = displayLocked(mainDisplay_);
     if (!main)
-        return;
+        return {};
     const QPointF shift = main->bounds.topLeft();
     for (SimDisplay &display : displays_)
         display.bounds.translate(-shift);
+    return shift;
+}
+
+std::vector<std::pair<SimWindow *, quint32>> SimDesktop::applicationWindowDisplaysLocked() const {
+    std::vector<std::pair<SimWindow *, quint32>> placed;
+    for (quint32 number : order_) {
+        SimWindow *window = windowLocked(number);
+        const bool desktopWindow = std::ranges::any_of(
+            finderDesktops_, [number](const auto &entry) { return entry.second == number; });
+        if (window->pid_ != ownPID_ && !desktopWindow)
+            placed.emplace_back(window, spaces_->displayForFrameLocked(window->frame()));
+    }
+    return placed;
+}
+
+// The origin moved by shift when the main display went.
+void SimDesktop::rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed,
+                                     quint32 unplugged, const QRectF &left, const QPointF &shift) {
+    const SimDisplay *main = displayLocked(mainDisplay_);
+    if (!main)
+        return;
+    const QRectF gathering = main->bounds.marginsRemoved(main->reserved);
+    for (const auto &[window, display] : placed) {
+        if (display == unplugged)
+            window->setFrame(SimGatheredFrame(window->frame(), left, gathering));
+        else if (!shift.isNull())
+            window->setFrame(window->frame().translated(-shift));
+    }
 }
 
 void SimDesktop::screenParametersChangedLocked() {

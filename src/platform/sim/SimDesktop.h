@@ -106,6 +106,11 @@ class SimDesktop {
 
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
+    // As on a Mac, no window stays out of reach: the unplugged display's
+    // windows gather on the main display, inside its visible frame (see
+    // SimGatheredFrame), and when the main display goes, the origin moves to
+    // the new one while the other windows keep their places on their
+    // displays. The program's own windows are the program's to place.
     void removeDisplay(quint32 display);
     void moveDisplay(quint32 display, const QPointF &origin);
     void rotateDisplay(quint32 display, double degrees); // a quarter turn swaps width and height
@@ -212,8 +217,17 @@ class SimDesktop {
 
     // All below under the lock.
     SimDisplay *displayLocked(quint32 id);
-    void normalizeOriginLocked();
+    // Moves the displays so that the main one's top left is the global
+    // origin; answers how far they moved back (its top left before).
+    QPointF normalizeOriginLocked();
     void screenParametersChangedLocked();
+    // Other applications' open windows with the display holding most of each
+    // (0: none), front to back; the Finder's desktop windows, which follow
+    // the displays by themselves, are left out.
+    std::vector<std::pair<SimWindow *, quint32>> applicationWindowDisplaysLocked() const;
+    // Moves the windows placed before a display was unplugged (see removeDisplay).
+    void rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed, quint32 unplugged,
+                             const QRectF &left, const QPointF &shift);
     void postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo);
     void postApplicationNoticeLocked(const QString &name, const SimApplication &app);
     SimApplication *runningLocked(qint32 pid) const;

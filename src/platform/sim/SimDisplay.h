@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <algorithm>
 
 // What a test says about a display it plugs in.
 struct SimDisplaySpec {
@@ -41,4 +43,16 @@ inline qsizetype SimLargestOverlap(const QList<QRectF> &areas, const QRectF &fra
         }
     }
     return best;
+}
+
+// Where a window of an unplugged display goes, as the window server gathers
+// them: into the visible frame `to` (the main display's), at the place it had
+// in the visible frame `from` it left, moved in as far as it must and its size
+// kept where it fits.
+inline QRectF SimGatheredFrame(const QRectF &frame, const QRectF &from, const QRectF &to) {
+    const QSizeF size = frame.size().boundedTo(to.size());
+    const QPointF wanted = to.topLeft() + (frame.topLeft() - from.topLeft());
+    return QRectF(QPointF(std::clamp(wanted.x(), to.left(), to.right() - size.width()),
+                          std::clamp(wanted.y(), to.top(), to.bottom() - size.height())),
+                  size);
 }

@@ -28,7 +28,7 @@ const QList<KindName> &kinds() {
         {"mouseDown", Kind::MouseDown, {"at", "button"}},
         {"mouseUp", Kind::MouseUp, {"at", "button"}},
         {"wait", Kind::Wait, {"ms"}},
-        {"addDisplay", Kind::AddDisplay, {"name", "frame"}},
+        {"addDisplay", Kind::AddDisplay, {"name", "frame", "uuid"}},
         {"removeDisplay", Kind::RemoveDisplay, {"display"}},
         {"switchSpace", Kind::SwitchSpace, {"display", "space"}},
         {"lockScreen", Kind::LockScreen, {}},
@@ -162,6 +162,7 @@ class ScriptReader {
     void addDisplay(const SimJsonPlace &at, SimScriptEvent &event) {
         event.display.name = reader_.name(at["name"]);
         event.display.bounds = reader_.displayFrame(at["frame"]);
+        event.display.uuid = reader_.name(at["uuid"], QString());
         if (!reader_.failed() && displays_.contains(event.display.name))
             reader_.fail(at["name"], QStringLiteral("已有同名的显示器"));
         displays_.insert(event.display.name, 1);

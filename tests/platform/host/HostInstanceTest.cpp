@@ -155,6 +155,37 @@ TEST_F(HostInstanceTest, CommandLineModesWithoutARunningInstance) {
     }
 }
 
+// Nobody would see a program started without a display, yet it would hold the
+// lock, and a later start on a screen would hand over to it and show nothing:
+// such a start says so, names the offscreen platform for a run without a
+// screen on purpose, and fails before it takes the lock.
+TEST_F(HostInstanceTest, StartWithoutADisplaySaysSoAndTakesNoLock) {
+    const struct {
+        const char *name;
+        QString value; // null: unset
+    } cases[] = {{"unset", QString()}, {"empty", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment headless = environment.processEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            c.value.isNull() ? headless.remove(name) : headless.insert(name, c.value);
+        QProcess start;
+        start.setProcessEnvironment(headless);
+        start.start(LYProgramPath(), {});
+        if (!start.waitForFinished(60'000)) {
+            start.kill();
+            start.waitForFinished();
+            ADD_FAILURE() << "still running, unseen";
+        }
+        const QString err = QString::fromUtf8(start.readAllStandardError());
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_NE(start.exitCode(), 0);
+        EXPECT_TRUE(err.contains("DISPLAY") && err.contains("QT_QPA_PLATFORM=offscreen"))
+            << err.toStdString();
+        EXPECT_FALSE(QFile::exists(lockFile()));
+    }
+}
+
 // Whatever modes the program's folders and files were left with, a start that
 // takes the lock makes them the user's alone and clears the temporary files
 // an interrupted write left behind. Links are not followed.

@@ -46,12 +46,12 @@ class HostTestEnvironment {
         value.isNull() ? qunsetenv(name.constData()) : qputenv(name.constData(), value.toUtf8());
     }
 
-    // The program chooses its own platform when no display is named, so the
-    // children get none.
+    // The children run offscreen, whatever display the tests were started on.
     QProcessEnvironment processEnvironment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(name);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
         return environment;
     }
 

@@ -74,6 +74,49 @@ TEST_F(SimDisplaysTest, CompletedConfigurationMovesDisplaysAndTellsMain) {
     EXPECT_EQ(displays().configureOrigin(transaction, right, 0, 0), LYDisplayErrorIllegalArgument);
 }
 
+// As on a Mac, unplugging a display leaves no window off every display: its
+// windows gather inside the main display's visible frame, at their place there
+// where they fit, and when the main display goes, the origin moves to the new
+// one and the other windows keep their places on their displays.
+TEST_F(SimDisplaysTest, UnpluggedDisplaysWindowsGatherInsideTheMainDisplaysVisibleFrame) {
+    struct Case {
+        const char *name;
+        bool unplugMain;
+        QRectF kept, near, edge, large; // where each window ends
+    };
+    const Case cases[] = {
+        {"the side display",
+         false,
+         {100, 100, 600, 400},
+         {100, 125, 600, 400},
+         {1112, 682, 400, 300},
+         {0, 25, 1512, 957}},
+        {"the main display",
+         true,
+         {100, 100, 600, 400},
+         {100, 125, 600, 400},
+         {1488, 700, 400, 300},
+         {0, 25, 1920, 1055}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimDesktop world;
+        const quint32 main = world.addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        const quint32 side = world.addDisplay({.bounds = QRectF(1512, 0, 1920, 1080)});
+        SimApplication &app = world.launchApplication({.bundleID = "com.example.Editor", .name = "Editor"});
+        SimWindow &kept = app.addWindow({.frame = QRectF(100, 100, 600, 400)});
+        SimWindow &near = app.addWindow({.frame = QRectF(1612, 125, 600, 400)});
+        SimWindow &edge = app.addWindow({.frame = QRectF(3000, 700, 400, 300)});
+        SimWindow &large = app.addWindow({.frame = QRectF(1512, 25, 1920, 1055)});
+
+        world.removeDisplay(c.unplugMain ? main : side);
+        EXPECT_EQ(kept.frame(), c.kept);
+        EXPECT_EQ(near.frame(), c.near);
+        EXPECT_EQ(edge.frame(), c.edge);
+        EXPECT_EQ(large.frame(), c.large);
+    }
+}
+
 TEST_F(SimDisplaysTest, RefusedStepsFailWithTheirErrorNumberAndChangeNothing) {
     const quint32 right = desktop().addDisplay({.bounds = QRectF(1512, 0, 1920, 1080)});
     struct Case {
