@@ -6,6 +6,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWindowPicture.h"
+#include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldState.h"
 
@@ -53,6 +54,13 @@ void SimInput::move(const QPointF &to) {
         return;
     if (SimWindow *window = desktop_.window(dragged_))
         window->setFrame(QRectF(to - grab_, window->frame().size()));
+}
+
+void SimInput::moveOver(quint32 ownWindow, const QPointF &to) {
+    if (ownWindow != 0 && desktop_.windowServer().windowNumberAt(to) == ownWindow)
+        move(to);
+    else
+        leave();
 }
 
 void SimInput::leave() {

@@ -23,6 +23,12 @@ class SimInput {
     // false when a tap swallowed the key or a hot key took it.
     bool key(const InputEvent &event);
     void move(const QPointF &to);
+    // The real pointer over one of the program's own windows (its number in
+    // the world), a real window that covers what lies under it: the simulated
+    // pointer follows where the world, too, has that window under it, and
+    // leaves where the world has anything else there (the Dock over a
+    // regular window, a window the program's one hides on the real screen).
+    void moveOver(quint32 ownWindow, const QPointF &to);
     // The pointer leaves the simulated desktop: the real one went elsewhere.
     // Nothing goes into the event stream, and nothing is under it any more.
     void leave();

@@ -17,11 +17,11 @@ SimPointerTracker::~SimPointerTracker() {
     qApp->removeEventFilter(this);
 }
 
-bool SimPointerTracker::programWindow(const QWindow *window) {
+const QWidget *SimPointerTracker::programWindow(const QWindow *window) {
     for (const QWidget *widget : QYRegisteredWindows())
         if (widget->windowHandle() == window)
-            return !widget->testAttribute(Qt::WA_DontShowOnScreen);
-    return false;
+            return widget->testAttribute(Qt::WA_DontShowOnScreen) ? nullptr : widget;
+    return nullptr;
 }
 
 bool SimPointerTracker::overViewer(const QPointF &at) const {
@@ -38,7 +38,8 @@ bool SimPointerTracker::eventFilter(QObject *watched, QEvent *event) {
     if (!window)
         return false;
     const bool viewer = window == viewer_.windowHandle();
-    if (!viewer && !programWindow(window))
+    const QWidget *own = viewer ? nullptr : programWindow(window);
+    if (!viewer && !own)
         return false;
     if (type == QEvent::Leave) {
         settle();
@@ -49,7 +50,7 @@ bool SimPointerTracker::eventFilter(QObject *watched, QEvent *event) {
         if (type == QEvent::Enter)
             input_.move(at);
     } else if (overViewer(at)) {
-        input_.move(at);
+        input_.moveOver(QYOwnWindowNumber(own), at);
     } else {
         input_.leave();
     }

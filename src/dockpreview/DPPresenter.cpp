@@ -97,6 +97,8 @@ void DPPresenter::position(const LYDockTarget &target) {
         panel_->show();
     else
         LYPlatform().ownWindows().orderFront(QYOwnWindowNumber(panel_.get()));
+    if (onPlaced)
+        onPlaced(panelCG_, windowNumber());
 }
 
 void DPPresenter::orderOut() {
@@ -106,6 +108,8 @@ void DPPresenter::orderOut() {
     emptyContent(panel_.get());
     picker_ = nullptr;
     frozenOwner_.reset();
+    if (onPlaced)
+        onPlaced({}, 0);
 }
 
 void DPPresenter::freeze(const QJsonObject &config, qint64 columns, qint64 selected) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,10 @@ class DPPresenter {
     void redrawCards();
     // Scrolls the cards so that rect (in the cards view) is visible.
     void revealCards(const QRectF &rect);
+
+    // After the panel was placed and shown (its frame, global top-left, and
+    // window number) and after it was ordered out (an empty frame and 0).
+    std::function<void(const QRectF &frame, quint32 windowNumber)> onPlaced;
 
     bool panelVisible() const;
     // The panel's frame, global top-left; zero before the first placement.

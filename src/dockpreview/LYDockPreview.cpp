@@ -30,10 +30,17 @@ LYDockPreview::LYDockPreview(const QString &dataURL, std::unique_ptr<LYWindowGes
       gestures_(std::move(gestures)) {
     store_.onApply = [this] { applySettings(); };
     store_.onWillAlert = [this] { cancel(); };
+    // While the panel shows, the observer probes through it and keeps its
+    // fast pace wherever the pointer is, so a pointer leaving the cards (for
+    // the bare desktop, or off it) is seen outside within a few reports.
+    presenter_.onPlaced = [this](const QRectF &frame, quint32 windowNumber) {
+        observer_.setPreviewInputRegion(frame, windowNumber, windowNumber != 0);
+    };
     enabledInForce_ = isEnabled();
 }
 
 LYDockPreview::~LYDockPreview() {
+    presenter_.onPlaced = nullptr;
     observer_.onUpdate = nullptr;
     media_.onChange = nullptr;
     if (gestures_)

@@ -175,6 +175,40 @@ TEST_F(SimInputTest, AClickOnTheProgramsDockIconUnhidesItAndAsksItToReopen) {
     EXPECT_FALSE(state().frontmost()->hidden);
 }
 
+// The program's windows are real windows over the viewer and cover what lies
+// under them: over one, the simulated pointer is over that window where the
+// world has it in front, and off the desktop where the world has the Dock or
+// another window in front of it, so no Dock icon is hovered through it.
+TEST_F(SimInputTest, OverTheProgramsWindowThePointerIsOverItOnlyWhereTheWorldHasItInFront) {
+    const QPointF calendar = state().dockItems.at(0).frame.center();
+    const quint32 front = state().focusedWindow()->number;
+    struct Case {
+        const char *name;
+        int level;
+        bool behindFront; // ordered behind the browser's window
+        QPointF at;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"a regular window over the Dock, which the world puts in front", 0, false, calendar, false},
+        {"the same window where nothing covers it", 0, false, {1200, 650}, true},
+        {"a regular window behind another application's", 0, true, {500, 300}, false},
+        {"a panel above the Dock's level", LYStatusWindowLevel, false, calendar, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint32 own = desktop().ownWindows().windowShown(
+            {.title = "own", .frame = QRectF(0, 300, 1440, 600), .level = c.level, .panel = c.level > 0});
+        if (c.behindFront) {
+            ASSERT_TRUE(desktop().ownWindows().orderBelow(own, front));
+        }
+        input.move({1300, 100});
+        input.moveOver(own, c.at);
+        EXPECT_EQ(state().pointer, c.follows ? std::optional(c.at) : std::nullopt);
+        desktop().ownWindows().windowClosed(own);
+    }
+}
+
 TEST_F(SimInputTest, AClickATapSwallowsChangesNothing) {
     auto port = desktop().eventTap().createTap(
         LYEventTapLocation::Session, LYEventTapPlacement::HeadInsert, LYEventTapOptions::Default,

@@ -450,6 +450,27 @@ TEST_F(X11DesktopTest, ThePointerLeavingTheViewerLeavesTheSimulatedDesktopAndThe
     EXPECT_TRUE(pointerAt(card)) << QJsonDocument(state()).toJson().toStdString();
 }
 
+// A window of the program covers what lies under it: the real pointer
+// resting on the workspace window where it covers the simulated Dock is not
+// on the Dock's icon beneath, and no preview opens over the window.
+TEST_F(X11DesktopTest, TheWorkspaceWindowOverTheDockHidesItsIconsFromThePointer) {
+    LYXSession &x = display(QSize(1920, 1000));
+    enableDockPreview();
+    ASSERT_NO_FATAL_FAILURE(start(x, kPreviewWorld));
+    ASSERT_TRUE(x.waitUntil([&] { return !dockIcon(kOwn).isNull(); }));
+    const QPoint icon = dockIcon("com.example.player");
+    const quint32 workspace = workspaceWindow(x);
+    ASSERT_TRUE(x.xdotool({"windowmove", QString::number(workspace), QString::number(icon.x() - 200),
+                           QString::number(icon.y() - 300)}));
+    ASSERT_TRUE(x.waitUntil([&] { return x.frame(workspace).contains(icon + QPoint(8, 8)); }));
+
+    ASSERT_TRUE(moveTo(x, icon + QPoint(8, 8)) && moveTo(x, icon));
+    EXPECT_TRUE(holdsFor(x, 1500, [&] {
+        return !dockPreview() && state()["dock"].toObject()["hovered"].isNull();
+    })) << QJsonDocument(state()).toJson().toStdString();
+    EXPECT_TRUE(state()["pointer"].isNull()) << "the Dock is in front of a regular window in the world";
+}
+
 // A start that cannot take its lock (here the lock file is a folder) has
 // said why on standard error, which a person who started it from the desktop
 // never sees: an alert says it before the program ends.

@@ -14,6 +14,7 @@
 #include "windowswitcher/LYWindowSwitcher.h"
 
 #include <QJsonDocument>
+#include <optional>
 
 namespace {
 
@@ -103,19 +104,47 @@ TEST_F(DockPreviewScenarioTest, MoreThanAFifthOfASecondOutsideClosesIt) {
     EXPECT_TRUE(preview().interactionActive());
 }
 
-// The real pointer gone from the simulated screen: nothing is under the
-// simulated one, and the preview closes as when it is outside.
-TEST_F(DockPreviewScenarioTest, APointerOffTheDesktopClosesItAsOneOutsideDoes) {
-    openNotes();
-    events.setPointerLocation(std::nullopt);
-    double took = 0;
-    while (preview().interactionActive() && took < 3) {
-        restFor(Step);
-        took += Step;
+// The pointer leaving the icon or the cards, off the simulated screen (the
+// real one went elsewhere) or for its bare desktop far from the Dock: the
+// preview closes on the first report more than a fifth of a second later,
+// the observer keeping its fast pace while the panel shows.
+TEST_F(DockPreviewScenarioTest, APointerLeavingTheIconOrTheCardsClosesItWithinAThirdOfASecond) {
+    struct Case {
+        const char *name;
+        bool fromCards;
+        std::optional<QPointF> to; // none: off the desktop
+    };
+    const Case cases[] = {
+        {"from the icon off the desktop", false, std::nullopt},
+        {"from the cards off the desktop", true, std::nullopt},
+        {"from the cards onto the bare desktop", true, QPointF(1450, 650)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openNotes();
+        EXPECT_EQ(preview().observer().inputWindow(), preview().presenter().windowNumber());
+        if (c.fromCards) {
+            // On the cards, further from the Dock's edge than its nearness reaches.
+            const QRectF panel = preview().presenter().panelCG();
+            const QPointF card(panel.center().x(), panel.top() + 30);
+            ASSERT_GT(982 - card.y(), 256);
+            moveTo(card, 1.5);
+            ASSERT_TRUE(preview().isVisible());
+        }
+        if (c.to)
+            moveTo(*c.to);
+        else
+            events.setPointerLocation(std::nullopt);
+        double took = 0;
+        while (preview().interactionActive() && took < 3) {
+            restFor(Step);
+            took += Step;
+        }
+        EXPECT_GT(took, 0.2);
+        EXPECT_LT(took, 0.45);
+        EXPECT_EQ(delegate_.overlay().overlayOwner(), QYOverlayCoordinator::None);
+        EXPECT_FALSE(preview().observer().ownInputActive()) << "the hidden panel is let go";
     }
-    EXPECT_GT(took, 0.2);
-    EXPECT_LT(took, 1.5);
-    EXPECT_EQ(delegate_.overlay().overlayOwner(), QYOverlayCoordinator::None);
 }
 
 TEST_F(DockPreviewScenarioTest, AnotherIconSwitchesAtOnceBehindAFrozenCopyOfTheCards) {

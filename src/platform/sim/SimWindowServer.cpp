@@ -4,6 +4,18 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDock.h"
 
+#include <utility>
+
+namespace {
+
+// Minimum edges inclusive, maximum edges exclusive, as a window covers pixels.
+bool covers(const QRectF &frame, const QPointF &point) {
+    return frame.left() <= point.x() && point.x() < frame.right() && frame.top() <= point.y() &&
+           point.y() < frame.bottom();
+}
+
+} // namespace
+
 QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool excludeDesktopElements) {
     auto guard = desktop_.lock();
     if (std::deque<QVariantList> &queued = canned_[scope]; !queued.empty()) {
@@ -27,6 +39,24 @@ QVariantList SimWindowServer::copyWindowList(LYWindowListScope scope, bool exclu
     if (dock)
         rows.append(*dock);
     return rows;
+}
+
+quint32 SimWindowServer::windowNumberAt(const QPointF &point) {
+    auto guard = desktop_.lock();
+    // The Dock's band stands in front of the windows below its level.
+    bool dock = desktop_.dock_->windowRowLocked().has_value();
+    const auto onDock = [&] {
+        return std::exchange(dock, false) && covers(desktop_.dock_->windowFrameLocked(), point);
+    };
+    for (quint32 number : desktop_.order_) {
+        const SimWindow &window = *desktop_.windowLocked(number);
+        window.settleLocked();
+        if (window.layer_ < LYDockWindowLevel && onDock())
+            return SimDock::kWindowNumber;
+        if (desktop_.onScreenLocked(window) && !window.ignoresMouseEvents_ && covers(window.frame_, point))
+            return number;
+    }
+    return onDock() ? SimDock::kWindowNumber : 0;
 }
 
 QVariantList SimWindowServer::copyWindowInfo(const QList<quint32> &windowNumbers) {

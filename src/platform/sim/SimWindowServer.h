@@ -2,6 +2,7 @@
 
 #include "platform/WindowServer.h"
 
+#include <QPointF>
 #include <QVariantMap>
 #include <deque>
 #include <map>
@@ -21,6 +22,11 @@ class SimWindowServer : public WindowServer {
     QVariantList copyWindowList(LYWindowListScope scope, bool excludeDesktopElements) override;
     QVariantList copyWindowInfo(const QList<quint32> &windowNumbers) override;
     int cursorWindowLevel() override { return LYCursorWindowLevel; }
+
+    // The window the pointer is over at the point, in the lists' order: the
+    // frontmost on-screen window there that takes the pointer (not
+    // click-through), the Dock's band among them; 0 for none.
+    quint32 windowNumberAt(const QPointF &point);
 
     // The next window-list call of this scope answers rows, whatever it asks
     // about desktop elements; later calls take the lists queued after it.
