@@ -2,8 +2,8 @@
 
 #include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
-#include "input/LYShortcutTitle.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYFont.h"
@@ -167,9 +167,9 @@ QComboBox *LYApplicationTable::keyCell(const QJsonObject &entry, int row, int mo
     if (mode == LYModeCustom) {
         const quint64 modifiers = modifiersOf(entry);
         for (const QString &key : LYKeyOrder())
-            box->addItem(LYShortcutTitle(modifiers, key), key);
+            box->addItem(LYShortcutName(modifiers, key), key);
         box->setCurrentIndex(
-            box->findText(LYShortcutTitle(modifiers, entry.value(QStringLiteral("key")).toString())));
+            box->findText(LYShortcutName(modifiers, entry.value(QStringLiteral("key")).toString())));
     } else {
         const QString fixed = overrides.value(bundleID).toString();
         box->addItem(fixed.isEmpty()
@@ -195,11 +195,11 @@ QComboBox *LYApplicationTable::modifiersCell(const QJsonObject &entry, int mode)
                              "应用；会影响其他软件中的相同组合。"),
               QStringLiteral("%1 的直达修饰键"));
     for (quint64 flags : modifierChoices())
-        box->addItem(flags ? LYShortcutTitle(flags) : QStringLiteral("仅应用条"), qint64(flags));
+        box->addItem(flags ? LYShortcutName(flags) : QStringLiteral("仅应用条"), qint64(flags));
     const quint64 modifiers = modifiersOf(entry);
     int index = box->findData(qint64(modifiers));
     if (index < 0) {
-        box->addItem(LYShortcutTitle(modifiers), qint64(modifiers));
+        box->addItem(LYShortcutName(modifiers), qint64(modifiers));
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);

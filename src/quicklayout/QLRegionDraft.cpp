@@ -1,7 +1,9 @@
 #include "quicklayout/QLRegionDraft.h"
 
 #include "base/LYNumberText.h"
+#include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
 #include "quicklayout/QLPlan.h"
 
 namespace {
@@ -36,11 +38,15 @@ const QList<QLKeyChoice> &QLKeyChoices() {
 }
 
 const std::array<QLModifierChoice, 4> &QLModifierChoices() {
-    // Each with the key that gives it on Linux.
-    static const std::array<QLModifierChoice, 4> choices{{{QStringLiteral("⌃ Control（Super）"), 4096},
-                                                          {QStringLiteral("⌥ Option（Alt）"), 2048},
-                                                          {QStringLiteral("⇧ Shift"), 512},
-                                                          {QStringLiteral("⌘ Command（Ctrl）"), 256}}};
+    static const std::array<QLModifierChoice, 4> choices = [] {
+        std::array<QLModifierChoice, 4> made{{{{}, LYCarbonControlKey},
+                                              {{}, LYCarbonOptionKey},
+                                              {{}, LYCarbonShiftKey},
+                                              {{}, LYCarbonCommandKey}}};
+        for (QLModifierChoice &choice : made)
+            choice.title = LYModifierTitle(LYEventFlagsForCarbonModifiers(choice.mask));
+        return made;
+    }();
     return choices;
 }
 

@@ -1,5 +1,7 @@
 #include "quicklayout/QLRegionEditor.h"
 
+#include "input/LYKeyNames.h"
+#include "platform/InputEvent.h"
 #include "quicklayout/LYRegionMapView.h"
 #include "quicklayout/QLRegionDraft.h"
 #include "quicklayout/QLStore.h"
@@ -94,7 +96,7 @@ void QLRegionEditor::buildKeySection(double y0, const std::optional<QJsonObject>
     const std::optional<quint32> stored =
         binding ? std::optional<quint32>(QLBindingKeyCode(*binding)) : std::nullopt;
     for (const QLKeyChoice &choice : QLKeyChoices()) {
-        keyPopup_->addItem(choice.title);
+        keyPopup_->addItem(LYShortcutName(0, choice.title));
         if (stored && choice.keyCode == stored)
             keyPopup_->setCurrentIndex(keyPopup_->count() - 1);
     }
@@ -109,8 +111,11 @@ void QLRegionEditor::buildKeySection(double y0, const std::optional<QJsonObject>
         QYPlace(box, this, 24 + 155 * double(i), y0 + 41, 152, 26);
         modifiers_[i] = box;
     }
-    QYPlace(note(QStringLiteral("至少搭配 ⌘、⌃ 或 ⌥；选择“不设置”可清除快捷键。"), 11), this, 24, y0 + 81,
-            610, 23);
+    QYPlace(note(QStringLiteral("至少搭配 %1、%2或 %3；选择“不设置”可清除快捷键。")
+                     .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagControl),
+                          LYModifierTitle(LYEventFlagOption)),
+                 11),
+            this, 24, y0 + 81, 610, 23);
 
     QPushButton *cancel = QYAction(QStringLiteral("取消"), QString());
     cancel->setAutoDefault(false);

@@ -45,13 +45,13 @@ TEST_F(QuickLayoutPageTest, KeyButtonsShowTheGlyphsAndKeyOrWhereTheHotKeyFailed)
     };
     quick->start();
     const std::pair<const char *, const char *> cases[] = {
-        {"left", "⌃⌥←"},
-        {"right", "⌃←"},
-        {"top", "⌃⌥键0"},
-        {"bottom", "⌃⌥⇧↩"},
-        {"center", "⌘空格"},
-        {"maximize", "⌥⌘↑"},
-        {"cycle", "⌃⌘K · 未生效"},
+        {"left", "⌃⌥←（Super+Alt+←）"},
+        {"right", "⌃←（Super+←）"},
+        {"top", "⌃⌥键0（Super+Alt+键0）"},
+        {"bottom", "⌃⌥⇧↩（Super+Alt+Shift+↩）"},
+        {"center", "⌘空格（Ctrl+空格）"},
+        {"maximize", "⌥⌘↑（Alt+Ctrl+↑）"},
+        {"cycle", "⌃⌘K（Super+Ctrl+K） · 未生效"},
         {"previous", "设置快捷键…"},
         {"no-such-region", "设置快捷键…"},
     };
@@ -71,7 +71,7 @@ TEST_F(QuickLayoutPageTest, TheQuickPageListsTheTwentyFourPlacesInOrderWithTheir
         QPushButton *key = button(presets, action.id);
         ASSERT_TRUE(key);
         EXPECT_EQ(key->parentWidget(), rows[i]);
-        EXPECT_EQ(key->text(), action.id == "right" ? "⌃⌥→" : "设置快捷键…");
+        EXPECT_EQ(key->text(), action.id == "right" ? "⌃⌥→（Super+Alt+→）" : "设置快捷键…");
         EXPECT_FALSE(button(presets, action.id, "删除"));
     }
     EXPECT_TRUE(presets->findChildren<QLPreview *>().isEmpty());
@@ -105,7 +105,7 @@ TEST_F(QuickLayoutPageTest, TheRegionPageShowsEachRegionsMapDetailSummaryAndDele
     EXPECT_EQ(map->target(), QRectF(-1820, 75, 1210, 756));
     EXPECT_EQ(map->geometry(), QRect(15, 13, 94, 76));
     EXPECT_FALSE(map->detailed());
-    EXPECT_EQ(button(regions, "r1")->text(), "⌃⌥键18");
+    EXPECT_EQ(button(regions, "r1")->text(), "⌃⌥键18（Super+Alt+键18）");
     EXPECT_EQ(button(regions, "r2")->text(), "设置快捷键…");
     EXPECT_TRUE(button(regions, "r2", "删除"));
     // A name is the user's text, shown as it is, also in its tool tip.
