@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -24,9 +25,17 @@ enum Column { NameColumn, KeyColumn, ModifiersColumn };
 
 const QString kBundleProperty = QStringLiteral("bundleID");
 
+// The pop-up columns' width, and their pop-ups' unless an item's name needs more.
+constexpr int kPopupColumnWidth = 170;
+constexpr int kPopupWidth = 145;
+
 // Frames in a cell are given from its bottom left corner.
 void placeInCell(QWidget *view, QWidget *cell, double x, double y, double width, double height) {
     QYPlace(view, cell, x, LYApplicationTable::RowHeight - y - height, width, height);
+}
+
+void placePopup(QComboBox *box, QWidget *cell, int width = kPopupWidth) {
+    placeInCell(box, cell, 8, 13, width, 28);
 }
 
 quint64 modifiersOf(const QJsonObject &entry) {
@@ -80,10 +89,10 @@ LYApplicationTable::LYApplicationTable() {
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(KeyColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(ModifiersColumn, QHeaderView::Fixed);
-    header->resizeSection(KeyColumn, 170);
-    header->resizeSection(ModifiersColumn, 170);
+    header->resizeSection(KeyColumn, kPopupColumnWidth);
+    header->resizeSection(ModifiersColumn, kPopupColumnWidth);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setMinimumWidth(210 + 170 + 170);
+    setMinimumWidth(210 + 2 * kPopupColumnWidth);
     setShowGrid(false);
     setFrameShape(QFrame::NoFrame);
     setAlternatingRowColors(false);
@@ -117,6 +126,24 @@ void LYApplicationTable::reload(const QJsonArray &entries, int mode, const QJson
         setCellWidget(row, ModifiersColumn, modifiersCell(entry, mode)->parentWidget());
     }
     icons_ = icons;
+    fitColumn(KeyColumn);
+    fitColumn(ModifiersColumn);
+}
+
+// Names with the keys to press here can outgrow the usual width: the column's
+// pop-ups all take what its widest item needs.
+void LYApplicationTable::fitColumn(int column) {
+    QList<QComboBox *> boxes;
+    int width = kPopupWidth;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (QComboBox *box = cellWidget(row, column)->findChild<QComboBox *>()) {
+            boxes.append(box);
+            width = std::max(width, box->sizeHint().width());
+        }
+    }
+    for (QComboBox *box : boxes)
+        placePopup(box, box->parentWidget(), width);
+    horizontalHeader()->resizeSection(column, width + kPopupColumnWidth - kPopupWidth);
 }
 
 int LYApplicationTable::selectedRow() const {
@@ -184,7 +211,7 @@ QComboBox *LYApplicationTable::keyCell(const QJsonObject &entry, int row, int mo
             onKeyChanged(box);
     });
     auto *cell = new QWidget;
-    placeInCell(box, cell, 8, 13, 145, 28);
+    placePopup(box, cell);
     return box;
 }
 
@@ -209,6 +236,6 @@ QComboBox *LYApplicationTable::modifiersCell(const QJsonObject &entry, int mode)
             onModifiersChanged(box);
     });
     auto *cell = new QWidget;
-    placeInCell(box, cell, 8, 13, 145, 28);
+    placePopup(box, cell);
     return box;
 }

@@ -2,10 +2,8 @@
 
 #include "base/LYJsonFile.h"
 #include "input/LYCarbonKeys.h"
-#include "input/LYKeyNames.h"
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
-#include "platform/InputEvent.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "quicklayout/LYInteractiveGeometry.h"
@@ -145,9 +143,7 @@ bool LYQuickLayout::commit(const QJsonObject &document, const std::optional<QJso
 // another binding's or another feature's, then a reserved command.
 std::optional<QString> LYQuickLayout::refusal(const QJsonObject &binding, const QString &key) const {
     if (!QLBinding(binding))
-        return QStringLiteral("请使用 %1、%2或 %3加按键的组合。")
-            .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagControl),
-                 LYModifierTitle(LYEventFlagOption));
+        return QStringLiteral("请使用 %1加按键的组合。").arg(QLRequiredModifiers());
     const quint32 keyCode = QLBindingKeyCode(binding);
     const quint32 modifiers = QLBindingModifiers(binding);
     std::optional<QString> conflict = shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;

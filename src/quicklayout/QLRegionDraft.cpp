@@ -4,6 +4,7 @@
 #include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
 #include "platform/HotKeys.h"
+#include "platform/InputEvent.h"
 #include "quicklayout/QLPlan.h"
 
 namespace {
@@ -48,6 +49,12 @@ const std::array<QLModifierChoice, 4> &QLModifierChoices() {
         return made;
     }();
     return choices;
+}
+
+QString QLRequiredModifiers() {
+    return QStringLiteral("%1、%2或 %3")
+        .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagControl),
+             LYModifierTitle(LYEventFlagOption));
 }
 
 QJsonObject QLSampledRegion(const QString &id, int number, const QLSample &sample,

@@ -29,6 +29,9 @@ struct QLModifierChoice {
     quint32 mask;
 };
 const std::array<QLModifierChoice, 4> &QLModifierChoices();
+// The modifiers of which a hot key needs one, named for the hint and the
+// refusal: "⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）".
+QString QLRequiredModifiers();
 
 // The window a region is sampled from.
 struct QLSample {

@@ -288,13 +288,18 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
 // On this keyboard ⌃ is Super and ⌘ is Ctrl: the page and its settings section
 // name every modifier and shortcut with the key to press here.
 TEST_F(AppSwitcherPageTest, EveryModifierAndShortcutNamesTheKeyToPressHere) {
-    open(custom({withModifiers(application("test.a", "1", "A"), Command),
+    open(custom({withModifiers(application("test.a", "1", "A"), 0x1C0000),
                  withModifiers(application("test.w", "W", "Writer"), ControlShift)}));
     EXPECT_EQ(itemTexts(page->combinationPopup()),
               (QStringList{"⌃⌥ Control + Option（Super + Alt）", "⌥ Option（Alt）", "⌃ Control（Super）",
                            "⌥⌘ Option + Command（Alt + Ctrl）",
                            "⌃⌥⌘ Control + Option + Command（Super + Alt + Ctrl）"}));
     EXPECT_EQ(page->directButton()->text(), "启用应用直达快捷键（例如 ⌘1（Ctrl+1））");
+    for (int row = 0; row < 2; ++row) {
+        for (const QComboBox *box : {page->table()->keyPopup(row), page->table()->modifiersPopup(row)})
+            EXPECT_LE(box->sizeHint().width(), box->width())
+                << box->currentText().toStdString() << " is cut off";
+    }
     EXPECT_EQ(LYBareMacKeyNames(LYShownTexts(pageView) + LYShownTexts(switcher->preferencesView())),
               QStringList());
 }

@@ -82,6 +82,17 @@ TEST_F(QuickLayoutPageTest, TheQuickPageListsTheTwentyFourPlacesInOrderWithTheir
     EXPECT_EQ(presets->status()->text(), "快捷键默认留空，设置成功后立即生效。");
 }
 
+// A name with the keys to press here is long: its button grows leftwards to show it whole.
+TEST_F(QuickLayoutPageTest, AKeyButtonShowsItsWholeName) {
+    QJsonObject backspace = binding(51, 4096 | 2048 | 512 | 256);
+    backspace["label"] = "Delete";
+    open({{"bottom", backspace}});
+    QPushButton *key = button(presets, "bottom");
+    EXPECT_EQ(key->text(), "⌃⌥⇧⌘Delete（Super+Alt+Shift+Ctrl+Backspace）");
+    EXPECT_LE(key->sizeHint().width(), key->width());
+    EXPECT_EQ(key->geometry().right(), key->parentWidget()->width() - 14 - 1) << "at the right edge";
+}
+
 TEST_F(QuickLayoutPageTest, TheRegionPageShowsEachRegionsMapDetailSummaryAndDelete) {
     open();
     ASSERT_TRUE(cards(regions).isEmpty());

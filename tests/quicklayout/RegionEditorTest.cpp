@@ -288,6 +288,8 @@ TEST_F(RegionEditorTest, TheDialogNamesEveryKeyAsThisKeyboardDoes) {
         std::find_if(choices.begin(), choices.end(), [](const QLKeyChoice &c) { return c.keyCode == 51u; });
     ASSERT_NE(deleteKey, choices.end());
     EXPECT_EQ(editor()->keyPopup()->itemText(int(deleteKey - choices.begin())), "Delete（Backspace）");
+    EXPECT_LE(editor()->keyPopup()->sizeHint().width(), editor()->keyPopup()->width())
+        << "no key name is cut off";
     EXPECT_EQ(LYBareMacKeyNames(LYShownTexts(editor())), QStringList());
 }
 
