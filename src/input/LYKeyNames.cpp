@@ -56,7 +56,7 @@ QString LYShortcutTitle(quint64 flags, const QString &keyText) {
 
 QString LYShortcutName(quint64 flags, const QString &keyText) {
     const bool function = flags & LYEventFlagFunction;
-    const QString title = glyphs(flags) + (function ? QStringLiteral("fn ") : QString()) + keyText;
+    const QString title = LYShortcutTitle(flags, (function ? QStringLiteral("fn ") : QString()) + keyText);
     QStringList keys = names(flags, &Modifier::here);
     if (function)
         keys.append(QStringLiteral("Fn"));

@@ -10,8 +10,8 @@
 // then, in full-width parentheses, the keys to press here where they differ.
 // Flags are event modifier flags; other bits are ignored.
 
-// The Mac's glyphs in the order ⌃ ⌥ ⇧ ⌘, followed by keyText: "⌃⌥⇧⌘A". The
-// form shortcuts are compared in; shown only through LYShortcutName.
+// The Mac's glyphs in the order ⌃ ⌥ ⇧ ⌘, followed by keyText: "⌃⌥⇧⌘A"; shown
+// only as the start of LYShortcutName.
 QString LYShortcutTitle(quint64 flags, const QString &keyText = {});
 
 // A shortcut as the user sees it: LYShortcutTitle (with "fn " after the glyphs

@@ -26,7 +26,7 @@ namespace {
 constexpr std::array<quint32, 4> kModifiers{LYCarbonControlKey, LYCarbonOptionKey, LYCarbonCommandKey,
                                             LYCarbonShiftKey};
 // Wide enough for "⌃ Super" at the page's font.
-constexpr double ModifierSpacing = 86;
+constexpr double kModifierSpacing = 86;
 constexpr quint32 kModifierMask =
     LYCarbonControlKey | LYCarbonOptionKey | LYCarbonCommandKey | LYCarbonShiftKey;
 // Letters and digits have codes below this; they need a modifier so that
@@ -363,7 +363,7 @@ void QYLayoutHotkeys::buildPage(QWidget *page) {
             auto *box = new QCheckBox(LYModifierKeyTitle(flag));
             box->setToolTip(LYModifierTitle(flag));
             box->setAccessibleName(QStringLiteral("%1 的 %2 修饰键").arg(label, LYModifierTitle(flag)));
-            place(box, card, 126 + ModifierSpacing * double(m), 19, ModifierSpacing - 6, 26);
+            place(box, card, 126 + kModifierSpacing * double(m), 19, kModifierSpacing - 6, 26);
             row.modifiers[m] = box;
         }
         auto *apply = new QPushButton(QStringLiteral("应用"));
