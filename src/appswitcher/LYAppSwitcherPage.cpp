@@ -9,8 +9,9 @@
 #include "base/Dispatch.h"
 #include "base/LYNumberText.h"
 #include "input/LYEventHub.h"
-#include "input/LYShortcutTitle.h"
+#include "input/LYKeyNames.h"
 #include "platform/Alerts.h"
+#include "platform/InputEvent.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
@@ -46,10 +47,14 @@ const QStringList &modeTitles() {
     return titles;
 }
 
+// By the index stored as "combination".
 const QStringList &combinationTitles() {
-    static const QStringList titles{QStringLiteral("⌃⌥  Control + Option"), QStringLiteral("⌥  Option"),
-                                    QStringLiteral("⌃  Control"), QStringLiteral("⌥⌘  Option + Command"),
-                                    QStringLiteral("⌃⌥⌘  Control + Option + Command")};
+    static const QStringList titles = [] {
+        QStringList list;
+        for (int combination = 0; combination < 5; ++combination)
+            list.append(LYModifierTitle(LYCombinationEventFlags(combination)));
+        return list;
+    }();
     return titles;
 }
 
@@ -265,7 +270,8 @@ QWidget *LYAppSwitcherPage::buildSection() {
         QStringLiteral("当前应用仍有窗口时再次选择会隐藏；关闭最后一个窗口后再次选择会直接重新打开。"));
     connect(hideButton_, &QCheckBox::clicked, this, &LYAppSwitcherPage::settingsChanged);
     QYPlace(hideButton_, card, 18, 128, 650, 25);
-    directButton_ = checkbox(QStringLiteral("启用应用直达快捷键（例如 ⌘1）"));
+    directButton_ = checkbox(
+        QStringLiteral("启用应用直达快捷键（例如 %1）").arg(LYShortcutName(LYEventFlagCommand, "1")));
     connect(directButton_, &QCheckBox::clicked, this, &LYAppSwitcherPage::settingsChanged);
     QYPlace(directButton_, card, 18, 178, 650, 25);
 
@@ -345,7 +351,7 @@ void LYAppSwitcherPage::showHealth(const LYHubHealth &health) {
             previewButton_->setText(title);
     }
     const QString combination =
-        LYShortcutTitle(LYCombinationEventFlags(settings.value(QStringLiteral("combination"))));
+        LYShortcutName(LYCombinationEventFlags(settings.value(QStringLiteral("combination"))));
     setText(usageLabel_,
             (mode() == LYModeCustom
                  ? QStringLiteral(

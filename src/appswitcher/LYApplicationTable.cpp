@@ -2,8 +2,8 @@
 
 #include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
-#include "input/LYShortcutTitle.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYFont.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -24,9 +25,17 @@ enum Column { NameColumn, KeyColumn, ModifiersColumn };
 
 const QString kBundleProperty = QStringLiteral("bundleID");
 
+// The pop-up columns' width, and their pop-ups' unless an item's name needs more.
+constexpr int kPopupColumnWidth = 170;
+constexpr int kPopupWidth = 145;
+
 // Frames in a cell are given from its bottom left corner.
 void placeInCell(QWidget *view, QWidget *cell, double x, double y, double width, double height) {
     QYPlace(view, cell, x, LYApplicationTable::RowHeight - y - height, width, height);
+}
+
+void placePopup(QComboBox *box, QWidget *cell, int width = kPopupWidth) {
+    placeInCell(box, cell, 8, 13, width, 28);
 }
 
 quint64 modifiersOf(const QJsonObject &entry) {
@@ -80,10 +89,10 @@ LYApplicationTable::LYApplicationTable() {
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(KeyColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(ModifiersColumn, QHeaderView::Fixed);
-    header->resizeSection(KeyColumn, 170);
-    header->resizeSection(ModifiersColumn, 170);
+    header->resizeSection(KeyColumn, kPopupColumnWidth);
+    header->resizeSection(ModifiersColumn, kPopupColumnWidth);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setMinimumWidth(210 + 170 + 170);
+    setMinimumWidth(210 + 2 * kPopupColumnWidth);
     setShowGrid(false);
     setFrameShape(QFrame::NoFrame);
     setAlternatingRowColors(false);
@@ -117,6 +126,24 @@ void LYApplicationTable::reload(const QJsonArray &entries, int mode, const QJson
         setCellWidget(row, ModifiersColumn, modifiersCell(entry, mode)->parentWidget());
     }
     icons_ = icons;
+    fitColumn(KeyColumn);
+    fitColumn(ModifiersColumn);
+}
+
+// Names with the keys to press here can outgrow the usual width: the column's
+// pop-ups all take what its widest item needs.
+void LYApplicationTable::fitColumn(int column) {
+    QList<QComboBox *> boxes;
+    int width = kPopupWidth;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (QComboBox *box = cellWidget(row, column)->findChild<QComboBox *>()) {
+            boxes.append(box);
+            width = std::max(width, box->sizeHint().width());
+        }
+    }
+    for (QComboBox *box : boxes)
+        placePopup(box, box->parentWidget(), width);
+    horizontalHeader()->resizeSection(column, width + kPopupColumnWidth - kPopupWidth);
 }
 
 int LYApplicationTable::selectedRow() const {
@@ -167,9 +194,9 @@ QComboBox *LYApplicationTable::keyCell(const QJsonObject &entry, int row, int mo
     if (mode == LYModeCustom) {
         const quint64 modifiers = modifiersOf(entry);
         for (const QString &key : LYKeyOrder())
-            box->addItem(LYShortcutTitle(modifiers, key), key);
+            box->addItem(LYShortcutName(modifiers, key), key);
         box->setCurrentIndex(
-            box->findText(LYShortcutTitle(modifiers, entry.value(QStringLiteral("key")).toString())));
+            box->findText(LYShortcutName(modifiers, entry.value(QStringLiteral("key")).toString())));
     } else {
         const QString fixed = overrides.value(bundleID).toString();
         box->addItem(fixed.isEmpty()
@@ -184,7 +211,7 @@ QComboBox *LYApplicationTable::keyCell(const QJsonObject &entry, int row, int mo
             onKeyChanged(box);
     });
     auto *cell = new QWidget;
-    placeInCell(box, cell, 8, 13, 145, 28);
+    placePopup(box, cell);
     return box;
 }
 
@@ -195,11 +222,11 @@ QComboBox *LYApplicationTable::modifiersCell(const QJsonObject &entry, int mode)
                              "应用；会影响其他软件中的相同组合。"),
               QStringLiteral("%1 的直达修饰键"));
     for (quint64 flags : modifierChoices())
-        box->addItem(flags ? LYShortcutTitle(flags) : QStringLiteral("仅应用条"), qint64(flags));
+        box->addItem(flags ? LYShortcutName(flags) : QStringLiteral("仅应用条"), qint64(flags));
     const quint64 modifiers = modifiersOf(entry);
     int index = box->findData(qint64(modifiers));
     if (index < 0) {
-        box->addItem(LYShortcutTitle(modifiers), qint64(modifiers));
+        box->addItem(LYShortcutName(modifiers), qint64(modifiers));
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);
@@ -209,6 +236,6 @@ QComboBox *LYApplicationTable::modifiersCell(const QJsonObject &entry, int mode)
             onModifiersChanged(box);
     });
     auto *cell = new QWidget;
-    placeInCell(box, cell, 8, 13, 145, 28);
+    placePopup(box, cell);
     return box;
 }

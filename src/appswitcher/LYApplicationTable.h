@@ -43,6 +43,8 @@ class LYApplicationTable : public QTableWidget {
     QWidget *nameCell(const QJsonObject &entry, const QPixmap &icon) const;
     QComboBox *keyCell(const QJsonObject &entry, int row, int mode, const QJsonObject &overrides);
     QComboBox *modifiersCell(const QJsonObject &entry, int mode);
+    // Widens a pop-up column, and all its pop-ups, to its widest pop-up.
+    void fitColumn(int column);
 
     // The icons of the rows shown, by path.
     QHash<QString, QPixmap> icons_;

@@ -3,8 +3,10 @@
 #include "appswitcher/LYAppBundlePath.h"
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
+#include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
 #include "platform/HotKeys.h"
+#include "platform/InputEvent.h"
 
 #include <QJsonObject>
 #include <cmath>
@@ -51,7 +53,10 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
         return refuse(reason, QStringLiteral("直达按键只支持 0–9 和 A–Z"));
     const auto flags = modifierFlags(entry.value("shortcutModifiers"));
     if (!flags)
-        return refuse(reason, QStringLiteral("直达快捷键需要有效的 Command、Option、Control 或 Shift 组合"));
+        return refuse(reason,
+                      QStringLiteral("直达快捷键需要有效的 %1、%2、%3或 %4 组合")
+                          .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagOption),
+                               LYModifierTitle(LYEventFlagControl), LYModifierTitle(LYEventFlagShift)));
     LYDirectShortcutDescriptor descriptor;
     descriptor.bundleID = bundleID.toString();
     descriptor.key = upperKey;

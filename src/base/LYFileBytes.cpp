@@ -3,6 +3,7 @@
 #include "base/LYFileDescriptor.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +73,21 @@ LYFileBytes readOpenedFile(int fd, int64_t maxBytes, std::optional<uid_t> owner)
     return result;
 }
 
+// Gives the written temporary file the name, as placement allows. link()
+// takes the name only when it is free; the exchange only when it is taken, in
+// one step, so that no check can go stale before the file is placed.
+bool place(const std::string &temporary, const std::string &path, LYFilePlacement placement) {
+    switch (placement) {
+    case LYFilePlacement::Replace:
+        return ::rename(temporary.c_str(), path.c_str()) == 0;
+    case LYFilePlacement::NewNameOnly:
+        return ::link(temporary.c_str(), path.c_str()) == 0;
+    case LYFilePlacement::ExistingOnly:
+        return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string LYParentFolder(const std::string &path) {
@@ -106,12 +122,11 @@ int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePl
         return fail(errno);
     if (::close(fd.release()) != 0)
         return fail(errno);
-    // link() takes the name only when it is free; the temporary name goes after.
-    const bool placed = placement == LYFilePlacement::Replace ? ::rename(temporary.c_str(), path.c_str()) == 0
-                                                              : ::link(temporary.c_str(), path.c_str()) == 0;
-    if (!placed)
+    if (!place(temporary, path, placement))
         return fail(errno);
-    if (placement == LYFilePlacement::NewNameOnly)
+    // After link() the temporary name is a second name of the new file; after
+    // the exchange it names the file that was replaced.
+    if (placement != LYFilePlacement::Replace)
         ::unlink(temporary.c_str());
     return 0;
 }

@@ -37,6 +37,9 @@ LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t max
 enum class LYFilePlacement {
     Replace,     // the new file takes the name, whatever held it before
     NewNameOnly, // the name must be free: a backup never replaces anything
+    // The name must still hold a file, which the new one takes the place of:
+    // a file another process removed meanwhile is never made again (ENOENT).
+    ExistingOnly,
 };
 
 // Writes into a temporary file beside path (created 0600, then given mode,

@@ -3,8 +3,10 @@
 #include "base/LYSettingsPath.h"
 #include "dockpreview/LYDockPreviewStore.h"
 #include "dockpreview/MediaSnapshot.h"
+#include "input/LYKeyNames.h"
 #include "platform/Alerts.h"
 #include "platform/Bundles.h"
+#include "platform/InputEvent.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "preview/PreviewActionName.h"
@@ -168,8 +170,10 @@ void LYDockPreviewPage::iconActionsCard() {
 void LYDockPreviewPage::panelActionsCard() {
     QWidget *c =
         cards_.card(QStringLiteral("预览区域操作"),
-                    QStringLiteral("点击窗口打开；悬停在预览内时，⌘W关闭选中窗口、⌘M最小化、⌘Q请求退出应用。"
-                                   "原来的应用直达快捷键保持可用。"));
+                    QStringLiteral("点击窗口打开；悬停在预览内时，%1关闭选中窗口、%2最小化、%3请求退出应用。"
+                                   "原来的应用直达快捷键保持可用。")
+                        .arg(LYShortcutName(LYEventFlagCommand, "W"), LYShortcutName(LYEventFlagCommand, "M"),
+                             LYShortcutName(LYEventFlagCommand, "Q")));
     for (const PreviewMouseRow &row : PreviewMouseRows())
         popup(QStringLiteral("mouse.") + QLatin1String(row.key), QString::fromUtf8(row.title), actionTitles(),
               c);

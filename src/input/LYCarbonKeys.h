@@ -9,5 +9,6 @@
 // hot-key service's. Any thread.
 
 // The window and application commands no feature may take: ⌘W, ⌘M and ⌘Q
-// with Command alone. Answers their text, or nothing for any other combination.
+// with Command alone. Answers their text ("⌘W（Ctrl+W）关闭窗口"), or nothing
+// for any other combination.
 std::optional<QString> LYReservedCommandForKeyCode(quint32 keyCode, quint32 modifiers);

@@ -3,6 +3,7 @@
 #include "base/Dispatch.h"
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
+#include "input/LYKeyNames.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/Platform.h"
@@ -21,19 +22,11 @@
 
 namespace {
 
-struct ModifierChoice {
-    const char *symbol;
-    const char *name;
-    quint32 mask;
-};
-
-// The order of the check boxes in a row.
-constexpr std::array<ModifierChoice, 4> kModifiers{{
-    {"⌃", "Control", LYCarbonControlKey},
-    {"⌥", "Option", LYCarbonOptionKey},
-    {"⌘", "Command", LYCarbonCommandKey},
-    {"⇧", "Shift", LYCarbonShiftKey},
-}};
+// The Carbon masks of the check boxes of a row, in their order.
+constexpr std::array<quint32, 4> kModifiers{LYCarbonControlKey, LYCarbonOptionKey, LYCarbonCommandKey,
+                                            LYCarbonShiftKey};
+// Wide enough for "⌃ Super" at the page's font.
+constexpr double kModifierSpacing = 86;
 constexpr quint32 kModifierMask =
     LYCarbonControlKey | LYCarbonOptionKey | LYCarbonCommandKey | LYCarbonShiftKey;
 // Letters and digits have codes below this; they need a modifier so that
@@ -234,7 +227,7 @@ void QYLayoutHotkeys::syncHotkeyRows() {
                 row.key->setCurrentIndex(item);
         }
         for (size_t m = 0; m < kModifiers.size(); ++m)
-            row.modifiers[m]->setChecked(combination && (combination->modifiers & kModifiers[m].mask));
+            row.modifiers[m]->setChecked(combination && (combination->modifiers & kModifiers[m]));
         row.state->setText(isActive(action) ? QStringLiteral("已启用")
                            : combination    ? QStringLiteral("未生效")
                                             : QStringLiteral("未设置"));
@@ -276,7 +269,7 @@ void QYLayoutHotkeys::applyHotkey(int tag) {
     Combination combination{key.toUInt(), 0};
     for (size_t m = 0; m < kModifiers.size(); ++m)
         if (row.modifiers[m]->isChecked())
-            combination.modifiers |= kModifiers[m].mask;
+            combination.modifiers |= kModifiers[m];
     if (combination.keyCode < kFirstFunctionKeyCode && combination.modifiers == 0) {
         controller_.alert(QStringLiteral("字母和数字快捷键至少需要一个修饰键，避免影响正常输入。"));
         return;
@@ -365,11 +358,12 @@ void QYLayoutHotkeys::buildPage(QWidget *page) {
         row.key->setAccessibleName(label + QStringLiteral("的按键"));
         place(row.key, card, 18, 16, 88, 30);
         for (size_t m = 0; m < kModifiers.size(); ++m) {
-            auto *box = new QCheckBox(QString::fromUtf8(kModifiers[m].symbol));
-            box->setToolTip(QString::fromLatin1(kModifiers[m].name));
-            box->setAccessibleName(
-                QStringLiteral("%1 的 %2 修饰键").arg(label, QString::fromLatin1(kModifiers[m].name)));
-            place(box, card, 126 + 56 * double(m), 19, 50, 26);
+            // Named by the key that gives it here; the title does not fit beside the others.
+            const quint64 flag = LYEventFlagsForCarbonModifiers(kModifiers[m]);
+            auto *box = new QCheckBox(LYModifierKeyTitle(flag));
+            box->setToolTip(LYModifierTitle(flag));
+            box->setAccessibleName(QStringLiteral("%1 的 %2 修饰键").arg(label, LYModifierTitle(flag)));
+            place(box, card, 126 + kModifierSpacing * double(m), 19, kModifierSpacing - 6, 26);
             row.modifiers[m] = box;
         }
         auto *apply = new QPushButton(QStringLiteral("应用"));

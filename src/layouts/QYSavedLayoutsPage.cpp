@@ -1,7 +1,9 @@
 #include "layouts/QYSavedLayoutsPage.h"
 
+#include "input/LYKeyNames.h"
 #include "layouts/QYDisplayView.h"
 #include "layouts/QYEngine.h"
+#include "platform/InputEvent.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
@@ -495,7 +497,8 @@ void QYSavedLayoutsPage::showDetail() {
     arrangeButton_->setEnabled(detail.hasProfile);
     emptyLabel_->setVisible(detail.items.isEmpty());
     displayView_->setDisplays(detail.displays);
-    countLabel_->setToolTip(QStringLiteral("每个应用一条规则，适用于该应用所有普通窗口；支持 ⌘A 全选"));
+    countLabel_->setToolTip(QStringLiteral("每个应用一条规则，适用于该应用所有普通窗口；支持 %1 全选")
+                                .arg(LYShortcutName(LYEventFlagCommand, "A")));
 
     reloading_ = true;
     recordTable_->clearSelection();

@@ -143,7 +143,7 @@ bool LYQuickLayout::commit(const QJsonObject &document, const std::optional<QJso
 // another binding's or another feature's, then a reserved command.
 std::optional<QString> LYQuickLayout::refusal(const QJsonObject &binding, const QString &key) const {
     if (!QLBinding(binding))
-        return QStringLiteral("请使用 Command、Control 或 Option 加按键的组合。");
+        return QStringLiteral("请使用 %1加按键的组合。").arg(QLRequiredModifiers());
     const quint32 keyCode = QLBindingKeyCode(binding);
     const quint32 modifiers = QLBindingModifiers(binding);
     std::optional<QString> conflict = shortcutConflict ? shortcutConflict(keyCode, modifiers) : std::nullopt;

@@ -12,10 +12,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-// Right edge of the key buttons, and their width.
+// Right edge of the key buttons, and their width unless a key's name needs more.
 constexpr double kKeyRight = 14;
 constexpr double kKeyWidth = 178;
 
@@ -104,12 +105,14 @@ void QLPageView::addRow(const Row &row) {
         if (onEdit)
             onEdit(id);
     });
-    QYPin(key, card, {.top = 15, .right = kKeyRight, .width = kKeyWidth, .height = 30});
+    // A name with the keys to press here can outgrow the width: the button grows leftwards.
+    const double keyWidth = std::max(kKeyWidth, double(key->sizeHint().width()));
+    QYPin(key, card, {.top = 15, .right = kKeyRight, .width = keyWidth, .height = 30});
 
     QYLabel *title = yielding(QYText(row.title, std::nullopt, 13, QFont::Medium));
     title->setToolTip(QYPlainToolTip(row.title));
     const double leading = row.region ? 124 : 18;
-    QYPin(title, card, {.left = leading, .top = 20, .right = kKeyRight + kKeyWidth + 12, .height = 22});
+    QYPin(title, card, {.left = leading, .top = 20, .right = kKeyRight + keyWidth + 12, .height = 22});
     if (row.region)
         regionParts(card, row);
 }

@@ -1,7 +1,10 @@
 #include "quicklayout/QLRegionDraft.h"
 
 #include "base/LYNumberText.h"
+#include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
+#include "platform/HotKeys.h"
+#include "platform/InputEvent.h"
 #include "quicklayout/QLPlan.h"
 
 namespace {
@@ -36,12 +39,22 @@ const QList<QLKeyChoice> &QLKeyChoices() {
 }
 
 const std::array<QLModifierChoice, 4> &QLModifierChoices() {
-    // Each with the key that gives it on Linux.
-    static const std::array<QLModifierChoice, 4> choices{{{QStringLiteral("⌃ Control（Super）"), 4096},
-                                                          {QStringLiteral("⌥ Option（Alt）"), 2048},
-                                                          {QStringLiteral("⇧ Shift"), 512},
-                                                          {QStringLiteral("⌘ Command（Ctrl）"), 256}}};
+    static const std::array<QLModifierChoice, 4> choices = [] {
+        std::array<QLModifierChoice, 4> made{{{{}, LYCarbonControlKey},
+                                              {{}, LYCarbonOptionKey},
+                                              {{}, LYCarbonShiftKey},
+                                              {{}, LYCarbonCommandKey}}};
+        for (QLModifierChoice &choice : made)
+            choice.title = LYModifierTitle(LYEventFlagsForCarbonModifiers(choice.mask));
+        return made;
+    }();
     return choices;
+}
+
+QString QLRequiredModifiers() {
+    return QStringLiteral("%1、%2或 %3")
+        .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagControl),
+             LYModifierTitle(LYEventFlagOption));
 }
 
 QJsonObject QLSampledRegion(const QString &id, int number, const QLSample &sample,

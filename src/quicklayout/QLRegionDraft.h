@@ -22,12 +22,16 @@ struct QLKeyChoice {
 // In menu order: "不设置", the arrows and editing keys, A to Z, 0 to 9, F1 to F12.
 const QList<QLKeyChoice> &QLKeyChoices();
 
-// The modifier check boxes, left to right, with their Carbon masks.
+// The modifier check boxes, left to right, with their Carbon masks, each titled
+// with the key that gives it here.
 struct QLModifierChoice {
     QString title;
     quint32 mask;
 };
 const std::array<QLModifierChoice, 4> &QLModifierChoices();
+// The modifiers of which a hot key needs one, named for the hint and the
+// refusal: "⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）".
+QString QLRequiredModifiers();
 
 // The window a region is sampled from.
 struct QLSample {

@@ -1,5 +1,6 @@
 #include "quicklayout/QLRegionEditor.h"
 
+#include "input/LYKeyNames.h"
 #include "quicklayout/LYRegionMapView.h"
 #include "quicklayout/QLRegionDraft.h"
 #include "quicklayout/QLStore.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -94,11 +96,12 @@ void QLRegionEditor::buildKeySection(double y0, const std::optional<QJsonObject>
     const std::optional<quint32> stored =
         binding ? std::optional<quint32>(QLBindingKeyCode(*binding)) : std::nullopt;
     for (const QLKeyChoice &choice : QLKeyChoices()) {
-        keyPopup_->addItem(choice.title);
+        keyPopup_->addItem(LYShortcutName(0, choice.title));
         if (stored && choice.keyCode == stored)
             keyPopup_->setCurrentIndex(keyPopup_->count() - 1);
     }
-    QYPlace(keyPopup_, this, 135, y0, 150, 28);
+    // Wider where a key's name needs it ("Delete（Backspace）"); nothing stands to its right.
+    QYPlace(keyPopup_, this, 135, y0, std::max(150.0, double(keyPopup_->sizeHint().width())), 28);
 
     const quint32 storedModifiers = binding ? QLBindingModifiers(*binding) : 0;
     for (size_t i = 0; i < 4; ++i) {
@@ -109,8 +112,8 @@ void QLRegionEditor::buildKeySection(double y0, const std::optional<QJsonObject>
         QYPlace(box, this, 24 + 155 * double(i), y0 + 41, 152, 26);
         modifiers_[i] = box;
     }
-    QYPlace(note(QStringLiteral("至少搭配 ⌘、⌃ 或 ⌥；选择“不设置”可清除快捷键。"), 11), this, 24, y0 + 81,
-            610, 23);
+    QYPlace(note(QStringLiteral("至少搭配 %1；选择“不设置”可清除快捷键。").arg(QLRequiredModifiers()), 11),
+            this, 24, y0 + 81, 610, 23);
 
     QPushButton *cancel = QYAction(QStringLiteral("取消"), QString());
     cancel->setAutoDefault(false);

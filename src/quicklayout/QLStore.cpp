@@ -2,7 +2,7 @@
 
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
-#include "input/LYShortcutTitle.h"
+#include "input/LYKeyNames.h"
 #include "platform/HotKeys.h"
 #include "platform/VirtualKeys.h"
 #include "quicklayout/QLGeometry.h"
@@ -95,7 +95,7 @@ QString QLBindingText(const QJsonObject &binding) {
     // A caption that is not a string counts as none.
     const QJsonValue label = binding.value("label");
     const QString key = label.isString() ? label.toString() : keyName(QLBindingKeyCode(binding));
-    return LYShortcutTitle(LYEventFlagsForCarbonModifiers(QLBindingModifiers(binding)), key);
+    return LYShortcutName(LYEventFlagsForCarbonModifiers(QLBindingModifiers(binding)), key);
 }
 
 bool QLValidDB(const QJsonValue &value) {

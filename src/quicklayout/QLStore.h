@@ -53,6 +53,7 @@ bool QLBinding(const QJsonValue &binding);
 // A validated binding's key code and modifiers.
 quint32 QLBindingKeyCode(const QJsonObject &binding);
 quint32 QLBindingModifiers(const QJsonObject &binding);
-// How a binding is shown: the modifier glyphs (⌃ ⌥ ⇧ ⌘), then its "label"
-// when that is a string, else the key's name.
+// How a binding is shown (LYShortcutName): the modifier glyphs (⌃ ⌥ ⇧ ⌘), then
+// its "label" when that is a string, else the key's name, then the keys to
+// press here.
 QString QLBindingText(const QJsonObject &binding);

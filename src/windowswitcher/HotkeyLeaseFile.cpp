@@ -58,6 +58,11 @@ std::pair<std::string, std::string> folderAndName(std::string path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+bool writeFile(const std::string &path, plist_t dictionary, LYFilePlacement placement) {
+    const std::string bytes = LYBinaryPropertyList(dictionary);
+    return !bytes.empty() && LYWriteFileBytes(path, bytes, placement, 0600) == 0;
+}
+
 } // namespace
 
 LYPropertyListTree WHReadFile(const std::string &path) {
@@ -71,8 +76,11 @@ LYPropertyListTree WHReadFile(const std::string &path) {
 }
 
 bool WHWriteFile(const std::string &path, plist_t dictionary) {
-    const std::string bytes = LYBinaryPropertyList(dictionary);
-    return !bytes.empty() && LYWriteFileBytes(path, bytes, LYFilePlacement::Replace, 0600) == 0;
+    return writeFile(path, dictionary, LYFilePlacement::Replace);
+}
+
+bool WHRewriteFile(const std::string &path, plist_t dictionary) {
+    return writeFile(path, dictionary, LYFilePlacement::ExistingOnly);
 }
 
 bool WHRestoreFrom(plist_t lease, SymbolicHotKeys &hotKeys) {

@@ -39,6 +39,10 @@ LYPropertyListTree WHReadFile(const std::string &path);
 // the moment the file exists. True only when every step succeeded.
 bool WHWriteFile(const std::string &path, plist_t dictionary);
 
+// Writes as WHWriteFile does, over the file that stands at path only: a lease
+// its owner deleted, however late, is never made again. False then.
+bool WHRewriteFile(const std::string &path, plist_t dictionary);
+
 // Sets symbolic hot keys 1 and 2 to the lease's "original" values and reads
 // them back. Fails when the hot keys are unavailable, "original" is not a
 // dictionary of exactly two entries, a value is not a Boolean (true/false or

@@ -51,7 +51,9 @@ class Guardian {
 
     // Restores from the lease, re-reading it before every try and before
     // marking it restored: once the owner has released it (or re-armed under a
-    // new token), nothing here may touch the hot keys it now holds.
+    // new token), nothing here may touch the hot keys it now holds. The owner
+    // may still delete it between that read and the write, as its own restore
+    // ends: the mark goes only over a lease that still stands.
     int restoreWithRetries() {
         for (int attempt = 0; attempt < WHRestoreTries; ++attempt) {
             const LYPropertyListTree lease = currentLease();
@@ -61,7 +63,7 @@ class Guardian {
                 if (const LYPropertyListTree latest = currentLease()) {
                     plist_dict_set_item(latest.get(), "phase", plist_new_string(WHPhaseRestoredText));
                     // A failed write still ends with 0: the hot keys are back.
-                    WHWriteFile(leasePath_, latest.get());
+                    WHRewriteFile(leasePath_, latest.get());
                 }
                 return released();
             }

@@ -3,6 +3,7 @@
 #include "base/LYLocalizedCompare.h"
 #include "base/LYSettingsPath.h"
 #include "base/QYRegex.h"
+#include "input/LYKeyNames.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
@@ -200,8 +201,9 @@ void LYWindowSwitcherPage::triggerCard(const QString &scope) {
 void LYWindowSwitcherPage::bindingsCard() {
     QWidget *c =
         cards_.card(QStringLiteral("切换器内的快捷键"),
-                    QStringLiteral("以下按键只在窗口切换器显示时生效；点击录制，按 Delete 清除，按 Esc 取消。"
-                                   "不会改动你的应用直达快捷键。"));
+                    QStringLiteral("以下按键只在窗口切换器显示时生效；点击录制，按 %1 清除，按 Esc 取消。"
+                                   "不会改动你的应用直达快捷键。")
+                        .arg(LYShortcutName(0, QStringLiteral("Delete"))));
     const QStringList &words = PreviewActionNames();
     for (qsizetype i = 1; i < words.size(); ++i)
         recorder(QStringLiteral("bindings.") + words[i], actionLabels().value(i), c);

@@ -1,8 +1,7 @@
 #include "windowswitcher/WSShortcut.h"
 
-#include "input/LYShortcutTitle.h"
+#include "input/LYKeyNames.h"
 #include "platform/HotKeys.h"
-#include "platform/InputEvent.h"
 
 #include <QHash>
 
@@ -31,9 +30,7 @@ QString WSShortcut(const QJsonValue &descriptor) {
     const QJsonObject object = descriptor.toObject();
     const int key = object.value("key").toInt();
     const quint64 flags = flagsOf(object);
-    const QString name = keyNames().value(key, QStringLiteral("键 %1").arg(key));
-    const QString function = (flags & LYEventFlagFunction) ? QStringLiteral("fn ") : QString();
-    return LYShortcutTitle(flags) + function + name;
+    return LYShortcutName(flags, keyNames().value(key, QStringLiteral("键 %1").arg(key)));
 }
 
 quint32 WSCarbonModifiers(const QJsonObject &descriptor) {

@@ -1,5 +1,6 @@
 #include "AppSwitcherFixture.h"
 #include "ManicoFixtures.h"
+#include "support/LYBareKeyNames.h"
 #include "support/LYTestFiles.h"
 
 #include "appswitcher/LYAppBar.h"
@@ -195,16 +196,16 @@ TEST_F(AppSwitcherPageTest, MovingAndRemovingFollowTheSelectionInTheCustomListOn
 TEST_F(AppSwitcherPageTest, TakingAnotherApplicationsKeyAsksAndSwapsOnlyWhenConfirmed) {
     open(custom({withModifiers(application("test.a", "1", "A"), Command), application("test.b", "2", "B")}));
     QComboBox *keyOfA = page->table()->keyPopup(0);
-    EXPECT_EQ(keyOfA->currentText(), "⌘1") << "keys show the application's modifiers";
+    EXPECT_EQ(keyOfA->currentText(), "⌘1（Ctrl+1）") << "keys show the application's modifiers";
     EXPECT_EQ(keyOfA->count(), 36);
 
-    choose(keyOfA, "⌘2"); // not confirmed: the alert answers its last button
+    choose(keyOfA, "⌘2（Ctrl+2）"); // not confirmed: the alert answers its last button
     EXPECT_EQ(alerts(), QStringList{"按键 2 已分配给“B”"});
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"1", "2"}));
-    EXPECT_EQ(page->table()->keyPopup(0)->currentText(), "⌘1");
+    EXPECT_EQ(page->table()->keyPopup(0)->currentText(), "⌘1（Ctrl+1）");
 
     desktop().alerts().answerNextAlert(0);
-    choose(page->table()->keyPopup(0), "⌘2");
+    choose(page->table()->keyPopup(0), "⌘2（Ctrl+2）");
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"2", "1"}));
     choose(page->table()->keyPopup(1), "Z");
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"2", "Z"}));
@@ -248,12 +249,15 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
         {application("test.a", "1", "A"), withModifiers(application("test.w", "W", "Writer"), ControlShift)});
     open(settings);
     QComboBox *modifiersOfA = page->table()->modifiersPopup(0);
-    EXPECT_EQ(itemTexts(modifiersOfA), (QStringList{"仅应用条", "⌘", "⌥⌘", "⌃⌥", "⌃⌘", "⇧⌘", "⌃⌥⌘"}));
+    EXPECT_EQ(itemTexts(modifiersOfA),
+              (QStringList{"仅应用条", "⌘（Ctrl）", "⌥⌘（Alt+Ctrl）", "⌃⌥（Super+Alt）", "⌃⌘（Super+Ctrl）",
+                           "⇧⌘（Shift+Ctrl）", "⌃⌥⌘（Super+Alt+Ctrl）"}));
     QComboBox *modifiersOfW = page->table()->modifiersPopup(1);
     EXPECT_EQ(modifiersOfW->count(), 8);
-    EXPECT_EQ(modifiersOfW->currentText(), "⌃⇧") << "an imported combination outside the choices";
+    EXPECT_EQ(modifiersOfW->currentText(), "⌃⇧（Super+Shift）")
+        << "an imported combination outside the choices";
 
-    choose(modifiersOfA, "⌘");
+    choose(modifiersOfA, "⌘（Ctrl）");
     EXPECT_EQ(storedApplications()[0].toObject()["shortcutModifiers"].toInteger(), Command);
     EXPECT_EQ(stored()["directShortcutsEnabled"], QJsonValue(1));
 
@@ -263,8 +267,9 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
         QString choice;
         QString refusal;
     } refused[] = {
-        {1, "⌘", "“Writer”的快捷键未修改：⌘W 关闭窗口 是保留操作。请选择其他按键或增加修饰键。"},
-        {0, "⌃⌥",
+        {1, "⌘（Ctrl）",
+         "“Writer”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。"},
+        {0, "⌃⌥（Super+Alt）",
          "“A”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。"},
     };
     for (const auto &c : refused) {
@@ -273,11 +278,30 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
         EXPECT_EQ(alerts().last(), c.refusal);
         EXPECT_EQ(LYReadTestFile(path()), before);
     }
-    EXPECT_EQ(page->table()->modifiersPopup(0)->currentText(), "⌘") << "back to the stored value";
+    EXPECT_EQ(page->table()->modifiersPopup(0)->currentText(), "⌘（Ctrl）") << "back to the stored value";
 
     choose(page->table()->modifiersPopup(0), "仅应用条");
     EXPECT_FALSE(storedApplications()[0].toObject().contains("shortcutModifiers"));
     EXPECT_EQ(stored()["directShortcutsEnabled"], QJsonValue(1)) << "the switch stays as it is";
+}
+
+// On this keyboard ⌃ is Super and ⌘ is Ctrl: the page and its settings section
+// name every modifier and shortcut with the key to press here.
+TEST_F(AppSwitcherPageTest, EveryModifierAndShortcutNamesTheKeyToPressHere) {
+    open(custom({withModifiers(application("test.a", "1", "A"), 0x1C0000),
+                 withModifiers(application("test.w", "W", "Writer"), ControlShift)}));
+    EXPECT_EQ(itemTexts(page->combinationPopup()),
+              (QStringList{"⌃⌥ Control + Option（Super + Alt）", "⌥ Option（Alt）", "⌃ Control（Super）",
+                           "⌥⌘ Option + Command（Alt + Ctrl）",
+                           "⌃⌥⌘ Control + Option + Command（Super + Alt + Ctrl）"}));
+    EXPECT_EQ(page->directButton()->text(), "启用应用直达快捷键（例如 ⌘1（Ctrl+1））");
+    for (int row = 0; row < 2; ++row) {
+        for (const QComboBox *box : {page->table()->keyPopup(row), page->table()->modifiersPopup(row)})
+            EXPECT_LE(box->sizeHint().width(), box->width())
+                << box->currentText().toStdString() << " is cut off";
+    }
+    EXPECT_EQ(LYBareMacKeyNames(LYShownTexts(pageView) + LYShownTexts(switcher->preferencesView())),
+              QStringList());
 }
 
 TEST_F(AppSwitcherPageTest, SettingsControlsSaveAllSixValuesAsNumbers) {
@@ -289,7 +313,7 @@ TEST_F(AppSwitcherPageTest, SettingsControlsSaveAllSixValuesAsNumbers) {
     EXPECT_EQ(saved["enabled"], QJsonValue(1));
     EXPECT_EQ(saved["hideFrontmost"], QJsonValue(0));
 
-    choose(page->combinationPopup(), "⌥⌘  Option + Command");
+    choose(page->combinationPopup(), "⌥⌘ Option + Command（Alt + Ctrl）");
     EXPECT_EQ(stored()["combination"].toInt(), 3);
     EXPECT_EQ(switcher->settings()["combination"].toInt(), 3);
 
@@ -328,7 +352,7 @@ TEST_F(AppSwitcherPageTest, SettingsControlsSaveAllSixValuesAsNumbers) {
 TEST_F(AppSwitcherPageTest, CombinationTakenByADirectShortcutIsRefused) {
     open(custom({withModifiers(application("test.a", "1", "A"), 0x180000)}));
     const QByteArray before = LYReadTestFile(path());
-    choose(page->combinationPopup(), "⌥⌘  Option + Command");
+    choose(page->combinationPopup(), "⌥⌘ Option + Command（Alt + Ctrl）");
     EXPECT_EQ(
         alerts(),
         QStringList{
@@ -341,8 +365,9 @@ TEST_F(AppSwitcherPageTest, LabelsFollowTheHealthRefresh) {
     open(custom({application("test.a", "1", "A")}));
     EXPECT_EQ(page->statusLabel()->text(), switcher->hub().statusSummary());
     EXPECT_EQ(page->importLabel()->text(), "一处管理常用应用与快捷键");
-    EXPECT_EQ(page->usageLabel()->text(),
-              "应用条：按住 ⌃⌥，再按应用旁的字母或数字；松开取消。直达：直接按列表中的完整快捷键。");
+    EXPECT_EQ(
+        page->usageLabel()->text(),
+        "应用条：按住 ⌃⌥（Super+Alt），再按应用旁的字母或数字；松开取消。直达：直接按列表中的完整快捷键。");
     EXPECT_EQ(page->noticeLabel()->text(), "按住修饰键后按字母或数字；松开修饰键取消。键位按物理位置识别。");
     EXPECT_FALSE(page->emptyListLabel()->isVisibleTo(pageView));
 
@@ -382,7 +407,7 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
               "已导入 1 个应用，原应用切换配置已备份。\n需留意：\n“应用0”当前未找到安装位置，保留原路径；"
               "使用前请确认应用已安装。\n请退出 Manico，避免相同快捷键被重复处理。");
     EXPECT_EQ(bundlesOf(page->tableEntries()), QStringList{"fixture.app0"});
-    EXPECT_EQ(page->combinationPopup()->currentText(), "⌥  Option");
+    EXPECT_EQ(page->combinationPopup()->currentText(), "⌥ Option（Alt）");
     EXPECT_TRUE(page->directButton()->isChecked());
     EXPECT_EQ(page->importLabel()->text(), "Manico · 工作  /  1 个应用");
     EXPECT_TRUE(hotKeys.registrationFor(*LYKeyCodeForName(LYImportKeyCodes().first()), 256))

@@ -91,9 +91,10 @@ TEST_F(AppSwitcherTest, CommitRefusesConflictsAndInvalidDocumentsWithoutWriting)
     QJsonObject invalid = LYDefaultSwitcherSettings();
     invalid["delay"] = -1;
     EXPECT_FALSE(switcher->commit(invalid));
-    EXPECT_EQ(alertTexts(),
-              QStringList({"“Target”的快捷键未修改：⌘W 关闭窗口 是保留操作。请选择其他按键或增加修饰键。",
-                           "“Target”的快捷键未修改：“恢复全部”快捷键", "设置格式无效，未保存。"}));
+    EXPECT_EQ(
+        alertTexts(),
+        QStringList({"“Target”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。",
+                     "“Target”的快捷键未修改：“恢复全部”快捷键", "设置格式无效，未保存。"}));
     EXPECT_FALSE(QFile::exists(path()));
     EXPECT_EQ(switcher->settings(), LYDefaultSwitcherSettings());
 }

@@ -43,7 +43,8 @@ TEST(DirectShortcutTables, DescriptorsComeFromKeyAndFlags) {
     };
     const QString format = "应用或按键格式无效";
     const QString keys = "直达按键只支持 0–9 和 A–Z";
-    const QString flags = "直达快捷键需要有效的 Command、Option、Control 或 Shift 组合";
+    const QString flags =
+        "直达快捷键需要有效的 ⌘ Command（Ctrl）、⌥ Option（Alt）、⌃ Control（Super）或 ⇧ Shift 组合";
     const std::pair<QJsonValue, QString> refused[] = {
         {QJsonValue::Null, "应用快捷键记录格式无效"},
         {with("key", "AA"), format},
@@ -225,10 +226,11 @@ TEST_F(DirectShortcutsTest, InvalidReservedAndDuplicateEntriesAreListed) {
         shortcut("test.app", "4", Command),
     });
     EXPECT_EQ(hotKeys.registrations().size(), 1u);
-    EXPECT_EQ(shortcuts.statusSummary(),
-              "已启用 1 个直达快捷键；4 项未启用。"
-              "重复者：快捷键或应用重复；关闭者：⌘W 关闭窗口 是保留的窗口与应用操作，请增加其他修饰键；"
-              "应用：应用快捷键记录格式无效；测试应用：快捷键或应用重复");
+    EXPECT_EQ(
+        shortcuts.statusSummary(),
+        "已启用 1 个直达快捷键；4 项未启用。"
+        "重复者：快捷键或应用重复；关闭者：⌘W（Ctrl+W）关闭窗口 是保留的窗口与应用操作，请增加其他修饰键；"
+        "应用：应用快捷键记录格式无效；测试应用：快捷键或应用重复");
 }
 
 TEST_F(DirectShortcutsTest, UnchangedConfigurationTouchesNoRegistration) {

@@ -214,7 +214,7 @@ TEST_F(ManicoImportTest, RefusedImportsLeaveTheStoreAsItWas) {
                  {0, "fixture.w", "写作", "/Applications/W.app", shortcutArchive("w", 13, 0x100000)});
          },
          {"local.lanye.switcher", 3,
-          "“写作”的快捷键未修改：⌘W 关闭窗口 是保留操作。请选择其他按键或增加修饰键。"},
+          "“写作”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。"},
          true},
         {"one key for two applications",
          [](auto &db, auto &) {

@@ -68,7 +68,7 @@ TEST(SwitcherConflicts, ConfigurationRefusesCollidingShortcuts) {
     };
 
     EXPECT_EQ(conflict({shortcut("W", 0x100000)}),
-              "“测试应用”的快捷键未修改：⌘W 关闭窗口 是保留操作。请选择其他按键或增加修饰键。");
+              "“测试应用”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。");
     EXPECT_EQ(conflict({shortcut("W", 0x120000)}), std::nullopt) << "⌘⇧W is not reserved";
     EXPECT_EQ(
         conflict({shortcut("5", 0xC0000)}),

@@ -1,18 +1,9 @@
 #include "input/LYEventTapOwner.h"
-#include "input/LYShortcutTitle.h"
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
 #include "support/LYTestFixture.h"
 
 namespace {
-
-TEST(ShortcutTitleTest, SymbolsInFixedOrder) {
-    EXPECT_EQ(
-        LYShortcutTitle(LYEventFlagCommand | LYEventFlagShift | LYEventFlagOption | LYEventFlagControl, "A"),
-        "⌃⌥⇧⌘A");
-    EXPECT_EQ(LYShortcutTitle(0, {}), "");
-    EXPECT_EQ(LYShortcutTitle(LYEventFlagCommand | LYEventFlagCapsLock, "1"), "⌘1");
-}
 
 class EventTapOwnerTest : public LYTestFixture {
   protected:

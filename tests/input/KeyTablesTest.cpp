@@ -48,8 +48,12 @@ TEST(KeyTables, KeysModifiersAndReservedCommands) {
         EXPECT_EQ(LYEventFlagsForCarbonModifiers(carbon), flags) << carbon;
 
     const std::tuple<quint32, quint32, std::optional<QString>> reserved[] = {
-        {13, 256, "⌘W 关闭窗口"}, {46, 256, "⌘M 最小化窗口"}, {12, 256, "⌘Q 退出应用"},
-        {13, 2304, std::nullopt}, {0, 256, std::nullopt},     {12, 768, std::nullopt},
+        {13, 256, "⌘W（Ctrl+W）关闭窗口"},
+        {46, 256, "⌘M（Ctrl+M）最小化窗口"},
+        {12, 256, "⌘Q（Ctrl+Q）退出应用"},
+        {13, 2304, std::nullopt},
+        {0, 256, std::nullopt},
+        {12, 768, std::nullopt},
     };
     for (const auto &[keyCode, carbon, text] : reserved)
         EXPECT_EQ(LYReservedCommandForKeyCode(keyCode, carbon), text) << keyCode << " " << carbon;

@@ -2,6 +2,7 @@
 
 #include "layouts/QYLayoutHotkeys.h"
 #include "layouts/QYSettingsController.h"
+#include "support/LYBareKeyNames.h"
 #include "ui/QYLabel.h"
 
 #include <QCheckBox>
@@ -72,6 +73,8 @@ class HotkeysPage : public LayoutsFeatureFixture {
     QString state(int row) { return hotkeys().stateLabel(row)->text(); }
     QJsonObject storedHotkeys() { return storedSettings().value("hotkeys").toObject(); }
 
+    QWidget *page() const { return page_.get(); }
+
     QStringList actions;
     int changes = 0;
     int conflictQuestions = 0;
@@ -83,6 +86,26 @@ class HotkeysPage : public LayoutsFeatureFixture {
 };
 
 } // namespace
+
+// The check boxes name the key that gives each modifier on this keyboard, whole.
+TEST_F(HotkeysPage, ModifierBoxesNameTheKeysToPressHere) {
+    start();
+    const std::pair<const char *, const char *> names[] = {{"⌃ Super", "⌃ Control（Super）"},
+                                                           {"⌥ Alt", "⌥ Option（Alt）"},
+                                                           {"⌘ Ctrl", "⌘ Command（Ctrl）"},
+                                                           {"⇧ Shift", "⇧ Shift"}};
+    for (int m = 0; m < 4; ++m) {
+        QCheckBox *box = hotkeys().modifierBox(kStoreAll, m);
+        EXPECT_EQ(box->text(), names[m].first);
+        EXPECT_EQ(box->toolTip(), names[m].second);
+        EXPECT_LE(box->sizeHint().width(), box->width()) << names[m].first << " is cut off";
+        if (m > 0) {
+            EXPECT_LE(hotkeys().modifierBox(kStoreAll, m - 1)->geometry().right(), box->x()) << "overlap";
+        }
+    }
+    EXPECT_EQ(hotkeys().modifierBox(kMenu, 0)->accessibleName(), "显示菜单 的 ⌃ Control（Super） 修饰键");
+    EXPECT_EQ(LYBareMacKeyNames(LYShownTexts(page())), QStringList());
+}
 
 TEST_F(HotkeysPage, AppliedKeyIsRegisteredRunsItsActionOnTheNextTurnAndSurvivesARestart) {
     start();
@@ -137,9 +160,12 @@ TEST_F(HotkeysPage, RecorderRefusesWhatItCannotOffer) {
         {"letter alone", kA, 0, "字母和数字快捷键至少需要一个修饰键，避免影响正常输入。"},
         {"function key alone", kF5, 0, ""},
         {"letter with control", kA, kControl, ""},
-        {"command W", kW, kCommand, retained.arg("⌘W 关闭窗口 是保留操作。请选择其他按键或增加修饰键。")},
-        {"command M", 46, kCommand, retained.arg("⌘M 最小化窗口 是保留操作。请选择其他按键或增加修饰键。")},
-        {"command Q", 12, kCommand, retained.arg("⌘Q 退出应用 是保留操作。请选择其他按键或增加修饰键。")},
+        {"command W", kW, kCommand,
+         retained.arg("⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。")},
+        {"command M", 46, kCommand,
+         retained.arg("⌘M（Ctrl+M）最小化窗口 是保留操作。请选择其他按键或增加修饰键。")},
+        {"command Q", 12, kCommand,
+         retained.arg("⌘Q（Ctrl+Q）退出应用 是保留操作。请选择其他按键或增加修饰键。")},
         {"option command W", kW, kOption | kCommand, ""},
     };
     for (const auto &c : cases) {
@@ -238,7 +264,7 @@ TEST_F(HotkeysPage, ReloadKeepsEntriesItCannotRegisterAndSaysWhy) {
         {"restoreAll", entry(50, kCommand)}, {"storeAll", entry(kW, kCommand)}, {"menu", entry(kF5, 0)}};
     start(documentWithHotkeys(saved));
     const QString reasons = "恢复全部窗口：快捷键取值不受支持。\n"
-                            "保存全部应用布局：⌘W 关闭窗口 为保留操作，未启用此组合。\n"
+                            "保存全部应用布局：⌘W（Ctrl+W）关闭窗口 为保留操作，未启用此组合。\n"
                             "显示菜单：注册失败（系统错误 -9878），可能被其他应用或系统占用。";
     EXPECT_EQ(hotkeys().registrationErrors(), reasons);
     EXPECT_EQ(hotkeys().hotkeyStatus()->text(), reasons);

@@ -100,10 +100,12 @@ TEST_F(QuickLayoutHotkeysTest, StartRegistersOnceAndKeepsWhyABindingIsInactive) 
     EXPECT_FALSE(fires(13, 256));
     EXPECT_EQ(quick->errors().value("right"), "快捷键被系统或其他应用占用（-9878），原设置保留。");
     EXPECT_EQ(quick->errors().value("top"), "已分配给应用“终端”的直达快捷键。");
-    EXPECT_EQ(quick->errors().value("maximize"), "⌘W 关闭窗口 为保留操作，未启用此组合。");
-    EXPECT_EQ(lines,
-              (QStringList{"“最大化（保留菜单栏与 Dock）”（⌘W）：⌘W 关闭窗口 为保留操作，未启用此组合。",
-                           "部分布局快捷键未生效，请点击对应项目重新设置。"}));
+    EXPECT_EQ(quick->errors().value("maximize"), "⌘W（Ctrl+W）关闭窗口 为保留操作，未启用此组合。");
+    EXPECT_EQ(
+        lines,
+        (QStringList{
+            "“最大化（保留菜单栏与 Dock）”（⌘W（Ctrl+W））：⌘W（Ctrl+W）关闭窗口 为保留操作，未启用此组合。",
+            "部分布局快捷键未生效，请点击对应项目重新设置。"}));
 
     const int calls = hotKeys.registerCalls();
     quick->start();
@@ -149,9 +151,11 @@ TEST_F(QuickLayoutHotkeysTest, RefusedCommitsLeaveEverythingAsItWas) {
     };
     quick->start();
     const RefusedCommit rows[] = {
-        {"right", binding(Right, 512), "请使用 Command、Control 或 Option 加按键的组合。"},
-        {"right", binding(Right, 256 | 1), "请使用 Command、Control 或 Option 加按键的组合。"},
-        {"right", binding(13, 256), "⌘W 关闭窗口"},
+        {"right", binding(Right, 512),
+         "请使用 ⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）加按键的组合。"},
+        {"right", binding(Right, 256 | 1),
+         "请使用 ⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）加按键的组合。"},
+        {"right", binding(13, 256), "⌘W（Ctrl+W）关闭窗口"},
         {"right", binding(Left, ControlOption), "已分配给“左半屏”。"},
         {"right", binding(0, 256), "全部窗口切换"},
         {"left", binding(Up, 256), "快捷键被系统或其他应用占用（-9878），原设置保留。"},

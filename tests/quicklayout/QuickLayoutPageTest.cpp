@@ -45,13 +45,13 @@ TEST_F(QuickLayoutPageTest, KeyButtonsShowTheGlyphsAndKeyOrWhereTheHotKeyFailed)
     };
     quick->start();
     const std::pair<const char *, const char *> cases[] = {
-        {"left", "⌃⌥←"},
-        {"right", "⌃←"},
-        {"top", "⌃⌥键0"},
-        {"bottom", "⌃⌥⇧↩"},
-        {"center", "⌘空格"},
-        {"maximize", "⌥⌘↑"},
-        {"cycle", "⌃⌘K · 未生效"},
+        {"left", "⌃⌥←（Super+Alt+←）"},
+        {"right", "⌃←（Super+←）"},
+        {"top", "⌃⌥键0（Super+Alt+键0）"},
+        {"bottom", "⌃⌥⇧↩（Super+Alt+Shift+↩）"},
+        {"center", "⌘空格（Ctrl+空格）"},
+        {"maximize", "⌥⌘↑（Alt+Ctrl+↑）"},
+        {"cycle", "⌃⌘K（Super+Ctrl+K） · 未生效"},
         {"previous", "设置快捷键…"},
         {"no-such-region", "设置快捷键…"},
     };
@@ -71,7 +71,7 @@ TEST_F(QuickLayoutPageTest, TheQuickPageListsTheTwentyFourPlacesInOrderWithTheir
         QPushButton *key = button(presets, action.id);
         ASSERT_TRUE(key);
         EXPECT_EQ(key->parentWidget(), rows[i]);
-        EXPECT_EQ(key->text(), action.id == "right" ? "⌃⌥→" : "设置快捷键…");
+        EXPECT_EQ(key->text(), action.id == "right" ? "⌃⌥→（Super+Alt+→）" : "设置快捷键…");
         EXPECT_FALSE(button(presets, action.id, "删除"));
     }
     EXPECT_TRUE(presets->findChildren<QLPreview *>().isEmpty());
@@ -80,6 +80,17 @@ TEST_F(QuickLayoutPageTest, TheQuickPageListsTheTwentyFourPlacesInOrderWithTheir
     QWidget *card = rows.first();
     EXPECT_EQ(button(presets, "maximize")->geometry(), QRect(card->width() - 14 - 178, 15, 178, 30));
     EXPECT_EQ(presets->status()->text(), "快捷键默认留空，设置成功后立即生效。");
+}
+
+// A name with the keys to press here is long: its button grows leftwards to show it whole.
+TEST_F(QuickLayoutPageTest, AKeyButtonShowsItsWholeName) {
+    QJsonObject backspace = binding(51, 4096 | 2048 | 512 | 256);
+    backspace["label"] = "Delete";
+    open({{"bottom", backspace}});
+    QPushButton *key = button(presets, "bottom");
+    EXPECT_EQ(key->text(), "⌃⌥⇧⌘Delete（Super+Alt+Shift+Ctrl+Backspace）");
+    EXPECT_LE(key->sizeHint().width(), key->width());
+    EXPECT_EQ(key->geometry().right(), key->parentWidget()->width() - 14 - 1) << "at the right edge";
 }
 
 TEST_F(QuickLayoutPageTest, TheRegionPageShowsEachRegionsMapDetailSummaryAndDelete) {
@@ -105,7 +116,7 @@ TEST_F(QuickLayoutPageTest, TheRegionPageShowsEachRegionsMapDetailSummaryAndDele
     EXPECT_EQ(map->target(), QRectF(-1820, 75, 1210, 756));
     EXPECT_EQ(map->geometry(), QRect(15, 13, 94, 76));
     EXPECT_FALSE(map->detailed());
-    EXPECT_EQ(button(regions, "r1")->text(), "⌃⌥键18");
+    EXPECT_EQ(button(regions, "r1")->text(), "⌃⌥键18（Super+Alt+键18）");
     EXPECT_EQ(button(regions, "r2")->text(), "设置快捷键…");
     EXPECT_TRUE(button(regions, "r2", "删除"));
     // A name is the user's text, shown as it is, also in its tool tip.

@@ -105,13 +105,13 @@ TEST(QuickLayoutDocumentTest, DocumentRules) {
 // A caption that is not a string counts as none: the key's own name shows.
 TEST(QuickLayoutDocumentTest, BindingTextShowsGlyphsAndTheCaptionOrTheKeyName) {
     QJsonObject arrow = binding(123, 4096 | 2048);
-    EXPECT_EQ(QLBindingText(arrow), "⌃⌥←");
+    EXPECT_EQ(QLBindingText(arrow), "⌃⌥←（Super+Alt+←）");
     arrow["label"] = "左";
-    EXPECT_EQ(QLBindingText(arrow), "⌃⌥左");
+    EXPECT_EQ(QLBindingText(arrow), "⌃⌥左（Super+Alt+左）");
     QJsonObject numbered = binding(13, 256 | 512);
     numbered["label"] = 5;
-    EXPECT_EQ(QLBindingText(numbered), "⇧⌘键13");
-    EXPECT_EQ(QLBindingText(binding(49, 256)), "⌘空格");
+    EXPECT_EQ(QLBindingText(numbered), "⇧⌘键13（Shift+Ctrl+键13）");
+    EXPECT_EQ(QLBindingText(binding(49, 256)), "⌘空格（Ctrl+空格）");
 }
 
 class QuickLayoutStoreTest : public LYTestFixture {

@@ -3,6 +3,7 @@
 #include "quicklayout/QLRegionDraft.h"
 #include "quicklayout/QLRegionEditor.h"
 #include "quicklayout/QuickLayoutPageFixture.h"
+#include "support/LYBareKeyNames.h"
 #include "ui/LYKeyEventCode.h"
 #include "ui/QYOwnWindow.h"
 
@@ -184,8 +185,9 @@ TEST_F(RegionEditorTest, RefusedInputKeepsTheEditorOpenAndTheFileAsItWas) {
         {"letters", [&] { type(0, "12a"); }, "位置与尺寸请输入有效数字。"},
         {"too narrow", [&] { type(2, "79"); },
          "请将区域放在模板显示器可用范围内，宽度至少 80、高度至少 60。"},
-        {"shift alone", [&] { chooseKey("B", {2}); }, "请使用 Command、Control 或 Option 加按键的组合。"},
-        {"a reserved command", [&] { chooseKey("W", {3}); }, "⌘W 关闭窗口"},
+        {"shift alone", [&] { chooseKey("B", {2}); },
+         "请使用 ⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）加按键的组合。"},
+        {"a reserved command", [&] { chooseKey("W", {3}); }, "⌘W（Ctrl+W）关闭窗口"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +235,7 @@ TEST_F(RegionEditorTest, SavingStoresTheRegionWithNumbersForScaleAndItsHotKey) {
     EXPECT_FALSE(quick->editorVisible());
     EXPECT_FALSE(quick->draft());
     EXPECT_EQ(lines.last(), "快捷键已保存并启用。切换到目标窗口即可使用。");
-    EXPECT_EQ(button(regions, "r1")->text(), "⌃⌘F5");
+    EXPECT_EQ(button(regions, "r1")->text(), "⌃⌘F5（Super+Ctrl+F5）");
     EXPECT_EQ(texts(cards(regions).first()).first(), "宽屏写作");
 }
 
@@ -265,7 +267,7 @@ TEST_F(RegionEditorTest, APlacesKeyButtonOpensTheShortHotKeyEditor) {
     save();
     EXPECT_EQ(stored().value("bindings").toObject().value("left").toObject(),
               (QJsonObject{{"keyCode", 123}, {"modifiers", ControlOption}, {"label", "←"}}));
-    EXPECT_EQ(button(presets, "left")->text(), "⌃⌥←");
+    EXPECT_EQ(button(presets, "left")->text(), "⌃⌥←（Super+Alt+←）");
     EXPECT_TRUE(hotKeys.registrationFor(123, ControlOption));
 
     button(presets, "right")->click();
@@ -275,6 +277,20 @@ TEST_F(RegionEditorTest, APlacesKeyButtonOpensTheShortHotKeyEditor) {
     editor()->reject();
     EXPECT_FALSE(quick->editorVisible());
     EXPECT_FALSE(stored().value("bindings").toObject().contains("right"));
+}
+
+// Every key and modifier of the dialog, its key list and its hint among them,
+// is named by the key to press on this keyboard; the Mac's Delete is Backspace.
+TEST_F(RegionEditorTest, TheDialogNamesEveryKeyAsThisKeyboardDoes) {
+    openRegion();
+    const QList<QLKeyChoice> &choices = QLKeyChoices();
+    const auto deleteKey =
+        std::find_if(choices.begin(), choices.end(), [](const QLKeyChoice &c) { return c.keyCode == 51u; });
+    ASSERT_NE(deleteKey, choices.end());
+    EXPECT_EQ(editor()->keyPopup()->itemText(int(deleteKey - choices.begin())), "Delete（Backspace）");
+    EXPECT_LE(editor()->keyPopup()->sizeHint().width(), editor()->keyPopup()->width())
+        << "no key name is cut off";
+    EXPECT_EQ(LYBareMacKeyNames(LYShownTexts(editor())), QStringList());
 }
 
 // On Linux a person needs the key each Mac modifier is: every check box

@@ -16,8 +16,8 @@
 #include "ui/QYLabel.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -137,7 +137,7 @@ TEST_F(RegionCaptureScenarioTest, AWindowSampledInTheEditorAndSavedWithAHotKeyPl
         QJsonDocument::fromJson(LYReadTestFile(LYDataFile("quick-layout.json"))).object();
     ASSERT_EQ(stored.value("regions").toArray().size(), 2);
     const QString id = stored.value("regions").toArray().last().toObject().value("id").toString();
-    EXPECT_EQ(button(page, "⌃⌘R")->objectName(), id);
+    EXPECT_EQ(button(page, "⌃⌘R（Super+Ctrl+R）")->objectName(), id);
     grab(workspace().window(), "region-page");
 
     // Another application's window, then the hot key.

@@ -54,7 +54,7 @@ TEST_F(WindowSwitcherPageScenarioTest, PageAndStatusMenuShareTheSettingsFile) {
     ASSERT_EQ(delegate.workspace()->workspace().currentSection(), QYWorkspaceWindow::WindowSwitcher);
     ASSERT_NE(enabledBox(), nullptr);
     EXPECT_FALSE(enabledBox()->isChecked());
-    EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌘Tab");
+    EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌘Tab（Ctrl+Tab）");
 
     QMainWindow *window = delegate.workspace()->workspace().window();
     window->resize(1000, 720);
@@ -87,7 +87,7 @@ TEST_F(WindowSwitcherPageScenarioTest, ATriggerIsRecordedFromTheKeysThePagePromp
     dispatch().runUntilIdle();
     EXPECT_EQ(stored().value("all").toObject().value("key"), QJsonValue(50));
     EXPECT_EQ(stored().value("all").toObject().value("modifiers"), QJsonValue(double(LYEventFlagOption)));
-    EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌥`");
+    EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌥`（Alt+`）");
     EXPECT_FALSE(delegate.windowSwitcher()->interactionActive());
     EXPECT_TRUE(std::none_of(events.delivered().begin(), events.delivered().end(),
                              [](const InputEvent &event) { return event.keyCode == 50; }))

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,53 @@ TEST_F(HotkeyGuardianProcessTest, GuardianConfirmsAndServesALivingOwnersRestoreR
     EXPECT_EQ(hotKeyStates(), std::pair(true, true));
     EXPECT_EQ(WHRead(path).value_or(QVariantMap()).value("phase"), QVariant(WHPhaseRestored));
     EXPECT_FALSE(QFileInfo::exists(WHReadyPath(path)));
+}
+
+// The owner's release ends by deleting the lease, while its guardian may be
+// serving the restore request that began it and marking the lease restored.
+// Here the guardian is held just before it places that mark (tests/preload),
+// the owner completes its release meanwhile, and then the guardian goes on: a
+// mark written back would leave a living owner's lease behind for good.
+TEST_F(HotkeyGuardianProcessTest, LeaseReleasedJustBeforeTheRestoredMarkStaysGone) {
+    QString path;
+    QVariantMap lease;
+    ASSERT_TRUE(WHCreateLease(&path, &lease));
+    const QByteArray fifo = QFile::encodeName(path + ".hold");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString library = QCoreApplication::applicationDirPath() + "/lanye-hold-placing.so";
+    std::vector<std::string> arguments{
+        "LD_PRELOAD=" + QFile::encodeName(library).toStdString(),
+        "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS").toStdString() + ":verify_asan_link_order=0",
+        "LY_HOLD_PLACING=" + QFile::encodeName(path).toStdString(), LYProgramPath().toStdString()};
+    for (const std::string &argument : WHGuardianArguments(path, qint32(::getpid())))
+        arguments.push_back(argument);
+    const std::unique_ptr<LYChildProcess> guardian = hostProcesses.spawn("/usr/bin/env", arguments);
+    ASSERT_TRUE(guardian);
+    ASSERT_TRUE(LYWaitForFolder(LYDataFolder(), [&] { return confirmed(path, lease); }));
+    switchBothOff();
+
+    // The owner's release: first the restore request the guardian serves ...
+    QVariantMap restore = lease;
+    restore.insert("phase", WHPhaseRestore);
+    ASSERT_TRUE(WHWrite(path, restore));
+    ASSERT_TRUE(LYWaitForFolder(LYDataFolder(), [&] { return QFileInfo::exists(path + ".held"); }));
+    const int hold = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    // ... then, while the guardian is about to mark it, its own restore and the deletion.
+    ASSERT_TRUE(WHRestore(restore));
+    QFile::remove(path);
+    QFile::remove(WHReadyPath(path));
+    ASSERT_EQ(::write(hold, "!", 1), 1);
+    ::close(hold);
+
+    EXPECT_EQ(LYWaitForExit(guardian->processID()), 0);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the guardian made the released lease again";
+    EXPECT_EQ(hotKeyStates(), std::pair(true, true));
+    QFile::remove(path + ".held");
+    QFile::remove(path + ".hold");
+    const QStringList left =
+        QDir(LYDataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.join(' ').toStdString(), "") << "nothing of the write stays";
 }
 
 TEST_F(HotkeyGuardianProcessTest, ReleasedLeaseEndsTheGuardianWithoutTouchingTheHotKeys) {

@@ -177,7 +177,7 @@ TEST_F(SwitcherRecordingTest, ATriggerRecordedFromThePageIsSavedAndTheHotKeysCom
     EXPECT_TRUE(stored("all", "live").isBool()) << "the trigger's other keys stay";
     EXPECT_TRUE(switcher->recordPath().isEmpty());
     EXPECT_TRUE(page().recordPath().isEmpty());
-    EXPECT_EQ(button("all")->text(), "⌥Tab");
+    EXPECT_EQ(button("all")->text(), "⌥Tab（Alt+Tab）");
     EXPECT_TRUE(registered);
     EXPECT_FALSE(switcher->interactionActive());
     EXPECT_EQ(visibility.last(), false);
@@ -190,12 +190,12 @@ TEST_F(SwitcherRecordingTest, RefusedKeysAlertAndEscapeAndDeleteEndTheRecording)
     EXPECT_EQ(alerts(), QStringList{"此按键已用于另一个窗口操作。"});
     EXPECT_TRUE(switcher->recordPath().isEmpty()) << "the alert ended it";
     EXPECT_EQ(stored("bindings", "minimize"), key(46, Command));
-    EXPECT_EQ(button("bindings.minimize")->text(), "⌘M");
+    EXPECT_EQ(button("bindings.minimize")->text(), "⌘M（Ctrl+M）");
 
     button("all")->click();
     EXPECT_TRUE(switcher->handleLocalKey(SimKeyDown(Escape, 0))) << "from the page's own window";
     EXPECT_TRUE(switcher->recordPath().isEmpty());
-    EXPECT_EQ(button("all")->text(), "⌘Tab");
+    EXPECT_EQ(button("all")->text(), "⌘Tab（Ctrl+Tab）");
 
     button("bindings.close")->click();
     EXPECT_TRUE(press(Delete, 0));
@@ -221,7 +221,7 @@ TEST_F(SwitcherRecordingTest, EnablingIsRefusedWhileATriggerIsAnotherFeaturesSho
     };
     const QByteArray before = LYReadTestFile(path());
     switcher->toggleEnabled();
-    EXPECT_EQ(alerts(), QStringList{"⌘Tab 快捷键与“应用切换”冲突，请先修改窗口切换快捷键。"});
+    EXPECT_EQ(alerts(), QStringList{"⌘Tab（Ctrl+Tab） 快捷键与“应用切换”冲突，请先修改窗口切换快捷键。"});
     EXPECT_FALSE(switcher->isEnabled());
     EXPECT_EQ(LYReadTestFile(path()), before);
 

@@ -2,6 +2,7 @@
 #include "platform/InputEvent.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/LYBareKeyNames.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 #include "windowswitcher/LYWindowSwitcherPage.h"
@@ -39,11 +40,11 @@ TEST(WSShortcutTest, GlyphsInTheirOrderThenTheKeyName) {
         QString text;
     } cases[] = {
         {QJsonValue(), "录制快捷键"},
-        {key(48, all), "⌃⌥⇧⌘Tab"},
+        {key(48, all), "⌃⌥⇧⌘Tab（Super+Alt+Shift+Ctrl+Tab）"},
         {key(46, 0), "M"},
-        {key(22, LYEventFlagCommand), "⌘6"},
-        {key(99, LYEventFlagOption), "⌥键 99"},
-        {key(49, LYEventFlagCommand | LYEventFlagFunction), "⌘fn Space"},
+        {key(22, LYEventFlagCommand), "⌘6（Ctrl+6）"},
+        {key(99, LYEventFlagOption), "⌥键 99（Alt+键 99）"},
+        {key(49, LYEventFlagCommand | LYEventFlagFunction), "⌘fn Space（Ctrl+Fn+Space）"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WSShortcut(c.descriptor), c.text) << c.text.toStdString();
@@ -163,7 +164,7 @@ TEST_F(WindowSwitcherPageTest, CheckboxesWriteRealBooleans) {
 
 TEST_F(WindowSwitcherPageTest, EnablingRefusedWhileATriggerIsInUseAlsoFromTheMenu) {
     conflictKey = 48; // ⌘Tab
-    const QString text = "⌘Tab 快捷键与“应用切换”冲突，请先修改窗口切换快捷键。";
+    const QString text = "⌘Tab（Ctrl+Tab） 快捷键与“应用切换”冲突，请先修改窗口切换快捷键。";
     control<QCheckBox>("enabled")->click();
     EXPECT_EQ(alerts(), QStringList{text});
     EXPECT_FALSE(store->isEnabled());
@@ -237,9 +238,10 @@ TEST_F(WindowSwitcherPageTest, RecordingShowsThePromptOnOneButtonUntilAnAlert) {
     control<QPushButton>("all")->click();
     EXPECT_EQ(control<QPushButton>("all")->text(), LYWindowSwitcherPage::kRecordingTitle);
     control<QPushButton>("bindings.next")->click();
-    EXPECT_EQ(control<QPushButton>("all")->text(), "⌘Tab");
+    EXPECT_EQ(control<QPushButton>("all")->text(), "⌘Tab（Ctrl+Tab）");
     EXPECT_EQ(control<QPushButton>("bindings.next")->text(), LYWindowSwitcherPage::kRecordingTitle);
-    EXPECT_EQ(control<QPushButton>("bindings.close")->text(), "⌘W");
+    EXPECT_EQ(control<QPushButton>("bindings.close")->text(), "⌘W（Ctrl+W）");
+    EXPECT_EQ(LYBareMacKeyNames(LYShownTexts(page->root())), QStringList()) << "the hint to press Delete too";
     page->alert("x");
     EXPECT_TRUE(page->recordPath().isEmpty());
     EXPECT_EQ(control<QPushButton>("bindings.next")->text(), "录制快捷键");
