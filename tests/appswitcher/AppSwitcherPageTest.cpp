@@ -400,8 +400,8 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
 
     // Manico's preferences file there but unreadable: the answer names it and why.
     HostPreferences host;
-    const LYPlatformServices before = LYPlatform().services;
-    LYPlatformServices services = before;
+    const LYPlatformServices installed = LYPlatform().services;
+    LYPlatformServices services = installed;
     services.preferences = &host;
     LYInstallPlatform(services);
     const QString manico = LYPreferencesFolder() + "/im.manico.Manico.plist";
@@ -411,7 +411,7 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     EXPECT_EQ(alerts().last(),
               QStringLiteral("无法读取文件“%1”：是文件夹，不是普通文件。未导入 Manico 配置。").arg(manico));
     EXPECT_EQ(LYReadTestFile(path()), imported);
-    LYInstallPlatform(before);
+    LYInstallPlatform(installed);
 }
 
 // Writes the page and the settings section to the grab folder for a look.

@@ -1,3 +1,4 @@
+#include "app/QYEngineRestore.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYEchoedText.h"
@@ -7,6 +8,7 @@
 #include "support/LYTestFiles.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +31,9 @@ const struct {
 // (the switcher's health line names it).
 class EchoedNamesScenarioTest : public DockPreviewScenarioFixture {
   protected:
-    EchoedNamesScenarioTest() {
+    EchoedNamesScenarioTest()
+        : DockPreviewScenarioFixture(
+              [](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); }) {
         const char *reservedKeys[] = {"Q", "W", "M"};
         QList<SimApplicationSpec> dock;
         QJsonArray entries;
@@ -85,13 +89,13 @@ TEST_F(EchoedNamesScenarioTest, NamesFromOtherProgramsReachTheRunLogAndAlertsEsc
         dispatch().advance(5);
         settle();
         alerts().answerNextAlert(0);
-        runWork();
-        runWork();
+        runWork(); // the read, then the question
+        runWork(); // the store
     }
 
     const QStringList lines = runLog();
     for (const QString &line : lines)
-        EXPECT_EQ(LYEchoedText(line), line) << "raw in the run log";
+        EXPECT_EQ(LYEchoedText(line), line) << "raw in the run log: " << LYEchoedText(line).toStdString();
     const QList<LYAlert> shown = alerts().shownAlerts();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(hostile[i].what);
