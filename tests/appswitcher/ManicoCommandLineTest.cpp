@@ -240,7 +240,12 @@ TEST_F(ManicoCommandLineTest, UnreadablePreferencesAreNamedWithTheirCause) {
         {"no active configuration",
          [&] { write("<plist><dict><key>activate-hotkey</key><integer>1835008</integer></dict></plist>"); },
          {}},
-        {"mode 000", [&] { write(valid), ::chmod(file.constData(), 0); }, "权限不足"},
+        {"mode 000",
+         [&] {
+             write(valid);
+             ::chmod(file.constData(), 0);
+         },
+         "权限不足"},
         {"empty", [&] { write(""); }, notADictionary},
         {"garbage", [&] { write("\x01\x02 not a property list \xff"); }, notADictionary},
         {"truncated", [&] { write(valid.left(valid.size() / 2)); }, notADictionary},

@@ -60,6 +60,18 @@ class CommandTabTakeOverScenarioTest : public DelegateScenarioFixture {
         settle();
         return lease;
     }
+    // With the store's faults told to the run log, Command-Tab taken over
+    // once and given back, its guardian ended: the next arming waits for it.
+    void takenOverAndGivenBack() {
+        SimReportSymbolicHotKeysFaults(symbolicHotKeys);
+        const QString first = armedLease();
+        const qint32 guardian =
+            qint32(WHRead(WHReadyPath(first)).value_or(QVariantMap()).value("guardian").toInt());
+        ASSERT_GT(guardian, 0);
+        delegate.features().windowSwitcher->toggleEnabled();
+        settle();
+        ASSERT_EQ(LYWaitForExit(guardian), 0);
+    }
     void commandTab() {
         events.inject(SimFlagsChanged(Command));
         events.inject(SimKeyDown(Tab, Command));
@@ -116,14 +128,7 @@ TEST_F(CommandTabTakeOverScenarioTest, CommandTabReachesTheSwitcherWhileTakenOve
 // is: the take-over finds Command-Tab still on, gives its lease back and
 // keeps the tap, and the run log names the file and the fault.
 TEST_F(CommandTabTakeOverScenarioTest, AnUnreadableStoreIsLeftAsItIsAndTheTakeOverGivesUp) {
-    SimReportSymbolicHotKeysFaults(symbolicHotKeys);
-    const QString first = armedLease();
-    const qint32 guardian =
-        qint32(WHRead(WHReadyPath(first)).value_or(QVariantMap()).value("guardian").toInt());
-    ASSERT_GT(guardian, 0);
-    delegate.features().windowSwitcher->toggleEnabled();
-    settle();
-    ASSERT_EQ(LYWaitForExit(guardian), 0) << "the next arming waits for it";
+    ASSERT_NO_FATAL_FAILURE(takenOverAndGivenBack());
     const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
     const QByteArray damaged = "{\"1\": false, \"2\": false, \"60\": false,}";
     LYWriteTestFile(store, damaged);
@@ -146,14 +151,7 @@ TEST_F(CommandTabTakeOverScenarioTest, AnUnreadableStoreIsLeftAsItIsAndTheTakeOv
 // Command-Tab with the system, and the run log says which file and why, not
 // only that the system's shortcuts stayed on.
 TEST_F(CommandTabTakeOverScenarioTest, AStoreItCannotWriteIsNamedWithTheCause) {
-    SimReportSymbolicHotKeysFaults(symbolicHotKeys);
-    const QString first = armedLease();
-    const qint32 guardian =
-        qint32(WHRead(WHReadyPath(first)).value_or(QVariantMap()).value("guardian").toInt());
-    ASSERT_GT(guardian, 0);
-    delegate.features().windowSwitcher->toggleEnabled();
-    settle();
-    ASSERT_EQ(LYWaitForExit(guardian), 0) << "the next arming waits for it";
+    ASSERT_NO_FATAL_FAILURE(takenOverAndGivenBack());
     const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
     const QByteArray folder = QFile::encodeName(QFileInfo(store).path());
     const QByteArray given = LYReadTestFile(store);

@@ -31,8 +31,22 @@ class SimSymbolicHotKeysTest : public LYTestFixture {
                 reader.isEnabled(LYSymbolicHotKeyCommandShiftTab)};
     }
 
+    // From now on, the run-log lines the hot keys' faults give go to told.
+    void reportFaults() {
+        observer_ = LYNotificationCenter::defaultCenter().addObserver(
+            LYFileRefusedNotification, nullptr,
+            [this](const LYNotification &n) { told << n.userInfo.value("text").toString(); });
+        SimReportSymbolicHotKeysFaults(hotKeys);
+    }
+    ~SimSymbolicHotKeysTest() override { LYNotificationCenter::defaultCenter().removeObserver(observer_); }
+
     const QString path = home() + "/state/simulated-desktop/symbolic-hotkeys.json";
+    const QString named = QStringLiteral("无法使用文件“%1”：").arg(path);
     SimSymbolicHotKeys hotKeys{path.toStdString()};
+    QStringList told;
+
+  private:
+    LYNotificationCenter::Token observer_ = 0;
 };
 
 TEST_F(SimSymbolicHotKeysTest, AValueOtherThanTrueOrFalseCountsAsEnabledForItsHotKeyAlone) {
@@ -96,13 +110,7 @@ TEST_F(SimSymbolicHotKeysTest, AChangeRewritesItsOwnEntryAndKeepsEveryOtherAsWri
 // log is told once for it, with the place and the cause; a value that is no
 // Boolean is told for its hot key.
 TEST_F(SimSymbolicHotKeysTest, AnUnreadableFileIsNeverChangedAndItsFaultIsTold) {
-    QStringList told;
-    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
-    const auto observer =
-        center.addObserver(LYFileRefusedNotification, nullptr,
-                           [&](const LYNotification &n) { told << n.userInfo.value("text").toString(); });
-    SimReportSymbolicHotKeysFaults(hotKeys);
-    const QString named = QStringLiteral("无法使用文件“%1”：").arg(path);
+    reportFaults();
     const QString allEnabled = QStringLiteral("；其中的快捷键都按系统默认（开启）处理，这个文件不会被改动");
     struct Case {
         const char *name;
@@ -139,20 +147,13 @@ TEST_F(SimSymbolicHotKeysTest, AnUnreadableFileIsNeverChangedAndItsFaultIsTold) 
     const QString kept = QStringLiteral("不是 true 或 false，按系统默认（开启）处理；文件的其余内容保持原样");
     EXPECT_EQ(told, QStringList(
                         {named + "快捷键 1 的值“\"false\"”" + kept, named + "快捷键 2 的值“[\\n1]”" + kept}));
-    center.removeObserver(observer);
 }
 
 // A change that cannot be written leaves the file and both hot keys as they
 // were, and says which step failed and why.
 TEST_F(SimSymbolicHotKeysTest, AChangeThatCannotBeWrittenIsToldWithItsCause) {
-    QStringList told;
-    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
-    const auto observer =
-        center.addObserver(LYFileRefusedNotification, nullptr,
-                           [&](const LYNotification &n) { told << n.userInfo.value("text").toString(); });
-    SimReportSymbolicHotKeysFaults(hotKeys);
+    reportFaults();
     const QString folder = home() + "/state/simulated-desktop";
-    const QString named = QStringLiteral("无法使用文件“%1”：").arg(path);
     const QString kept = QStringLiteral("，其中的快捷键保持原样");
     const struct {
         const char *name;
@@ -184,7 +185,6 @@ TEST_F(SimSymbolicHotKeysTest, AChangeThatCannotBeWrittenIsToldWithItsCause) {
         EXPECT_EQ(hotKeys.changeCount(), 0u);
         EXPECT_EQ(told, QStringList{named + c.cause}) << told.join('\n').toStdString();
     }
-    center.removeObserver(observer);
 }
 
 } // namespace
