@@ -7,6 +7,7 @@
 #include "appswitcher/LYSwitcherDocument.h"
 #include "appswitcher/LYSwitcherEdits.h"
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "base/LYNumberText.h"
 #include "input/LYEventHub.h"
 #include "input/LYKeyNames.h"
@@ -478,7 +479,7 @@ void LYAppSwitcherPage::keyChangedInAutomaticList(const QString &bundleID, const
 
 bool LYAppSwitcherPage::confirmKeySwap(const QString &key, const QString &owner) {
     const LYAlert alert{
-        QStringLiteral("按键 %1 已分配给“%2”").arg(key, owner),
+        QStringLiteral("按键 %1 已分配给“%2”").arg(key, LYEchoedText(owner)),
         QStringLiteral("确认后将把该按键给当前应用。两者都有固定按键时交换；当前应用原为自动时，另一个应用"
                        "恢复自动分配。取消可保留原设置。"),
         {QStringLiteral("调整按键"), QStringLiteral("取消")}};

@@ -2,6 +2,7 @@
 
 #include "base/Dispatch.h"
 #include "base/LYActivationNotices.h"
+#include "base/LYEchoedText.h"
 #include "base/LYNotificationCenter.h"
 #include "base/QLNumber.h"
 #include "platform/Accessibility.h"
@@ -138,7 +139,8 @@ void LYApplicationActivation::activateEntry(const QJsonObject &entry, bool direc
     const QString path = applicationPath(entry);
     if (path.isEmpty()) {
         if (alert)
-            alert(QStringLiteral("找不到“%1”，请重新添加该应用。").arg(entry.value("name").toString()));
+            alert(QStringLiteral("找不到“%1”，请重新添加该应用。")
+                      .arg(LYEchoedText(entry.value("name").toString())));
         return;
     }
     const quint64 generation = ++activationGeneration_;
@@ -231,7 +233,7 @@ void LYApplicationActivation::openApplicationAtURL(const QString &path, const QJ
             break;
         }
     }
-    const QString name = entry.value("name").toString();
+    const QString name = LYEchoedText(entry.value("name").toString());
     workspace.openApplication(path, [self = QPointer(this), name](const QString &error) {
         if (error.isNull())
             return;

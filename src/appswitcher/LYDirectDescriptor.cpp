@@ -1,6 +1,7 @@
 #include "appswitcher/LYDirectDescriptor.h"
 
 #include "appswitcher/LYAppBundlePath.h"
+#include "base/LYEchoedText.h"
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYKeyNames.h"
@@ -68,5 +69,6 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
 
 QString LYDirectAppName(const QJsonValue &entry) {
     const QJsonValue name = entry.toObject().value("name");
-    return name.isString() && !name.toString().isEmpty() ? name.toString() : QStringLiteral("应用");
+    return name.isString() && !name.toString().isEmpty() ? LYEchoedText(name.toString())
+                                                         : QStringLiteral("应用");
 }

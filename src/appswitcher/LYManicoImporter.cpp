@@ -59,10 +59,14 @@ QJsonObject importedSettings(QJsonObject settings, const QJsonObject &configurat
 } // namespace
 
 std::optional<QJsonObject> LYManicoImporter::readCurrentConfiguration(LYError *error) {
+    QString unreadable;
     const QVariantMap values =
-        LYPlatform().preferences().copyValues(kDomain, {kConfigurationKey, kActivationKey});
+        LYPlatform().preferences().copyValues(kDomain, {kConfigurationKey, kActivationKey}, &unreadable);
     const QVariant identifier = values.value(kConfigurationKey);
     const QVariant activation = values.value(kActivationKey);
+    // A file that is there but cannot be read is no missing configuration: its name and cause are the answer.
+    if (identifier.typeId() != QMetaType::QString && !unreadable.isEmpty())
+        return LYImportError(error, 20, unreadable + QStringLiteral("。未导入 Manico 配置。"));
     if (identifier.typeId() != QMetaType::QString)
         return LYImportError(error, 20, "没有找到 Manico 当前启用的配置。");
     if (!LYImportNumber(activation) || activation.toDouble() < 0 || activation.toDouble() > 4294967295.0)

@@ -2,6 +2,7 @@
 
 #include "appswitcher/LYCombination.h"
 #include "appswitcher/LYDirectShortcuts.h"
+#include "base/LYEchoedText.h"
 #include "base/QLNumber.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYPhysicalKeys.h"
@@ -55,7 +56,8 @@ std::optional<QString> LYSwitcherConfigurationConflict(const QJsonObject &config
             continue;
         const quint32 modifiers = LYCarbonModifiersForEventFlags(*flags);
         if (const auto problem = shortcutProblem(*keyCode, modifiers, mask, shortcutConflict))
-            return QStringLiteral("“%1”的快捷键未修改：%2").arg(entry.value("name").toString(), *problem);
+            return QStringLiteral("“%1”的快捷键未修改：%2")
+                .arg(LYEchoedText(entry.value("name").toString()), *problem);
     }
     if (!shortcutConflict)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "layouts/QYProfileRestorer.h"
 
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYGeometryWriter.h"
 #include "layouts/QYWindowCapture.h"
@@ -18,7 +19,8 @@ const QString interruptionText =
 
 QString failureEntry(const LiveWindowRecord &window, const QString &failure) {
     return QStringLiteral("%1 · %2：%3")
-        .arg(window.appName, window.title, failure.isEmpty() ? QStringLiteral("恢复失败") : failure);
+        .arg(LYEchoedText(window.appName), LYEchoedText(window.title),
+             failure.isEmpty() ? QStringLiteral("恢复失败") : failure);
 }
 
 } // namespace

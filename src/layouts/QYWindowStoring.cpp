@@ -1,6 +1,7 @@
 #include "layouts/QYWindowStoring.h"
 
 #include "base/Dispatch.h"
+#include "base/LYEchoedText.h"
 #include "layouts/QYCaptureService.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSavedLayoutsPage.h"
@@ -232,10 +233,10 @@ void QYWindowStoring::pickedWindowRead(const std::optional<QJsonObject> &window,
     for (const QJsonValue &rule : target->value(QStringLiteral("windows")).toArray())
         replace = replace || rule.toObject().value(QStringLiteral("bundleID")) == bundleID;
 
-    QString title = window->value(QStringLiteral("title")).toString();
+    QString title = LYEchoedText(window->value(QStringLiteral("title")).toString());
     if (title.isEmpty())
         title = QStringLiteral("无标题");
-    const QString appName = window->value(QStringLiteral("appName")).toString();
+    const QString appName = LYEchoedText(window->value(QStringLiteral("appName")).toString());
     const QString question =
         QStringLiteral("%1“%2”的窗口状态到“%3”？")
             .arg(replace ? QStringLiteral("覆盖") : QStringLiteral("新增"), appName, targetName);
@@ -272,7 +273,7 @@ void QYWindowStoring::pickStored(int result, const LYError &error, const QJsonOb
     }
     log(QStringLiteral("已%1 %2 的活动窗口到“%3”；其他应用与布局保留。")
             .arg(result == 1 ? QStringLiteral("新增") : QStringLiteral("更新"),
-                 window.value(QStringLiteral("appName")).toString(), targetName));
+                 LYEchoedText(window.value(QStringLiteral("appName")).toString()), targetName));
 }
 
 void QYWindowStoring::finishWindowCapture() {

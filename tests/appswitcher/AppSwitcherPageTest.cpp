@@ -9,8 +9,10 @@
 #include "appswitcher/LYReadManico.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYJsonFile.h"
+#include "base/LYPaths.h"
 #include "input/LYEventHub.h"
 #include "input/LYPhysicalKeys.h"
+#include "platform/host/HostPreferences.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
 #include "support/LYGrabFolder.h"
@@ -420,6 +422,21 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     click("从 Manico 导入…");
     EXPECT_EQ(alerts().last(), "Manico 当前配置含有非应用动作，未导入，以免丢失该动作。");
     EXPECT_EQ(LYReadTestFile(path()), imported);
+
+    // Manico's preferences file there but unreadable: the answer names it and why.
+    HostPreferences host;
+    const LYPlatformServices installed = LYPlatform().services;
+    LYPlatformServices services = installed;
+    services.preferences = &host;
+    LYInstallPlatform(services);
+    const QString manico = LYPreferencesFolder() + "/im.manico.Manico.plist";
+    ASSERT_TRUE(QDir().mkpath(manico));
+    desktop().alerts().answerNextAlert(0);
+    click("从 Manico 导入…");
+    EXPECT_EQ(alerts().last(),
+              QStringLiteral("无法读取文件“%1”：是文件夹，不是普通文件。未导入 Manico 配置。").arg(manico));
+    EXPECT_EQ(LYReadTestFile(path()), imported);
+    LYInstallPlatform(installed);
 }
 
 // Writes the page and the settings section to the grab folder for a look.

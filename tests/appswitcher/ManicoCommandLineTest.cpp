@@ -43,8 +43,7 @@ QByteArray manicoPreferences(const QString &identifier, quint64 activation) {
 class ManicoCommandLineTest : public ::testing::Test {
   protected:
     ManicoCommandLineTest() {
-        LYWriteTestFile(LYPreferencesFolder() + "/im.manico.Manico.plist",
-                        manicoPreferences("active", 0x1C0000));
+        LYWriteTestFile(preferencesPath(), manicoPreferences("active", 0x1C0000));
         QDir().mkpath(QFileInfo(LYManicoDatabasePath()).path());
         database = std::make_unique<TestManicoDatabase>(LYManicoDatabasePath());
         database->addConfiguration(1, "测试配置", 2, "active");
@@ -88,7 +87,28 @@ class ManicoCommandLineTest : public ::testing::Test {
         EXPECT_TRUE(backups().isEmpty());
     }
 
+    // Root reads and writes anywhere: as root the program runs as another
+    // user, who owns the test's home and a copy of the program there (the
+    // build may lie where only root may enter).
+    struct Runner {
+        QString program = LYProgramPath();
+        std::function<void()> childSetup;
+    };
+    Runner notAsRoot() const {
+        Runner runner;
+        if (::geteuid() != 0)
+            return runner;
+        runner.program = LYCopyProgram(environment.root() + "/program");
+        EXPECT_EQ(QProcess::execute("chown", {"-R", "65534:65534", environment.root()}), 0);
+        runner.childSetup = [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(126);
+        };
+        return runner;
+    }
+
     static QString storePath() { return LYDataFile("switcher.json"); }
+    static QString preferencesPath() { return LYPreferencesFolder() + "/im.manico.Manico.plist"; }
     static QStringList backups() {
         return QDir(LYDataFolder()).entryList({"switcher-before-manico-*.json"}, QDir::Files);
     }
@@ -180,26 +200,15 @@ TEST_F(ManicoCommandLineTest, ViewInPlaceOfATableIsRefusedAndTheLockGivenBack) {
 
 // A data folder the user made read-only stays read-only: the start takes
 // permissions away but never adds one, and the import says plainly which
-// file it cannot write and why. Root may write anywhere, so as root the
-// program runs as another user, who owns the test's home and a copy of the
-// program there: the build may lie where only root may enter.
+// file it cannot write and why.
 TEST_F(ManicoCommandLineTest, AReadOnlyDataFolderStaysSoAndTheImportSaysWhatItCannotWrite) {
     // The lock file is there from an earlier start.
     LYWriteTestFile(LYDataFile(".instance.lock"), "");
-    std::function<void()> asUser;
-    QString program = LYProgramPath();
-    if (::geteuid() == 0) {
-        program = LYCopyProgram(environment.root() + "/program");
-        ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", environment.root()}), 0);
-        asUser = [] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(126);
-        };
-    }
+    const Runner runner = notAsRoot();
     const QByteArray before = LYReadTestFile(storePath());
     const QByteArray folder = QFile::encodeName(LYDataFolder());
     ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
-    const Outcome outcome = runImport(asUser, program);
+    const Outcome outcome = runImport(runner.childSetup, runner.program);
     struct stat info {};
     ::stat(folder.constData(), &info);
     ::chmod(folder.constData(), 0700);
@@ -211,6 +220,70 @@ TEST_F(ManicoCommandLineTest, AReadOnlyDataFolderStaysSoAndTheImportSaysWhatItCa
     EXPECT_TRUE(outcome.out.endsWith(".json”：权限不足\"\n}")) << outcome.out.toStdString();
     EXPECT_EQ(LYReadTestFile(storePath()), before);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+// Manico's preferences file there but unreadable is named with its cause,
+// not taken for no configuration; no file, or one without an active
+// configuration, keeps the plain answer. The store is never touched.
+TEST_F(ManicoCommandLineTest, UnreadablePreferencesAreNamedWithTheirCause) {
+    const QString path = preferencesPath();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray valid = manicoPreferences("active", 0x1C0000);
+    const auto write = [&](const QByteArray &bytes) { LYWriteTestFile(path, bytes); };
+    const QString notADictionary = "不是顶层为字典的属性列表";
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        QString cause; // empty: no configuration found
+    } cases[] = {
+        {"no file", [&] { QFile::remove(path); }, {}},
+        {"no active configuration",
+         [&] { write("<plist><dict><key>activate-hotkey</key><integer>1835008</integer></dict></plist>"); },
+         {}},
+        {"mode 000",
+         [&] {
+             write(valid);
+             ::chmod(file.constData(), 0);
+         },
+         "权限不足"},
+        {"empty", [&] { write(""); }, notADictionary},
+        {"garbage", [&] { write("\x01\x02 not a property list \xff"); }, notADictionary},
+        {"truncated", [&] { write(valid.left(valid.size() / 2)); }, notADictionary},
+        {"broken XML", [&] { write(QByteArray(valid).replace("</dict>", "</array>")); }, notADictionary},
+        {"array at the root",
+         [&] { write("<plist version=\"1.0\"><array><string>a</string></array></plist>"); }, notADictionary},
+        {"folder", [&] { QDir().mkpath(path); }, "是文件夹，不是普通文件"},
+        {"FIFO", [&] { ::mkfifo(file.constData(), 0600); }, "是命名管道（FIFO），不是普通文件"},
+        {"link loop",
+         [&] {
+             QFile::link(path + ".loop", path);
+             QFile::link(path, path + ".loop");
+         },
+         "符号链接层数过多"},
+        {"over 16 MiB", [&] { write(QByteArray(16 * 1024 * 1024 + 1, ' ')); }, "文件过大"},
+    };
+    const Runner runner = notAsRoot(); // mode 000 is no bar to root
+    const QByteArray before = LYReadTestFile(storePath());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QFile::remove(path + ".loop");
+        c.make();
+        if (runner.childSetup)
+            ::lchown(file.constData(), 65534, 65534);
+        const Outcome outcome = runImport(runner.childSetup, runner.program);
+        const QString expected =
+            c.cause.isEmpty()
+                ? QStringLiteral("没有找到 Manico 当前启用的配置。")
+                : QStringLiteral("无法读取文件“%1”：%2。未导入 Manico 配置。").arg(path, c.cause);
+        EXPECT_EQ(QJsonDocument::fromJson(outcome.out)["error"].toString(), expected)
+            << outcome.out.toStdString();
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(LYReadTestFile(storePath()), before);
+        EXPECT_TRUE(backups().isEmpty());
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSymbolicHotKeysFaults.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYModeBitsHold.h"
 #include "support/LYProcessWait.h"
 #include "support/LYRecentWindows.h"
 #include "support/LYTestFiles.h"
@@ -58,6 +59,18 @@ class CommandTabTakeOverScenarioTest : public DelegateScenarioFixture {
         dispatch().advance(0.05);
         settle();
         return lease;
+    }
+    // With the store's faults told to the run log, Command-Tab taken over
+    // once and given back, its guardian ended: the next arming waits for it.
+    void takenOverAndGivenBack() {
+        SimReportSymbolicHotKeysFaults(symbolicHotKeys);
+        const QString first = armedLease();
+        const qint32 guardian =
+            qint32(WHRead(WHReadyPath(first)).value_or(QVariantMap()).value("guardian").toInt());
+        ASSERT_GT(guardian, 0);
+        delegate.features().windowSwitcher->toggleEnabled();
+        settle();
+        ASSERT_EQ(LYWaitForExit(guardian), 0);
     }
     void commandTab() {
         events.inject(SimFlagsChanged(Command));
@@ -115,14 +128,7 @@ TEST_F(CommandTabTakeOverScenarioTest, CommandTabReachesTheSwitcherWhileTakenOve
 // is: the take-over finds Command-Tab still on, gives its lease back and
 // keeps the tap, and the run log names the file and the fault.
 TEST_F(CommandTabTakeOverScenarioTest, AnUnreadableStoreIsLeftAsItIsAndTheTakeOverGivesUp) {
-    SimReportSymbolicHotKeysFaults(symbolicHotKeys);
-    const QString first = armedLease();
-    const qint32 guardian =
-        qint32(WHRead(WHReadyPath(first)).value_or(QVariantMap()).value("guardian").toInt());
-    ASSERT_GT(guardian, 0);
-    delegate.features().windowSwitcher->toggleEnabled();
-    settle();
-    ASSERT_EQ(LYWaitForExit(guardian), 0) << "the next arming waits for it";
+    ASSERT_NO_FATAL_FAILURE(takenOverAndGivenBack());
     const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
     const QByteArray damaged = "{\"1\": false, \"2\": false, \"60\": false,}";
     LYWriteTestFile(store, damaged);
@@ -139,6 +145,32 @@ TEST_F(CommandTabTakeOverScenarioTest, AnUnreadableStoreIsLeftAsItIsAndTheTakeOv
     EXPECT_TRUE(
         refused[0].contains("不是有效的 JSON 对象（第 1 行第 38 列：逗号之后应为键名，不能直接结束对象）"))
         << refused[0].toStdString();
+}
+
+// A store the program may not write (its folder made read-only) leaves
+// Command-Tab with the system, and the run log says which file and why, not
+// only that the system's shortcuts stayed on.
+TEST_F(CommandTabTakeOverScenarioTest, AStoreItCannotWriteIsNamedWithTheCause) {
+    ASSERT_NO_FATAL_FAILURE(takenOverAndGivenBack());
+    const QString store = QString::fromStdString(SimSymbolicHotKeys::defaultStorePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(store).path());
+    const QByteArray given = LYReadTestFile(store);
+    ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+    {
+        const LYModeBitsHold modeBits;
+        delegate.features().windowSwitcher->toggleEnabled();
+        settle();
+        EXPECT_FALSE(armedLease().isEmpty()) << logged(delegate).join('\n').toStdString();
+    }
+    ::chmod(folder.constData(), 0700);
+
+    EXPECT_TRUE(systemCommandTabOn());
+    EXPECT_EQ(LYReadTestFile(store), given);
+    EXPECT_EQ(logged(delegate).filter("系统快捷键未能关闭，已恢复原生快捷键，保留监听作为备用").size(), 1);
+    EXPECT_EQ(
+        logged(delegate).filter(QStringLiteral("无法使用文件“%1”：无法写入（权限不足）").arg(store)).size(),
+        1)
+        << logged(delegate).join('\n').toStdString();
 }
 
 } // namespace

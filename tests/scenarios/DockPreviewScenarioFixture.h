@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <functional>
+#include <utility>
 
 // The pointer over the simulated bottom Dock, through the running program:
 // the user's moves go into the event stream, the Dock preview's observer
@@ -34,7 +35,9 @@ class DockPreviewScenarioFixture : public DelegateScenarioFixture {
     static constexpr double Step = 0.05;
     static inline const QString MediaQueue = QStringLiteral("local.lanye.dock-media.read");
 
-    DockPreviewScenarioFixture() {
+    // Restoring is left out unless a test gives the delegate its engine.
+    explicit DockPreviewScenarioFixture(QYAppDelegate::RestoreEngineFactory makeRestoreEngine = {})
+        : delegate_(std::move(makeRestoreEngine)) {
         desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982),
                               .reserved = SimDock::reservedMargins(SimDockOrientation::Bottom)});
         events.setPointerLocation(QPointF(700, 300));

@@ -1,5 +1,6 @@
 #include "platform/sim/SimAutomation.h"
 
+#include "base/LYEchoedText.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWorkspace.h"
@@ -173,8 +174,9 @@ int SimAutomation::statusLocked(const QString &bundleID) const {
 }
 
 LYScriptResult SimAutomation::notPermitted(const QString &bundleID) const {
-    return failure(LYAutomationNotPermitted,
-                   QStringLiteral("未获得授权将 Apple 事件发送给“%1”。").arg(applicationName(bundleID)));
+    return failure(
+        LYAutomationNotPermitted,
+        QStringLiteral("未获得授权将 Apple 事件发送给“%1”。").arg(LYEchoedText(applicationName(bundleID))));
 }
 
 LYScriptResult SimAutomation::runAppleScript(const QString &source) {

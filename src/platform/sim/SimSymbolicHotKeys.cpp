@@ -65,9 +65,10 @@ bool SimSymbolicHotKeys::isEnabled(int hotKey) {
 void SimSymbolicHotKeys::setEnabled(int hotKey, bool enabled) {
     if (refusesChanges_)
         return;
-    std::string failed;
-    if (LYMakeFolders(LYParentFolder(storePath_), &failed) != 0)
-        return;
+    Fault unwritten;
+    unwritten.written = LYMakeFolders(LYParentFolder(storePath_), &unwritten.folder);
+    if (unwritten.written != 0)
+        return tell(unwritten);
     Reading reading;
     {
         const StoreLock lock(storePath_ + ".lock");
@@ -75,12 +76,14 @@ void SimSymbolicHotKeys::setEnabled(int hotKey, bool enabled) {
         reading = readFile();
         if (reading.store) {
             reading.store->set(hotKey, enabled);
-            if (LYWriteFileBytes(storePath_, reading.store->text(), LYFilePlacement::Replace, 0600) != 0)
-                return;
+            unwritten.written =
+                LYWriteFileBytes(storePath_, reading.store->text(), LYFilePlacement::Replace, 0600);
         }
     }
     if (!reading.store)
         return tell(reading.fault);
+    if (unwritten.written != 0)
+        return tell(unwritten);
     ++changes_;
     if (onSet)
         onSet(hotKey, enabled);

@@ -50,16 +50,20 @@ class SimSymbolicHotKeys : public SymbolicHotKeys {
     // Counts the changes this process made.
     uint64_t changeCount() const { return changes_; }
 
-    // Why the file, or one hot key's value in it, cannot be used.
+    // Why the file, or one hot key's value in it, cannot be used, or why a
+    // change could not be written.
     struct Fault {
-        LYFileBytes read;  // how the read ended: Read when the text is at fault
-        std::string text;  // where and why the text is no JSON object; "" when it is one
-        int hotKey = 0;    // else the hot key whose value is no Boolean,
-        std::string value; // and its value as written
+        LYFileBytes read;   // how the read ended: Read when the text is at fault
+        std::string text;   // where and why the text is no JSON object; "" when it is one
+        int hotKey = 0;     // else the hot key whose value is no Boolean,
+        std::string value;  // and its value as written
+        int written = 0;    // else the errno of a change that could not be written,
+        std::string folder; // in making this folder when that was the step that failed
     };
     // Runs on the caller's thread, outside any lock, when a call meets a
-    // fault: a reading of the file tells each fault once, and a refused
-    // change tells the file's fault again.
+    // fault: a reading of the file tells each fault once, a refused change
+    // tells the file's fault again, and a change that cannot be written
+    // tells why each time.
     std::function<void(const Fault &)> onFault;
 
   private:

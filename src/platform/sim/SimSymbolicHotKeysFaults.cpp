@@ -1,6 +1,7 @@
 #include "platform/sim/SimSymbolicHotKeysFaults.h"
 
 #include "base/LYEchoedText.h"
+#include "base/LYEchoedUtf8.h"
 #include "base/LYFileRefusals.h"
 #include "base/LYJsonFile.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
@@ -22,6 +23,13 @@ QString shownValue(const std::string &value) {
 }
 
 QString causeOf(const SimSymbolicHotKeys::Fault &fault) {
+    if (fault.written != 0) {
+        const QString step = fault.folder.empty()
+                                 ? QStringLiteral("无法写入")
+                                 : QStringLiteral("无法创建文件夹“%1”")
+                                       .arg(QString::fromStdString(LYEchoedUtf8(fault.folder)));
+        return QStringLiteral("%1（%2），其中的快捷键保持原样").arg(step, LYSystemErrorText(fault.written));
+    }
     if (fault.read.status == LYFileBytes::Status::Read && fault.text.empty())
         return QStringLiteral(
                    "快捷键 %1 的值“%2”不是 true 或 false，按系统默认（开启）处理；文件的其余内容保持原样")

@@ -2,13 +2,17 @@
 #include "base/LYFileRefusals.h"
 #include "base/LYNotificationCenter.h"
 #include "platform/sim/SimSymbolicHotKeysFaults.h"
+#include "support/LYModeBitsHold.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <functional>
+#include <sys/stat.h>
 #include <utility>
 
 // The store file the program and its guardian process share, read and
@@ -27,8 +31,22 @@ class SimSymbolicHotKeysTest : public LYTestFixture {
                 reader.isEnabled(LYSymbolicHotKeyCommandShiftTab)};
     }
 
+    // From now on, the run-log lines the hot keys' faults give go to told.
+    void reportFaults() {
+        observer_ = LYNotificationCenter::defaultCenter().addObserver(
+            LYFileRefusedNotification, nullptr,
+            [this](const LYNotification &n) { told << n.userInfo.value("text").toString(); });
+        SimReportSymbolicHotKeysFaults(hotKeys);
+    }
+    ~SimSymbolicHotKeysTest() override { LYNotificationCenter::defaultCenter().removeObserver(observer_); }
+
     const QString path = home() + "/state/simulated-desktop/symbolic-hotkeys.json";
+    const QString named = QStringLiteral("无法使用文件“%1”：").arg(path);
     SimSymbolicHotKeys hotKeys{path.toStdString()};
+    QStringList told;
+
+  private:
+    LYNotificationCenter::Token observer_ = 0;
 };
 
 TEST_F(SimSymbolicHotKeysTest, AValueOtherThanTrueOrFalseCountsAsEnabledForItsHotKeyAlone) {
@@ -92,13 +110,7 @@ TEST_F(SimSymbolicHotKeysTest, AChangeRewritesItsOwnEntryAndKeepsEveryOtherAsWri
 // log is told once for it, with the place and the cause; a value that is no
 // Boolean is told for its hot key.
 TEST_F(SimSymbolicHotKeysTest, AnUnreadableFileIsNeverChangedAndItsFaultIsTold) {
-    QStringList told;
-    LYNotificationCenter &center = LYNotificationCenter::defaultCenter();
-    const auto observer =
-        center.addObserver(LYFileRefusedNotification, nullptr,
-                           [&](const LYNotification &n) { told << n.userInfo.value("text").toString(); });
-    SimReportSymbolicHotKeysFaults(hotKeys);
-    const QString named = QStringLiteral("无法使用文件“%1”：").arg(path);
+    reportFaults();
     const QString allEnabled = QStringLiteral("；其中的快捷键都按系统默认（开启）处理，这个文件不会被改动");
     struct Case {
         const char *name;
@@ -135,7 +147,44 @@ TEST_F(SimSymbolicHotKeysTest, AnUnreadableFileIsNeverChangedAndItsFaultIsTold) 
     const QString kept = QStringLiteral("不是 true 或 false，按系统默认（开启）处理；文件的其余内容保持原样");
     EXPECT_EQ(told, QStringList(
                         {named + "快捷键 1 的值“\"false\"”" + kept, named + "快捷键 2 的值“[\\n1]”" + kept}));
-    center.removeObserver(observer);
+}
+
+// A change that cannot be written leaves the file and both hot keys as they
+// were, and says which step failed and why.
+TEST_F(SimSymbolicHotKeysTest, AChangeThatCannotBeWrittenIsToldWithItsCause) {
+    reportFaults();
+    const QString folder = home() + "/state/simulated-desktop";
+    const QString kept = QStringLiteral("，其中的快捷键保持原样");
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        QString cause;
+    } cases[] = {
+        {"a read-only folder",
+         [&] {
+             LYWriteTestFile(path, kOwnEntries);
+             ::chmod(QFile::encodeName(folder).constData(), 0500);
+         },
+         "无法写入（权限不足）" + kept},
+        {"a file where the folder belongs", [&] { LYWriteTestFile(home() + "/state", "{}"); },
+         QStringLiteral("无法创建文件夹“%1”（路径中有一项不是文件夹）").arg(folder) + kept},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        QFile::remove(home() + "/state");
+        QDir(home() + "/state").removeRecursively();
+        c.arrange();
+        const std::pair<bool, bool> before = states();
+        {
+            const LYModeBitsHold modeBits;
+            hotKeys.setEnabled(LYSymbolicHotKeyCommandTab, true);
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        EXPECT_EQ(states(), before);
+        EXPECT_EQ(hotKeys.changeCount(), 0u);
+        EXPECT_EQ(told, QStringList{named + c.cause}) << told.join('\n').toStdString();
+    }
 }
 
 } // namespace
