@@ -471,9 +471,16 @@ void QYWorkspaceWindow::mainWindowClosed() {
 }
 
 bool QYWorkspaceWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_)
+        return false;
     // Closing only hides the window; the program keeps running.
-    if (watched == window_ && event->type() == QEvent::Close)
+    if (event->type() == QEvent::Close)
         mainWindowClosed();
+    // The stored frame follows the window, as under a frame autosave name:
+    // taken as it leaves the screen by any road (the program hidden too),
+    // so that the next opening puts it back there.
+    else if (event->type() == QEvent::Hide)
+        saveMainWindowFrame();
     return false;
 }
 
