@@ -9,16 +9,17 @@ QYApplicationHiding::QYApplicationHiding() : workspace_(LYPlatform().services.wo
         return;
     LYNotificationCenter &center = workspace_->notificationCenter();
     for (const bool hide : {true, false})
-        tokens_ << center.addObserver(hide ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication,
-                                      nullptr, [this, hide](const LYNotification &notice) {
-                                          if (notice.userInfo.value(LYWorkspaceApplicationPIDKey).toLongLong() !=
-                                              workspace_->processIdentifier())
-                                              return;
-                                          if (hide)
-                                              hidden();
-                                          else
-                                              shown();
-                                      });
+        tokens_ << center.addObserver(
+            hide ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication, nullptr,
+            [this, hide](const LYNotification &notice) {
+                if (notice.userInfo.value(LYWorkspaceApplicationPIDKey).toLongLong() !=
+                    workspace_->processIdentifier())
+                    return;
+                if (hide)
+                    hidden();
+                else
+                    shown();
+            });
 }
 
 QYApplicationHiding::~QYApplicationHiding() {

@@ -15,8 +15,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -454,7 +454,8 @@ TEST_P(X11WorkspaceFrameTest, HiddenAndShownAgainTheWorkspaceWindowKeepsItsPlace
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, X11WorkspaceFrameTest, ::testing::Values(QSize(1366, 768), QSize(1920, 1080)));
+INSTANTIATE_TEST_SUITE_P(Screens, X11WorkspaceFrameTest,
+                         ::testing::Values(QSize(1366, 768), QSize(1920, 1080)));
 
 // A Dock with an application of one window beside a room of bare screen.
 const QByteArray kPreviewWorld = R"({

@@ -24,11 +24,11 @@ struct SimWindowSpec {
     QString identifier{};
     int layer = 0;
     double alpha = 1;
-    bool accessible = true;                    // listed among the application's Accessibility windows
-    int sharingState = 1;                      // 0: the window may not be captured
-    bool everySpace = false;                   // shown in every Space rather than in one
-    bool ignoresMouseEvents = false;           // click-through: hit tests pass to the windows below
-    bool closeButton = true;                   // "AXCloseButton" is an element that closes it when pressed
+    bool accessible = true;          // listed among the application's Accessibility windows
+    int sharingState = 1;            // 0: the window may not be captured
+    bool everySpace = false;         // shown in every Space rather than in one
+    bool ignoresMouseEvents = false; // click-through: hit tests pass to the windows below
+    bool closeButton = true;         // "AXCloseButton" is an element that closes it when pressed
     // Off screen while its application is hidden; the desktop's own windows
     // and an overlay's panels stay.
     bool hidesWithApplication = true;
