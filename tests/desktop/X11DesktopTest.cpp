@@ -105,9 +105,11 @@ class X11DesktopTest : public ::testing::Test {
                 return rect(item["frame"]).center();
         return {};
     }
+    // Frames may lie between pixels (the demo world's Dock on a small screen).
     static QRect rect(const QJsonValue &frame) {
         const QJsonArray values = frame.toArray();
-        return QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
+        return QRectF(values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble())
+            .toRect();
     }
     // The Dock preview's panel while it shows.
     std::optional<QRect> dockPreview() const {
@@ -448,7 +450,8 @@ TEST_P(X11WorkspaceFrameTest, HiddenAndShownAgainTheWorkspaceWindowKeepsItsPlace
         SCOPED_TRACE(road);
         ASSERT_NO_FATAL_FAILURE(hideProgram(x));
         ASSERT_NO_FATAL_FAILURE(showAgain());
-        ASSERT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }));
+        ASSERT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }))
+            << QJsonDocument(state()).toJson().toStdString();
         EXPECT_TRUE(holdsFor(x, 500, [&] { return frame() == before; }))
             << rectText(frame()) << ", before " << rectText(before);
     }

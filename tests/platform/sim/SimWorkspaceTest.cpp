@@ -239,7 +239,7 @@ TEST_F(SimWorkspaceTest, HidingLeavesTheDesktopAndTheProgramsPanelsOnScreen) {
     const quint32 panel = own.windowShown({.title = "遮罩", .panel = true});
     const auto onScreen = [&] {
         QSet<quint32> numbers;
-        for (const QVariant &row : windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, true))
+        for (const QVariant &row : windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, false))
             numbers << row.toMap().value(LYWindowNumberKey).toUInt();
         return numbers;
     };
@@ -249,7 +249,7 @@ TEST_F(SimWorkspaceTest, HidingLeavesTheDesktopAndTheProgramsPanelsOnScreen) {
 
     ASSERT_TRUE(workspace().hide(finder.pid()));
     ASSERT_TRUE(workspace().hide(workspace().processIdentifier()));
-    EXPECT_EQ(onScreen(), all - QSet<quint32>{downloads, workspaceWindow});
+    EXPECT_EQ(onScreen(), (all - QSet<quint32>{downloads, workspaceWindow}));
     ASSERT_TRUE(workspace().unhide(finder.pid()));
     ASSERT_TRUE(workspace().unhide(workspace().processIdentifier()));
     EXPECT_EQ(onScreen(), all);
