@@ -24,16 +24,16 @@ struct SimWindowSpec {
     QString identifier{};
     int layer = 0;
     double alpha = 1;
-    bool accessible = true;          // listed among the application's Accessibility windows
-    int sharingState = 1;            // 0: the window may not be captured
-    bool everySpace = false;         // shown in every Space rather than in one
-    bool ignoresMouseEvents = false; // click-through: hit tests pass to the windows below
-    bool closeButton = true;         // "AXCloseButton" is an element that closes it when pressed
+    bool accessible = true;                    // listed among the application's Accessibility windows
+    int sharingState = 1;                      // 0: the window may not be captured
+    bool everySpace = false;                   // shown in every Space rather than in one
+    bool ignoresMouseEvents = false;           // click-through: hit tests pass to the windows below
+    bool closeButton = true;                   // "AXCloseButton" is an element that closes it when pressed
+    QColorSpace colorSpace{QColorSpace::SRgb}; // of its captured pictures
+    quint32 sheetOf = 0; // a sheet of this window of the application: its Accessibility parent
     // Off screen while its application is hidden; the desktop's own windows
     // and an overlay's panels stay.
     bool hidesWithApplication = true;
-    QColorSpace colorSpace{QColorSpace::SRgb}; // of its captured pictures
-    quint32 sheetOf = 0; // a sheet of this window of the application: its Accessibility parent
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -63,7 +63,8 @@ class SimWindow {
     void orderOut();
     // Back from being ordered out, as a window opens, taking its title,
     // frame, level, alpha, Accessibility, every Space, click-through and
-    // hiding with its application from the description given. Nothing for a window not ordered out.
+    // hiding with its application from the description given. Nothing for a
+    // window not ordered out.
     void orderIn(const SimWindowSpec &spec);
     bool isOrderedOut() const;
     int level() const;
