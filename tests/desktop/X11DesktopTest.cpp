@@ -34,7 +34,9 @@ class X11DesktopTest : public ::testing::Test {
         // What the screen showed when the test failed, for whoever looks into it.
         if (HasFailure() && session)
             session->screen().save(LYGrabFolder(host.root()) + "/" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+                                   QString(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                       .replace('/', '-') + // a parameter's number
+                                   ".png");
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished();
