@@ -29,6 +29,7 @@
 #include "layouts/QYWindowStoring.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "ui/QYApplicationHiding.h"
 #include "ui/QYLabel.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYSymbolView.h"
@@ -72,6 +73,7 @@ QYWorkspaceAssembly::QYWorkspaceAssembly(QYWorkspaceContext context)
     buildWorkspace();
     installShortcuts();
     fillHooks();
+    hiding_ = std::make_unique<QYApplicationHiding>();
     page_->refresh();
 }
 
@@ -358,14 +360,10 @@ void QYWorkspaceAssembly::quickStart() {
     helpWindow_->present();
 }
 
-// As the system hides an application: its windows are ordered out, not
-// closed, so its Dock icon stays, and the workspace counts it hidden, so a
-// click on that icon unhides it. The desktop viewer and the status item are
-// no windows of the program: they stay.
+// The road every hide takes: the workspace counts the program hidden, so a
+// click on its Dock icon unhides it, and its document windows follow. The
+// desktop viewer and the status item are no windows of the program: they stay.
 void QYWorkspaceAssembly::hideApplication() {
-    for (QWidget *window : QYRegisteredWindows())
-        if (window->isVisible())
-            window->hide();
     if (Workspace *workspace = LYPlatform().services.workspace)
         workspace->hide(workspace->processIdentifier());
 }

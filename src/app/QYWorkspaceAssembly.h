@@ -14,6 +14,7 @@ class LYUpdateController;
 class LYWindowSwitcherPage;
 class QWidget;
 class QYAboutPage;
+class QYApplicationHiding;
 class QYEngine;
 class QYEngineCapture;
 class QYHelpWindow;
@@ -116,6 +117,7 @@ class QYWorkspaceAssembly {
     std::unique_ptr<QYStatusItem> statusItem_;
     std::unique_ptr<QYWorkspaceWindow> workspace_;
     std::unique_ptr<QYWindowShortcuts> shortcuts_;
+    std::unique_ptr<QYApplicationHiding> hiding_;
     QYAboutPage *aboutPage_ = nullptr; // a page of the workspace window
     QYHelpWindow *helpWindow_ = nullptr;
 };

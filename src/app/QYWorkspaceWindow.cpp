@@ -471,9 +471,16 @@ void QYWorkspaceWindow::mainWindowClosed() {
 }
 
 bool QYWorkspaceWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_)
+        return false;
     // Closing only hides the window; the program keeps running.
-    if (watched == window_ && event->type() == QEvent::Close)
+    if (event->type() == QEvent::Close)
         mainWindowClosed();
+    // The stored frame follows the window, as under a frame autosave name:
+    // taken as it leaves the screen by any road (the program hidden too),
+    // so that the next opening puts it back there.
+    else if (event->type() == QEvent::Hide)
+        saveMainWindowFrame();
     return false;
 }
 
@@ -502,16 +509,21 @@ QMargins QYWorkspaceWindow::frameMargins() const {
 }
 
 // On a screen too small for the window's least size, that size gives way, so
-// that every edge stays in reach.
+// that every edge stays in reach. It gives way as far for the frame assumed
+// before the window manager framed the window as for the real one, so that
+// the window placed at its first opening keeps its size when placed again.
 QRect QYWorkspaceWindow::fittedFrame(const QRect &frame, const QRect &available,
                                      const QList<QRectF> &keepClear) {
     const QMargins margins = frameMargins();
     const int menuHeight = window_->menuWidget() ? window_->menuWidget()->sizeHint().height() : 0;
-    const QSize chrome(margins.left() + margins.right(), margins.top() + margins.bottom() + menuHeight);
-    const QSize least = QSize(kMinimumWidth, kMinimumHeight).boundedTo(available.size() - chrome);
+    const auto chrome = [menuHeight](const QMargins &frame) {
+        return QSize(frame.left() + frame.right(), frame.top() + frame.bottom() + menuHeight);
+    };
+    const QSize least = QSize(kMinimumWidth, kMinimumHeight)
+                            .boundedTo(available.size() - chrome(kAssumedFrame).expandedTo(chrome(margins)));
     if (QWidget *root = window_->centralWidget())
         root->setMinimumSize(least);
-    return QYPlaceWindowFrame(frame.marginsAdded(margins), least + chrome, available, keepClear)
+    return QYPlaceWindowFrame(frame.marginsAdded(margins), least + chrome(margins), available, keepClear)
         .marginsRemoved(margins);
 }
 

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -158,13 +159,24 @@ TEST_F(WorkspaceWindowTest, DockIconFollowsTheWindowAndTheWindowIsListedAsThePro
     EXPECT_EQ(willActivate, before + 1);
 }
 
-TEST_F(WorkspaceWindowTest, ClosingSavesTheFrameThatTheNextOpeningRestores) {
-    workspace.window()->setGeometry(QRect(120, 90, 1250, 860));
-    const QRect frame = workspace.window()->geometry();
-    workspace.window()->close();
-    workspace.window()->setGeometry(QRect(0, 0, 1200, 840));
-    workspace.showSection(QYWorkspaceWindow::Applications);
-    EXPECT_EQ(workspace.window()->geometry(), frame);
+// Closed, or ordered out as the program hides: the next opening puts the
+// window back where it was.
+TEST_F(WorkspaceWindowTest, LeavingTheScreenSavesTheFrameThatTheNextOpeningRestores) {
+    QMainWindow &window = *workspace.window();
+    const struct {
+        const char *road;
+        QRect frame;
+        std::function<void()> leave;
+    } roads[] = {{"closed", QRect(120, 90, 1250, 860), [&] { window.close(); }},
+                 {"hidden", QRect(160, 60, 1220, 880), [&] { window.hide(); }}};
+    for (const auto &[road, frame, leave] : roads) {
+        SCOPED_TRACE(road);
+        window.setGeometry(frame);
+        leave();
+        window.setGeometry(QRect(0, 0, 1200, 840));
+        workspace.showSection(QYWorkspaceWindow::Applications);
+        EXPECT_EQ(window.geometry(), frame);
+    }
 }
 
 // QSettings alone would make them 0755 and 0644.

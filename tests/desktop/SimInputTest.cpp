@@ -107,6 +107,21 @@ TEST_F(SimInputTest, AClickOnTheDesktopBringsTheFinderForwardAndRaisesNothing) {
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.browser");
 }
 
+// The desktop stays while the Finder is hidden: a click there brings the
+// Finder forward, unhidden, with the focus on its desktop.
+TEST_F(SimInputTest, AClickOnTheDesktopWhileTheFinderIsHiddenBringsItForward) {
+    SimApplication &finder = desktop().launchApplication({"com.apple.finder", "Finder"});
+    finder.addWindow({.title = "下载", .frame = QRectF(900, 500, 400, 300)});
+    desktop().application(pidOf("com.example.browser"))->activate();
+    finder.hide();
+    click({1300, 150});
+    ASSERT_TRUE(state().frontmost());
+    EXPECT_EQ(state().frontmost()->bundleID, "com.apple.finder");
+    EXPECT_FALSE(finder.isHidden());
+    ASSERT_TRUE(state().focusedWindow());
+    EXPECT_EQ(state().focusedWindow()->level, LYDesktopIconWindowLevel);
+}
+
 TEST_F(SimInputTest, DraggingATitleBarMovesTheWindowAndTheEventsAreDrags) {
     input.press({450, 210}, 0);
     input.move({470, 260});

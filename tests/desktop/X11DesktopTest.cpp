@@ -15,11 +15,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
+
+const QString kOwn = "local.lanye.mac"; // the program in the simulated world
 
 // The real program on a real X display with the icewm window manager, driven
 // by real input (XTEST), as a person runs it: what the screen shows, what
@@ -30,7 +34,9 @@ class X11DesktopTest : public ::testing::Test {
         // What the screen showed when the test failed, for whoever looks into it.
         if (HasFailure() && session)
             session->screen().save(LYGrabFolder(host.root()) + "/" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+                                   QString(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                       .replace('/', '-') + // a parameter's number
+                                   ".png");
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished();
@@ -101,9 +107,11 @@ class X11DesktopTest : public ::testing::Test {
                 return rect(item["frame"]).center();
         return {};
     }
+    // Frames may lie between pixels (the demo world's Dock on a small screen).
     static QRect rect(const QJsonValue &frame) {
         const QJsonArray values = frame.toArray();
-        return QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
+        return QRectF(values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble())
+            .toRect();
     }
     // The Dock preview's panel while it shows.
     std::optional<QRect> dockPreview() const {
@@ -126,6 +134,13 @@ class X11DesktopTest : public ::testing::Test {
             return false;
         }));
     }
+    // Ctrl+H in the workspace window hides the program: its windows leave.
+    void hideProgram(LYXSession &x) {
+        ASSERT_TRUE(
+            x.xdotool({"windowactivate", "--sync", QString::number(workspaceWindow(x)), "key", "ctrl+h"}));
+        ASSERT_TRUE(x.waitUntil([&] { return !workspaceWindow(x) && application(kOwn)["hidden"] == true; }))
+            << QJsonDocument(state()).toJson().toStdString();
+    }
     void enableDockPreview() {
         QJsonObject settings = DPDefaultSettings();
         settings["enabled"] = true;
@@ -142,8 +157,6 @@ class X11DesktopTest : public ::testing::Test {
     std::unique_ptr<LYXSession> session; // outlives the program, which is stopped first
     QProcess program;
 };
-
-const QString kOwn = "local.lanye.mac"; // the program in the simulated world
 
 // Two windows the workspace window, centred on the screen, leaves in view.
 const QByteArray kWorld = R"({
@@ -371,13 +384,9 @@ TEST_F(X11DesktopTest, HidingTheProgramLeavesTheViewerAndTheTrayAndItsDockIconOr
     const auto trayIconShown = [&] { return !x.trayIcons(program.processId()).isEmpty(); };
     ASSERT_TRUE(x.waitUntil(trayIconShown));
     const auto hide = [&] {
-        ASSERT_TRUE(
-            x.xdotool({"windowactivate", "--sync", QString::number(workspaceWindow(x)), "key", "ctrl+h"}));
-        ASSERT_TRUE(x.waitUntil([&] { return !workspaceWindow(x); }));
+        ASSERT_NO_FATAL_FAILURE(hideProgram(x));
         EXPECT_TRUE(trayIconShown()) << "the status item stays";
         EXPECT_EQ(x.unmaps(viewer), 0) << "the viewer left the screen";
-        EXPECT_TRUE(x.waitUntil([&] { return application(kOwn)["hidden"] == true; }))
-            << "hidden in the world";
     };
 
     hide();
@@ -398,6 +407,60 @@ TEST_F(X11DesktopTest, HidingTheProgramLeavesTheViewerAndTheTrayAndItsDockIconOr
     EXPECT_EQ(x.unmaps(viewer), 0) << "the viewer left the screen";
     EXPECT_TRUE(trayIconShown());
 }
+
+// The dimmer's panels are no document windows: they stay when the program
+// hides (Ctrl+H), and the dimming goes on with the application that comes
+// forward, its focused window bright and the other darkened.
+TEST_F(X11DesktopTest, HidingTheProgramLeavesTheDimmerDimmingAroundTheNextApplication) {
+    LYXSession &x = display(QSize(2400, 1000));
+    enableFocusDimmer();
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    const double intensity = FDDefaultSettings()["intensity"].toDouble();
+    ASSERT_NO_FATAL_FAILURE(hideProgram(x));
+    EXPECT_TRUE(x.waitUntil([&] {
+        return state()["frontmost"] == "com.example.browser" && x.pixel(kInBrowser).rgb() == kBrowser.rgb() &&
+               darkened(x.pixel(kInEditor), kEditor, intensity);
+    })) << "editor "
+        << x.pixel(kInEditor).name().toStdString() << ", browser "
+        << x.pixel(kInBrowser).name().toStdString();
+}
+
+// Hidden and shown again, by a click on its Dock icon or by a second launch,
+// the workspace window comes back where it was, on a small screen too.
+class X11WorkspaceFrameTest : public X11DesktopTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(X11WorkspaceFrameTest, HiddenAndShownAgainTheWorkspaceWindowKeepsItsPlace) {
+    LYXSession &x = display(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start(x));
+    const auto frame = [&] { return x.frame(workspaceWindow(x)); };
+    const QRect before = frame();
+    ASSERT_TRUE(holdsFor(x, 500, [&] { return frame() == before; })) << rectText(frame());
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"a click on its Dock icon",
+         [&] {
+             const QPoint icon = dockIcon(kOwn);
+             ASSERT_TRUE(x.xdotool(
+                 {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1"}));
+         }},
+        {"a second launch", [&] {
+             QProcess second;
+             second.setProcessEnvironment(program.processEnvironment());
+             second.start(LYProgramPath(), {});
+             ASSERT_TRUE(second.waitForFinished());
+         }}};
+    for (const auto &[road, showAgain] : roads) {
+        SCOPED_TRACE(road);
+        ASSERT_NO_FATAL_FAILURE(hideProgram(x));
+        ASSERT_NO_FATAL_FAILURE(showAgain());
+        ASSERT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }))
+            << QJsonDocument(state()).toJson().toStdString();
+        EXPECT_TRUE(holdsFor(x, 500, [&] { return frame() == before; }))
+            << rectText(frame()) << ", before " << rectText(before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, X11WorkspaceFrameTest,
+                         ::testing::Values(QSize(1366, 768), QSize(1920, 1080)));
 
 // A Dock with an application of one window beside a room of bare screen.
 const QByteArray kPreviewWorld = R"({

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -227,6 +229,35 @@ TEST_F(WorkspaceAssemblyTest, QuickStartIsOneWindowThatLeadsBackToTheCurrentPage
     EXPECT_FALSE(help->isVisible());
     EXPECT_TRUE(workspace().window()->isVisible());
     EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::History);
+}
+
+// Whoever hides the program, its menu or the workspace itself (as the Dock
+// preview's hide on its icon asks it), its document windows leave the screen
+// and its Dock icon stays; shown again, they come back where they were.
+TEST_F(WorkspaceAssemblyTest, HiddenByAnyRoadTheWindowsLeaveAndComeBackWhereTheyWere) {
+    Workspace &ws = LYPlatform().workspace();
+    const qint32 own = ws.processIdentifier();
+    QMainWindow *window = workspace().window();
+    ui().commands().quickStart();
+    QWidget *help = ui().helpWindow();
+    const QRect frame = window->geometry();
+    const std::pair<const char *, std::function<void()>> roads[] = {{"隐藏岚页", ui().commands().hide},
+                                                                    {"the workspace", [&] { ws.hide(own); }}};
+    for (const auto &[road, hide] : roads) {
+        SCOPED_TRACE(road);
+        hide();
+        dispatch().runUntilIdle();
+        EXPECT_TRUE(ws.runningApplication(own)->hidden);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(help->isVisible());
+        EXPECT_EQ(policy(), LYActivationPolicy::Regular) << "the Dock icon stays";
+
+        ws.unhide(own);
+        dispatch().runUntilIdle();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(window->geometry(), frame);
+    }
 }
 
 // The menus' and the keyboard's Quit take the delegate's road: refused with

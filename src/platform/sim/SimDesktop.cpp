@@ -496,7 +496,8 @@ SimWindow *SimDesktop::windowLocked(quint32 number) const {
 
 bool SimDesktop::onScreenLocked(const SimWindow &window) const {
     const SimApplication *app = runningLocked(window.pid_);
-    return !window.minimized_ && app && !app->hidden_ && spaces_->inViewLocked(window.space_);
+    return !window.minimized_ && app && (!app->hidden_ || !window.hidesWithApplication_) &&
+           spaces_->inViewLocked(window.space_);
 }
 
 void SimDesktop::bringToFrontLocked(quint32 number) {
@@ -546,7 +547,8 @@ void SimDesktop::finderDesktopsLocked() {
                                                        .subrole = QString(),
                                                        .layer = LYDesktopIconWindowLevel,
                                                        .everySpace = true,
-                                                       .closeButton = false})
+                                                       .closeButton = false,
+                                                       .hidesWithApplication = false})
                                           .number();
     }
 }
@@ -681,7 +683,8 @@ void SimDesktop::setHiddenLocked(SimApplication &app, bool hidden) {
     ++applicationChanges_;
     changedLocked();
     for (quint32 number : app.windows_)
-        if (const SimWindow *window = windowLocked(number); window && !window->minimized_)
+        if (const SimWindow *window = windowLocked(number);
+            window && !window->minimized_ && window->hidesWithApplication_)
             windowNoticeLocked(hidden ? LYWindowEventHidden : LYWindowEventShown, number);
     postApplicationNoticeLocked(hidden ? LYWorkspaceDidHideApplication : LYWorkspaceDidUnhideApplication,
                                 app);

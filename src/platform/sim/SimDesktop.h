@@ -139,8 +139,9 @@ class SimDesktop {
     // The Finder draws the desktop: while an application with its bundle
     // identifier runs, it keeps a desktop-level window (the desktop's icons)
     // over each display below the menu bar, on every Space, following the
-    // displays. Desktop-level windows take the focus only when pressed and
-    // never become the main window.
+    // displays; the desktop stays while the Finder is hidden. Desktop-level
+    // windows take the focus only when pressed and never become the main
+    // window.
     SimApplication &launchApplication(const SimApplicationSpec &spec);
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
@@ -149,9 +150,9 @@ class SimDesktop {
     // Puts an open window directly behind another open one; false when either
     // is not open.
     bool orderWindowBelow(quint32 number, quint32 relativeTo);
-    // A press on a desktop-level window: its application comes to the front
-    // with the focus there, and none of its windows comes forward, as a
-    // click on the desktop leaves the windows where they are.
+    // A press on a desktop-level window: its application comes to the front,
+    // unhidden, with the focus there, and none of its windows comes forward,
+    // as a click on the desktop leaves the windows where they are.
     void pressDesktop(quint32 number);
     // How the window looks in pictures (SimWindowPicture); nothing when it is closed.
     std::optional<SimWindowLook> windowLook(quint32 number);
@@ -246,7 +247,8 @@ class SimDesktop {
     // windows only.
     std::size_t orderIndexLocked(quint32 window) const;
     // In the current Space of its display (or in every Space), not minimized,
-    // and its application running and not hidden.
+    // and its application running and, for a window that hides with it, not
+    // hidden.
     bool onScreenLocked(const SimWindow &window) const;
     void bringToFrontLocked(quint32 number); // to the front of its level's band
     void orderChangedLocked(quint32 number);

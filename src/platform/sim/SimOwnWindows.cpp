@@ -4,7 +4,8 @@
 #include "platform/sim/SimSpaces.h"
 
 // A panel of ours never takes focus and is no Accessibility window of the
-// program: it is shown without activating anything.
+// program: it is shown without activating anything. It is no document window
+// either, so it stays when the program hides, as an overlay does.
 quint32 SimOwnWindows::windowShown(const LYOwnWindow &window) {
     SimWindowSpec spec;
     spec.title = window.title;
@@ -14,6 +15,7 @@ quint32 SimOwnWindows::windowShown(const LYOwnWindow &window) {
     spec.accessible = !window.panel;
     spec.everySpace = window.collectionBehavior & LYWindowCollectionCanJoinAllSpaces;
     spec.ignoresMouseEvents = window.ignoresMouseEvents;
+    spec.hidesWithApplication = !window.panel;
     // Back under the number it kept; a number the world closed meanwhile is void.
     SimWindow *shown = nullptr;
     if (const auto kept = windows_.find(window.number); kept != windows_.end()) {

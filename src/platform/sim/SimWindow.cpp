@@ -13,7 +13,8 @@ SimWindow::SimWindow(SimDesktop &desktop, qint32 pid, quint32 number, const SimW
       title_(spec.title), document_(spec.document), identifier_(spec.identifier), frame_(spec.frame),
       layer_(spec.layer), alpha_(spec.alpha), accessible_(spec.accessible), sharingState_(spec.sharingState),
       ignoresMouseEvents_(spec.ignoresMouseEvents), closeButton_(spec.closeButton),
-      colorSpace_(spec.colorSpace), sheetOf_(spec.sheetOf) {}
+      hidesWithApplication_(spec.hidesWithApplication), colorSpace_(spec.colorSpace), sheetOf_(spec.sheetOf) {
+}
 
 LYAXElement SimWindow::element() const {
     return SimAccessibility::windowElementFor(pid_, number_);
@@ -111,6 +112,7 @@ void SimWindow::orderIn(const SimWindowSpec &spec) {
     alpha_ = spec.alpha;
     accessible_ = spec.accessible;
     ignoresMouseEvents_ = spec.ignoresMouseEvents;
+    hidesWithApplication_ = spec.hidesWithApplication;
     desktop_.windowOpenedLocked(*this, spec.everySpace, LYWindowEventShown);
 }
 

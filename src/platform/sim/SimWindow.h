@@ -31,6 +31,9 @@ struct SimWindowSpec {
     bool closeButton = true;                   // "AXCloseButton" is an element that closes it when pressed
     QColorSpace colorSpace{QColorSpace::SRgb}; // of its captured pictures
     quint32 sheetOf = 0; // a sheet of this window of the application: its Accessibility parent
+    // Off screen while its application is hidden; the desktop's own windows
+    // and an overlay's panels stay.
+    bool hidesWithApplication = true;
 };
 
 // One window of a simulated application: one frame seen alike by the window
@@ -59,8 +62,9 @@ class SimWindow {
     // number, and orderIn() brings it back under it.
     void orderOut();
     // Back from being ordered out, as a window opens, taking its title,
-    // frame, level, alpha, Accessibility, every Space and click-through from
-    // the description given. Nothing for a window not ordered out.
+    // frame, level, alpha, Accessibility, every Space, click-through and
+    // hiding with its application from the description given. Nothing for a
+    // window not ordered out.
     void orderIn(const SimWindowSpec &spec);
     bool isOrderedOut() const;
     int level() const;
@@ -129,6 +133,7 @@ class SimWindow {
     int sharingState_;
     bool ignoresMouseEvents_;
     bool closeButton_;
+    bool hidesWithApplication_;
     QColorSpace colorSpace_;
     quint32 sheetOf_;
     mutable quint64 space_ = 0; // follows the frame to another display (SimSpaces)

@@ -6,6 +6,7 @@
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorkspace.h"
 
+#include <QSet>
 #include <functional>
 
 namespace {
@@ -225,6 +226,33 @@ TEST_F(SimWorkspaceTest, HidingOrQuittingTheFrontmostApplicationBringsTheNextOne
     // With none left, nothing is in front.
     EXPECT_TRUE(workspace().hide(mail.pid()));
     EXPECT_FALSE(workspace().frontmostApplication());
+}
+
+// Hiding takes an application's document windows off the screen, not the
+// desktop the Finder draws nor the program's panels (the focus dimmer's):
+// they stay, as an overlay does.
+TEST_F(SimWorkspaceTest, HidingLeavesTheDesktopAndTheProgramsPanelsOnScreen) {
+    SimApplication &finder = desktop().launchApplication({.bundleID = "com.apple.finder", .name = "Finder"});
+    const quint32 downloads = finder.addWindow({.title = "下载"}).number();
+    OwnWindows &own = LYPlatform().ownWindows();
+    const quint32 workspaceWindow = own.windowShown({.title = "岚页"});
+    const quint32 panel = own.windowShown({.title = "遮罩", .panel = true});
+    const auto onScreen = [&] {
+        QSet<quint32> numbers;
+        for (const QVariant &row : windowServer().copyWindowList(LYWindowListScope::OnScreenOnly, false))
+            numbers << row.toMap().value(LYWindowNumberKey).toUInt();
+        return numbers;
+    };
+    const QSet<quint32> all = onScreen();
+    ASSERT_TRUE(all.contains(QSet<quint32>{downloads, workspaceWindow, panel}));
+    ASSERT_EQ(all.size(), 4) << "the Finder's desktop too";
+
+    ASSERT_TRUE(workspace().hide(finder.pid()));
+    ASSERT_TRUE(workspace().hide(workspace().processIdentifier()));
+    EXPECT_EQ(onScreen(), (all - QSet<quint32>{downloads, workspaceWindow}));
+    ASSERT_TRUE(workspace().unhide(finder.pid()));
+    ASSERT_TRUE(workspace().unhide(workspace().processIdentifier()));
+    EXPECT_EQ(onScreen(), all);
 }
 
 // Opening an installed application launches it with its windows: one named
