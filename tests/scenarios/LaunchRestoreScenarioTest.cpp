@@ -82,7 +82,9 @@ TEST_F(LaunchRestoreScenarioTest, SystemSettingsOpenedFromTheProgramIsRestoredIn
     for (const bool closed : {false, true}) {
         SCOPED_TRACE(closed ? "workspace window closed" : "workspace window open");
         if (closed) {
-            LYPlatform().workspace().terminate(desktop().frontmostPID());
+            for (const LYRunningApplication &app : LYPlatform().workspace().runningApplications())
+                if (app.bundleIdentifier == SimSystemSettings::kBundleID)
+                    LYPlatform().workspace().terminate(app.pid);
             dispatch().advance(10);
             runWork();
         }
