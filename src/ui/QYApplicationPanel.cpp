@@ -68,7 +68,7 @@ QYApplicationPanel::QYApplicationPanel(const LYOpenPanel &panel, QStringList bun
     buttons->addWidget(cancel);
     buttons->addWidget(openButton_);
     layout->addLayout(buttons);
-    showFolder(panel.directory.isEmpty() ? kRoot : panel.directory);
+    showFolder(panel.directory);
     list_->setFocus();
 }
 
@@ -86,7 +86,8 @@ QStringList QYApplicationPanel::contents(const QStringList &bundles, const QStri
 }
 
 void QYApplicationPanel::showFolder(const QString &folder) {
-    folder_ = QDir::cleanPath(folder);
+    // Absolute, so that its lineage ends at the root.
+    folder_ = QDir::cleanPath(kRoot + folder);
     {
         const QSignalBlocker quiet(location_);
         location_->clear();

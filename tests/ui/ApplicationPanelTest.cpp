@@ -90,6 +90,10 @@ TEST_F(ApplicationPanelUseTest, BrowsesFoldersByNameAndChoosesBundlesWhole) {
     ASSERT_EQ(location->count(), 3);
     emit location->activated(1);
     EXPECT_EQ(panel->folder(), "/Applications");
+    panel->showFolder("System//Applications/");
+    EXPECT_EQ(names(), QStringList{"System Settings"});
+    EXPECT_EQ(location->count(), 3) << "up to the root";
+    panel->showFolder("/Applications");
 
     emit list()->itemDoubleClicked(item("Alpha Helper"));
     EXPECT_EQ(panel->folder(), "/Applications") << "a bundle is chosen, not opened";
