@@ -22,6 +22,7 @@
 #include "platform/host/LYHostProcesses.h"
 #include "platform/host/LYHostUpdates.h"
 #include "platform/host/LYTerminationSignals.h"
+#include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDockPreferences.h"
 #include "platform/sim/SimSymbolicHotKeys.h"
@@ -210,8 +211,10 @@ int runApplication(int argc, char **argv) {
     LYHostProcesses processes;
     SimSymbolicHotKeys symbolicHotKeys;
     LYHostHttpModule http;
-    // The user answers alerts and file panels in real dialogs.
+    // The user answers alerts and file panels in real dialogs; the
+    // applications they choose from are the simulated desktop's.
     QYDialogAlerts alerts;
+    alerts.applicationBundles = [&desktop] { return desktop.bundles().paths(); };
     LYPlatformServices services = desktop.services();
     services.loginItem = &loginItem;
     services.instanceChannel = &instanceChannel;

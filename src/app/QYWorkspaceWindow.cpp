@@ -352,20 +352,55 @@ void QYWorkspaceWindow::showSection(int n) {
     if (n < 0 || n >= SectionCount || (n == Settings && busy))
         return;
     setMainWindowDockVisible(true);
-    if (QWidget *sheet = hooks_.attachedSheet ? hooks_.attachedSheet() : nullptr) {
+    if (QWidget *sheet = attachedSheet()) {
         sheet->raise();
         sheet->activateWindow();
         return;
     }
+    const LayoutsSelection kept = layoutsSelection();
+    selectPage(n);
 
-    // The rule selection and scroll position of the layouts page come back
-    // when the same layout is still selected. While an operation runs the
-    // page answers from its snapshot, not from the store the queue changes.
-    const std::optional<QJsonObject> before = savedLayouts_.selectedProfile();
-    const QJsonValue selectedID = before ? before->value(QStringLiteral("id")) : QJsonValue();
-    const QPoint scrollOrigin = savedLayouts_.recordScrollOrigin();
-    const QStringList recordIDs = savedLayouts_.selectedRecordIDs();
+    if (!window_->isVisible() && !window_->isMinimized())
+        restoreMainWindowFrame();
+    // Posted before the window comes forward: the focus dimmer lets it through.
+    LYNotificationCenter::defaultCenter().post(kWillActivateNotification, window_);
+    if (Workspace *workspace = LYPlatform().services.workspace)
+        workspace->activate(workspace->processIdentifier(), LYActivateIgnoringOtherApps);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    // An alert waiting for an answer comes forward with the program, in
+    // front of the window it blocks.
+    if (QWidget *alert = QApplication::activeModalWidget(); alert && alert != window_) {
+        alert->raise();
+        alert->activateWindow();
+    }
+    if (n == Layouts)
+        keepLayoutsSelection(kept);
+}
 
+QWidget *QYWorkspaceWindow::attachedSheet() const {
+    return hooks_.attachedSheet ? hooks_.attachedSheet() : nullptr;
+}
+
+// While an operation runs the page answers from its snapshot, not from the
+// store the queue changes.
+QYWorkspaceWindow::LayoutsSelection QYWorkspaceWindow::layoutsSelection() const {
+    const std::optional<QJsonObject> selected = savedLayouts_.selectedProfile();
+    return {selected ? selected->value(QStringLiteral("id")) : QJsonValue(),
+            savedLayouts_.selectedRecordIDs(), savedLayouts_.recordScrollOrigin()};
+}
+
+// The rule selection and scroll position of the layouts page come back when
+// the same layout is still selected after the page's refresh.
+void QYWorkspaceWindow::keepLayoutsSelection(const LayoutsSelection &kept) {
+    savedLayouts_.refresh();
+    const std::optional<QJsonObject> after = savedLayouts_.selectedProfile();
+    if (!kept.profileID.isUndefined() && after && after->value(QStringLiteral("id")) == kept.profileID)
+        savedLayouts_.restoreRecordSelection(kept.recordIDs, kept.scrollOrigin);
+}
+
+void QYWorkspaceWindow::selectPage(int n) {
     if (QWidget *focused = window_->focusWidget())
         focused->clearFocus();
     cancelSwitchingOverlays();
@@ -391,29 +426,6 @@ void QYWorkspaceWindow::showSection(int n) {
     }
     subtitle_ = sectionTitle(n);
     window_->setWindowTitle(QStringLiteral("岚页 — %1").arg(subtitle_));
-
-    if (!window_->isVisible() && !window_->isMinimized())
-        restoreMainWindowFrame();
-    // Posted before the window comes forward: the focus dimmer lets it through.
-    LYNotificationCenter::defaultCenter().post(kWillActivateNotification, window_);
-    if (Workspace *workspace = LYPlatform().services.workspace)
-        workspace->activate(workspace->processIdentifier(), LYActivateIgnoringOtherApps);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    // An alert waiting for an answer comes forward with the program, in
-    // front of the window it blocks.
-    if (QWidget *alert = QApplication::activeModalWidget(); alert && alert != window_) {
-        alert->raise();
-        alert->activateWindow();
-    }
-
-    if (n == Layouts) {
-        savedLayouts_.refresh();
-        const std::optional<QJsonObject> after = savedLayouts_.selectedProfile();
-        if (!selectedID.isUndefined() && after && after->value(QStringLiteral("id")) == selectedID)
-            savedLayouts_.restoreRecordSelection(recordIDs, scrollOrigin);
-    }
 }
 
 std::unique_ptr<QMenu> QYWorkspaceWindow::profileActionsMenu() const {
@@ -540,10 +552,17 @@ void QYWorkspaceWindow::saveMainWindowFrame() {
     LYMakeOwnerOnly(LYDefaultsFile());
 }
 
+// The page changes where the window is, shown or not, and nothing comes
+// forward: an automatic restore runs in the background, and the program
+// must not take the keyboard from the application the user is in. A sheet
+// keeps its page, as opening a page would.
 void QYWorkspaceWindow::freezeSettings() {
     cancelSwitchingOverlays();
-    if (currentSection_ == Settings)
-        showSection(Layouts);
+    if (currentSection_ == Settings && !attachedSheet()) {
+        const LayoutsSelection kept = layoutsSelection();
+        selectPage(Layouts);
+        keepLayoutsSelection(kept);
+    }
     navigationButtons_[Settings]->setEnabled(false);
 }
 

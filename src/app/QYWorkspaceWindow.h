@@ -2,13 +2,16 @@
 
 #include "base/LYActivationNotices.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -101,7 +104,8 @@ class QYWorkspaceWindow : public QObject {
     QMargins frameMargins() const;
     QRect fittedFrame(const QRect &frame, const QRect &available, const QList<QRectF> &keepClear);
     void saveMainWindowFrame();
-    // An operation starts: leave and lock the general settings page.
+    // An operation starts: leave and lock the general settings page, in place:
+    // the window is neither shown nor brought forward.
     void freezeSettings();
     void settingsChanged();
     // The layouts page's refresh lets the general settings be used again.
@@ -122,6 +126,17 @@ class QYWorkspaceWindow : public QObject {
     QPlainTextEdit *builtLogText() const { return logText_; }
 
   private:
+    // What the layouts page had selected, given back after its refresh.
+    struct LayoutsSelection {
+        QJsonValue profileID;
+        QStringList recordIDs;
+        QPoint scrollOrigin;
+    };
+    QWidget *attachedSheet() const;
+    LayoutsSelection layoutsSelection() const;
+    void keepLayoutsSelection(const LayoutsSelection &kept);
+    // Shows page n in the window, without showing or raising the window.
+    void selectPage(int n);
     QWidget *buildPage(int index);
     void buildSidebar(QWidget *root);
     QWidget *buildHistoryPage();

@@ -118,9 +118,7 @@ void LYAppSwitcher::alert(const QString &text) {
     LYAlert alert{QStringLiteral("应用切换设置"),
                   text.isEmpty() ? QStringLiteral("操作失败") : text,
                   {QStringLiteral("知道了")}};
-    QWidget *window = page_ ? page_->window() : nullptr;
-    if (window && window->isVisible())
-        alert.sheetWindow = window;
+    alert.sheetWindow = page_ ? page_->sheetWindow() : nullptr;
     LYPlatform().alerts().runModal(alert);
 }
 

@@ -501,6 +501,8 @@ void LYAppSwitcherPage::addApplication() {
     panel.directory = QStringLiteral("/Applications");
     panel.allowsMultipleSelection = true;
     panel.canChooseDirectories = false;
+    panel.applicationsAsFiles = true;
+    panel.sheetWindow = sheetWindow();
     const QStringList paths = LYPlatform().alerts().runOpenPanel(panel);
     if (paths.isEmpty())
         return;

@@ -29,8 +29,9 @@ class LYAppSwitcherPage : public QObject {
 
     QWidget *embeddedViewForWindow(QWidget *window);
     QWidget *preferencesView();
-    // The host window; alerts attach to it while it is visible.
-    QWidget *window() const { return window_; }
+    // The host window while it is visible, to which alerts and the open
+    // panel attach as sheets; else none.
+    QWidget *sheetWindow() const { return window_ && window_->isVisible() ? window_ : nullptr; }
 
     void syncControls();
     void reloadTable();

@@ -23,6 +23,9 @@ struct LYOpenPanel {
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
+    // Application bundles are shown and chosen as files, each whole, not
+    // opened as folders; the panel browses the applications the system has.
+    bool applicationsAsFiles = false;
     // The window the panel is attached to as a sheet; none for an application-modal panel.
     QWidget *sheetWindow = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/QYDialogAlerts.h"
 
+#include "ui/QYApplicationPanel.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QApplication>
@@ -113,6 +114,11 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
 }
 
 QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
+    if (panel.applicationsAsFiles && applicationBundles) {
+        std::unique_ptr<QYApplicationPanel> applications(QYMakeWindow<QYApplicationPanel>(
+            QYWindowKind::Regular, panel, applicationBundles(), panel.sheetWindow));
+        return applications->exec() == QDialog::Accepted ? applications->chosenPaths() : QStringList();
+    }
     std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular, panel.sheetWindow));
     dialog->setWindowModality(panel.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);

@@ -16,6 +16,10 @@ class QYDialogAlerts : public Alerts {
 
     // The window an application-modal alert belongs to while it is visible; none: no owner.
     std::function<QWidget *()> mainWindow;
+    // The path of every application bundle there is, which the panels that
+    // choose applications browse (this machine's disk holds none: they are
+    // the simulated desktop's); none: those panels browse the disk.
+    std::function<QStringList()> applicationBundles;
 
     int runModal(const LYAlert &alert) override;
     QStringList runOpenPanel(const LYOpenPanel &panel) override;

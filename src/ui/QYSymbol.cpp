@@ -216,6 +216,13 @@ const QHash<QString, Drawing> &drawings() {
              p.drawLine(QPointF(11.5, 5.5), QPointF(14.5, 8.5));
          }},
         {"app", [](QPainter &p) { p.drawRoundedRect(QRectF(3, 3, 14, 14), 3.5, 3.5); }},
+        {"folder",
+         [](QPainter &p) {
+             polyline(
+                 p,
+                 {{2.5, 15.5}, {2.5, 4.5}, {7.5, 4.5}, {9.5, 6.5}, {17.5, 6.5}, {17.5, 15.5}, {2.5, 15.5}});
+             p.drawLine(QPointF(2.5, 9), QPointF(17.5, 9));
+         }},
         {"checkmark.shield.fill",
          [](QPainter &p) {
              fill(p, shield());

@@ -311,6 +311,42 @@ TEST_F(X11DesktopTest, AnAlertIsTransientForItsWindowAndHasNoTaskbarEntry) {
         << x.states(alert).join(' ').toStdString();
 }
 
+// 添加应用… opens the open panel as a sheet of the workspace window:
+// transient for it, without a taskbar entry of its own, listing the
+// simulated desktop's applications, where the keyboard picks one that is
+// installed and not running, and the app switcher lists it.
+TEST_F(X11DesktopTest, AddingAnApplicationOpensASheetOfTheWorldsApplications) {
+    LYXSession &x = display(QSize(2400, 1000));
+    QJsonObject world = QJsonDocument::fromJson(kWorld).object();
+    QJsonArray applications = world["applications"].toArray();
+    applications.append(QJsonObject{{"bundleID", "com.example.mail"}, {"name", "Mail"}, {"running", false}});
+    world["applications"] = applications;
+    start(x, QJsonDocument(world).toJson());
+    x.watch(LYDataFolder());
+    const quint32 workspace = workspaceWindow(x);
+    // The button's place on the 应用切换 page, right of the 237 points of
+    // the sidebar, in the bar 58 points above the bottom.
+    const QRect area = x.area(workspace);
+    const QPoint add(area.left() + 237 + 25 + 58, area.bottom() - 58 - 15);
+    ASSERT_TRUE(moveTo(x, add));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    quint32 panel = 0;
+    ASSERT_TRUE(x.waitUntil([&] { return (panel = programWindow(x, "选择要快速切换的应用")) != 0; }));
+    EXPECT_EQ(x.transientFor(panel), workspace);
+    EXPECT_TRUE(x.waitUntil([&] { return x.states(panel).contains("_NET_WM_STATE_SKIP_TASKBAR"); }))
+        << x.states(panel).join(' ').toStdString();
+
+    ASSERT_TRUE(x.xdotool({"type", "Mail"}));
+    ASSERT_TRUE(x.xdotool({"key", "Return"}));
+    EXPECT_TRUE(x.waitUntil([&] {
+        const QJsonObject settings =
+            QJsonDocument::fromJson(LYReadTestFile(LYDataFile(LYSwitcherFileName))).object();
+        return settings["applications"].toArray().size() == 1 &&
+               settings["applications"][0]["bundleID"] == "com.example.mail";
+    }));
+    EXPECT_EQ(programWindow(x, "选择要快速切换的应用"), 0u);
+}
+
 // Super stands for Control and Alt for Option in whichever order they go
 // down: the window manager's own use of Super does not get in the way.
 TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {

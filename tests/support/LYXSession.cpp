@@ -220,7 +220,7 @@ quint32 LYXSession::transientFor(quint32 window) const {
     return value.size() == 4 ? *reinterpret_cast<const quint32 *>(value.constData()) : 0;
 }
 
-QRect LYXSession::frame(quint32 window) const {
+QRect LYXSession::area(quint32 window) const {
     const Owned<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);
     const Owned<xcb_translate_coordinates_reply_t> origin(
@@ -229,7 +229,13 @@ QRect LYXSession::frame(quint32 window) const {
         &std::free);
     if (!geometry || !origin)
         return {};
-    QRect inner(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+QRect LYXSession::frame(quint32 window) const {
+    QRect inner = area(window);
+    if (inner.isNull())
+        return {};
     const QByteArray extents = property(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
     if (extents.size() == 16) {
         const auto *e = reinterpret_cast<const quint32 *>(extents.constData());

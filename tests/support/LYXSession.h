@@ -58,6 +58,8 @@ class LYXSession {
     QStringList states(quint32 window) const;
     // The window it is transient for (WM_TRANSIENT_FOR); 0 when none.
     quint32 transientFor(quint32 window) const;
+    // The window's own area, without its frame, in screen coordinates.
+    QRect area(quint32 window) const;
     // The window with the frame the window manager gave it, in screen coordinates.
     QRect frame(quint32 window) const;
     // The process's icons that the window manager's system tray shows:

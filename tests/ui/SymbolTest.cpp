@@ -47,7 +47,8 @@ const QStringList pageSymbols{"square.grid.2x2",
                               "play.fill",
                               "pause.fill",
                               "backward.end.fill",
-                              "forward.end.fill"};
+                              "forward.end.fill",
+                              "folder"};
 
 QImage draw(const QString &name, int edge = 28) {
     QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);

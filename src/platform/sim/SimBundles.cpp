@@ -47,3 +47,8 @@ void SimBundles::setInfoValue(const QString &path, const QString &key, const QVa
         it->remove(key);
     ++changeCount_;
 }
+
+QStringList SimBundles::paths() const {
+    std::lock_guard guard(mutex_);
+    return installed_.keys();
+}

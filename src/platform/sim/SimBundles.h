@@ -3,6 +3,7 @@
 #include "platform/Bundles.h"
 
 #include <QMap>
+#include <QStringList>
 #include <QVariantMap>
 #include <mutex>
 
@@ -21,6 +22,8 @@ class SimBundles : public Bundles {
     void install(const QString &path, const QString &identifier, const QString &name = {});
     // Sets or (with an invalid value) removes one key of an installed bundle's list.
     void setInfoValue(const QString &path, const QString &key, const QVariant &value);
+    // Where the bundles are, sorted.
+    QStringList paths() const;
 
   private:
     mutable std::mutex mutex_;

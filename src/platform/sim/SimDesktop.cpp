@@ -392,7 +392,14 @@ void SimDesktop::screenParametersChangedLocked() {
 
 // ---- notices
 
+void SimDesktop::setNoticesMuted(bool muted) {
+    auto guard = lock();
+    noticesMuted_ = muted;
+}
+
 void SimDesktop::postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo) {
+    if (noticesMuted_)
+        return;
     LYMainAsync([alive = std::weak_ptr<int>(alive_), center, name, userInfo] {
         if (alive.lock())
             center->post(name, nullptr, userInfo);

@@ -98,6 +98,11 @@ class SimDesktop {
     // The system's settings application: its privacy panes, opened by URL.
     SimSystemSettings &systemSettings();
 
+    // While muted, changes post no notices: a world built before the program
+    // starts is simply there when it starts, as on a Mac, where a program
+    // hears of no launch, activation or display change from before its own.
+    void setNoticesMuted(bool muted);
+
     // Media: what plays now, scripts to the Music and Spotify players, and the
     // network, where only what a test serves exists.
     SimMediaRemote &mediaRemote();
@@ -307,6 +312,7 @@ class SimDesktop {
     std::vector<qint32> activations_;           // most recently activated first
     std::map<quint32, quint32> finderDesktops_; // display -> the Finder's desktop window over it
     std::atomic<quint64> changes_ = 0;
+    bool noticesMuted_ = false;
     qint32 ownPID_ = 0;
     qint32 nextPID_ = 50000;
     quint32 nextWindowNumber_ = 100;

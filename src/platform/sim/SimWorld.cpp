@@ -85,6 +85,7 @@ void SimWorld::fitTo(const QSizeF &area) {
 }
 
 void SimWorld::build(SimDesktop &desktop) const {
+    desktop.setNoticesMuted(true);
     const QList<quint32> displayIDs = addDisplays(desktop, displays);
     QList<SimApplicationSpec> kept;
     double launched = LYWallTime() - 60 * double(applications.size() + 1);
@@ -131,4 +132,5 @@ void SimWorld::build(SimDesktop &desktop) const {
     }
     if (pointer)
         desktop.eventTap().setPointerLocation(*pointer);
+    desktop.setNoticesMuted(false);
 }

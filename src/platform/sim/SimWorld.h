@@ -81,6 +81,7 @@ struct SimWorld {
     // applications launch a minute apart in their order, their windows open
     // in file order (the last one on top), each in its Space; full-screen
     // windows then enter their own Spaces, and the focused window comes to
-    // the front with its application active.
+    // the front with its application active. All of it was there before the
+    // program started: none of it posts a notice.
     void build(SimDesktop &desktop) const;
 };
