@@ -1,7 +1,8 @@
 // The media card built and painted once, as the Dock preview redraws it from
 // every snapshot the backend publishes (about once a second while it shows).
-//   BM_MediaCardTitle/n: a track whose title has n characters: the same work
-//   for a title of a megabyte as for a short one.
+//   BM_MediaCardTitle/n: a track whose title has n characters: of a title of
+//   a megabyte only what could show is laid out, so it costs what a short
+//   one does.
 #include "LYBenchmark.h"
 #include "base/LYManualDispatch.h"
 #include "dockpreview/LYMediaCard.h"

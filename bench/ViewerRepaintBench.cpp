@@ -8,8 +8,9 @@
 //   event script adds them: the work a display change costs as the displays
 //   reach further, on a screen (the offscreen one's) that shows only a corner.
 //   BM_ViewerMenuBarTitle/n: the main display's menu bar of the demo world
-//   drawn while a track with a title of n characters plays: the same work
-//   for a title of a megabyte as for a short one.
+//   drawn while a track with a title of n characters plays: of a title of a
+//   megabyte only what could show is laid out, so it costs little more than
+//   a short one (copying it is the rest).
 #include "LYBenchmark.h"
 #include "base/LYManualDispatch.h"
 #include "desktop/SimDesktopViewer.h"
