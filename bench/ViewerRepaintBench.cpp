@@ -7,17 +7,24 @@
 //   beside n displays laid out in rows to the right of the main one, as an
 //   event script adds them: the work a display change costs as the displays
 //   reach further, on a screen (the offscreen one's) that shows only a corner.
+//   BM_ViewerMenuBarTitle/n: the main display's menu bar of the demo world
+//   drawn while a track with a title of n characters plays: of a title of a
+//   megabyte only what could show is laid out, so it costs little more than
+//   a short one (copying it is the rest).
 #include "LYBenchmark.h"
 #include "base/LYManualDispatch.h"
 #include "desktop/SimDesktopViewer.h"
 #include "desktop/SimInput.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldFile.h"
 #include "platform/sim/SimWorldState.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -98,6 +105,27 @@ void BM_ViewerDisplayAddedAndRemoved(benchmark::State &state) {
         });
 }
 
+void BM_ViewerMenuBarTitle(benchmark::State &state) {
+    LYManualDispatch dispatch;
+    SimDesktop desktop;
+    LYInstallPlatform(desktop.services());
+    SimWorldFile::demo().build(desktop);
+    SimNowPlaying playing = desktop.mediaRemote().nowPlaying();
+    playing.info = SimNowPlayingInfo(QString(state.range(0), QChar(0x5C9A)), "云朵邮局", "蓝色邮筒", 231, 62);
+    desktop.mediaRemote().setNowPlaying(playing);
+    const SimWorldState world = SimWorldState::read(desktop);
+    const QRectF bar(world.displays.first().frame.topLeft(),
+                     QSizeF(world.displays.first().frame.width(), 25));
+    QImage canvas(bar.size().toSize(), QImage::Format_RGB32);
+    for (auto _ : state)
+        LYMeasured([&] {
+            QPainter painter(&canvas);
+            painter.translate(-bar.topLeft());
+            SimDesktopViewer::paintWorld(painter, world, QStringLiteral("键盘"), bar);
+        });
+    LYInstallPlatform({});
+}
+
 [[maybe_unused]] benchmark::internal::Benchmark *const registered[] = {
     LYBenchmark("BM_ViewerRepaintOneWindow", BM_ViewerRepaintOneWindow)->Unit(benchmark::kMicrosecond),
     LYBenchmark("BM_ViewerDisplayAddedAndRemoved", BM_ViewerDisplayAddedAndRemoved)
@@ -105,6 +133,10 @@ void BM_ViewerDisplayAddedAndRemoved(benchmark::State &state) {
         ->Arg(16)
         ->Arg(64)
         ->Unit(benchmark::kMillisecond),
+    LYBenchmark("BM_ViewerMenuBarTitle", BM_ViewerMenuBarTitle)
+        ->Arg(16)
+        ->Arg(1 << 20)
+        ->Unit(benchmark::kMicrosecond),
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/WindowServer.h"
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
+#include "ui/QYElidedText.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYX11Window.h"
 
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr double kMenuBarHeight = 25;
+// What is playing takes at most this share of the menu bar, so that the
+// application's name and the keyboard note keep theirs however long a title.
+constexpr double kNowPlayingShare = 1.0 / 3;
 
 qint64 buttonNumber(Qt::MouseButton button) {
     switch (button) {
@@ -76,6 +80,15 @@ QRectF menuBar(const SimWorldState::Display &display) {
     return QRectF(display.frame.topLeft(), QSizeF(display.frame.width(), kMenuBarHeight));
 }
 
+// What is playing, cut short to its share of a menu bar that wide.
+QString nowPlaying(const SimWorldState::Player &player, const QFont &font, double barWidth) {
+    return QYElidedText(
+        QFontMetricsF(font),
+        QStringLiteral("%1 %2 — %3")
+            .arg(player.playing ? QStringLiteral("♪") : QStringLiteral("❚❚"), player.title, player.artist),
+        barWidth * kNowPlayingShare);
+}
+
 // The menu bar: the frontmost application's name, the display's current
 // Space among its Spaces, and on the main display what is playing and the
 // note between them.
@@ -92,9 +105,7 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
     QString status = QStringLiteral("桌面 %1 / %2").arg(current + 1).arg(display.spaces.size());
     if (display.main && state.player)
-        status.prepend(QStringLiteral("%1 %2 — %3    ")
-                           .arg(state.player->playing ? QStringLiteral("♪") : QStringLiteral("❚❚"),
-                                state.player->title, state.player->artist));
+        status.prepend(nowPlaying(*state.player, plain, bar.width()) + QStringLiteral("    "));
     painter.setFont(plain);
     painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, status);
     if (!display.main || note.isEmpty())

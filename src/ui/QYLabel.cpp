@@ -1,5 +1,7 @@
 #include "ui/QYLabel.h"
 
+#include "ui/QYElidedText.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -27,6 +29,6 @@ void QYLabel::paintEvent(QPaintEvent *) {
     if (wordWrap())
         flags |= Qt::TextWordWrap;
     else
-        shown = fontMetrics().elidedText(shown, Qt::ElideRight, area.width());
+        shown = QYElidedText(QFontMetricsF(font(), this), shown, area.width());
     style()->drawItemText(&painter, area, flags, colours, isEnabled(), shown, foregroundRole());
 }

@@ -4,6 +4,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWindow.h"
@@ -14,6 +15,7 @@
 #include "ui/QYOwnWindow.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -303,6 +305,59 @@ TEST_F(SimDesktopViewerTest, AStripFarFromTheOriginHoldsOnlyItsOwnPixels) {
     EXPECT_TRUE(sameUpToRounding(screen, expected));
 }
 
+// A track with a title of a megabyte plays: what is playing keeps to its
+// share of the main display's menu bar, cut short, so the frontmost
+// application's name and the keyboard note show whole beside it.
+TEST_F(SimDesktopViewerTest, AMegabyteTitleKeepsToItsShareOfTheMenuBar) {
+    const QString note = QStringLiteral("⌘ = Ctrl · 点按模拟桌面以接管键盘");
+    const auto bar = [](const SimWorldState &state, const QString &keyboardNote) {
+        QImage image(800, 25, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        SimDesktopViewer::paintWorld(painter, state, keyboardNote, QRectF(0, 0, 800, 25));
+        return image;
+    };
+    // The columns from the first to the last where two pictures differ.
+    const auto inked = [](const QImage &a, const QImage &b) {
+        int first = a.width(), last = -1;
+        for (int x = 0; x < a.width(); ++x)
+            for (int y = 0; y < a.height(); ++y)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+        return std::pair(first, last);
+    };
+    const SimWorldState silent = SimWorldState::read(desktop());
+    const qint32 browser = silent.frontmost()->pid;
+    desktop().mediaRemote().setNowPlaying(
+        {SimNowPlayingInfo(QString(1 << 20, QChar(0x5C9A)), "歌手", "专辑", 200, 10), browser, true,
+         SimNowPlayingClient("com.example.browser")});
+    const SimWorldState playing = SimWorldState::read(desktop());
+    ASSERT_TRUE(playing.player);
+
+    const QImage withNote = bar(playing, note), withoutNote = bar(playing, {});
+    withNote.save(LYGrabFolder(home()) + "/menu-bar-megabyte-title.png");
+    QFont plain = QApplication::font(), bold = plain;
+    plain.setPixelSize(13);
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    const int nameEnd = 16 + int(QFontMetricsF(bold).horizontalAdvance("Browser")) + 2;
+    EXPECT_LT(nameEnd, inked(withNote, bar(silent, note)).first) << "the application's name is not covered";
+
+    const auto [titleStart, titleEnd] = inked(withoutNote, bar(silent, {}));
+    const double share = 800.0 / 3, status = QFontMetricsF(plain).horizontalAdvance("    桌面 1 / 2") + 16;
+    EXPECT_GE(titleStart, int(800 - status - share)) << "what plays keeps to its share";
+    EXPECT_LT(titleEnd, int(800 - status + 2));
+
+    QFont small = QApplication::font();
+    small.setPixelSize(12);
+    const auto [noteStart, noteEnd] = inked(withNote, withoutNote);
+    EXPECT_GE(noteEnd - noteStart, int(QFontMetricsF(small).horizontalAdvance(note)) - 3)
+        << "the note shows whole";
+    EXPECT_LT(noteEnd, titleStart);
+}
+
 // Control stands for Command; keys typed into the viewer go to the simulated
 // desktop, never to the program's own shortcuts.
 TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {
@@ -320,6 +375,7 @@ TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {
     viewer.follow(SimWorldState::read(desktop()));
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(&viewer, &focus);
+    const auto delivered = desktop().eventTap().recordDelivered();
 
     QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier);
     QApplication::sendEvent(&viewer, &override);
@@ -328,9 +384,9 @@ TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {
     QApplication::sendEvent(&viewer, &press);
     qApp->removeEventFilter(&counter);
     EXPECT_EQ(programKeys, 0);
-    ASSERT_FALSE(desktop().eventTap().delivered().isEmpty());
-    EXPECT_EQ(desktop().eventTap().delivered().last().keyCode, 12);
-    EXPECT_EQ(desktop().eventTap().delivered().last().flags, LYEventFlagCommand | LYEventFlagOption);
+    ASSERT_FALSE(delivered->isEmpty());
+    EXPECT_EQ(delivered->last().keyCode, 12);
+    EXPECT_EQ(delivered->last().flags, LYEventFlagCommand | LYEventFlagOption);
 
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent click(type, QPointF(100, 150), QPointF(100, 150), Qt::LeftButton, Qt::LeftButton,
@@ -375,7 +431,8 @@ TEST_F(SimDesktopViewerTest, KeysOfAKeyPanelPassTheEventStreamFirstAndReachThePr
     SimDesktopViewer viewer(input);
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(&viewer, &focus);
-    const auto stream = [this] { return desktop().eventTap().delivered().size(); };
+    const auto delivered = desktop().eventTap().recordDelivered();
+    const auto stream = [&delivered] { return delivered->size(); };
     const qsizetype before = stream();
 
     // A press sent by hand is offered as a shortcut override first, as a
@@ -411,12 +468,12 @@ TEST_F(SimDesktopViewerTest, TheFocusedViewerHoldsTheKeyboardUntilItIsGivenBack)
     EXPECT_TRUE(viewer.holdsKeyboard());
     EXPECT_TRUE(viewer.windowTitle().contains("Ctrl+Alt+Shift+Esc")) << viewer.windowTitle().toStdString();
 
-    const qsizetype before = desktop().eventTap().delivered().size();
+    const auto delivered = desktop().eventTap().recordDelivered();
     QKeyEvent giveBack(QEvent::KeyPress, Qt::Key_Escape,
                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     QApplication::sendEvent(&viewer, &giveBack);
     EXPECT_FALSE(viewer.holdsKeyboard());
-    EXPECT_EQ(desktop().eventTap().delivered().size(), before) << "not a key of the simulated desktop";
+    EXPECT_TRUE(delivered->isEmpty()) << "not a key of the simulated desktop";
     EXPECT_TRUE(viewer.windowTitle().contains("点按")) << viewer.windowTitle().toStdString();
 
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(600, 500), QPointF(600, 500), Qt::LeftButton,

@@ -66,13 +66,14 @@ class SimInputTest : public LYTestFixture {
 };
 
 TEST_F(SimInputTest, AClickThroughTheOverlayBringsTheWindowUnderItToTheFront) {
+    const auto delivered = desktop().eventTap().recordDelivered();
     click({200, 300});
     ASSERT_TRUE(state().focusedWindow());
     EXPECT_EQ(state().focusedWindow()->title, "behind");
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.editor");
     EXPECT_EQ(frameOf("behind"), QRectF(100, 100, 500, 400)) << "a click in the content moves nothing";
     QList<quint32> types;
-    for (const InputEvent &event : desktop().eventTap().delivered())
+    for (const InputEvent &event : *delivered)
         types << event.type;
     EXPECT_EQ(types, (QList<quint32>{LYEventMouseMoved, LYEventLeftMouseDown, LYEventLeftMouseUp}));
 }
@@ -123,14 +124,15 @@ TEST_F(SimInputTest, AClickOnTheDesktopWhileTheFinderIsHiddenBringsItForward) {
 }
 
 TEST_F(SimInputTest, DraggingATitleBarMovesTheWindowAndTheEventsAreDrags) {
+    const auto delivered = desktop().eventTap().recordDelivered();
     input.press({450, 210}, 0);
     input.move({470, 260});
     input.move({500, 310});
     input.release({500, 310}, 0);
     input.move({600, 600});
     EXPECT_EQ(frameOf("front"), QRectF(450, 300, 500, 400));
-    EXPECT_EQ(desktop().eventTap().delivered()[1].type, LYEventLeftMouseDragged);
-    EXPECT_EQ(desktop().eventTap().delivered().last().type, LYEventMouseMoved);
+    EXPECT_EQ(delivered->at(1).type, LYEventLeftMouseDragged);
+    EXPECT_EQ(delivered->last().type, LYEventMouseMoved);
 }
 
 TEST_F(SimInputTest, ADockIconOpensItsApplicationOnlyWhenReleasedOnIt) {
@@ -237,11 +239,11 @@ TEST_F(SimInputTest, AClickATapSwallowsChangesNothing) {
 }
 
 TEST_F(SimInputTest, KeysGoThroughTheEventStreamWithTheirModifiers) {
+    const auto delivered = desktop().eventTap().recordDelivered();
     input.key(SimFlagsChanged(LYEventFlagCommand));
     EXPECT_EQ(desktop().eventTap().combinedSessionFlags(), LYEventFlagCommand);
     input.press({200, 300}, 1);
-    EXPECT_EQ(desktop().eventTap().delivered().last().flags, LYEventFlagCommand)
-        << "a pointer event carries the held modifiers";
+    EXPECT_EQ(delivered->last().flags, LYEventFlagCommand) << "a pointer event carries the held modifiers";
     EXPECT_EQ(state().frontmost()->bundleID, "com.example.browser") << "a right click focuses nothing";
 }
 

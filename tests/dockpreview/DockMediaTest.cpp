@@ -47,6 +47,34 @@ TEST_F(DockMediaTest, TargetsSystemMediaIsPublishedAndAnotherApplicationsIsNot) 
     EXPECT_EQ(media.snapshot(), LYMediaEmpty(Browser));
 }
 
+// The player moves on to its next track at the end of one and stops after
+// the last: the reads follow, with the title, the position and the state.
+TEST_F(DockMediaTest, TheReadsFollowThePlayerToItsNextTrackAndToItsStop) {
+    SimApplication &browser = launch(Browser, "浏览器");
+    SimNowPlaying playing{SimNowPlayingInfo("新闻", "电台", "早间", 100, 98), browser.pid(), true,
+                          SimNowPlayingClient(Browser)};
+    playing.tracks = {SimNowPlayingInfo("新闻", "电台", "早间", 100, 0),
+                      SimNowPlayingInfo("天气", "电台", "早间", 30, 0)};
+    remote.setNowPlaying(playing);
+    media.startForBundleID(Browser);
+    settle();
+    const auto played = [] { return LYUptime() - LYManualDispatch::kStartUptime; };
+    while (played() < 5)
+        tick();
+    MediaSnapshot snapshot = media.snapshot();
+    EXPECT_EQ(snapshot.value(LYMediaTitleKey), "天气");
+    EXPECT_EQ(snapshot.value(LYMediaPlayingKey), true);
+    EXPECT_EQ(snapshot.value(LYMediaDurationKey).toDouble(), 30);
+    EXPECT_NEAR(snapshot.value(LYMediaElapsedKey).toDouble(), played() - 2, 0.01);
+
+    while (played() < 40)
+        tick();
+    snapshot = media.snapshot();
+    EXPECT_EQ(snapshot.value(LYMediaTitleKey), "天气");
+    EXPECT_EQ(snapshot.value(LYMediaPlayingKey), false);
+    EXPECT_EQ(snapshot.value(LYMediaElapsedKey).toDouble(), 30);
+}
+
 TEST_F(DockMediaTest, CallsFromAnotherThreadArePostedToMain) {
     launch(Browser, "浏览器");
     LYSerialQueue queue("local.lanye.test");

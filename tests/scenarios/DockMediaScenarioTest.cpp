@@ -72,6 +72,25 @@ TEST_F(DockMediaScenarioTest,
     EXPECT_EQ(part<QLabel>("mediaArtist")->text(), "海边乐队");
 }
 
+// A track's title of a megabyte: the card shows, its title cut short in the
+// room it has.
+TEST_F(DockMediaScenarioTest, AMegabyteTitleShowsTheCardWithTheTitleCutShort) {
+    SimApplication &music = desktop().launchApplication({.bundleID = SimAutomation::Music, .name = "Music"});
+    music.addWindow({.title = "音乐", .frame = QRectF(200, 120, 800, 520)});
+    const QString title(1 << 20, QChar(0x5C9A));
+    remote.setNowPlaying({SimNowPlayingInfo(title, "周杰伦", "叶惠美", 269, 83), music.pid(), true,
+                          SimNowPlayingClient(SimAutomation::Music)});
+    launchWithMedia(SimAutomation::Music, "Music");
+    openPlayer(music);
+
+    ASSERT_TRUE(preview().presenter().panelVisible());
+    QLabel *shown = part<QLabel>("mediaTitle");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), title);
+    EXPECT_EQ(shown->width(), 270);
+    saveScreen("dock-media-card-megabyte-title.png");
+}
+
 // Spotify has no window and the system names nothing playing: the preview
 // waits for the player's own answer and then shows the card alone.
 TEST_F(DockMediaScenarioTest, AWindowlessPlayerShowsTheCardWhenItsAnswerComesAndTakesTheExactScript) {

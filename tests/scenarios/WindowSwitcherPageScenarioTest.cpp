@@ -80,6 +80,7 @@ TEST_F(WindowSwitcherPageScenarioTest, ATriggerIsRecordedFromTheKeysThePagePromp
     EXPECT_EQ(all->text(), "请按快捷键（Esc 取消）");
     EXPECT_TRUE(delegate.windowSwitcher()->interactionActive());
 
+    const auto delivered = events.recordDelivered();
     events.inject(SimFlagsChanged(LYEventFlagOption));
     events.inject(SimKeyDown(50, LYEventFlagOption)); // ⌥`
     events.inject(SimKeyUp(50, LYEventFlagOption));
@@ -89,9 +90,9 @@ TEST_F(WindowSwitcherPageScenarioTest, ATriggerIsRecordedFromTheKeysThePagePromp
     EXPECT_EQ(stored().value("all").toObject().value("modifiers"), QJsonValue(double(LYEventFlagOption)));
     EXPECT_EQ(page()->findChild<QPushButton *>("all")->text(), "⌥`（Alt+`）");
     EXPECT_FALSE(delegate.windowSwitcher()->interactionActive());
-    EXPECT_TRUE(std::none_of(events.delivered().begin(), events.delivered().end(),
-                             [](const InputEvent &event) { return event.keyCode == 50; }))
-        << "the recorded key reached no application";
+    EXPECT_TRUE(std::none_of(delivered->begin(), delivered->end(), [](const InputEvent &event) {
+        return event.keyCode == 50;
+    })) << "the recorded key reached no application";
 }
 
 // The page's link opens the system's screen-recording pane; the user turns

@@ -115,6 +115,7 @@ class WindowSwitcherScenarioTest : public DelegateScenarioFixture {
 
 TEST_F(WindowSwitcherScenarioTest, CommandTabTabTabBringsTheThirdMostRecentWindowForward) {
     ASSERT_EQ(front(), "Album");
+    const auto delivered = events.recordDelivered();
     chord(Tab, 3, true);
     settle();
     EXPECT_EQ(front(), "List");
@@ -123,10 +124,9 @@ TEST_F(WindowSwitcherScenarioTest, CommandTabTabTabBringsTheThirdMostRecentWindo
     EXPECT_FALSE(switcher().interactionActive());
     EXPECT_EQ(logged(delegate_).filter("窗口切换：切换核对：CommandTab").size(), 1);
     EXPECT_EQ(logged(delegate_).filter("窗口切换：快速切换").size(), 0) << "the panel was shown";
-    EXPECT_TRUE(events.delivered().isEmpty() ||
-                std::none_of(events.delivered().begin(), events.delivered().end(),
-                             [](const InputEvent &event) { return event.keyCode == Tab; }))
-        << "no Tab reached an application";
+    EXPECT_TRUE(std::none_of(delivered->begin(), delivered->end(), [](const InputEvent &event) {
+        return event.keyCode == Tab;
+    })) << "no Tab reached an application";
 }
 
 TEST_F(WindowSwitcherScenarioTest, CommandTabShowsThePanelWithThePicturesOfTheWindows) {

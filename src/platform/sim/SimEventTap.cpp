@@ -51,7 +51,7 @@ struct SimEventTap::State {
     };
     std::map<quint64, Monitor> monitors; // by creation number; removed ones are erased
     quint64 nextMonitor = 1;
-    QList<InputEvent> delivered;
+    std::vector<std::weak_ptr<QList<InputEvent>>> records; // of the delivered events, while held
     int missed = 0;
     std::vector<Change> history;
 
@@ -416,13 +416,17 @@ std::optional<InputEvent> SimEventTap::inject(InputEvent event) {
     }
     if (state_->hotKeyRoute && state_->hotKeyRoute(event))
         return std::nullopt;
-    state_->delivered.append(event);
+    std::erase_if(state_->records, [](const auto &record) { return record.expired(); });
+    for (const auto &record : state_->records)
+        record.lock()->append(event);
     state_->monitor(event);
     return event;
 }
 
-const QList<InputEvent> &SimEventTap::delivered() const {
-    return state_->delivered;
+std::shared_ptr<const QList<InputEvent>> SimEventTap::recordDelivered() {
+    auto record = std::make_shared<QList<InputEvent>>();
+    state_->records.push_back(record);
+    return record;
 }
 
 LYEventTapCallback SimEventTap::activeCallback() const {

@@ -9,9 +9,10 @@
 
 // The simulated session event stream. Tests inject events, which run through
 // the enabled taps whose sources are on the main loop, newest first (each tap
-// is inserted at the head), and see what reached the applications. It keeps
-// the history of how many enabled active taps existed, so a test can assert
-// that there never was a gap. Main thread only.
+// is inserted at the head), and record what reached the applications when
+// they ask to: a session that runs for ever keeps no event. It keeps the
+// history of how many enabled active taps existed, so a test can assert that
+// there never was a gap. Main thread only.
 class SimEventTap : public EventTap {
   public:
     SimEventTap();
@@ -64,8 +65,9 @@ class SimEventTap : public EventTap {
     // that reached the applications, or nullopt when a tap swallowed it or a
     // hot key took it. A zero timestamp is replaced by the current uptime.
     std::optional<InputEvent> inject(InputEvent event);
-    // Every event that reached the applications, in order.
-    const QList<InputEvent> &delivered() const;
+    // Records every event that reaches the applications from now on, in
+    // order, into the list answered, for as long as the caller holds it.
+    std::shared_ptr<const QList<InputEvent>> recordDelivered();
     // The callback of the newest enabled active tap, as the system calls it;
     // empty when there is none. A benchmark calls it to leave the stream's
     // own bookkeeping out of what it measures.

@@ -16,8 +16,12 @@ const QString ElapsedKey = QStringLiteral("kMRMediaRemoteNowPlayingInfoElapsedTi
 const QString RateKey = QStringLiteral("kMRMediaRemoteNowPlayingInfoPlaybackRate");
 const QString TimestampKey = QStringLiteral("kMRMediaRemoteNowPlayingInfoTimestamp");
 
+QDateTime wallClock(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
+}
+
 QDateTime wallClockNow() {
-    return QDateTime::fromMSecsSinceEpoch(qint64(LYWallTime() * 1000), Qt::UTC);
+    return wallClock(LYWallTime());
 }
 
 std::optional<double> numberAt(const QVariantMap &info, const QString &key) {
@@ -84,18 +88,26 @@ std::optional<double> SimMediaRemote::positionLocked() const {
     return clock->duration > 0 ? std::min(position, clock->duration) : position;
 }
 
-void SimMediaRemote::restampLocked(double position, bool playing) {
+void SimMediaRemote::restampLocked(double position, bool playing, std::optional<double> at) {
     nowPlaying_.playing = playing;
     nowPlaying_.info->insert(ElapsedKey, position);
     nowPlaying_.info->insert(RateKey, playing ? 1.0 : 0.0);
-    nowPlaying_.info->insert(TimestampKey, wallClockNow());
+    nowPlaying_.info->insert(TimestampKey, wallClock(at.value_or(LYWallTime())));
     ++changes_;
 }
 
 void SimMediaRemote::settleLocked() {
-    const std::optional<double> ends = endsAtLocked();
-    if (ends && LYWallTime() >= *ends)
-        restampLocked(clockOf(*nowPlaying_.info)->duration, false);
+    // However long since the last look: each track that ended gave way to
+    // the next at that moment. Every turn moves on a track or stops, so the
+    // walk ends.
+    for (std::optional<double> ends = endsAtLocked(); ends && LYWallTime() >= *ends; ends = endsAtLocked()) {
+        if (nowPlaying_.track + 1 < nowPlaying_.tracks.size()) {
+            nowPlaying_.info = nowPlaying_.tracks.at(++nowPlaying_.track);
+            restampLocked(0, true, *ends);
+        } else {
+            restampLocked(clockOf(*nowPlaying_.info)->duration, false);
+        }
+    }
 }
 
 std::optional<double> SimMediaRemote::endsAtLocked() const {

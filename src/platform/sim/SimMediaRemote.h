@@ -38,8 +38,9 @@ QVariantMap SimNowPlayingClient(const QString &bundleIdentifier, const QString &
 // The player keeps time as a player does, on the wall clock from the
 // information's elapsed time, timestamp and rate: a pause keeps the position
 // played, play goes on from there (from the start once the track has ended),
-// and playback stops at the end of the track. Information without numeric
-// duration, elapsed time and rate, or without a timestamp, is left as given.
+// at the end of a track the next one plays from its start, and playback
+// stops at the end of the last. Information without numeric duration,
+// elapsed time and rate, or without a timestamp, is left as given.
 // Next and previous move through the player's tracks, from the last to the
 // first and back, each new track from its start; previous more than
 // kRestartAfter into a track starts that track again.
@@ -79,7 +80,8 @@ class SimMediaRemote : public MediaRemote {
     void setCallObserver(std::function<void(LYMediaRemoteFunction)> observer);
 
     // --- observation ---
-    // What plays now; a track that played to its end has stopped.
+    // What plays now; a track that played to its end gave way to the next,
+    // the last one has stopped.
     SimNowPlaying nowPlaying();
     // Counts the changes of what plays (set, commanded, ended).
     quint64 changeCount() const;
@@ -103,11 +105,13 @@ class SimMediaRemote : public MediaRemote {
     // Counts the call, lets the observer act, and delivers the answer by the
     // function's mode.
     void call(LYMediaRemoteFunction function, const Answering &answering);
-    // Stops the track that has played to its end. Under the mutex, as the next two.
+    // Moves on from the tracks that have played to their end. Under the
+    // mutex, as the next two.
     void settleLocked();
     std::optional<double> positionLocked() const;
-    // Playing from the position, or paused there: the clock starts anew.
-    void restampLocked(double position, bool playing);
+    // Playing from the position, or paused there: the clock starts anew, at
+    // the wall-clock time `at` (now when none).
+    void restampLocked(double position, bool playing, std::optional<double> at = std::nullopt);
     std::optional<double> endsAtLocked() const;
     void togglePlayPauseLocked();
     // To the track step places on in the list, from its start.

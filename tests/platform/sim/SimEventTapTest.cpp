@@ -41,6 +41,7 @@ TEST_F(SimEventTapTest, NewestTapDecidesFirstAndASwallowedEventStopsThere) {
     std::vector<quint32> older, newer;
     Tap first = makeTap(&older);
     Tap second = makeTap(&newer, {18});
+    const auto delivered = sim.recordDelivered();
 
     EXPECT_FALSE(sim.inject(SimKeyDown(18)));
     EXPECT_EQ(newer.size(), 1u);
@@ -50,7 +51,7 @@ TEST_F(SimEventTapTest, NewestTapDecidesFirstAndASwallowedEventStopsThere) {
     ASSERT_TRUE(passed);
     EXPECT_EQ(passed->keyCode, 19);
     EXPECT_EQ(older.size(), 1u);
-    EXPECT_EQ(sim.delivered().size(), 1);
+    EXPECT_EQ(delivered->size(), 1);
 }
 
 TEST_F(SimEventTapTest, OnlyTypesOfTheMaskReachATap) {

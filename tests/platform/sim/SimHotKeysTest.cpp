@@ -131,12 +131,13 @@ TEST_F(SimHotKeysInTheWorld, TypedCombinationPressesAndReleasesItsHotKey) {
               LYNoErr);
 
     const quint64 commandOption = LYEventFlagCommand | LYEventFlagOption;
+    const auto delivered = events.recordDelivered();
     EXPECT_FALSE(events.inject(SimKeyDown(17, commandOption)));
     EXPECT_FALSE(events.inject(SimKeyUp(17, LYEventFlagCommand)));  // Option let go first: still its release
     EXPECT_TRUE(events.inject(SimKeyDown(17, LYEventFlagCommand))); // another combination
     EXPECT_TRUE(events.inject(SimKeyUp(17, LYEventFlagCommand)));
     EXPECT_EQ(kinds, (std::vector<quint32>{LYHotKeyPressedKind, LYHotKeyReleasedKind}));
-    EXPECT_EQ(events.delivered().size(), 2);
+    EXPECT_EQ(delivered->size(), 2);
 }
 
 } // namespace

@@ -94,4 +94,35 @@ TEST_F(SimMediaRemoteTest, NextAndPreviousMoveThroughTheTracks) {
     EXPECT_EQ(media.nowPlaying().info->value("kMRMediaRemoteNowPlayingInfoArtist").toString(), "乐队");
 }
 
+// At the end of a track the next one plays from its start, however long
+// nobody looked (two ends passed at once), and after the last one playback
+// stops at its end.
+TEST_F(SimMediaRemoteTest, AtTheEndOfATrackTheNextPlaysAndTheLastStops) {
+    SimNowPlaying playing{SimNowPlayingInfo("甲", "乐队", "专辑", 200, 190), 77, true, {}};
+    playing.tracks = {
+        SimNowPlayingInfo("甲", "乐队", "专辑", 200, 0), SimNowPlayingInfo("乙", "乐队", "专辑", 150, 0),
+        SimNowPlayingInfo("丙", "歌手", "单曲", 100, 0), SimNowPlayingInfo("丁", "歌手", "单曲", 60, 0)};
+    media.setNowPlaying(playing);
+    const struct {
+        const char *name;
+        double after; // seconds since the step before
+        const char *title;
+        double position;
+        bool playing;
+    } steps[] = {
+        {"before the end", 9, "甲", 199, true},      {"past the end", 6, "乙", 5, true},
+        {"two ends passed", 250, "丁", 5, true},     {"the last one ended", 60, "丁", 60, false},
+        {"and stays stopped", 600, "丁", 60, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        dispatch().advance(step.after);
+        const SimNowPlaying now = media.nowPlaying();
+        EXPECT_EQ(now.info->value("kMRMediaRemoteNowPlayingInfoTitle").toString(), step.title);
+        EXPECT_EQ(now.playing, step.playing);
+        EXPECT_NEAR(position(), step.position, 0.001);
+        EXPECT_EQ(media.endsAt().has_value(), step.playing);
+    }
+}
+
 } // namespace
