@@ -258,11 +258,11 @@ void LYDockPreviewPage::removeExclusion(int index) {
 // Saved also when the application is listed already: the save reports a
 // blocked file or a full list the same way.
 void LYDockPreviewPage::addExclusion() {
-    // Application bundles are folders here.
     const QStringList paths = LYPlatform().alerts().runOpenPanel(LYOpenPanel{.allowedSuffixes = {"app"},
-                                                                             .canChooseFiles = false,
-                                                                             .canChooseDirectories = true,
+                                                                             .canChooseFiles = true,
+                                                                             .canChooseDirectories = false,
                                                                              .allowsMultipleSelection = false,
+                                                                             .applicationsAsFiles = true,
                                                                              .sheetWindow = sheetWindow()});
     if (paths.isEmpty())
         return;

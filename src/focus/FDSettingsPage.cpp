@@ -288,6 +288,7 @@ void FDSettingsPage::addExcludedApp() {
                     .canChooseFiles = true,
                     .canChooseDirectories = false,
                     .allowsMultipleSelection = true,
+                    .applicationsAsFiles = true,
                     .sheetWindow = sheetWindow()});
     if (paths.isEmpty())
         return;

@@ -38,7 +38,7 @@ QString folderName(const QString &folder) {
 QYApplicationPanel::QYApplicationPanel(const LYOpenPanel &panel, QStringList bundles, QWidget *parent)
     : QDialog(parent), bundles_(std::move(bundles)), location_(new QComboBox), list_(new QListWidget),
       openButton_(new QPushButton(QStringLiteral("打开"))) {
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setWindowModality(panel.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowTitle(panel.message);
     resize(560, 420);
     auto *layout = new QVBoxLayout(this);

@@ -14,9 +14,10 @@ class QPushButton;
 // the system's application bundles, from the panel's folder, and shows each
 // bundle as one file with its icon and name. Made with the panel's sheet
 // window as parent it is that window's sheet: window-modal, transient for it,
-// without a taskbar entry of its own. Opening a folder (a double click, or
-// 打开 with a folder chosen) shows its contents; 打开 with applications
-// chosen ends the panel with them. Main thread only.
+// without a taskbar entry of its own; a panel without a sheet window is
+// application-modal, transient for the parent it is given, if any. Opening a
+// folder (a double click, or 打开 with a folder chosen) shows its contents;
+// 打开 with applications chosen ends the panel with them. Main thread only.
 class QYApplicationPanel : public QDialog {
   public:
     // bundles: the paths of every application bundle there is.

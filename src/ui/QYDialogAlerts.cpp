@@ -69,13 +69,21 @@ class AccessoryPlacement {
 
 } // namespace
 
+// A sheet blocks only its window, and that window reports it as attached.
+// An application-modal dialog belongs to the main window while that is shown:
+// transient for it, it stays in front of it and takes no taskbar entry of
+// its own.
+QWidget *QYDialogAlerts::owner(QWidget *sheetWindow) const {
+    if (sheetWindow)
+        return sheetWindow;
+    QWidget *main = mainWindow ? mainWindow() : nullptr;
+    return main && main->isVisible() ? main : nullptr;
+}
+
 int QYDialogAlerts::runModal(const LYAlert &alert) {
-    // A sheet blocks only its window, and that window reports it as attached.
-    QWidget *owner = alert.sheetWindow;
-    if (QWidget *main = mainWindow && !owner ? mainWindow() : nullptr; main && main->isVisible())
-        owner = main;
     // Made with its owner: a window given a parent once made stays unpainted on X11.
-    std::unique_ptr<QMessageBox> box(QYMakeWindow<QMessageBox>(QYWindowKind::Regular, owner));
+    std::unique_ptr<QMessageBox> box(
+        QYMakeWindow<QMessageBox>(QYWindowKind::Regular, owner(alert.sheetWindow)));
     box->setWindowModality(alert.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     box->setWindowTitle(QGuiApplication::applicationDisplayName());
     box->setIcon(QMessageBox::Warning);
@@ -116,10 +124,11 @@ int QYDialogAlerts::runModal(const LYAlert &alert) {
 QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
     if (panel.applicationsAsFiles && applicationBundles) {
         std::unique_ptr<QYApplicationPanel> applications(QYMakeWindow<QYApplicationPanel>(
-            QYWindowKind::Regular, panel, applicationBundles(), panel.sheetWindow));
+            QYWindowKind::Regular, panel, applicationBundles(), owner(panel.sheetWindow)));
         return applications->exec() == QDialog::Accepted ? applications->chosenPaths() : QStringList();
     }
-    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular, panel.sheetWindow));
+    std::unique_ptr<QFileDialog> dialog(
+        QYMakeWindow<QFileDialog>(QYWindowKind::Regular, owner(panel.sheetWindow)));
     dialog->setWindowModality(panel.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);
     dialog->setDirectory(panel.directory);
@@ -135,7 +144,8 @@ QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
 }
 
 QString QYDialogAlerts::runSavePanel(const LYSavePanel &panel) {
-    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular));
+    std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular, owner(nullptr)));
+    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);
     dialog->setDirectory(panel.directory);
     dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -73,8 +73,14 @@ class QYWindowMirror : public QObject {
           level_(panel_ ? kPanelLevel : kRegularLevel) {
         setObjectName(QStringLiteral("QYWindowMirror"));
         window->installEventFilter(this);
+        moved_ = LYNotificationCenter::defaultCenter().addObserver(
+            LYOwnWindowMovedNotification, nullptr,
+            [this](const LYNotification &note) { movedByServer(note); });
     }
-    ~QYWindowMirror() override { closed(); }
+    ~QYWindowMirror() override {
+        LYNotificationCenter::defaultCenter().removeObserver(moved_);
+        closed();
+    }
 
     // While shown; a hidden window keeps its number for when it shows again.
     quint32 number() const { return shown_ ? number_ : 0; }
@@ -157,6 +163,12 @@ class QYWindowMirror : public QObject {
     }
 
   private:
+    // The window server moved the window (its display went away): the real
+    // window goes where the window lists already show it.
+    void movedByServer(const LYNotification &note) {
+        if (shown_ && note.userInfo.value(LYOwnWindowNumberKey).toUInt() == number_)
+            QYSetWindowFrame(window_, note.userInfo.value(LYOwnWindowFrameKey).toRectF());
+    }
     void showing() {
         if (kind_ == QYWindowKind::Shade && shadesDrawnByDesktop()) {
             window_->setAttribute(Qt::WA_DontShowOnScreen);
@@ -272,6 +284,7 @@ class QYWindowMirror : public QObject {
     bool shown_ = false;
     bool minimized_ = false;
     quint64 paints_ = 0; // update requests so far
+    LYNotificationCenter::Token moved_ = 0;
 };
 
 QYWindowMirror *mirrorOf(const QWidget *window) {

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -213,6 +214,33 @@ TEST_F(WorkspaceAssemblyTest, AlertAttachedToTheWindowHoldsThePageAndTheGates) {
     EXPECT_EQ(ui().attachedSheet(), nullptr);
     ui().commands().about();
     EXPECT_EQ(workspace().currentSection(), QYWorkspaceWindow::About);
+}
+
+// 导入布局… and 导出布局… open the standard panels, application-modal, as
+// the program wires its real dialogs: each belongs to the workspace window
+// (transient for it, no window of its own), not to a hidden leader window.
+TEST_F(WorkspaceAssemblyTest, TheLayoutsBackupPanelsBelongToTheWorkspaceWindow) {
+    QYDialogAlerts dialogs;
+    dialogs.mainWindow = [this] { return workspace().window(); };
+    LYPlatformServices services = LYPlatform().services;
+    services.alerts = &dialogs;
+    LYInstallPlatform(services);
+    workspace().showSection(QYWorkspaceWindow::Layouts);
+    for (const QString title : {"导入布局…", "导出布局…"}) {
+        SCOPED_TRACE(title.toStdString());
+        bool looked = false;
+        LYWhileModal<QFileDialog>([&](QFileDialog &panel) {
+            looked = true;
+            EXPECT_EQ(panel.parentWidget(), workspace().window());
+            EXPECT_EQ(panel.windowModality(), Qt::ApplicationModal);
+            panel.reject();
+        });
+        const std::unique_ptr<QMenu> menu = workspace().profileActionsMenu();
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                action->trigger();
+        EXPECT_TRUE(looked);
+    }
 }
 
 TEST_F(WorkspaceAssemblyTest, QuickStartIsOneWindowThatLeadsBackToTheCurrentPage) {

@@ -5,17 +5,19 @@
 #include <QMessageBox>
 #include <functional>
 #include <gtest/gtest.h>
+#include <type_traits>
 
-// A dialog runs its own modal loop: a queued call looks at the modal message
-// box from inside that loop and answers it. Deterministic: it runs on the
-// loop's first turn, whatever the machine's speed.
-inline void LYWhileModal(std::function<void(QMessageBox &box)> look) {
+// A dialog runs its own modal loop: a queued call looks at the modal dialog
+// (a message box unless named) from inside that loop and answers it.
+// Deterministic: it runs on the loop's first turn, whatever the machine's speed.
+template <typename Dialog = QMessageBox>
+void LYWhileModal(std::function<void(std::type_identity_t<Dialog> &dialog)> look) {
     QMetaObject::invokeMethod(
         qApp,
         [look = std::move(look)] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            look(*box);
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
         },
         Qt::QueuedConnection);
 }

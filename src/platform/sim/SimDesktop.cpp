@@ -259,7 +259,7 @@ void SimDesktop::removeDisplay(quint32 id) {
     auto guard = lock();
     const SimDisplay *unplugged = displayLocked(id);
     const QRectF left = unplugged ? unplugged->bounds.marginsRemoved(unplugged->reserved) : QRectF();
-    const std::vector<std::pair<SimWindow *, quint32>> placed = applicationWindowDisplaysLocked();
+    const std::vector<std::pair<SimWindow *, quint32>> placed = windowDisplaysLocked();
     std::erase_if(displays_, [id](const SimDisplay &display) { return display.id == id; });
     for (SimDisplay &display : displays_)
         if (display.mirrorOf == id)
@@ -357,19 +357,20 @@ QPointF SimDesktop::normalizeOriginLocked() {
     return shift;
 }
 
-std::vector<std::pair<SimWindow *, quint32>> SimDesktop::applicationWindowDisplaysLocked() const {
+std::vector<std::pair<SimWindow *, quint32>> SimDesktop::windowDisplaysLocked() const {
     std::vector<std::pair<SimWindow *, quint32>> placed;
     for (quint32 number : order_) {
         SimWindow *window = windowLocked(number);
         const bool desktopWindow = std::ranges::any_of(
             finderDesktops_, [number](const auto &entry) { return entry.second == number; });
-        if (window->pid_ != ownPID_ && !desktopWindow)
+        if (!desktopWindow)
             placed.emplace_back(window, spaces_->displayForFrameLocked(window->frame()));
     }
     return placed;
 }
 
-// The origin moved by shift when the main display went.
+// The origin moved by shift when the main display went. The program's own
+// windows are real windows that follow their records here on the notice.
 void SimDesktop::rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed,
                                      quint32 unplugged, const QRectF &left, const QPointF &shift) {
     const SimDisplay *main = displayLocked(mainDisplay_);
@@ -381,6 +382,11 @@ void SimDesktop::rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, qu
             window->setFrame(SimGatheredFrame(window->frame(), left, gathering));
         else if (!shift.isNull())
             window->setFrame(window->frame().translated(-shift));
+        else
+            continue;
+        if (window->pid_ == ownPID_)
+            postLocked(&LYNotificationCenter::defaultCenter(), LYOwnWindowMovedNotification,
+                       {{LYOwnWindowNumberKey, window->number()}, {LYOwnWindowFrameKey, window->frame()}});
     }
 }
 

@@ -115,7 +115,8 @@ class SimDesktop {
     // windows gather on the main display, inside its visible frame (see
     // SimGatheredFrame), and when the main display goes, the origin moves to
     // the new one while the other windows keep their places on their
-    // displays. The program's own windows are the program's to place.
+    // displays. The program's own windows move alike, each with the notice
+    // LYOwnWindowMovedNotification, on which the real window follows.
     void removeDisplay(quint32 display);
     void moveDisplay(quint32 display, const QPointF &origin);
     void rotateDisplay(quint32 display, double degrees); // a quarter turn swaps width and height
@@ -227,10 +228,10 @@ class SimDesktop {
     // origin; answers how far they moved back (its top left before).
     QPointF normalizeOriginLocked();
     void screenParametersChangedLocked();
-    // Other applications' open windows with the display holding most of each
-    // (0: none), front to back; the Finder's desktop windows, which follow
-    // the displays by themselves, are left out.
-    std::vector<std::pair<SimWindow *, quint32>> applicationWindowDisplaysLocked() const;
+    // The open windows, the program's own among them, with the display
+    // holding most of each (0: none), front to back; the Finder's desktop
+    // windows, which follow the displays by themselves, are left out.
+    std::vector<std::pair<SimWindow *, quint32>> windowDisplaysLocked() const;
     // Moves the windows placed before a display was unplugged (see removeDisplay).
     void rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed, quint32 unplugged,
                              const QRectF &left, const QPointF &shift);

@@ -108,11 +108,15 @@ void SimOwnWindows::windowClosed(quint32 number) {
     }
 }
 
+// Each where the world has it: the window server moves a window of a display
+// that went away before the program's window follows.
 QList<LYOwnWindow> SimOwnWindows::windows() const {
     QList<LYOwnWindow> shown;
     for (const auto &[number, record] : windows_)
-        if (desktop_.window(number)) // not ordered out, nor closed by the world meanwhile
+        if (const SimWindow *world = desktop_.window(number)) { // not ordered out, nor closed meanwhile
             shown << record.window;
+            shown.last().frame = world->frame();
+        }
     return shown;
 }
 

@@ -1,0 +1,82 @@
+#include "app/QYWorkspaceAssembly.h"
+#include "app/QYWorkspaceWindow.h"
+#include "desktop/SimInput.h"
+#include "desktop/SimScriptPlayer.h"
+#include "platform/sim/SimEventScript.h"
+#include "platform/sim/SimWindow.h"
+#include "platform/sim/SimWorldFile.h"
+#include "scenarios/DelegateScenarioFixture.h"
+#include "ui/QYOwnWindow.h"
+
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program on two displays side by side, the main one on the left.
+class DisplayRemovalScenarioTest : public DelegateScenarioFixture {
+  protected:
+    DisplayRemovalScenarioTest() {
+        QString message;
+        const std::optional<SimWorld> world = SimWorldFile::read(R"({
+            "displays": [{"name": "Studio", "frame": [0, 0, 1920, 1200], "main": true},
+                         {"name": "Side", "frame": [1920, 0, 1920, 1080]}],
+            "applications": [{"bundleID": "com.example.editor", "name": "Editor", "windows": [
+                {"title": "draft", "frame": [100, 100, 800, 600], "focused": true}]}]
+        })",
+                                                                 "world.json", &message);
+        EXPECT_TRUE(world) << message.toStdString();
+        world->build(desktop());
+        delegate.applicationDidFinishLaunching();
+    }
+    ~DisplayRemovalScenarioTest() override { delegate.applicationWillTerminate(); }
+
+    // Plays the event script to its end, and what it set off.
+    void play(const QByteArray &events) {
+        QString message;
+        const std::optional<SimEventScript> script =
+            SimEventScript::read(events, "events.json", {{"Studio", 1}, {"Side", 1}}, &message);
+        ASSERT_TRUE(script) << message.toStdString();
+        SimScriptPlayer player(desktop(), input, *script);
+        player.start();
+        dispatch().runUntilIdle();
+        ASSERT_TRUE(player.finished());
+    }
+
+    SimInput input{desktop()};
+    QYAppDelegate delegate{};
+};
+
+// As the window server does on a Mac, a display that goes takes none of the
+// program's windows with it: the workspace window on it comes onto the main
+// display, at the same place from the top left of the visible frame; one on
+// the display that stays keeps its place there when the main display goes
+// and the origin moves. The real window moves, and the window lists say so.
+TEST_F(DisplayRemovalScenarioTest, TheWorkspaceWindowOnADisplayThatGoesComesOntoTheMainOne) {
+    const struct {
+        const char *removed;
+        QRectF before, after;
+    } cases[] = {
+        {"Side", QRectF(2020, 300, 1200, 800), QRectF(100, 300, 1200, 800)},
+        {"Studio", QRectF(2120, 200, 1200, 800), QRectF(200, 200, 1200, 800)},
+    };
+    QWidget *window = delegate.workspace()->workspace().window();
+    ASSERT_TRUE(window->isVisible());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.removed);
+        if (!desktop().displayNamed("Side"))
+            desktop().addDisplay({.bounds = QRectF(1920, 0, 1920, 1080), .name = "Side"});
+        QYSetWindowFrame(window, c.before);
+        ASSERT_EQ(window->frameGeometry(), c.before.toRect());
+
+        play(QStringLiteral(R"({"events": [{"type": "removeDisplay", "display": "%1"}]})")
+                 .arg(c.removed)
+                 .toUtf8());
+        EXPECT_EQ(window->frameGeometry(), c.after.toRect());
+        const SimWindow *listed = desktop().window(QYOwnWindowNumber(window));
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(listed->frame(), c.after);
+    }
+}
+
+} // namespace
