@@ -54,10 +54,9 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
         return refuse(reason, QStringLiteral("直达按键只支持 0–9 和 A–Z"));
     const auto flags = modifierFlags(entry.value("shortcutModifiers"));
     if (!flags)
-        return refuse(reason,
-                      QStringLiteral("直达快捷键需要有效的 %1、%2、%3或 %4 组合")
-                          .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagOption),
-                               LYModifierTitle(LYEventFlagControl), LYModifierTitle(LYEventFlagShift)));
+        return refuse(reason, QStringLiteral("直达快捷键需要有效的 %1 组合")
+                                  .arg(LYModifierAlternatives({LYEventFlagCommand, LYEventFlagOption,
+                                                               LYEventFlagControl, LYEventFlagShift})));
     LYDirectShortcutDescriptor descriptor;
     descriptor.bundleID = bundleID.toString();
     descriptor.key = upperKey;

@@ -74,6 +74,16 @@ QString LYModifierTitle(quint64 flags) {
     return here == mac ? title : title + inParentheses(here.join(QStringLiteral(" + ")));
 }
 
+QString LYModifierAlternatives(std::initializer_list<quint64> choices) {
+    QStringList titles;
+    for (quint64 flags : choices)
+        titles.append(LYModifierTitle(flags));
+    if (titles.size() < 2)
+        return titles.join(QString());
+    const QString last = titles.takeLast();
+    return titles.join(u'、') + QStringLiteral("或 ") + last;
+}
+
 QString LYModifierKeyTitle(quint64 flags) {
     return glyphs(flags) + u' ' + names(flags, &Modifier::here).join(QStringLiteral(" + "));
 }

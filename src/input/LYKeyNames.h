@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 // How modifiers and keys are named to the user. The simulated desktop is a
 // Mac's, so texts show the Mac's glyphs and names; on this keyboard ⌘ Command
@@ -23,6 +24,10 @@ QString LYShortcutName(quint64 flags, const QString &keyText = {});
 // Modifiers by their glyphs and names, with the keys to press here where they
 // differ: "⌃ Control（Super）", "⇧ Shift", "⌃⌥ Control + Option（Super + Alt）".
 QString LYModifierTitle(quint64 flags);
+
+// Each set of flags by its LYModifierTitle, as alternatives in the order
+// given: "⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）".
+QString LYModifierAlternatives(std::initializer_list<quint64> choices);
 
 // Modifiers by their glyphs and the keys to press here, where a title does
 // not fit: "⌃ Super", "⇧ Shift".

@@ -52,9 +52,7 @@ const std::array<QLModifierChoice, 4> &QLModifierChoices() {
 }
 
 QString QLRequiredModifiers() {
-    return QStringLiteral("%1、%2或 %3")
-        .arg(LYModifierTitle(LYEventFlagCommand), LYModifierTitle(LYEventFlagControl),
-             LYModifierTitle(LYEventFlagOption));
+    return LYModifierAlternatives({LYEventFlagCommand, LYEventFlagControl, LYEventFlagOption});
 }
 
 QJsonObject QLSampledRegion(const QString &id, int number, const QLSample &sample,

@@ -52,6 +52,9 @@ TEST(KeyNamesTest, ModifiersAreNamedAsTheShortcutRecorderNamesThem) {
         EXPECT_EQ(LYModifierTitle(c.flags), c.title);
         EXPECT_EQ(LYModifierKeyTitle(c.flags), c.keyTitle);
     }
+    EXPECT_EQ(LYModifierAlternatives({Command, Control, Option}),
+              "⌘ Command（Ctrl）、⌃ Control（Super）或 ⌥ Option（Alt）");
+    EXPECT_EQ(LYModifierAlternatives({Shift}), "⇧ Shift");
 }
 
 // The check the pages' tests make: every name above passes, and the Mac's
