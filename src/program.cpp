@@ -21,6 +21,7 @@
 #include "platform/host/LYHostPasteboard.h"
 #include "platform/host/LYHostProcesses.h"
 #include "platform/host/LYHostUpdates.h"
+#include "platform/host/LYScreenProbe.h"
 #include "platform/host/LYTerminationSignals.h"
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimDesktop.h"
@@ -37,6 +38,7 @@
 #include <QDebug>
 #include <QMainWindow>
 #include <QPixmapCache>
+#include <QProcessEnvironment>
 #include <QString>
 #include <cstdio>
 #include <malloc.h>
@@ -104,15 +106,6 @@ QString commandURL(int argc, char **argv) {
     return argument;
 }
 
-// Qt aborts without a display unless a platform is named. Nobody would see a
-// program started offscreen by itself, yet it would hold the instance lock, and
-// every later start on a screen would hand over to it: an offscreen run is
-// asked for by name.
-bool screenNamed() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 // A start that fails before anything runs has said why on standard error,
 // which a person who started the program from the desktop never sees: on a
 // screen an alert says it too. Offscreen nobody could answer one.
@@ -170,10 +163,13 @@ int runApplication(int argc, char **argv) {
     QString undelivered;
     if (!url.isEmpty() && LYHostInstanceChannel().post(url, &undelivered))
         return 0;
-    // Handing a URL over needs no screen; this start does, before it may take the lock.
-    if (!screenNamed()) {
-        writeTo(stderr, "岚页没有可用的屏幕：DISPLAY 未设置（WAYLAND_DISPLAY 也未设置）。"
-                        "要有意在没有屏幕时运行，请设置 QT_QPA_PLATFORM=offscreen。\n");
+    // Handing a URL over needs no screen; this start does, before it may take
+    // the lock. Nobody would see a program started offscreen by itself, yet it
+    // would hold the lock, and every later start on a screen would hand over
+    // to it: an offscreen run is asked for by name.
+    if (const QString failure = LYScreenFailure(QProcessEnvironment::systemEnvironment());
+        !failure.isEmpty()) {
+        writeTo(stderr, (failure + '\n').toUtf8());
         return 1;
     }
     QString lockFailure;

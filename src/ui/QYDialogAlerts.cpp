@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,6 +82,18 @@ QWidget *QYDialogAlerts::owner(QWidget *sheetWindow) const {
     return main && main->isVisible() ? main : nullptr;
 }
 
+// Never the working folder: started from a launcher, that is "/".
+QString QYDialogAlerts::startFolder(const QString &directory) const {
+    if (!directory.isEmpty())
+        return directory;
+    return lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
+}
+
+void QYDialogAlerts::rememberFolder(const QStringList &chosen) {
+    if (!chosen.isEmpty())
+        lastFolder_ = QFileInfo(chosen.first()).absolutePath();
+}
+
 int QYDialogAlerts::runModal(const LYAlert &alert) {
     // Made with its owner: a window given a parent once made stays unpainted on X11.
     std::unique_ptr<QMessageBox> box(
@@ -131,7 +145,7 @@ QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
         QYMakeWindow<QFileDialog>(QYWindowKind::Regular, owner(panel.sheetWindow)));
     dialog->setWindowModality(panel.sheetWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);
-    dialog->setDirectory(panel.directory);
+    dialog->setDirectory(startFolder(panel.directory));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (panel.canChooseDirectories && !panel.canChooseFiles)
         dialog->setFileMode(QFileDialog::Directory);
@@ -140,14 +154,16 @@ QStringList QYDialogAlerts::runOpenPanel(const LYOpenPanel &panel) {
                                                           : QFileDialog::ExistingFile);
     if (const QString filter = nameFilter(panel.allowedSuffixes); !filter.isEmpty())
         dialog->setNameFilter(filter);
-    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    const QStringList chosen = dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    rememberFolder(chosen);
+    return chosen;
 }
 
 QString QYDialogAlerts::runSavePanel(const LYSavePanel &panel) {
     std::unique_ptr<QFileDialog> dialog(QYMakeWindow<QFileDialog>(QYWindowKind::Regular, owner(nullptr)));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(panel.message);
-    dialog->setDirectory(panel.directory);
+    dialog->setDirectory(startFolder(panel.directory));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(panel.suggestedName);
     if (const QString filter = nameFilter(panel.allowedSuffixes); !filter.isEmpty()) {
@@ -156,6 +172,7 @@ QString QYDialogAlerts::runSavePanel(const LYSavePanel &panel) {
     }
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
+    rememberFolder(dialog->selectedFiles());
     return dialog->selectedFiles().first();
 }
 

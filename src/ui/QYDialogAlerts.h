@@ -10,7 +10,8 @@
 // (the application's display name) and keeps its texts at least kTextWidth
 // wide so that short texts do not wrap line by line. An alert or panel
 // without a sheet window belongs to the main window while that is shown, so
-// that it stays in front of it.
+// that it stays in front of it. A file panel that names no folder opens where
+// the last one chose, else in the home folder.
 class QYDialogAlerts : public Alerts {
   public:
     static constexpr int kTextWidth = 360;
@@ -29,4 +30,9 @@ class QYDialogAlerts : public Alerts {
 
   private:
     QWidget *owner(QWidget *sheetWindow) const;
+    QString startFolder(const QString &directory) const;
+    void rememberFolder(const QStringList &chosen);
+
+    // The folder the last file or folder was chosen in; empty before the first.
+    QString lastFolder_;
 };

@@ -4,12 +4,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +106,35 @@ TEST(DialogAlertsTest, AlertBelongsToTheShownMainWindowAndIsWideEnough) {
                                 .detail = QStringLiteral("请等待本次保存或恢复结束后再退出。"),
                                 .buttons = {QStringLiteral("好")}});
     }
+}
+
+// Started from a launcher, the program's working folder is "/": a file panel
+// that names no folder opens in the home folder, and once a file has been
+// chosen, in the folder it was chosen in, whether the next panel saves or opens.
+TEST(DialogAlertsTest, FilePanelsStartAtHomeThenWhereTheLastFileWasChosen) {
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent("/"));
+    QTemporaryDir chosenFolder;
+    const QString chosen = chosenFolder.path() + "/岚页布局备份.json";
+    QYDialogAlerts alerts;
+    QStringList startedIn;
+    const auto answer = [&](const QString &file) {
+        LYWhileModal<QFileDialog>([&startedIn, file](QFileDialog &panel) {
+            startedIn << panel.directory().absolutePath();
+            if (file.isEmpty())
+                return panel.reject();
+            panel.selectFile(file);
+            static_cast<QDialog &>(panel).accept(); // as the button does: the file is checked
+        });
+    };
+    answer({});
+    EXPECT_EQ(alerts.runOpenPanel(LYOpenPanel{}), QStringList());
+    answer(chosen);
+    EXPECT_EQ(alerts.runSavePanel(LYSavePanel{.suggestedName = "岚页布局备份.json"}), chosen);
+    answer({});
+    alerts.runOpenPanel(LYOpenPanel{});
+    EXPECT_EQ(startedIn, (QStringList{QDir::homePath(), QDir::homePath(), chosenFolder.path()}));
+    QDir::setCurrent(working);
 }
 
 } // namespace

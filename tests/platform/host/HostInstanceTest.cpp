@@ -47,8 +47,11 @@ mode_t modeOf(const QString &path) {
 class HostInstanceTest : public ::testing::Test {
   protected:
     Outcome run(const QStringList &arguments) const {
+        return run(arguments, environment.processEnvironment());
+    }
+    static Outcome run(const QStringList &arguments, const QProcessEnvironment &processEnvironment) {
         QProcess process;
-        process.setProcessEnvironment(environment.processEnvironment());
+        process.setProcessEnvironment(processEnvironment);
         process.start(LYProgramPath(), arguments);
         EXPECT_TRUE(process.waitForFinished(60'000))
             << "did not finish: " << arguments.join(' ').toStdString();
@@ -184,6 +187,51 @@ TEST_F(HostInstanceTest, StartWithoutADisplaySaysSoAndTakesNoLock) {
             << err.toStdString();
         EXPECT_FALSE(QFile::exists(lockFile()));
     }
+}
+
+// A display named but not there (a stale DISPLAY from a remote shell, a
+// display that went away) is met before the lock, as no display is: the start
+// names the display and why it cannot be opened, rather than ending in Qt's
+// abort with the lock taken.
+TEST_F(HostInstanceTest, StartOnADisplayThatCannotBeOpenedNamesItAndTakesNoLock) {
+    const QString display = displayWithoutAServer();
+    const struct {
+        const char *name;
+        const char *variable;
+        QString value;
+        QString named;
+    } cases[] = {
+        {"X display without a server", "DISPLAY", display, "“" + display + "”"},
+        {"xcb named without DISPLAY", "QT_QPA_PLATFORM", "xcb", "DISPLAY 未设置"},
+        {"Wayland display without a socket", "WAYLAND_DISPLAY", "wayland-gone",
+         "“" + environment.runtime() + "/wayland-gone”：文件或文件夹不存在"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile());
+        QProcessEnvironment start = environment.processEnvironment();
+        start.remove("QT_QPA_PLATFORM");
+        start.insert(c.variable, c.value);
+        const Outcome outcome = run({}, start);
+        const QString err = QString::fromUtf8(outcome.err);
+        EXPECT_EQ(outcome.status, 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.named) && err.contains("QT_QPA_PLATFORM=offscreen")) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(lockFile()));
+    }
+}
+
+// A link needs no screen: it still goes to the running copy first.
+TEST_F(HostInstanceTest, LinkFromAStartOnAMissingDisplayReachesTheRunningCopy) {
+    QProcess instance;
+    startInstance(instance);
+    QProcessEnvironment stale = environment.processEnvironment();
+    stale.remove("QT_QPA_PLATFORM");
+    stale.insert("DISPLAY", displayWithoutAServer());
+    const Outcome url = run({"lanye://show"}, stale);
+    EXPECT_EQ(url.status, 0);
+    EXPECT_EQ(url.out + url.err, "");
+    instance.kill();
+    instance.waitForFinished();
 }
 
 // Whatever modes the program's folders and files were left with, a start that

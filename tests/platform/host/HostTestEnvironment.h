@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstring>
@@ -59,6 +60,17 @@ class HostTestEnvironment {
     QTemporaryDir root_;
     std::map<QByteArray, QByteArray> saved_;
 };
+
+// A display no X server listens on, here and now: ":199" or the next free one.
+inline QString displayWithoutAServer() {
+    QFile sockets("/proc/net/unix");
+    const QByteArray listening = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int number = 199;; ++number) {
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        if (!listening.contains(path + '\n') && !QFile::exists(path))
+            return ":" + QString::number(number);
+    }
+}
 
 // A peer of the instance channel that connects without waiting and sends
 // nothing; -1 when the listener's backlog is full or nobody listens.
