@@ -33,6 +33,7 @@
 #include "ui/QYLabel.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYSymbolView.h"
+#include "ui/QYWheelNeedsFocus.h"
 #include "windowswitcher/LYWindowSwitcherPage.h"
 
 #include <QApplication>
@@ -63,7 +64,8 @@ void activateOwnApplication() {
 } // namespace
 
 QYWorkspaceAssembly::QYWorkspaceAssembly(QYWorkspaceContext context)
-    : context_(std::move(context)), capture_(std::make_unique<QYEngineCapture>(context_.engine)) {
+    : context_(std::move(context)), wheelRule_(std::make_unique<QYWheelNeedsFocus>()),
+      capture_(std::make_unique<QYEngineCapture>(context_.engine)) {
     fillCommands();
     // The status item is made with the menus, before the window.
     statusItem_ = std::make_unique<QYStatusItem>(commands_, [this] { return statusMenuState(); });

@@ -27,6 +27,7 @@ class QYSettingsController;
 class QYShellAlerts;
 class QYStatusItem;
 class QYWindowShortcuts;
+class QYWheelNeedsFocus;
 class QYWindowStoring;
 class QYWorkspaceWindow;
 struct QYFeatureSet;
@@ -61,10 +62,11 @@ struct QYWorkspaceContext {
 
 // Builds the shell's whole interface once at launch: the main menu, the status
 // item, the saved-layouts page with storing and profile management behind it,
-// the workspace window with the features' pages, the quick-start window and
-// the own keyboard shortcuts. It fills the delegate's hooks and the shell's
-// questions about windows, and connects every command to the object that
-// carries it out; the decisions stay in those objects. Main thread only.
+// the workspace window with the features' pages, the quick-start window, the
+// own keyboard shortcuts and the wheel rule of every page. It fills the
+// delegate's hooks and the shell's questions about windows, and connects every
+// command to the object that carries it out; the decisions stay in those
+// objects. Main thread only.
 class QYWorkspaceAssembly {
   public:
     explicit QYWorkspaceAssembly(QYWorkspaceContext context);
@@ -110,6 +112,8 @@ class QYWorkspaceAssembly {
 
     QYWorkspaceContext context_;
     QYMenuCommands commands_;
+    // First, so that every control of the pages is made under it.
+    std::unique_ptr<QYWheelNeedsFocus> wheelRule_;
     std::unique_ptr<QYEngineCapture> capture_;
     std::unique_ptr<QYSavedLayoutsPage> page_;
     std::unique_ptr<QYProfileManager> profiles_;

@@ -101,14 +101,15 @@ void QYWindowStoring::storeAll() {
     if (hooks_.freezeSettings)
         hooks_.freezeSettings();
     log(QStringLiteral("正在读取窗口位置…"));
-    onQueue([this] {
+    const bool creating = !own;
+    onQueue([this, creating] {
         LYError error;
         const int stored = capture_.storeAllWindows(&error);
-        return [this, stored, error] { storeAllFinished(stored, error); };
+        return [this, stored, error, creating] { storeAllFinished(stored, error, creating); };
     });
 }
 
-void QYWindowStoring::storeAllFinished(int stored, const LYError &error) {
+void QYWindowStoring::storeAllFinished(int stored, const LYError &error, bool created) {
     setBusy(false);
     if (hooks_.resumePendingDisplay)
         hooks_.resumePendingDisplay();
@@ -120,6 +121,11 @@ void QYWindowStoring::storeAllFinished(int stored, const LYError &error) {
         log(QStringLiteral("已保存 %1 个应用的统一布局，适用于各应用所有普通窗口。").arg(stored));
     }
     page_.refresh();
+    // The refresh keeps the layout selected before; a layout just made is
+    // the one whose rules the success line speaks of.
+    if (created && stored >= 0)
+        if (const std::optional<QJsonObject> own = capture_.currentProfile())
+            page_.selectProfile(own->value(QStringLiteral("id")).toString());
 }
 
 void QYWindowStoring::storeActiveWindow() {

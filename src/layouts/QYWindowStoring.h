@@ -55,7 +55,8 @@ class QYWindowStoring {
     void readPickedWindow(qint64 generation, const QString &targetID, const QString &targetName);
     void pickedWindowRead(const std::optional<QJsonObject> &window, const LYError &error,
                           const QString &targetID, const QString &targetName);
-    void storeAllFinished(int stored, const LYError &error);
+    // created: the save made the current configuration's layout.
+    void storeAllFinished(int stored, const LYError &error, bool created);
     void pickStored(int result, const LYError &error, const QJsonObject &window, const QString &targetID,
                     const QString &targetName);
     // Runs work on the queue, then done on main unless this object is gone.

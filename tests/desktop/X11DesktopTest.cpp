@@ -169,6 +169,8 @@ const QByteArray kWorld = R"({
     ],
     "dock": {"kept": ["com.example.editor", "com.example.browser"]}
 })";
+// The workspace window's menu bar, above its content, as Qt draws it here.
+constexpr int kMenuBarHeight = 20;
 // Where a click goes, and where the body of the window shows its colour away
 // from the pointers (the real one, drawn into the framebuffer, and the
 // simulated one).
@@ -198,6 +200,16 @@ bool holdsFor(LYXSession &x, int milliseconds, const std::function<bool()> &cond
         return !held || clock.elapsed() >= milliseconds;
     });
     return held;
+}
+
+// What the region shows once it has stayed the same for half a second.
+std::optional<QImage> steady(LYXSession &x, const QRect &region) {
+    for (int tries = 0; tries < 20; ++tries) {
+        const QImage seen = x.screen().copy(region);
+        if (holdsFor(x, 500, [&] { return x.screen().copy(region) == seen; }))
+            return seen;
+    }
+    return std::nullopt;
 }
 
 bool darkened(const QColor &seen, const QColor &own, double intensity) {
@@ -345,6 +357,41 @@ TEST_F(X11DesktopTest, AddingAnApplicationOpensASheetOfTheWorldsApplications) {
                settings["applications"][0]["bundleID"] == "com.example.mail";
     }));
     EXPECT_EQ(programWindow(x, "选择要快速切换的应用"), 0u);
+}
+
+// Scrolling the 专注遮罩 page with a real wheel, the pointer resting where
+// the 突出窗口 pop-up is, scrolls the page: that pop-up and the 多屏方式 one
+// that passes under the pointer next keep their settings, and focus.json
+// stays as it was.
+TEST_F(X11DesktopTest, TheWheelOverThePopUpsOfAPageScrollsThePageAndChangesNoSetting) {
+    LYXSession &x = display(QSize(2400, 1000));
+    LYWriteTestFile(LYDataFile(LYFocusFileName), QJsonDocument(FDDefaultSettings()).toJson());
+    const auto file = [] { return LYReadTestFile(LYDataFile(LYFocusFileName)); };
+    const QByteArray stored = file();
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    x.watch(LYDataFolder());
+    const quint32 workspace = workspaceWindow(x);
+    // Places in the window's content below its menu bar: the sidebar's
+    // 专注遮罩 entry, the page's top (its 启用专注遮罩 row) and the 突出窗口
+    // pop-up in the page's scroll view.
+    const QPoint content = x.area(workspace).topLeft() + QPoint(0, kMenuBarHeight);
+    const QPoint entry = content + QPoint(14 + 100, 130 + 36 * 4 + 17);
+    const QRect pageTop(content + QPoint(237 + 12 + 16, 110), QSize(700, 60));
+    const QPoint popup = content + QPoint(237 + 12 + 16 + 160 + 265, 110 + 442 + 18 + 16);
+
+    ASSERT_TRUE(moveTo(x, entry));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    ASSERT_TRUE(x.waitUntil([&] { return x.title(workspace) == "岚页 — 专注遮罩"; }))
+        << x.title(workspace).toStdString();
+    ASSERT_TRUE(moveTo(x, popup));
+    const std::optional<QImage> top = steady(x, pageTop);
+    ASSERT_TRUE(top);
+    for (int notch = 0; notch < 3; ++notch)
+        ASSERT_TRUE(x.xdotool({"click", "5"}));
+
+    EXPECT_TRUE(x.waitUntil([&] { return x.screen().copy(pageTop) != *top; })) << "the page scrolled";
+    // Nor do the notches still on their way change it.
+    EXPECT_TRUE(holdsFor(x, 1000, [&] { return file() == stored; })) << file().toStdString();
 }
 
 // Super stands for Control and Alt for Option in whichever order they go

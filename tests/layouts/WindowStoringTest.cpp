@@ -54,6 +54,31 @@ TEST_F(WindowStoringTest, StoringAllWindowsCreatesTheLayoutAndListsItsRules) {
     EXPECT_TRUE(page.emptyLabel()->isHidden());
 }
 
+// With only another configuration's layout, selected, the save creates this
+// configuration's layout and the page moves to it: the success line sits
+// above the rules just saved, not above the other layout's.
+TEST_F(WindowStoringTest, SavingANewLayoutSelectsItInPlaceOfTheOneSelectedBefore) {
+    engine.profiles() = QJsonArray{profile(
+        "OTHER", "elsewhere",
+        {rule("O1", "com.example.mail"), rule("O2", "com.example.notes"), rule("O3", "com.example.music")})};
+    page.refresh();
+    ASSERT_EQ(page.selectedRow(), 0);
+    alerts.answerNextAlert(0);
+    page.saveButton()->click();
+    ASSERT_EQ(alerts.shownAlerts().value(0).message, "保存当前窗口为新布局？");
+    finishQueue();
+
+    ASSERT_EQ(engine.profiles().size(), 2);
+    EXPECT_EQ(logs.last(), "已保存 2 个应用的统一布局，适用于各应用所有普通窗口。");
+    EXPECT_EQ(page.selectedRow(), 1);
+    EXPECT_EQ(page.profileTitle()->text(), "1 台显示器");
+    EXPECT_TRUE(page.profileDetail()->text().startsWith("当前显示配置"))
+        << page.profileDetail()->text().toStdString();
+    ASSERT_EQ(page.recordTable()->rowCount(), 2);
+    EXPECT_EQ(page.countLabel()->text(), "已选 0 / 2 项");
+    EXPECT_EQ(page.saveButton()->text(), "更新此布局…");
+}
+
 TEST_F(WindowStoringTest, UpdatingAsksWithTheRuleCountAndACancelReadsNothing) {
     selectLayoutWithEditorRule();
     page.saveButton()->click(); // no answer queued: "取消"
