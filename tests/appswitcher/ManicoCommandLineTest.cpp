@@ -4,6 +4,7 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "platform/host/HostTestEnvironment.h"
+#include "support/LYRawPropertyList.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestHelper.h"
 
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -246,7 +248,16 @@ TEST_F(ManicoCommandLineTest, UnreadablePreferencesAreNamedWithTheirCause) {
              ::chmod(file.constData(), 0);
          },
          "权限不足"},
-        {"empty", [&] { write(""); }, notADictionary},
+        {"empty", [&] { write(""); }, "文件是空的"},
+        {"nested too deep", [&] { write(LYNestedXmlArrays(200)); }, "属性列表嵌套超过 32 层"},
+        {"holding a cycle",
+         [&] {
+             LYRawPropertyList list;
+             const uint64_t loop = list.array({0});
+             list.members(loop)[0] = loop;
+             write(list.bytes(list.entry("running-configuration-id", loop)));
+         },
+         "属性列表的引用构成循环"},
         {"garbage", [&] { write("\x01\x02 not a property list \xff"); }, notADictionary},
         {"truncated", [&] { write(valid.left(valid.size() / 2)); }, notADictionary},
         {"broken XML", [&] { write(QByteArray(valid).replace("</dict>", "</array>")); }, notADictionary},
@@ -279,6 +290,74 @@ TEST_F(ManicoCommandLineTest, UnreadablePreferencesAreNamedWithTheirCause) {
                 : QStringLiteral("无法读取文件“%1”：%2。未导入 Manico 配置。").arg(path, c.cause);
         EXPECT_EQ(QJsonDocument::fromJson(outcome.out)["error"].toString(), expected)
             << outcome.out.toStdString();
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(LYReadTestFile(storePath()), before);
+        EXPECT_TRUE(backups().isEmpty());
+    }
+}
+
+// Manico's database there but unusable is named with its cause, as the
+// preferences file is. Only a database another process holds locked is being
+// updated, and only a missing one is not found. The store is never touched.
+TEST_F(ManicoCommandLineTest, UnusableDatabaseIsNamedWithItsCause) {
+    const QString path = LYManicoDatabasePath();
+    const QByteArray file = QFile::encodeName(path);
+    const auto write = [&](const QByteArray &bytes) { LYWriteTestFile(path, bytes); };
+    const auto unusable = [&](const QString &cause) {
+        return QStringLiteral("无法读取文件“%1”：%2。未导入 Manico 配置。").arg(path, cause);
+    };
+    const auto fill = [&] {
+        database = std::make_unique<TestManicoDatabase>(path);
+        database->addConfiguration(1, "测试配置", 2, "active");
+        database->addAction(manicoApplication(0, 1));
+    };
+    QByteArray random(8192, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        QString text;
+    } cases[] = {
+        {"missing", [] {}, "本机未找到 Manico 配置数据库。"},
+        {"random bytes", [&] { write(random); }, unusable("不是 SQLite 数据库")},
+        {"garbage header", [&] { write(QByteArray("SQLite format 3", 16) + random); },
+         unusable("不是 SQLite 数据库")},
+        {"folder", [&] { QDir().mkpath(path); }, unusable("是文件夹，不是普通文件")},
+        {"FIFO", [&] { ::mkfifo(file.constData(), 0600); }, unusable("是命名管道（FIFO），不是普通文件")},
+        {"link loop",
+         [&] {
+             QFile::link(path + ".loop", path);
+             QFile::link(path, path + ".loop");
+         },
+         unusable("符号链接层数过多")},
+        {"mode 000",
+         [&] {
+             fill();
+             ::chmod(file.constData(), 0);
+         },
+         unusable("权限不足")},
+        {"held locked by Manico",
+         [&] {
+             fill();
+             database->execute("BEGIN EXCLUSIVE");
+         },
+         "Manico 配置正在更新，未能获取一致快照，请稍后重试。"},
+    };
+    const Runner runner = notAsRoot(); // mode 000 is no bar to root
+    const QByteArray before = LYReadTestFile(storePath());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        database.reset();
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QFile::remove(path + ".loop");
+        c.make();
+        if (runner.childSetup)
+            ::lchown(file.constData(), 65534, 65534);
+        const Outcome outcome = runImport(runner.childSetup, runner.program);
+        EXPECT_EQ(QJsonDocument::fromJson(outcome.out)["error"].toString().toStdString(),
+                  c.text.toStdString());
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(LYReadTestFile(storePath()), before);
