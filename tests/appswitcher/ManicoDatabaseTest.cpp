@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -273,8 +272,7 @@ TEST_F(ManicoDatabaseTest, NamesTheDatabaseFileAndWhyItCannotBeUsed) {
     const QByteArray file = QFile::encodeName(path());
     database.reset();
     ASSERT_TRUE(QFile::rename(path(), moved));
-    QByteArray random(8192, '\0');
-    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    const QByteArray random = randomBytes();
     const auto write = [&](const QByteArray &bytes) { LYWriteTestFile(path(), bytes); };
     struct Case {
         const char *name;
