@@ -24,6 +24,10 @@ std::nullopt_t LYImportError(LYError *error, int code, const QString &text) {
     return std::nullopt;
 }
 
+std::nullopt_t LYImportFileError(LYError *error, int code, const QString &unusable) {
+    return LYImportError(error, code, unusable + QStringLiteral("。未导入 Manico 配置。"));
+}
+
 bool LYImportNumber(const QVariant &value) {
     return QLNumber(value) && std::trunc(value.toDouble()) == value.toDouble();
 }

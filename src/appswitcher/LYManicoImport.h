@@ -21,6 +21,11 @@ constexpr qsizetype LYManicoShortcutLimit = 65536;
 // 配置读取失败" when text is empty); always answers "no result".
 std::nullopt_t LYImportError(LYError *error, int code, const QString &text = {});
 
+// A file of Manico's that is there but cannot be used: unusable names the
+// file and the cause (LYFileErrorText); the text says too that nothing was
+// imported.
+std::nullopt_t LYImportFileError(LYError *error, int code, const QString &unusable);
+
 // A number that is not a Boolean, is finite and is integral.
 bool LYImportNumber(const QVariant &value);
 

@@ -66,7 +66,7 @@ std::optional<QJsonObject> LYManicoImporter::readCurrentConfiguration(LYError *e
     const QVariant activation = values.value(kActivationKey);
     // A file that is there but cannot be read is no missing configuration: its name and cause are the answer.
     if (identifier.typeId() != QMetaType::QString && !unreadable.isEmpty())
-        return LYImportError(error, 20, unreadable + QStringLiteral("。未导入 Manico 配置。"));
+        return LYImportFileError(error, 20, unreadable);
     if (identifier.typeId() != QMetaType::QString)
         return LYImportError(error, 20, "没有找到 Manico 当前启用的配置。");
     if (!LYImportNumber(activation) || activation.toDouble() < 0 || activation.toDouble() > 4294967295.0)

@@ -2,19 +2,20 @@
 
 #include "appswitcher/LYManicoImport.h"
 #include "base/Dispatch.h"
+#include "base/LYFileBytes.h"
 #include "base/LYJsonFile.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <iterator>
 #include <sqlite3.h>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 
 namespace {
-
-const QString kCannotOpen = QStringLiteral("无法只读打开 Manico 配置，请确认本机已安装并使用过 Manico。");
 
 // Closes whatever handle an open returned, also after a failed open.
 struct Connection {
@@ -64,16 +65,53 @@ class LYManicoSnapshot::HeapLimit {
 
 namespace {
 
-enum class FileState { Missing, Refused, Present };
-
-FileState inspect(const QString &path) {
+// Why the file cannot be the database; Read when it opens as one that may be.
+// Opened without waiting and without following a link at the file itself,
+// and closed before SQLite opens it (a close drops the process's locks on the
+// file, and none are held yet).
+LYFileBytes probe(const QString &path) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    LYFileBytes file = LYCheckFileBytes(name, O_NOFOLLOW, LYManicoSnapshot::kMaxFileBytes);
+    // The open answers ELOOP for any link there: a loop, one to nothing, or one that leads to a file.
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Present;
-    // A link, folder or pipe is refused here: opening a pipe would block.
-    if (!S_ISREG(info.st_mode) || info.st_size > LYManicoSnapshot::kMaxFileBytes)
-        return FileState::Refused;
-    return FileState::Present;
+    if (file.status == LYFileBytes::Status::System && file.error == ELOOP &&
+        ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (::stat(name.c_str(), &info) != 0) {
+            file.error = errno;
+        } else {
+            file.status = LYFileBytes::Status::NotRegular;
+            file.mode = S_IFLNK;
+        }
+    }
+    return file;
+}
+
+bool isMissing(const LYFileBytes &file) {
+    return file.status == LYFileBytes::Status::Missing ||
+           (file.status == LYFileBytes::Status::System && file.error == ENOTDIR);
+}
+
+bool isBusy(int code) {
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// Why SQLite could not use the file, in the interface's language.
+QString sqliteCause(int code, int systemError) {
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是 SQLite 数据库");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库已损坏");
+    case SQLITE_NOMEM:
+        return LYSystemErrorText(ENOMEM);
+    case SQLITE_IOERR:
+        return LYSystemErrorText(systemError != 0 ? systemError : EIO);
+    default:
+        break;
+    }
+    if (systemError != 0)
+        return LYSystemErrorText(systemError);
+    return QStringLiteral("SQLite 错误 %1（%2）").arg(code).arg(QString::fromUtf8(sqlite3_errstr(code)));
 }
 
 std::unique_ptr<LYManicoSnapshot> refuse(LYError *error, int code, const QString &text) {
@@ -81,23 +119,38 @@ std::unique_ptr<LYManicoSnapshot> refuse(LYError *error, int code, const QString
     return nullptr;
 }
 
-enum class Copy { Done, NotStarted, Incomplete };
+std::unique_ptr<LYManicoSnapshot> unusable(LYError *error, int code, const QString &path,
+                                           const QString &cause) {
+    LYImportFileError(error, code, LYFileErrorText(QStringLiteral("无法读取文件"), path, cause));
+    return nullptr;
+}
+
+struct Copy {
+    enum Outcome { Done, NotStarted, Busy, Failed } outcome;
+    int code = SQLITE_OK; // what failed
+};
 
 // Runs on the snapshot's queue: pauses there consume the dispatch layer's time.
 Copy copyInto(sqlite3 *memory, sqlite3 *file) {
     sqlite3_backup *backup = sqlite3_backup_init(memory, "main", file, "main");
     if (!backup)
-        return Copy::NotStarted;
+        return {Copy::NotStarted};
     const double started = LYUptime();
     int step = SQLITE_OK;
     do {
         step = sqlite3_backup_step(backup, LYManicoSnapshot::kPagesPerStep);
-        if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+        if (isBusy(step))
             LYQueueSleep(LYManicoSnapshot::kBusyPause);
-    } while ((step == SQLITE_OK || step == SQLITE_BUSY || step == SQLITE_LOCKED) &&
-             LYUptime() - started < LYManicoSnapshot::kCopyTimeLimit);
+    } while ((step == SQLITE_OK || isBusy(step)) && LYUptime() - started < LYManicoSnapshot::kCopyTimeLimit);
     const int finished = sqlite3_backup_finish(backup);
-    return step == SQLITE_DONE && finished == SQLITE_OK ? Copy::Done : Copy::Incomplete;
+    if (step == SQLITE_DONE && finished == SQLITE_OK)
+        return {Copy::Done};
+    // A copy still going, or held up, when time ran out: Manico is writing (a
+    // write restarts the copy).
+    const int failed = step == SQLITE_DONE || step == SQLITE_OK || isBusy(step) ? finished : step;
+    if (failed == SQLITE_OK || isBusy(failed))
+        return {Copy::Busy};
+    return {Copy::Failed, failed};
 }
 
 } // namespace
@@ -107,20 +160,18 @@ std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &givenPat
     // no-follow open refuses a link anywhere in the path, so it sees the
     // resolved folder and judges only the file itself.
     const QString path = LYResolvedLocation(givenPath);
-    switch (inspect(path)) {
-    case FileState::Missing:
+    const LYFileBytes file = probe(path);
+    if (isMissing(file))
         return refuse(error, 21, "本机未找到 Manico 配置数据库。");
-    case FileState::Refused:
-        return refuse(error, 22, kCannotOpen);
-    case FileState::Present:
-        break;
-    }
-    Connection file;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &file.handle,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK)
-        return refuse(error, 22, kCannotOpen);
-    sqlite3_busy_handler(file.handle, waitWhileBusy, nullptr);
+    if (file.status != LYFileBytes::Status::Read)
+        return unusable(error, 22, givenPath, LYFileReadFaultText(file));
+    Connection database;
+    if (const int opened =
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &database.handle,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+        opened != SQLITE_OK)
+        return unusable(error, 22, givenPath, sqliteCause(opened, sqlite3_system_errno(database.handle)));
+    sqlite3_busy_handler(database.handle, waitWhileBusy, nullptr);
 
     // Held before the copy: the copy and everything read from it count.
     std::unique_ptr<HeapLimit> heapLimit = std::make_unique<HeapLimit>();
@@ -129,14 +180,16 @@ std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &givenPat
         SQLITE_OK)
         return refuse(error, 23, "无法创建 Manico 配置的内存快照。");
 
-    Copy copy = Copy::NotStarted;
+    Copy copy{Copy::NotStarted};
     LYSerialQueue queue(QStringLiteral("local.lanye.manico-import"));
-    queue.sync([&] { copy = copyInto(memory.handle, file.handle); });
-    switch (copy) {
+    queue.sync([&] { copy = copyInto(memory.handle, database.handle); });
+    switch (copy.outcome) {
     case Copy::NotStarted:
         return refuse(error, 24, "无法创建一致的 Manico 配置快照。");
-    case Copy::Incomplete:
+    case Copy::Busy:
         return refuse(error, 24, "Manico 配置正在更新，未能获取一致快照，请稍后重试。");
+    case Copy::Failed:
+        return unusable(error, 24, givenPath, sqliteCause(copy.code, 0));
     case Copy::Done:
         break;
     }

@@ -35,7 +35,10 @@ class LYManicoSnapshot {
     static constexpr int kMaxSteps = 1'000'000;
     static constexpr int kStepsPerCheck = 1000;
 
-    // Codes 21-24 of the import's domain on failure.
+    // Codes 21-24 of the import's domain on failure. A file that is there
+    // but cannot be used is named with its cause (a folder, a link, no
+    // permission, no SQLite database); "being updated" is kept for a file
+    // that stays locked or keeps changing while it is copied.
     static std::unique_ptr<LYManicoSnapshot> take(const QString &path, LYError *error);
 
     ~LYManicoSnapshot();

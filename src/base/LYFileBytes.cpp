@@ -35,25 +35,43 @@ LYFileBytes failure(LYFileBytes::Status status, int error = 0) {
     return result;
 }
 
-// Reads an opened file whole after the checks LYReadFileBytes names.
+// Without waiting: a FIFO opens at once and is then refused as not a file.
+int openForReading(const std::string &path, int extraFlags) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags);
+}
+
+LYFileBytes openFailure() {
+    return failure(errno == ENOENT ? LYFileBytes::Status::Missing : LYFileBytes::Status::System, errno);
+}
+
+// The checks LYReadFileBytes names, on an opened file: Read when they pass,
+// with *info filled.
+LYFileBytes checkOpenedFile(int fd, int64_t maxBytes, std::optional<uid_t> owner, struct stat *info) {
+    if (::fstat(fd, info) != 0)
+        return failure(LYFileBytes::Status::System, errno);
+    if (!S_ISREG(info->st_mode)) {
+        LYFileBytes result = failure(LYFileBytes::Status::NotRegular);
+        result.mode = info->st_mode;
+        return result;
+    }
+    if (owner && info->st_uid != *owner) {
+        LYFileBytes result = failure(LYFileBytes::Status::OtherOwner);
+        result.owner = info->st_uid;
+        return result;
+    }
+    if (info->st_size > maxBytes)
+        return failure(LYFileBytes::Status::TooLarge);
+    LYFileBytes passed;
+    passed.status = LYFileBytes::Status::Read;
+    return passed;
+}
+
+// Reads an opened file whole after the checks.
 LYFileBytes readOpenedFile(int fd, int64_t maxBytes, std::optional<uid_t> owner) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return failure(LYFileBytes::Status::System, errno);
-    if (!S_ISREG(info.st_mode)) {
-        LYFileBytes result = failure(LYFileBytes::Status::NotRegular);
-        result.mode = info.st_mode;
+    LYFileBytes result = checkOpenedFile(fd, maxBytes, owner, &info);
+    if (result.status != LYFileBytes::Status::Read)
         return result;
-    }
-    if (owner && info.st_uid != *owner) {
-        LYFileBytes result = failure(LYFileBytes::Status::OtherOwner);
-        result.owner = info.st_uid;
-        return result;
-    }
-    if (info.st_size > maxBytes)
-        return failure(LYFileBytes::Status::TooLarge);
-    LYFileBytes result;
-    result.status = LYFileBytes::Status::Read;
     result.bytes.reserve(size_t(info.st_size));
     // Read at most the limit plus one chunk, so a file that grew meanwhile is caught.
     char chunk[65536];
@@ -99,10 +117,18 @@ std::string LYParentFolder(const std::string &path) {
 
 LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t maxBytes,
                             std::optional<uid_t> owner) {
-    LYFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags));
+    LYFileDescriptor fd(openForReading(path, extraFlags));
     if (fd.get() < 0)
-        return failure(errno == ENOENT ? LYFileBytes::Status::Missing : LYFileBytes::Status::System, errno);
+        return openFailure();
     return readOpenedFile(fd.get(), maxBytes, owner);
+}
+
+LYFileBytes LYCheckFileBytes(const std::string &path, int extraFlags, int64_t maxBytes) {
+    LYFileDescriptor fd(openForReading(path, extraFlags));
+    if (fd.get() < 0)
+        return openFailure();
+    struct stat info {};
+    return checkOpenedFile(fd.get(), maxBytes, std::nullopt, &info);
 }
 
 int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePlacement placement,

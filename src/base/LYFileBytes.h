@@ -34,6 +34,10 @@ struct LYFileBytes {
 LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t maxBytes,
                             std::optional<uid_t> owner);
 
+// The same checks without reading, for a file another library will open:
+// Read (with no bytes) when path opens as a regular file of at most maxBytes.
+LYFileBytes LYCheckFileBytes(const std::string &path, int extraFlags, int64_t maxBytes);
+
 enum class LYFilePlacement {
     Replace,     // the new file takes the name, whatever held it before
     NewNameOnly, // the name must be free: a backup never replaces anything

@@ -49,6 +49,8 @@ std::string LYSystemErrorWords(int code) {
 std::string LYNotRegularWords(mode_t mode) {
     if (S_ISDIR(mode))
         return "是文件夹，不是普通文件";
+    if (S_ISLNK(mode))
+        return "是符号链接，不是普通文件";
     if (S_ISFIFO(mode))
         return "是命名管道（FIFO），不是普通文件";
     if (S_ISSOCK(mode))

@@ -25,6 +25,8 @@ uint64_t bigEndian(const uint8_t *at, int size) {
     return value;
 }
 
+using Refusal = LYPropertyListRefusal;
+
 // The object graph of a binary property list, as its trailer, offset table and
 // container markers describe it, checked without recursion and without
 // building anything.
@@ -33,14 +35,15 @@ class BinaryShape {
     explicit BinaryShape(std::string_view bytes)
         : data_(reinterpret_cast<const uint8_t *>(bytes.data())), size_(bytes.size()) {}
 
-    bool acceptable() {
+    // None when the graph is a tree within the bounds.
+    Refusal check() {
         if (size_ < kHeaderSize + 1 + kTrailerSize || !readTrailer())
-            return false;
+            return Refusal::Damaged;
         state_.assign(objects_, Unseen);
         height_.assign(objects_, 0);
         nodes_.assign(objects_, 0);
-        if (!enter(top_))
-            return false;
+        if (const Refusal refusal = enter(top_); refusal != Refusal::None)
+            return refusal;
         while (!stack_.empty()) {
             Frame &frame = stack_.back();
             if (frame.next == frame.members.count) {
@@ -48,12 +51,15 @@ class BinaryShape {
                 continue;
             }
             const uint64_t child = member(frame.members, frame.next++);
-            if (child >= objects_ || state_[child] == Open) // outside the list, or a cycle
-                return false;
-            if (state_[child] == Done ? !fold(child) : !enter(child))
-                return false;
+            if (child >= objects_)
+                return Refusal::Damaged;
+            if (state_[child] == Open)
+                return Refusal::Cycle;
+            if (const Refusal refusal = state_[child] == Done ? fold(child) : enter(child);
+                refusal != Refusal::None)
+                return refusal;
         }
-        return nodes_[top_] <= LYPropertyListMaxNodes;
+        return nodes_[top_] <= LYPropertyListMaxNodes ? Refusal::None : Refusal::TooManyNodes;
     }
 
   private:
@@ -117,18 +123,18 @@ class BinaryShape {
     }
 
     // A leaf is done at once; a container is opened below the current frame.
-    bool enter(uint64_t object) {
+    Refusal enter(uint64_t object) {
         const std::optional<Members> members = membersOf(object);
         if (!members)
-            return false;
+            return Refusal::Damaged;
         if (!members->container) {
             state_[object] = Done;
             nodes_[object] = 1;
-            return stack_.empty() || fold(object);
+            return stack_.empty() ? Refusal::None : fold(object);
         }
         state_[object] = Open;
         stack_.push_back({object, *members});
-        return int(stack_.size()) <= LYPropertyListMaxDepth;
+        return int(stack_.size()) <= LYPropertyListMaxDepth ? Refusal::None : Refusal::TooDeep;
     }
 
     void finish() {
@@ -142,12 +148,13 @@ class BinaryShape {
     }
 
     // Adds a finished child to the current frame.
-    bool fold(uint64_t child) {
+    Refusal fold(uint64_t child) {
         Frame &frame = stack_.back();
         frame.height = std::max(frame.height, height_[child]);
         frame.nodes = std::min(frame.nodes + nodes_[child], LYPropertyListMaxNodes + 1);
-        return int(stack_.size()) + height_[child] <= LYPropertyListMaxDepth &&
-               frame.nodes <= LYPropertyListMaxNodes;
+        if (int(stack_.size()) + height_[child] > LYPropertyListMaxDepth)
+            return Refusal::TooDeep;
+        return frame.nodes <= LYPropertyListMaxNodes ? Refusal::None : Refusal::TooManyNodes;
     }
 
     const uint8_t *data_;
@@ -166,7 +173,7 @@ class BinaryShape {
 
 // The element nesting of an XML property list: dictionaries and arrays may
 // nest LYPropertyListMaxDepth deep, and the elements are counted as nodes.
-bool xmlShapeAcceptable(std::string_view bytes) {
+Refusal checkXmlShape(std::string_view bytes) {
     // Markup whose content holds no elements, by how it opens and closes.
     static constexpr std::pair<const char *, const char *> skipped[] = {
         {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
@@ -180,13 +187,13 @@ bool xmlShapeAcceptable(std::string_view bytes) {
         if (skip != std::end(skipped)) {
             const size_t found = bytes.find(skip->second, at + std::strlen(skip->first));
             if (found == std::string_view::npos)
-                return false;
+                return Refusal::Damaged;
             at = found + std::strlen(skip->second);
             continue;
         }
         const size_t close = bytes.find('>', at);
         if (close == std::string_view::npos)
-            return false;
+            return Refusal::Damaged;
         const bool closing = bytes[at + 1] == '/';
         const bool empty = bytes[close - 1] == '/';
         const size_t nameStart = at + (closing ? 2 : 1);
@@ -197,31 +204,41 @@ bool xmlShapeAcceptable(std::string_view bytes) {
         const bool container = name == "dict" || name == "array";
         if (closing) {
             if (container && --depth < 0)
-                return false;
-        } else if (++elements > LYPropertyListMaxNodes ||
-                   (container && !empty && ++depth > LYPropertyListMaxDepth)) {
-            return false;
+                return Refusal::Damaged;
+        } else if (++elements > LYPropertyListMaxNodes) {
+            return Refusal::TooManyNodes;
+        } else if (container && !empty && ++depth > LYPropertyListMaxDepth) {
+            return Refusal::TooDeep;
         }
         at = close + 1;
     }
-    return true;
+    return Refusal::None;
+}
+
+Refusal checkShape(std::string_view bytes, LYPropertyListFormat format) {
+    if (bytes.empty())
+        return Refusal::Empty;
+    if (bytes.size() > UINT32_MAX)
+        return Refusal::Damaged;
+    if (startsWith(bytes, 0, "bplist00"))
+        return BinaryShape(bytes).check();
+    return format == LYPropertyListFormat::Binary ? Refusal::Damaged : checkXmlShape(bytes);
 }
 
 } // namespace
 
-LYPropertyListTree LYParsePropertyList(std::string_view bytes, LYPropertyListFormat format) {
-    if (bytes.empty() || bytes.size() > UINT32_MAX)
-        return {};
+LYPropertyListTree LYParsePropertyList(std::string_view bytes, LYPropertyListFormat format,
+                                       LYPropertyListRefusal *refusal) {
+    const Refusal shape = checkShape(bytes, format);
     plist_t root = nullptr;
-    if (startsWith(bytes, 0, "bplist00")) {
-        if (!BinaryShape(bytes).acceptable())
-            return {};
-        plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
-    } else {
-        if (format == LYPropertyListFormat::Binary || !xmlShapeAcceptable(bytes))
-            return {};
-        plist_from_xml(bytes.data(), uint32_t(bytes.size()), &root);
+    if (shape == Refusal::None) {
+        if (startsWith(bytes, 0, "bplist00"))
+            plist_from_bin(bytes.data(), uint32_t(bytes.size()), &root);
+        else
+            plist_from_xml(bytes.data(), uint32_t(bytes.size()), &root);
     }
+    if (refusal)
+        *refusal = shape != Refusal::None || root ? shape : Refusal::Damaged;
     return LYPropertyListTree(root);
 }
 

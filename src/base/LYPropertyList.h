@@ -31,11 +31,22 @@ enum class LYPropertyListFormat {
     Binary, // only "bplist00" data, as keyed archives are stored
 };
 
+// Why bytes gave no tree.
+enum class LYPropertyListRefusal {
+    None,         // a tree was parsed
+    Empty,        // no bytes at all
+    TooDeep,      // containers nest deeper than LYPropertyListMaxDepth
+    Cycle,        // a container holds itself, directly or further down
+    TooManyNodes, // more than LYPropertyListMaxNodes nodes once expanded
+    Damaged,      // anything else libplist or the check above cannot read
+};
+
 // The parsed tree; null when the bytes are refused by the check above or
-// libplist cannot parse them. Without Qt: the guardian process reads its
-// lease with it.
+// libplist cannot parse them, with *refusal (when given) saying why. Without
+// Qt: the guardian process reads its lease with it.
 LYPropertyListTree LYParsePropertyList(std::string_view bytes,
-                                       LYPropertyListFormat format = LYPropertyListFormat::BinaryOrXml);
+                                       LYPropertyListFormat format = LYPropertyListFormat::BinaryOrXml,
+                                       LYPropertyListRefusal *refusal = nullptr);
 
 // The tree as a binary property list (version 1.0 format); empty when
 // libplist cannot write it.

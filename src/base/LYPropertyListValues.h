@@ -18,8 +18,8 @@ std::optional<QVariantMap> LYPropertyListDictionaryValues(plist_t root);
 // The tree of a dictionary of the types above; null when a value has another type.
 LYPropertyListTree LYPropertyListOfDictionary(const QVariantMap &dictionary);
 
-inline LYPropertyListTree
-LYParsePropertyList(const QByteArray &bytes,
-                    LYPropertyListFormat format = LYPropertyListFormat::BinaryOrXml) {
-    return LYParsePropertyList(std::string_view(bytes.constData(), size_t(bytes.size())), format);
+inline LYPropertyListTree LYParsePropertyList(const QByteArray &bytes,
+                                              LYPropertyListFormat format = LYPropertyListFormat::BinaryOrXml,
+                                              LYPropertyListRefusal *refusal = nullptr) {
+    return LYParsePropertyList(std::string_view(bytes.constData(), size_t(bytes.size())), format, refusal);
 }

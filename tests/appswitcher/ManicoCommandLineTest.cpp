@@ -4,6 +4,7 @@
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
 #include "platform/host/HostTestEnvironment.h"
+#include "support/LYRawPropertyList.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestHelper.h"
 
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // `lanye --import-manico` as a user runs it: the built program against a
 // private home holding Manico's database and preferences.
@@ -105,6 +107,45 @@ class ManicoCommandLineTest : public ::testing::Test {
                 ::_exit(126);
         };
         return runner;
+    }
+
+    // One way per case to make the file at path, and the text the import
+    // refuses it with; the store is never touched. A connection a case opened
+    // to the database is closed before the next.
+    struct FileCase {
+        const char *name;
+        std::function<void()> make;
+        QString text;
+    };
+    void expectEachRefused(const QString &path, const std::vector<FileCase> &cases) {
+        const QByteArray file = QFile::encodeName(path);
+        const Runner runner = notAsRoot(); // mode 000 is no bar to root
+        const QByteArray before = LYReadTestFile(storePath());
+        for (const FileCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            database.reset();
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            QFile::remove(path + ".loop");
+            c.make();
+            if (runner.childSetup)
+                ::lchown(file.constData(), 65534, 65534);
+            const Outcome outcome = runImport(runner.childSetup, runner.program);
+            EXPECT_EQ(QJsonDocument::fromJson(outcome.out)["error"].toString().toStdString(),
+                      c.text.toStdString());
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(LYReadTestFile(storePath()), before);
+            EXPECT_TRUE(backups().isEmpty());
+        }
+    }
+    // The refusal of a file of Manico's that is there but cannot be used.
+    static QString unusable(const QString &path, const QString &cause) {
+        return QStringLiteral("无法读取文件“%1”：%2。未导入 Manico 配置。").arg(path, cause);
+    }
+    static void makeLinkLoop(const QString &path) {
+        QFile::link(path + ".loop", path);
+        QFile::link(path, path + ".loop");
     }
 
     static QString storePath() { return LYDataFile("switcher.json"); }
@@ -230,60 +271,83 @@ TEST_F(ManicoCommandLineTest, UnreadablePreferencesAreNamedWithTheirCause) {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray valid = manicoPreferences("active", 0x1C0000);
     const auto write = [&](const QByteArray &bytes) { LYWriteTestFile(path, bytes); };
-    const QString notADictionary = "不是顶层为字典的属性列表";
-    const struct {
-        const char *name;
-        std::function<void()> make;
-        QString cause; // empty: no configuration found
-    } cases[] = {
-        {"no file", [&] { QFile::remove(path); }, {}},
-        {"no active configuration",
-         [&] { write("<plist><dict><key>activate-hotkey</key><integer>1835008</integer></dict></plist>"); },
-         {}},
-        {"mode 000",
-         [&] {
-             write(valid);
-             ::chmod(file.constData(), 0);
-         },
-         "权限不足"},
-        {"empty", [&] { write(""); }, notADictionary},
-        {"garbage", [&] { write("\x01\x02 not a property list \xff"); }, notADictionary},
-        {"truncated", [&] { write(valid.left(valid.size() / 2)); }, notADictionary},
-        {"broken XML", [&] { write(QByteArray(valid).replace("</dict>", "</array>")); }, notADictionary},
-        {"array at the root",
-         [&] { write("<plist version=\"1.0\"><array><string>a</string></array></plist>"); }, notADictionary},
-        {"folder", [&] { QDir().mkpath(path); }, "是文件夹，不是普通文件"},
-        {"FIFO", [&] { ::mkfifo(file.constData(), 0600); }, "是命名管道（FIFO），不是普通文件"},
-        {"link loop",
-         [&] {
-             QFile::link(path + ".loop", path);
-             QFile::link(path, path + ".loop");
-         },
-         "符号链接层数过多"},
-        {"over 16 MiB", [&] { write(QByteArray(16 * 1024 * 1024 + 1, ' ')); }, "文件过大"},
+    const auto cause = [&](const QString &words) { return unusable(path, words); };
+    const QString notFound = "没有找到 Manico 当前启用的配置。";
+    const QString notADictionary = cause("不是顶层为字典的属性列表");
+    expectEachRefused(
+        path,
+        {
+            {"no file", [&] {}, notFound},
+            {"no active configuration",
+             [&] {
+                 write("<plist><dict><key>activate-hotkey</key><integer>1835008</integer></dict></plist>");
+             },
+             notFound},
+            {"mode 000",
+             [&] {
+                 write(valid);
+                 ::chmod(file.constData(), 0);
+             },
+             cause("权限不足")},
+            {"empty", [&] { write(""); }, cause("文件是空的")},
+            {"nested too deep", [&] { write(LYNestedXmlArrays(200)); }, cause("属性列表嵌套超过 32 层")},
+            {"holding a cycle",
+             [&] {
+                 LYRawPropertyList list;
+                 const uint64_t loop = list.array({0});
+                 list.members(loop)[0] = loop;
+                 write(list.bytes(list.entry("running-configuration-id", loop)));
+             },
+             cause("属性列表的引用构成循环")},
+            {"garbage", [&] { write("\x01\x02 not a property list \xff"); }, notADictionary},
+            {"truncated", [&] { write(valid.left(valid.size() / 2)); }, notADictionary},
+            {"broken XML", [&] { write(QByteArray(valid).replace("</dict>", "</array>")); }, notADictionary},
+            {"array at the root",
+             [&] { write("<plist version=\"1.0\"><array><string>a</string></array></plist>"); },
+             notADictionary},
+            {"folder", [&] { QDir().mkpath(path); }, cause("是文件夹，不是普通文件")},
+            {"FIFO", [&] { ::mkfifo(file.constData(), 0600); }, cause("是命名管道（FIFO），不是普通文件")},
+            {"link loop", [&] { makeLinkLoop(path); }, cause("符号链接层数过多")},
+            {"over 16 MiB", [&] { write(QByteArray(16 * 1024 * 1024 + 1, ' ')); }, cause("文件过大")},
+        });
+}
+
+// Manico's database there but unusable is named with its cause, as the
+// preferences file is. Only a database another process holds locked is being
+// updated, and only a missing one is not found. The store is never touched.
+TEST_F(ManicoCommandLineTest, UnusableDatabaseIsNamedWithItsCause) {
+    const QString path = LYManicoDatabasePath();
+    const QByteArray file = QFile::encodeName(path);
+    const auto write = [&](const QByteArray &bytes) { LYWriteTestFile(path, bytes); };
+    const auto cause = [&](const QString &words) { return unusable(path, words); };
+    const auto fill = [&] {
+        database = std::make_unique<TestManicoDatabase>(path);
+        database->addConfiguration(1, "测试配置", 2, "active");
+        database->addAction(manicoApplication(0, 1));
     };
-    const Runner runner = notAsRoot(); // mode 000 is no bar to root
-    const QByteArray before = LYReadTestFile(storePath());
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(path).removeRecursively();
-        QFile::remove(path);
-        QFile::remove(path + ".loop");
-        c.make();
-        if (runner.childSetup)
-            ::lchown(file.constData(), 65534, 65534);
-        const Outcome outcome = runImport(runner.childSetup, runner.program);
-        const QString expected =
-            c.cause.isEmpty()
-                ? QStringLiteral("没有找到 Manico 当前启用的配置。")
-                : QStringLiteral("无法读取文件“%1”：%2。未导入 Manico 配置。").arg(path, c.cause);
-        EXPECT_EQ(QJsonDocument::fromJson(outcome.out)["error"].toString(), expected)
-            << outcome.out.toStdString();
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(LYReadTestFile(storePath()), before);
-        EXPECT_TRUE(backups().isEmpty());
-    }
+    const QByteArray random = randomBytes();
+    expectEachRefused(path, {
+                                {"missing", [] {}, "本机未找到 Manico 配置数据库。"},
+                                {"random bytes", [&] { write(random); }, cause("不是 SQLite 数据库")},
+                                {"garbage header", [&] { write(QByteArray("SQLite format 3", 16) + random); },
+                                 cause("不是 SQLite 数据库")},
+                                {"folder", [&] { QDir().mkpath(path); }, cause("是文件夹，不是普通文件")},
+                                {"FIFO", [&] { ::mkfifo(file.constData(), 0600); },
+                                 cause("是命名管道（FIFO），不是普通文件")},
+                                {"link loop", [&] { makeLinkLoop(path); }, cause("符号链接层数过多")},
+                                {"mode 000",
+                                 [&] {
+                                     fill();
+                                     ::chmod(file.constData(), 0);
+                                 },
+                                 cause("权限不足")},
+                                {"held locked by Manico",
+                                 [&] {
+                                     fill();
+                                     database->execute("BEGIN EXCLUSIVE");
+                                 },
+                                 "Manico 配置正在更新，未能获取一致快照，请稍后重试。"},
+                            });
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "ManicoFixtures.h"
 #include "appswitcher/LYManicoImport.h"
+#include "appswitcher/LYManicoSnapshot.h"
 #include "appswitcher/LYReadManico.h"
 #include "base/Dispatch.h"
 #include "platform/sim/SimBundles.h"
+#include "support/LYModeBitsHold.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
 
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -257,40 +260,77 @@ TEST_F(ManicoDatabaseTest, RefusesTheWholeConfigurationForAnyBadPart) {
     }
 }
 
-TEST_F(ManicoDatabaseTest, RefusesMissingAndUnopenableFiles) {
+// A database file that is there but cannot be used is named with its cause,
+// whichever step finds it; the file is left as it was.
+TEST_F(ManicoDatabaseTest, NamesTheDatabaseFileAndWhyItCannotBeUsed) {
     database->addAction(manicoApplication(0));
     EXPECT_FALSE(read(""));
     EXPECT_EQ(error,
               (LYError{"local.lanye.manico-import", 20, "没有找到 Manico 当前启用的配置，未猜测其它配置。"}));
 
     const QString moved = path() + ".real";
+    const QByteArray file = QFile::encodeName(path());
+    database.reset();
     ASSERT_TRUE(QFile::rename(path(), moved));
-    EXPECT_FALSE(read());
-    EXPECT_EQ(error, (LYError{"local.lanye.manico-import", 21, "本机未找到 Manico 配置数据库。"}));
-
-    const QString cannotOpen = "无法只读打开 Manico 配置，请确认本机已安装并使用过 Manico。";
-    ASSERT_TRUE(QFile::link(moved, path()));
-    EXPECT_FALSE(read()) << "a link is not followed";
-    EXPECT_EQ(error, (LYError{"local.lanye.manico-import", 22, cannotOpen}));
-    QFile::remove(path());
-
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
-    EXPECT_FALSE(read()) << "a pipe is refused before it could block the open";
-    EXPECT_EQ(error, (LYError{"local.lanye.manico-import", 22, cannotOpen}));
-    QFile::remove(path());
-
-    ASSERT_TRUE(QDir().mkdir(path()));
-    EXPECT_FALSE(read());
-    EXPECT_EQ(error, (LYError{"local.lanye.manico-import", 22, cannotOpen}));
-    QDir().rmdir(path());
-
-    QFile garbage(path());
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
-    EXPECT_FALSE(read());
-    EXPECT_EQ(error.code, 24);
-    EXPECT_EQ(LYReadTestFile(path()), QByteArray(4096, 'x'));
+    const QByteArray random = randomBytes();
+    const auto write = [&](const QByteArray &bytes) { LYWriteTestFile(path(), bytes); };
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        int code;
+        QString cause; // empty: the missing database
+        bool modeBitsBindRoot = false;
+    } cases[] = {
+        {"missing", [] {}, 21, {}},
+        {"a link to the database", [&] { QFile::link(moved, path()); }, 22, "是符号链接，不是普通文件"},
+        {"a link to nothing", [&] { QFile::link(path() + ".gone", path()); }, 22, "文件或文件夹不存在"},
+        {"a link loop",
+         [&] {
+             QFile::link(path() + ".loop", path());
+             QFile::link(path(), path() + ".loop");
+         },
+         22, "符号链接层数过多"},
+        {"a FIFO, which must not block the open", [&] { ::mkfifo(file.constData(), 0600); }, 22,
+         "是命名管道（FIFO），不是普通文件"},
+        {"a folder", [&] { QDir().mkdir(path()); }, 22, "是文件夹，不是普通文件"},
+        {"mode 000",
+         [&] {
+             QFile::copy(moved, path());
+             ::chmod(file.constData(), 0);
+         },
+         22, "权限不足", true},
+        {"over 64 MiB",
+         [&] {
+             write({});
+             QFile(path()).resize(LYManicoSnapshot::kMaxFileBytes + 1);
+         },
+         22, "文件过大"},
+        {"random bytes", [&] { write(random); }, 24, "不是 SQLite 数据库"},
+        {"a garbage header", [&] { write(QByteArray("SQLite format 3", 16) + random); }, 24,
+         "不是 SQLite 数据库"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path()).removeRecursively();
+        QFile::remove(path());
+        QFile::remove(path() + ".loop");
+        c.make();
+        // Opened only as a file: a reader of the FIFO would wait for a writer.
+        const auto bytes = [&] { return QFileInfo(path()).isFile() ? LYReadTestFile(path()) : QByteArray(); };
+        const QByteArray before = bytes();
+        std::optional<LYModeBitsHold> hold;
+        if (c.modeBitsBindRoot)
+            hold.emplace();
+        EXPECT_FALSE(read());
+        hold.reset();
+        const QString text =
+            c.cause.isEmpty()
+                ? QStringLiteral("本机未找到 Manico 配置数据库。")
+                : QStringLiteral("无法读取文件“%1”：%2。未导入 Manico 配置。").arg(path(), c.cause);
+        EXPECT_EQ(error, (LYError{"local.lanye.manico-import", c.code, text}))
+            << error.description.toStdString();
+        EXPECT_EQ(bytes(), before);
+    }
 }
 
 // Only a link at the database file itself is refused; links among the

@@ -4,6 +4,7 @@
 #include "base/LYError.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -126,6 +127,13 @@ inline QVariantMap shortcutFields(const QString &characters, qint64 keyCode, qin
 
 inline QByteArray shortcutArchive(const QString &characters, qint64 keyCode, qint64 modifierFlags) {
     return archiveOf(shortcutFields(characters, keyCode, modifierFlags));
+}
+
+// 8 KiB of the same random bytes each time: no database, nor anything else.
+inline QByteArray randomBytes() {
+    QByteArray bytes(8192, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return bytes;
 }
 
 // Manico's two tables, as far as the import reads them, in a file.

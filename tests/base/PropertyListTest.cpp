@@ -50,8 +50,11 @@ TEST(PropertyList, NestingIsBoundedInBothFormats) {
         {"binary 500,000 deep", LYRawPropertyList::nestedArrays(500'000), false},
     };
     for (const Case &c : cases) {
-        const LYPropertyListTree tree = LYParsePropertyList(c.bytes);
+        LYPropertyListRefusal refusal{};
+        const LYPropertyListTree tree =
+            LYParsePropertyList(c.bytes, LYPropertyListFormat::BinaryOrXml, &refusal);
         EXPECT_EQ(tree != nullptr, c.parsed) << c.name;
+        EXPECT_EQ(refusal, c.parsed ? LYPropertyListRefusal::None : LYPropertyListRefusal::TooDeep) << c.name;
         if (tree) {
             EXPECT_EQ(nodeCount(tree.get()), uint32_t(deepestArrays + 2))
                 << c.name << ": dictionary, key, arrays";
@@ -66,18 +69,21 @@ TEST(PropertyList, BinaryReferencesMustFormABoundedTree) {
     struct Damage {
         const char *name;
         std::function<QByteArray(LYRawPropertyList &, uint64_t inner, uint64_t outer, uint64_t top)> apply;
+        LYPropertyListRefusal refusal = LYPropertyListRefusal::Damaged;
     };
     const Damage damages[] = {
         {"an array holding itself",
          [](LYRawPropertyList &l, uint64_t inner, uint64_t, uint64_t top) {
              l.members(inner)[0] = inner;
              return l.bytes(top);
-         }},
+         },
+         LYPropertyListRefusal::Cycle},
         {"two arrays holding each other",
          [](LYRawPropertyList &l, uint64_t inner, uint64_t outer, uint64_t top) {
              l.members(inner)[0] = outer;
              return l.bytes(top);
-         }},
+         },
+         LYPropertyListRefusal::Cycle},
         {"a reference past the last object",
          [](LYRawPropertyList &l, uint64_t inner, uint64_t, uint64_t top) {
              l.members(inner)[0] = 1000;
@@ -105,7 +111,12 @@ TEST(PropertyList, BinaryReferencesMustFormABoundedTree) {
         const uint64_t outer = list.array({inner});
         const uint64_t top = list.entry("k", outer);
         ASSERT_NE(LYParsePropertyList(list.bytes(top)), nullptr) << "undamaged";
-        EXPECT_EQ(LYParsePropertyList(damage.apply(list, inner, outer, top)), nullptr) << damage.name;
+        LYPropertyListRefusal refusal{};
+        EXPECT_EQ(LYParsePropertyList(damage.apply(list, inner, outer, top),
+                                      LYPropertyListFormat::BinaryOrXml, &refusal),
+                  nullptr)
+            << damage.name;
+        EXPECT_EQ(refusal, damage.refusal) << damage.name;
     }
 
     // Each level holds the one below twice: shallow, but 2^levels nodes once expanded.
@@ -117,7 +128,29 @@ TEST(PropertyList, BinaryReferencesMustFormABoundedTree) {
         return list.bytes(list.entry("k", level));
     };
     EXPECT_NE(LYParsePropertyList(doubled(10)), nullptr) << "shared members are fine in small numbers";
-    EXPECT_EQ(LYParsePropertyList(doubled(25)), nullptr) << "33 million nodes";
+    LYPropertyListRefusal refusal{};
+    EXPECT_EQ(LYParsePropertyList(doubled(25), LYPropertyListFormat::BinaryOrXml, &refusal), nullptr)
+        << "33 million nodes";
+    EXPECT_EQ(refusal, LYPropertyListRefusal::TooManyNodes);
+}
+
+// Refusals the size and content checks do not reach.
+TEST(PropertyList, EmptyAndUnparsableBytesSayWhichTheyAre) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        LYPropertyListRefusal refusal;
+    } cases[] = {
+        {"no bytes", {}, LYPropertyListRefusal::Empty},
+        {"not a property list", "\x01\x02 not a property list", LYPropertyListRefusal::Damaged},
+        {"an XML element left open", "<plist><dict><key", LYPropertyListRefusal::Damaged},
+    };
+    for (const auto &c : cases) {
+        LYPropertyListRefusal refusal{};
+        EXPECT_EQ(LYParsePropertyList(c.bytes, LYPropertyListFormat::BinaryOrXml, &refusal), nullptr)
+            << c.name;
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+    }
 }
 
 TEST(PropertyList, KeyedArchivesAreReadOnlyAsBinary) {

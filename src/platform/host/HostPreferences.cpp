@@ -32,8 +32,9 @@ std::optional<QVariantMap> HostPreferences::domain(const QString &name, QString 
     case LYReadStatus::Read:
         break;
     }
-    std::optional<QVariantMap> values = LYPropertyListDictionary(bytes);
+    QString refusal;
+    std::optional<QVariantMap> values = LYPropertyListDictionary(bytes, &refusal);
     if (!values)
-        return refuse(QStringLiteral("不是顶层为字典的属性列表"));
+        return refuse(refusal);
     return values;
 }

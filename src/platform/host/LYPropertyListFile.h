@@ -12,5 +12,6 @@
 // LYParsePropertyList.
 std::optional<QVariantMap> LYReadPropertyListDictionary(const QString &path, qint64 maxBytes);
 
-// The same reading for bytes already in memory.
-std::optional<QVariantMap> LYPropertyListDictionary(const QByteArray &bytes);
+// The same reading for bytes already in memory; on failure *refusal (when
+// given) says why, in the interface's language.
+std::optional<QVariantMap> LYPropertyListDictionary(const QByteArray &bytes, QString *refusal = nullptr);

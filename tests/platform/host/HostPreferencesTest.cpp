@@ -100,3 +100,33 @@ TEST_F(HostPreferencesTest, DomainsNestedBeyondTheBoundAreUnreadable) {
     }
     EXPECT_EQ(depth, LYPropertyListMaxDepth - 1);
 }
+
+// A domain file that is there but unusable is named with what is wrong with
+// it, so that the person can mend it.
+TEST_F(HostPreferencesTest, UnreadableDomainsSayWhy) {
+    LYRawPropertyList cyclic;
+    const uint64_t loop = cyclic.array({0});
+    cyclic.members(loop)[0] = loop;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString cause;
+    } cases[] = {
+        {"empty", {}, "文件是空的"},
+        {"XML nested too deep", LYNestedXmlArrays(LYPropertyListMaxDepth), "属性列表嵌套超过 32 层"},
+        {"binary nested too deep", LYRawPropertyList::nestedArrays(500'000), "属性列表嵌套超过 32 层"},
+        {"a cycle", cyclic.bytes(cyclic.entry("k", loop)), "属性列表的引用构成循环"},
+        {"damaged", "{ not a property list", "不是顶层为字典的属性列表"},
+        {"an array at the top", R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)",
+         "不是顶层为字典的属性列表"},
+    };
+    for (const auto &c : cases) {
+        store("case", c.bytes);
+        QString unreadable;
+        EXPECT_EQ(preferences.domain("case", &unreadable), std::nullopt) << c.name;
+        EXPECT_EQ(unreadable.toStdString(), QStringLiteral("无法读取文件“%1/case.plist”：%2")
+                                                .arg(LYPreferencesFolder(), c.cause)
+                                                .toStdString())
+            << c.name;
+    }
+}
