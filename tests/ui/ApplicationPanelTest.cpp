@@ -1,6 +1,9 @@
 #include "platform/sim/SimBundles.h"
+#include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
 #include "support/LYTestFixture.h"
 #include "ui/QYApplicationPanel.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -54,15 +57,16 @@ class ApplicationPanelUseTest : public LYTestFixture {
                                                                  .applicationsAsFiles = true},
                                                      kBundles);
     }
+    // The names as a reader sees them.
     QStringList names() const {
         QStringList texts;
         for (int row = 0; row < list()->count(); ++row)
-            texts << list()->item(row)->text();
+            texts << LYReadText(list()->item(row)->text());
         return texts;
     }
     QListWidget *list() const { return panel->findChild<QListWidget *>(); }
     QListWidgetItem *item(const QString &name) const {
-        return list()->findItems(name, Qt::MatchExactly).value(0);
+        return list()->findItems(QYIsolatedName(name), Qt::MatchExactly).value(0);
     }
     QPushButton *openButton() const {
         for (QPushButton *button : panel->findChildren<QPushButton *>())
@@ -86,7 +90,7 @@ TEST_F(ApplicationPanelUseTest, BrowsesFoldersByNameAndChoosesBundlesWhole) {
     EXPECT_EQ(panel->folder(), "/Applications/Utilities");
     EXPECT_EQ(names(), QStringList{"Terminal"});
     QComboBox *location = panel->findChild<QComboBox *>();
-    EXPECT_EQ(location->currentText(), "Utilities");
+    EXPECT_EQ(LYReadText(location->currentText()), "Utilities");
     ASSERT_EQ(location->count(), 3);
     emit location->activated(1);
     EXPECT_EQ(panel->folder(), "/Applications");
@@ -107,6 +111,36 @@ TEST_F(ApplicationPanelUseTest, BrowsesFoldersByNameAndChoosesBundlesWhole) {
     openButton()->click();
     EXPECT_EQ(panel->result(), QDialog::Accepted);
     EXPECT_EQ(panel->chosenPaths(), (QStringList{"/Applications/Zed.app", "/Applications/Beta.app"}));
+}
+
+// Bundle names and paths are other programs': whatever they hold, each row of
+// the list and the folder shown above it keep to one line, show control
+// characters as the run log writes them and a direction override as what it
+// is; the tool tips too.
+class ApplicationPanelNamesTest : public LYTestFixture {};
+
+TEST_F(ApplicationPanelNamesTest, EachForeignNameShowsOnItsOwnLine) {
+    for (const LYForeignName &c : LYForeignNames()) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString bundle = "/Applications/" + c.name + ".app",
+                      inner = "/Applications/" + c.name + "/In.app";
+        desktop().bundles().install(bundle, "com.example.named", c.name);
+        QYApplicationPanel panel(LYOpenPanel{.directory = "/Applications", .applicationsAsFiles = true},
+                                 {bundle, inner});
+        auto *list = panel.findChild<QListWidget *>();
+        list->resize(400, 200);
+        EXPECT_EQ(LYReadLines(LYDrawnText(*list)), QStringList({c.shown, c.shown}))
+            << "the bundle and the folder";
+        EXPECT_EQ(LYLayoutCharacters(LYDrawnText(*list)), QString());
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_EQ(LYLayoutCharacters(list->item(row)->toolTip()), QString());
+
+        panel.showFolder("/Applications/" + c.name);
+        auto *location = panel.findChild<QComboBox *>();
+        location->resize(400, 30);
+        EXPECT_EQ(LYReadLines(LYDrawnText(*location)), QStringList{c.shown});
+        EXPECT_EQ(LYLayoutCharacters(LYDrawnText(*location)), QString());
+    }
 }
 
 } // namespace

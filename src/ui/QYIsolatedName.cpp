@@ -1,0 +1,9 @@
+#include "ui/QYIsolatedName.h"
+
+#include "base/LYEchoedText.h"
+
+QString QYIsolatedName(const QString &name) {
+    if (name.isEmpty())
+        return name;
+    return QChar(0x2068) + LYEchoedText(name) + QChar(0x2069);
+}
