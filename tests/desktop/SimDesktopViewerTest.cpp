@@ -10,6 +10,7 @@
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldFile.h"
 #include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYProcessEventsUntil.h"
 #include "support/LYTestFixture.h"
@@ -370,18 +371,12 @@ TEST_F(SimDesktopViewerTest, AMegabyteTitleKeepsToItsShareOfTheMenuBar) {
 // beside it stays as it is, to the pixel. Names in other scripts show as they
 // are.
 TEST_F(SimDesktopViewerTest, WhatIsPlayingKeepsToOneLineAndLeavesTheTextBesideIt) {
-    const struct {
+    struct Case {
         QString title, artist, shown;
-    } cases[] = {
-        {"Song\x1B[31m", "Someone", "Song\\u001B[31m"},
-        {"Bell\a", "Someone", "Bell\\u0007"},
-        {"two\nlines", "Someone", "two\\nlines"},
-        {"Evil\u202Egnp.exe", "Someone", "Evil\\u202Egnp.exe"},
-        {"Song", "Turned\u202E", "Turned\\u202E    桌面 1 / 2"},
-        {"歌曲 🎵", "歌手", "歌曲 🎵 — 歌手"},
-        {"أغنية", "مغني", "أغنية — مغني"},
-        {"שלום", "Someone", "שלום — Someone"},
     };
+    QList<Case> cases{{"Song", "Turned\u202E", "Turned\\u202E    桌面 1 / 2"}};
+    for (const LYForeignName &name : LYForeignNames())
+        cases.append({name.name, "Someone", name.shown + " — Someone"});
     QFont plain = QApplication::font();
     plain.setPixelSize(13);
     const int status = int(QFontMetricsF(plain).horizontalAdvance("桌面 1 / 2")) + 16 + 2;
@@ -404,7 +399,7 @@ TEST_F(SimDesktopViewerTest, WhatIsPlayingKeepsToOneLineAndLeavesTheTextBesideIt
         EXPECT_TRUE(LYReadLine(runs).contains(c.shown)) << LYReadLine(runs).toStdString();
         EXPECT_TRUE(LYReadLine(runs).endsWith("桌面 1 / 2")) << LYReadLine(runs).toStdString();
         const QImage bar = menuBar(state);
-        bar.save(LYGrabFolder(home()) + "/menu-bar-" + QString::number(&c - cases) + ".png");
+        bar.save(LYGrabFolder(home()) + "/menu-bar-" + QString::number(&c - cases.data()) + ".png");
         EXPECT_EQ(bar.copy(beside), expected) << "the text beside it";
     }
 }

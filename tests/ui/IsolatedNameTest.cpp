@@ -11,9 +11,10 @@ namespace {
 const QChar kFirstStrongIsolate(0x2068), kPopIsolate(0x2069);
 
 // What a name holds shows, on one line: control characters as the run log
-// writes them, direction formatting as what it is (an isolate of its own
-// too, which would end the name's early); text in any script, emoji joined
-// or not, as it is. Each name in an isolate of its own.
+// writes them (its own tests hold the whole rule), direction formatting as
+// what it is (an isolate's end too, which would close the name's isolate
+// early); text in any script, emoji joined or not, as it is. Each name in an
+// isolate of its own.
 TEST(IsolatedNameTest, ANameShowsWhatItHoldsOnOneLineInAnIsolateOfItsOwn) {
     const struct {
         const char *what;
@@ -22,9 +23,6 @@ TEST(IsolatedNameTest, ANameShowsWhatItHoldsOnOneLineInAnIsolateOfItsOwn) {
         {"escape", "Evil\x1B[31m", "Evil\\u001B[31m"},
         {"bell", "Bell\a", "Bell\\u0007"},
         {"newline", "two\nlines", "two\\nlines"},
-        {"return and tab", "a\r\tb", "a\\r\\tb"},
-        {"next line", "a\u0085b", "a\\u0085b"},
-        {"line separator", "a\u2028b", "a\\u2028b"},
         {"override", "Evil\u202Egnp.exe", "Evil\\u202Egnp.exe"},
         {"isolate end", "a\u2069\u202Eb", "a\\u2069\\u202Eb"},
         {"Chinese", "晚风收信人", "晚风收信人"},
