@@ -94,7 +94,7 @@ void QYApplicationPanel::showFolder(const QString &folder) {
         const QSignalBlocker quiet(location_);
         location_->clear();
         for (const QString &at : lineage(folder_))
-            location_->addItem(QYSymbolIcon(QStringLiteral("folder")), QYIsolatedName(folderName(at)), at);
+            location_->addItem(QYSymbolIcon(QStringLiteral("folder")), QYShownName(folderName(at)), at);
     }
     struct Entry {
         QString path, name;
@@ -113,7 +113,7 @@ void QYApplicationPanel::showFolder(const QString &folder) {
         const QIcon icon = isBundle(entry.path) ? QIcon(QPixmap::fromImage(workspace.iconForFile(entry.path)))
                                                 : QYSymbolIcon(QStringLiteral("folder"));
         // Names and paths are the bundles' own.
-        auto *item = new QListWidgetItem(icon, QYIsolatedName(entry.name), list_);
+        auto *item = new QListWidgetItem(icon, QYShownName(entry.name), list_);
         item->setData(Qt::UserRole, entry.path);
         item->setToolTip(QYPlainToolTip(QYIsolatedName(entry.path)));
     }

@@ -5,5 +5,9 @@
 QString QYIsolatedName(const QString &name) {
     if (name.isEmpty())
         return name;
-    return QChar(0x2068) + LYEchoedText(name) + QChar(0x2069);
+    return QChar(0x2068) + QYShownName(name) + QChar(0x2069);
+}
+
+QString QYShownName(const QString &name) {
+    return LYEchoedText(name);
 }

@@ -13,3 +13,9 @@
 // the ellipsis stays inside the isolate; a name that may be long is cut to
 // what could show first (QYShowableText), so the work stays small.
 QString QYIsolatedName(const QString &name);
+
+// The same name as the whole text of an item the user picks from a list or a
+// pop-up: escaped alike, but with nothing beside it to keep it from, it needs
+// no isolate, and typing its first letters finds it (type-ahead matches an
+// item's text from its start, where an isolate would stand).
+QString QYShownName(const QString &name);

@@ -365,7 +365,7 @@ void LYWindowSwitcherPage::addRule() {
     appPopup->setObjectName(QStringLiteral("application"));
     appPopup->setGeometry(0, 120 - 90 - 26, 350, 26);
     for (const LYRunningApplication &app : applications)
-        appPopup->addItem(QYIsolatedName(name(app)), app.bundleIdentifier);
+        appPopup->addItem(QYShownName(name(app)), app.bundleIdentifier);
     auto *titleField = new QLineEdit(&accessory);
     titleField->setObjectName(QStringLiteral("title"));
     titleField->setPlaceholderText(QStringLiteral("窗口标题（可留空）"));

@@ -6,11 +6,9 @@
 #include "platform/sim/SimBundles.h"
 #include "platform/sim/SimWorldFile.h"
 #include "scenarios/DelegateScenarioFixture.h"
-#include "support/LYDrawnText.h"
 #include "support/LYTestFiles.h"
 #include "support/LYWhileModal.h"
 #include "ui/QYDialogAlerts.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QAbstractButton>
@@ -74,12 +72,12 @@ class AddApplicationScenarioTest : public DelegateScenarioFixture {
                          QYAttachedSheet(window) == &panel;
             seen.title = panel.windowTitle();
             if (auto *locations = panel.findChild<QComboBox *>())
-                seen.location = LYReadText(locations->currentText());
+                seen.location = locations->currentText();
             auto *list = panel.findChild<QListWidget *>();
             ASSERT_NE(list, nullptr) << "not the panel of the world's applications";
             seen.selection = list->selectionMode();
             for (int row = 0; row < list->count(); ++row)
-                seen.listed << LYReadText(list->item(row)->text());
+                seen.listed << list->item(row)->text();
             QPushButton *open = nullptr;
             for (QPushButton *candidate : panel.findChildren<QPushButton *>())
                 if (candidate->isDefault())
@@ -87,8 +85,7 @@ class AddApplicationScenarioTest : public DelegateScenarioFixture {
             ASSERT_NE(open, nullptr);
             const QStringList names = QStringList(folders) << application;
             for (const QString &name : names) {
-                const QList<QListWidgetItem *> found =
-                    list->findItems(QYIsolatedName(name), Qt::MatchExactly);
+                const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
                 ASSERT_EQ(found.size(), 1) << name.toStdString();
                 list->setCurrentItem(found.first());
                 open->click();

@@ -120,18 +120,14 @@ QList<double> LYBaselines(const QList<LYDrawnRun> &runs) {
     return lines;
 }
 
-QString LYReadText(QString text) {
-    text.removeIf(isolateMark);
-    return text;
-}
-
 QString LYReadLine(QList<LYDrawnRun> runs) {
     std::stable_sort(runs.begin(), runs.end(),
                      [](const LYDrawnRun &a, const LYDrawnRun &b) { return a.at.x() < b.at.x(); });
     QString line;
     for (const LYDrawnRun &run : runs)
         line += run.text;
-    return LYReadText(line);
+    line.removeIf(isolateMark);
+    return line;
 }
 
 QString LYLayoutCharacters(const QString &text) {

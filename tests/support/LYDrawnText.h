@@ -29,8 +29,6 @@ QList<LYDrawnRun> LYDrawnText(QWidget &widget);
 QList<LYDrawnRun> LYRunsIn(const QList<LYDrawnRun> &runs, const QRectF &area);
 // The baselines the runs lie on, top to bottom, each once.
 QList<double> LYBaselines(const QList<LYDrawnRun> &runs);
-// What a reader sees of a text: the text without the invisible isolate marks.
-QString LYReadText(QString text);
 // What a reader sees of one line of runs: their texts from left to right,
 // without the invisible isolate marks.
 QString LYReadLine(QList<LYDrawnRun> runs);

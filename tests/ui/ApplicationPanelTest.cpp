@@ -3,7 +3,6 @@
 #include "support/LYForeignNames.h"
 #include "support/LYTestFixture.h"
 #include "ui/QYApplicationPanel.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -57,16 +56,15 @@ class ApplicationPanelUseTest : public LYTestFixture {
                                                                  .applicationsAsFiles = true},
                                                      kBundles);
     }
-    // The names as a reader sees them.
     QStringList names() const {
         QStringList texts;
         for (int row = 0; row < list()->count(); ++row)
-            texts << LYReadText(list()->item(row)->text());
+            texts << list()->item(row)->text();
         return texts;
     }
     QListWidget *list() const { return panel->findChild<QListWidget *>(); }
     QListWidgetItem *item(const QString &name) const {
-        return list()->findItems(QYIsolatedName(name), Qt::MatchExactly).value(0);
+        return list()->findItems(name, Qt::MatchExactly).value(0);
     }
     QPushButton *openButton() const {
         for (QPushButton *button : panel->findChildren<QPushButton *>())
@@ -90,7 +88,7 @@ TEST_F(ApplicationPanelUseTest, BrowsesFoldersByNameAndChoosesBundlesWhole) {
     EXPECT_EQ(panel->folder(), "/Applications/Utilities");
     EXPECT_EQ(names(), QStringList{"Terminal"});
     QComboBox *location = panel->findChild<QComboBox *>();
-    EXPECT_EQ(LYReadText(location->currentText()), "Utilities");
+    EXPECT_EQ(location->currentText(), "Utilities");
     ASSERT_EQ(location->count(), 3);
     emit location->activated(1);
     EXPECT_EQ(panel->folder(), "/Applications");
@@ -116,7 +114,7 @@ TEST_F(ApplicationPanelUseTest, BrowsesFoldersByNameAndChoosesBundlesWhole) {
 // Bundle names and paths are other programs': whatever they hold, each row of
 // the list and the folder shown above it keep to one line, show control
 // characters as the run log writes them and a direction override as what it
-// is; the tool tips too.
+// is; the tool tips too. Typing a name's first letters still finds it.
 class ApplicationPanelNamesTest : public LYTestFixture {};
 
 TEST_F(ApplicationPanelNamesTest, EachForeignNameShowsOnItsOwnLine) {
@@ -134,6 +132,8 @@ TEST_F(ApplicationPanelNamesTest, EachForeignNameShowsOnItsOwnLine) {
         EXPECT_EQ(LYLayoutCharacters(LYDrawnText(*list)), QString());
         for (int row = 0; row < list->count(); ++row)
             EXPECT_EQ(LYLayoutCharacters(list->item(row)->toolTip()), QString());
+        list->keyboardSearch(c.shown.left(3));
+        EXPECT_NE(list->currentItem(), nullptr) << "typing the first letters finds it";
 
         panel.showFolder("/Applications/" + c.name);
         auto *location = panel.findChild<QComboBox *>();

@@ -222,7 +222,7 @@ TEST_F(WindowSwitcherPageTest, AddingARuleChecksOnlyANonEmptyPattern) {
     };
     fill("", 2);
     page->addRule();
-    EXPECT_EQ(offered, QStringList({QYIsolatedName("Alpha"), QYIsolatedName("Zeta")}));
+    EXPECT_EQ(offered, QStringList({"Alpha", "Zeta"}));
     EXPECT_EQ(store->config().value("exclusions"), QJsonArray{rule("com.zeta", "", 2)});
 
     fill("([", 2);
