@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYText.h"
@@ -104,7 +105,8 @@ void LYAppBarPanel::addEntry(const QJsonObject &entry, qsizetype index, int mode
     const double row = double(index / Columns);
     const double column = double(index % Columns);
     const double baseY = height - 130 - 91 * row;
-    const QString name = entry.value(QStringLiteral("name")).toString();
+    // Names come from other programs: one line each, kept to themselves.
+    const QString name = QYIsolatedName(entry.value(QStringLiteral("name")).toString());
     const QString key = LYKeyForEntry(entry, index, mode);
     const QString tip = QStringLiteral("%1 · %2").arg(name, key);
 
@@ -128,7 +130,7 @@ void LYAppBarPanel::addEntry(const QJsonObject &entry, qsizetype index, int mode
         icon = button;
     }
     icon->setObjectName(QStringLiteral("entryIcon"));
-    icon->setToolTip(tip);
+    icon->setToolTip(QYPlainToolTip(tip));
     icon->setAccessibleName(tip);
     placeFromBottom(icon, this, height, 28 + 73 * column, baseY + 25, 48, 48);
 
@@ -137,9 +139,7 @@ void LYAppBarPanel::addEntry(const QJsonObject &entry, qsizetype index, int mode
     keyLabel->setObjectName(QStringLiteral("entryKey"));
     placeFromBottom(keyLabel, this, height, 63 + 73 * column, baseY + 65, 21, 18);
 
-    // Names come from other programs: plain text only.
     QYLabel *nameLabel = centred(QYText(name, std::nullopt, 10, QFont::Normal));
-    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("entryName"));
     placeFromBottom(nameLabel, this, height, 17 + 73 * column, baseY + 7, 72, 17);
 }

@@ -7,7 +7,6 @@
 #include "appswitcher/LYSwitcherDocument.h"
 #include "appswitcher/LYSwitcherEdits.h"
 #include "base/Dispatch.h"
-#include "base/LYEchoedText.h"
 #include "base/LYNumberText.h"
 #include "input/LYEventHub.h"
 #include "input/LYKeyNames.h"
@@ -17,6 +16,7 @@
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYSurface.h"
@@ -367,7 +367,7 @@ void LYAppSwitcherPage::showHealth(const LYHubHealth &health) {
         const QJsonValue name = record.toObject().value(QStringLiteral("name"));
         setText(importLabel_,
                 QStringLiteral("Manico · %1  /  %2 个应用")
-                    .arg(name.isString() ? name.toString() : QStringLiteral("已导入配置"),
+                    .arg(name.isString() ? QYIsolatedName(name.toString()) : QStringLiteral("已导入配置"),
                          QString::number(settings.value(QStringLiteral("applications")).toArray().size())));
     } else {
         setText(importLabel_, QStringLiteral("一处管理常用应用与快捷键"));
@@ -479,7 +479,7 @@ void LYAppSwitcherPage::keyChangedInAutomaticList(const QString &bundleID, const
 
 bool LYAppSwitcherPage::confirmKeySwap(const QString &key, const QString &owner) {
     const LYAlert alert{
-        QStringLiteral("按键 %1 已分配给“%2”").arg(key, LYEchoedText(owner)),
+        QStringLiteral("按键 %1 已分配给“%2”").arg(key, QYIsolatedName(owner)),
         QStringLiteral("确认后将把该按键给当前应用。两者都有固定按键时交换；当前应用原为自动时，另一个应用"
                        "恢复自动分配。取消可保留原设置。"),
         {QStringLiteral("调整按键"), QStringLiteral("取消")}};

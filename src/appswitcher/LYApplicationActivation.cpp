@@ -2,7 +2,6 @@
 
 #include "base/Dispatch.h"
 #include "base/LYActivationNotices.h"
-#include "base/LYEchoedText.h"
 #include "base/LYNotificationCenter.h"
 #include "base/QLNumber.h"
 #include "platform/Accessibility.h"
@@ -10,6 +9,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -140,7 +140,7 @@ void LYApplicationActivation::activateEntry(const QJsonObject &entry, bool direc
     if (path.isEmpty()) {
         if (alert)
             alert(QStringLiteral("找不到“%1”，请重新添加该应用。")
-                      .arg(LYEchoedText(entry.value("name").toString())));
+                      .arg(QYIsolatedName(entry.value("name").toString())));
         return;
     }
     const quint64 generation = ++activationGeneration_;
@@ -233,7 +233,7 @@ void LYApplicationActivation::openApplicationAtURL(const QString &path, const QJ
             break;
         }
     }
-    const QString name = LYEchoedText(entry.value("name").toString());
+    const QString name = QYIsolatedName(entry.value("name").toString());
     workspace.openApplication(path, [self = QPointer(this), name](const QString &error) {
         if (error.isNull())
             return;

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYTableHeader.h"
@@ -178,9 +179,9 @@ QWidget *LYApplicationTable::nameCell(const QJsonObject &entry, const QPixmap &i
     auto *image = new QLabel;
     image->setPixmap(icon);
     placeInCell(image, cell, 14, 10, 34, 34);
-    QYLabel *name = QYText(entry.value(QStringLiteral("name")).toString(), std::nullopt, 14, QFont::Medium);
-    name->setTextFormat(Qt::PlainText);
-    name->setToolTip(entry.value(QStringLiteral("path")).toString());
+    QYLabel *name = QYText(QYIsolatedName(entry.value(QStringLiteral("name")).toString()), std::nullopt, 14,
+                           QFont::Medium);
+    name->setToolTip(QYPlainToolTip(QYIsolatedName(entry.value(QStringLiteral("path")).toString())));
     QYPin(name, cell, {.left = 63, .top = RowHeight - 17.0 - 22, .right = 13, .height = 22});
     return cell;
 }

@@ -5,6 +5,7 @@
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
 #include "ui/QYElidedText.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYX11Window.h"
 
@@ -80,13 +81,16 @@ QRectF menuBar(const SimWorldState::Display &display) {
     return QRectF(display.frame.topLeft(), QSizeF(display.frame.width(), kMenuBarHeight));
 }
 
-// What is playing, cut short to its share of a menu bar that wide.
+// What is playing, cut short to its share of a menu bar that wide. The title
+// and artist are the player's: one line each, kept to themselves.
 QString nowPlaying(const SimWorldState::Player &player, const QFont &font, double barWidth) {
-    return QYElidedText(
-        QFontMetricsF(font),
-        QStringLiteral("%1 %2 — %3")
-            .arg(player.playing ? QStringLiteral("♪") : QStringLiteral("❚❚"), player.title, player.artist),
-        barWidth * kNowPlayingShare);
+    const double share = barWidth * kNowPlayingShare;
+    const auto shown = [share](const QString &name) { return QYIsolatedName(QYShowableText(name, share)); };
+    return QYElidedText(QFontMetricsF(font),
+                        QStringLiteral("%1 %2 — %3")
+                            .arg(player.playing ? QStringLiteral("♪") : QStringLiteral("❚❚"),
+                                 shown(player.title), shown(player.artist)),
+                        share);
 }
 
 // The menu bar: the frontmost application's name, the display's current
@@ -99,7 +103,7 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
     painter.setPen(QColor(0x22, 0x22, 0x22));
     const QFont bold = pixelFont(13, true), plain = pixelFont(13);
     const SimWorldState::Application *front = state.frontmost();
-    const QString name = front ? front->name : QStringLiteral("访达");
+    const QString name = front ? QYIsolatedName(front->name) : QStringLiteral("访达");
     painter.setFont(bold);
     painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
@@ -119,12 +123,13 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
                      QFontMetricsF(small).elidedText(note, Qt::ElideRight, std::max(0.0, room.width())));
 }
 
-// The name bubble of the Dock icon under the pointer, and the name.
+// The name bubble of the Dock icon under the pointer, and the name as shown.
 std::optional<std::pair<QRectF, QString>> dockBubble(const SimWorldState &state) {
     const SimDock::Item *hovered = state.dockOrientation ? state.hoveredDockItem() : nullptr;
     if (!hovered)
         return std::nullopt;
-    const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, hovered->name) + QSizeF(20, 10);
+    const QString name = QYIsolatedName(hovered->name);
+    const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, name) + QSizeF(20, 10);
     QRectF bubble(QPointF(), text);
     switch (*state.dockOrientation) {
     case SimDockOrientation::Bottom:
@@ -140,7 +145,7 @@ std::optional<std::pair<QRectF, QString>> dockBubble(const SimWorldState &state)
             QPointF(state.dockFrame.left() - 10 - text.width() / 2, hovered->frame.center().y()));
         break;
     }
-    return std::pair(bubble, hovered->name);
+    return std::pair(bubble, name);
 }
 
 // The Dock with its bubble, its outline's pen included.
@@ -207,7 +212,7 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock,
         else
             SimPaintWindow(painter,
                            {.color = it->color,
-                            .title = it->title,
+                            .title = QYIsolatedName(QYShowableText(it->title, it->frame.width())),
                             .size = it->frame.size(),
                             .key = it->focused,
                             .paneRow = it->paneRow},

@@ -12,6 +12,7 @@
 #include "preview/PreviewActionName.h"
 #include "preview/PreviewPopupChoices.h"
 #include "ui/QYAction.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYStepSlider.h"
 #include "ui/QYText.h"
@@ -203,7 +204,7 @@ void LYDockPreviewPage::exclusionsCard() {
         QPushButton *remove =
             QYAction(QStringLiteral("移除"), QString(), this, [this, i] { removeExclusion(i); });
         remove->setObjectName(QStringLiteral("exclusions.%1").arg(i));
-        cards_.row(applicationTitle(exclusions[i].toString()), remove, c);
+        cards_.row(QYIsolatedName(applicationTitle(exclusions[i].toString())), remove, c);
     }
     QPushButton *add =
         QYAction(QStringLiteral("添加应用…"), QStringLiteral("plus"), this, [this] { addExclusion(); });

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYText.h"
@@ -123,14 +124,15 @@ void LYBuildMediaCard(QWidget *root, const MediaSnapshot &snapshot, const LYMedi
                       const LYMediaCardCommand &onCommand) {
     place(cover(snapshot, target), root, 20, 110, 90, 90);
 
+    // The track's title and artist, or the player's name, are the player's own.
     const QString mediaTitle = snapshot.value(LYMediaTitleKey).toString();
     const QString title = mediaTitle.isEmpty() ? target.applicationName : mediaTitle;
-    QYLabel *titleLabel = QYText(title, std::nullopt, 15, QFont::DemiBold);
+    QYLabel *titleLabel = QYText(QYIsolatedName(title), std::nullopt, 15, QFont::DemiBold);
     titleLabel->setObjectName(QStringLiteral("mediaTitle"));
     place(titleLabel, root, 126, 166, 270, 26);
 
-    QYLabel *artist =
-        QYText(snapshot.value(LYMediaArtistKey).toString(), QYColorRole::SecondaryLabel, 12, QFont::Normal);
+    QYLabel *artist = QYText(QYIsolatedName(snapshot.value(LYMediaArtistKey).toString()),
+                             QYColorRole::SecondaryLabel, 12, QFont::Normal);
     artist->setObjectName(QStringLiteral("mediaArtist"));
     place(artist, root, 126, 137, 270, 22);
 

@@ -6,6 +6,7 @@
 #include "platform/Bundles.h"
 #include "platform/Platform.h"
 #include "ui/QYAction.h"
+#include "ui/QYFont.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYStepSlider.h"
@@ -163,6 +164,7 @@ QWidget *FDSettingsPage::build() {
     QYPlace(choose, third, 18, 54, 150, 30);
     QObject::connect(choose, &QPushButton::clicked, choose, [this] { addExcludedApp(); });
     exclusionsEditor = new QPlainTextEdit;
+    exclusionsEditor->setFont(QYSystemFont(12));
     exclusionsEditor->setAccessibleName(QStringLiteral("暂停遮罩的应用标识，每行一个"));
     exclusionsEditor->document()->setDocumentMargin(7); // about the 8 x 6 inset
     QYPlace(exclusionsEditor, third, 20, 98, 680, 82);

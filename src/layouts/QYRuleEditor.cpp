@@ -3,6 +3,7 @@
 #include "base/LYNumberText.h"
 #include "base/QLNumber.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYSurface.h"
@@ -32,11 +33,11 @@ QYRuleEditor::QYRuleEditor(const QJsonObject &rule, QWidget *parent)
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedSize(kContentSize);
 
-    QString heading = rule.value(QStringLiteral("appName")).toString();
+    // The application's name and its window's title are the application's own.
+    QString heading = QYIsolatedName(rule.value(QStringLiteral("appName")).toString());
     if (heading.isEmpty())
-        heading = rule.value(QStringLiteral("bundleID")).toString();
+        heading = QYIsolatedName(rule.value(QStringLiteral("bundleID")).toString());
     QYLabel *title = QYText(heading, std::nullopt, 22, QFont::Bold);
-    title->setTextFormat(Qt::PlainText);
     placeUp(title, this, 28, 426, 564, 30);
     placeUp(QYText(QStringLiteral("适用于此应用的所有普通窗口，不限制窗口标题。"),
                    QYColorRole::SecondaryLabel, 12, QFont::Normal),
@@ -48,7 +49,7 @@ QYRuleEditor::QYRuleEditor(const QJsonObject &rule, QWidget *parent)
     nameField_ = field(rule.value(QStringLiteral("label")).toString(), 111, 70, 432, 26, card);
     nameField_->setPlaceholderText(QStringLiteral("可选，用于辨认这条规则"));
     placeUp(QYText(QStringLiteral("取样窗口"), std::nullopt, 12, QFont::Normal), card, 18, 28, 90, 22);
-    QString sampled = rule.value(QStringLiteral("title")).toString();
+    QString sampled = QYIsolatedName(rule.value(QStringLiteral("title")).toString());
     if (sampled.isEmpty())
         sampled = QStringLiteral("无标题");
     QYLabel *sample = QYText(sampled, QYColorRole::SecondaryLabel, 12, QFont::Normal);

@@ -8,6 +8,7 @@
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYProfileRowView.h"
@@ -512,9 +513,10 @@ void QYSavedLayoutsPage::showDetail() {
 void QYSavedLayoutsPage::fillRecordRow(int row, const QJsonObject &record, const QJsonArray &displays) {
     auto *nameCell = new QYTableCellView;
     QYPlace(applicationIcon(record.value(QStringLiteral("bundleID")).toString()), nameCell, 8, 9, 28, 28);
-    QString name = record.value(QStringLiteral("appName")).toString();
+    // The application's name, or its identifier: the application's own.
+    QString name = QYIsolatedName(record.value(QStringLiteral("appName")).toString());
     if (name.isEmpty())
-        name = record.value(QStringLiteral("bundleID")).toString();
+        name = QYIsolatedName(record.value(QStringLiteral("bundleID")).toString());
     if (name.isEmpty())
         name = QStringLiteral("应用");
     const QString label = record.value(QStringLiteral("label")).toString();
@@ -522,7 +524,7 @@ void QYSavedLayoutsPage::fillRecordRow(int row, const QJsonObject &record, const
         label.isEmpty() ? name : QStringLiteral("%1%2").arg(name, QStringLiteral(" · ") + label);
     QYLabel *titleLabel = addText(nameCell, title, std::nullopt, 13, QFont::Medium,
                                   {.left = 48, .top = 4, .right = 6, .height = 21});
-    titleLabel->setToolTip(title);
+    titleLabel->setToolTip(QYPlainToolTip(title));
     nameCell->setTextField(titleLabel);
     QString where = QStringLiteral("所有普通窗口");
     for (const QJsonValue &display : displays)

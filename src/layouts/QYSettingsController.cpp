@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYSurface.h"
@@ -195,8 +196,8 @@ void QYSettingsController::addRunningApplication(QPushButton *sender) {
     menu->setToolTipsVisible(true);
     for (const LYRunningApplication &app : offered) {
         // A name is no mnemonic: "&" stays an ampersand.
-        QAction *item = menu->addAction(QString(title(app)).replace(u'&', QStringLiteral("&&")));
-        item->setToolTip(app.bundleIdentifier);
+        QAction *item = menu->addAction(QYIsolatedName(title(app)).replace(u'&', QStringLiteral("&&")));
+        item->setToolTip(QYPlainToolTip(QYIsolatedName(app.bundleIdentifier)));
         item->setData(app.bundleIdentifier);
         connect(item, &QAction::triggered, this, [this, item] { chooseRunningApplication(item); });
     }

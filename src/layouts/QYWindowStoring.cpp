@@ -7,6 +7,7 @@
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QJsonArray>
 #include <QPushButton>
@@ -239,10 +240,10 @@ void QYWindowStoring::pickedWindowRead(const std::optional<QJsonObject> &window,
     for (const QJsonValue &rule : target->value(QStringLiteral("windows")).toArray())
         replace = replace || rule.toObject().value(QStringLiteral("bundleID")) == bundleID;
 
-    QString title = LYEchoedText(window->value(QStringLiteral("title")).toString());
+    QString title = QYIsolatedName(window->value(QStringLiteral("title")).toString());
     if (title.isEmpty())
         title = QStringLiteral("无标题");
-    const QString appName = LYEchoedText(window->value(QStringLiteral("appName")).toString());
+    const QString appName = QYIsolatedName(window->value(QStringLiteral("appName")).toString());
     const QString question =
         QStringLiteral("%1“%2”的窗口状态到“%3”？")
             .arg(replace ? QStringLiteral("覆盖") : QStringLiteral("新增"), appName, targetName);

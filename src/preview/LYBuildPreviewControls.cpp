@@ -4,6 +4,7 @@
 #include "preview/LYPreviewCardsView.h"
 #include "preview/LYPreviewOwner.h"
 #include "ui/QYAction.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYText.h"
 
 #include <QPushButton>
@@ -83,7 +84,7 @@ void buildPickerControls(LYPreviewCardsView &view, LYPreviewOwner &owner) {
         const QString state = item.minimized ? QStringLiteral("，已最小化")
                               : item.hidden  ? QStringLiteral("，已隐藏")
                                              : QString();
-        describe(*button, name, QStringLiteral("%1，%2%3").arg(name, item.appName, state));
+        describe(*button, QYIsolatedName(name), QStringLiteral("%1，%2%3").arg(name, item.appName, state));
     }
     view.setRects(std::move(rects));
     if (layout.pageSize > 0 && count > layout.pageSize)
@@ -102,8 +103,10 @@ void buildDockControls(LYPreviewCardsView &view, LYPreviewOwner &owner) {
         // Below the header: clicks on the icon and title reach the view itself.
         const QRectF body(card.x(), card.y() + 32, card.width(), height + 18);
         LYPreviewCardButton *button = addCardButton(view, owner, i, body);
-        const QString text = QStringLiteral("%1 · %2").arg(items[i]->appName, items[i]->title);
-        describe(*button, text, text);
+        describe(
+            *button,
+            QStringLiteral("%1 · %2").arg(QYIsolatedName(items[i]->appName), QYIsolatedName(items[i]->title)),
+            QStringLiteral("%1 · %2").arg(items[i]->appName, items[i]->title));
     }
     view.setRects(std::move(rects));
 }

@@ -3,7 +3,9 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "preview/LYPreviewOwner.h"
+#include "ui/QYElidedText.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYShadow.h"
 #include "ui/QYSymbol.h"
 
@@ -36,6 +38,12 @@ const QString &readingText() {
 const QString &nothingText() {
     static const QString text = QStringLiteral("没有符合条件的窗口");
     return text;
+}
+
+// A name of the window's application, or its title, as it is drawn in width:
+// one line of its own.
+QString shownName(const QString &name, double width) {
+    return QYIsolatedName(QYShowableText(name, width));
 }
 
 // The window's title, or its application's name for a window without one.
@@ -111,7 +119,7 @@ void LYPreviewCardPainter::drawText(const QString &text, const QRectF &rect, con
         painter_.drawText(rect, flags, text);
         return;
     }
-    const QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+    const QString elided = QYElidedText(QFontMetricsF(font), text, rect.width());
     painter_.drawText(rect, flags | Qt::TextSingleLine, elided);
 }
 
@@ -150,8 +158,9 @@ void LYPreviewCardPainter::drawPickerCard(const LYWindowItem &item, const QRectF
     }
 
     drawIcon(painter_, item.icon, QRectF(card.x() + 10, card.y() + 12, 22, 22));
-    drawText(cardTitle(item), QRectF(card.x() + 39, card.y() + 13, std::max(card.width() - 49, 1.0), 20),
-             QYSystemFont(13, QFont::Medium), color(QYColorRole::Label, 1), Qt::AlignLeft | Qt::AlignTop);
+    const QRectF title(card.x() + 39, card.y() + 13, std::max(card.width() - 49, 1.0), 20);
+    drawText(shownName(cardTitle(item), title.width()), title, QYSystemFont(13, QFont::Medium),
+             color(QYColorRole::Label, 1), Qt::AlignLeft | Qt::AlignTop);
 
     const QRectF preview = LYWindowPickerPreviewRect(card);
     const bool pictured = !item.thumbnail.isNull();
@@ -190,7 +199,8 @@ void LYPreviewCardPainter::drawPickerPlaceholder(const LYWindowItem &item, const
                      color(QYColorRole::SecondaryLabel, 1));
     if (!placement.text)
         return;
-    const QString text = item.thumbnailUnavailable ? QStringLiteral("预览暂不可用") : item.appName;
+    const QString text = item.thumbnailUnavailable ? QStringLiteral("预览暂不可用")
+                                                   : shownName(item.appName, placement.text->width());
     drawText(text, *placement.text, QYSystemFont(11), color(QYColorRole::SecondaryLabel, 1),
              Qt::AlignHCenter | Qt::AlignTop);
 }
@@ -244,8 +254,9 @@ void LYPreviewCardPainter::drawDockCard(const LYWindowItem &item, const QRectF &
     }
 
     drawIcon(painter_, item.icon, QRectF(card.x() + 10, card.y() + 7, 20, 20));
-    drawText(cardTitle(item), QRectF(card.x() + 37, card.y() + 8, std::max(card.width() - 46, 20.0), 20),
-             QYSystemFont(12, QFont::Medium), color(QYColorRole::Label, 1), Qt::AlignLeft | Qt::AlignTop);
+    const QRectF title(card.x() + 37, card.y() + 8, std::max(card.width() - 46, 20.0), 20);
+    drawText(shownName(cardTitle(item), title.width()), title, QYSystemFont(12, QFont::Medium),
+             color(QYColorRole::Label, 1), Qt::AlignLeft | Qt::AlignTop);
 
     const QRectF box = LYDockThumbnailBox(card, height_);
     if (!item.thumbnail.isNull())

@@ -10,6 +10,7 @@
 #include "quicklayout/QLScreens.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYSurface.h"
@@ -48,10 +49,12 @@ QString displayName(const QString &name) {
     return name;
 }
 
-// A label for text of other programs: plain, its tool tip too.
-QYLabel *plain(const QString &text, std::optional<QYColor> color, double size, QFont::Weight weight) {
-    QYLabel *label = QYText(text, color, size, weight);
-    label->setToolTip(QYPlainToolTip(text));
+// A label for a name of another program: one line of its own, its tool tip
+// too.
+QYLabel *plain(const QString &name, std::optional<QYColor> color, double size, QFont::Weight weight) {
+    const QString shown = QYIsolatedName(name);
+    QYLabel *label = QYText(shown, color, size, weight);
+    label->setToolTip(QYPlainToolTip(shown));
     return label;
 }
 
@@ -275,7 +278,8 @@ void LYRegionTemplatePicker::updateSelection() {
     const QRectF frame = item->frame;
     map_->setScreen(screen);
     map_->setTarget(frame);
-    const QString title = QStringLiteral("%1 · %2").arg(item->appName, shownTitle(*item));
+    const QString title =
+        QStringLiteral("%1 · %2").arg(QYIsolatedName(item->appName), QYIsolatedName(shownTitle(*item)));
     titleLabel_->setText(title);
     titleLabel_->setToolTip(QYPlainToolTip(title));
     screenLabel_->setText(QStringLiteral("%1 · 可用区域 %2 × %3")

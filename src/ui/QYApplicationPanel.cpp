@@ -3,7 +3,9 @@
 #include "base/LYLocalizedCompare.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYSymbol.h"
+#include "ui/QYText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -92,7 +94,7 @@ void QYApplicationPanel::showFolder(const QString &folder) {
         const QSignalBlocker quiet(location_);
         location_->clear();
         for (const QString &at : lineage(folder_))
-            location_->addItem(QYSymbolIcon(QStringLiteral("folder")), folderName(at), at);
+            location_->addItem(QYSymbolIcon(QStringLiteral("folder")), QYShownName(folderName(at)), at);
     }
     struct Entry {
         QString path, name;
@@ -110,9 +112,10 @@ void QYApplicationPanel::showFolder(const QString &folder) {
     for (const Entry &entry : entries) {
         const QIcon icon = isBundle(entry.path) ? QIcon(QPixmap::fromImage(workspace.iconForFile(entry.path)))
                                                 : QYSymbolIcon(QStringLiteral("folder"));
-        auto *item = new QListWidgetItem(icon, entry.name, list_);
+        // Names and paths are the bundles' own.
+        auto *item = new QListWidgetItem(icon, QYShownName(entry.name), list_);
         item->setData(Qt::UserRole, entry.path);
-        item->setToolTip(entry.path);
+        item->setToolTip(QYPlainToolTip(QYIsolatedName(entry.path)));
     }
     selectionChanged();
 }

@@ -11,6 +11,7 @@
 #include "preview/PreviewPopupChoices.h"
 #include "ui/QYAction.h"
 #include "ui/QYCardPage.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYStepSlider.h"
 #include "ui/QYText.h"
@@ -233,7 +234,7 @@ void LYWindowSwitcherPage::rulesCard() {
         const QString title = rule.value("title").toString();
         QPushButton *remove = QYAction(QStringLiteral("移除"), QString(), this, [this, i] { removeRule(i); });
         remove->setObjectName(QStringLiteral("exclusions.%1").arg(i));
-        cards_.row(QStringLiteral("%1 · %2").arg(rule.value("bundleID").toString(),
+        cards_.row(QStringLiteral("%1 · %2").arg(QYIsolatedName(rule.value("bundleID").toString()),
                                                  title.isEmpty() ? QStringLiteral("所有窗口") : title),
                    remove, c);
     }
@@ -364,7 +365,7 @@ void LYWindowSwitcherPage::addRule() {
     appPopup->setObjectName(QStringLiteral("application"));
     appPopup->setGeometry(0, 120 - 90 - 26, 350, 26);
     for (const LYRunningApplication &app : applications)
-        appPopup->addItem(name(app), app.bundleIdentifier);
+        appPopup->addItem(QYShownName(name(app)), app.bundleIdentifier);
     auto *titleField = new QLineEdit(&accessory);
     titleField->setObjectName(QStringLiteral("title"));
     titleField->setPlaceholderText(QStringLiteral("窗口标题（可留空）"));

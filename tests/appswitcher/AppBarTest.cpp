@@ -6,6 +6,7 @@
 #include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
 #include "support/LYGrabFolder.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 
 #include <QJsonArray>
@@ -286,7 +287,7 @@ TEST_F(AppBarTest, GrabOfTenApplications) {
     EXPECT_TRUE(image.save(LYGrabFolder(home()) + "/appbar-ten.png"));
     const auto names = bar->panel()->findChildren<QLabel *>("entryName");
     ASSERT_EQ(names.size(), 10);
-    EXPECT_EQ(names[1]->text(), "应用2");
+    EXPECT_EQ(names[1]->text(), QYIsolatedName("应用2"));
     EXPECT_EQ(bar->panel()->findChildren<QLabel *>("entryKey")[9]->text(), "0");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
 #include "support/LYGrabFolder.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,7 +203,7 @@ TEST_F(AppSwitcherPageTest, TakingAnotherApplicationsKeyAsksAndSwapsOnlyWhenConf
     EXPECT_EQ(keyOfA->count(), 36);
 
     choose(keyOfA, "⌘2（Ctrl+2）"); // not confirmed: the alert answers its last button
-    EXPECT_EQ(alerts(), QStringList{"按键 2 已分配给“B”"});
+    EXPECT_EQ(alerts(), QStringList{"按键 2 已分配给“" + QYIsolatedName("B") + "”"});
     EXPECT_EQ(keysOf(storedApplications()), (QStringList{"1", "2"}));
     EXPECT_EQ(page->table()->keyPopup(0)->currentText(), "⌘1（Ctrl+1）");
 
@@ -233,7 +234,7 @@ TEST_F(AppSwitcherPageTest, FixedKeysOfTheAutomaticListSwapOrGoBackToAutomatic) 
     // B had no fixed key: A goes back to automatic.
     desktop().alerts().answerNextAlert(0);
     choose(page->table()->keyPopup(row("run.b")), "Q");
-    EXPECT_EQ(alerts(), QStringList{"按键 Q 已分配给“A”"});
+    EXPECT_EQ(alerts(), QStringList{"按键 Q 已分配给“" + QYIsolatedName("A") + "”"});
     EXPECT_EQ(stored()["keyOverrides"].toObject(), (QJsonObject{{"run.b", "Q"}}));
 
     // Both fixed: they swap.
@@ -411,7 +412,7 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     EXPECT_EQ(bundlesOf(page->tableEntries()), QStringList{"fixture.app0"});
     EXPECT_EQ(page->combinationPopup()->currentText(), "⌥ Option（Alt）");
     EXPECT_TRUE(page->directButton()->isChecked());
-    EXPECT_EQ(page->importLabel()->text(), "Manico · 工作  /  1 个应用");
+    EXPECT_EQ(page->importLabel()->text(), "Manico · " + QYIsolatedName("工作") + "  /  1 个应用");
     EXPECT_TRUE(hotKeys.registrationFor(*LYKeyCodeForName(LYImportKeyCodes().first()), 256))
         << "the imported ⌘ shortcut is registered at once";
 

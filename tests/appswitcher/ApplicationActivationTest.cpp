@@ -4,6 +4,7 @@
 #include "base/LYNotificationCenter.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimAlerts.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QWidget>
@@ -340,12 +341,12 @@ TEST_F(ApplicationActivationTest, OnlyARunningFinishedApplicationIsAnnounced) {
 
 TEST_F(ApplicationActivationTest, MissingAndFailingApplicationsAreReported) {
     activation.activateEntry(entryFor("test.gone", "Gone"), false);
-    EXPECT_EQ(alerts, QStringList{"找不到“Gone”，请重新添加该应用。"});
+    EXPECT_EQ(alerts, QStringList{"找不到“" + QYIsolatedName("Gone") + "”，请重新添加该应用。"});
     EXPECT_EQ(opens(), 0);
 
     desktop().workspace().failOpening("/Applications/Target.app", "应用已损坏");
     request();
     EXPECT_EQ(alerts.size(), 1) << "the error comes later";
     dispatch().runUntilIdle();
-    EXPECT_EQ(alerts.last(), "无法打开“Target”：应用已损坏");
+    EXPECT_EQ(alerts.last(), "无法打开“" + QYIsolatedName("Target") + "”：应用已损坏");
 }

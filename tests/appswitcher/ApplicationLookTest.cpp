@@ -6,6 +6,7 @@
 #include "platform/sim/SimDockPreferences.h"
 #include "platform/sim/SimWorldFile.h"
 #include "platform/sim/SimWorldState.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -92,7 +93,7 @@ TEST_F(ApplicationLookTest, TheAppBarAndItsListDrawAndNameEachApplicationAsTheDo
         const QImage bar = barIcons[i]->icon().pixmap(48, 48).toImage();
         EXPECT_TRUE(sameColor(tileColor(bar), color))
             << "the app bar: " << tileColor(bar).name().toStdString();
-        EXPECT_EQ(barIcons[i]->toolTip().section(" · ", 0, 0), dock.name) << "the app bar";
+        EXPECT_EQ(barIcons[i]->toolTip().section(" · ", 0, 0), QYIsolatedName(dock.name)) << "the app bar";
         const QImage listed = pictureIn(table.cellWidget(i, 0));
         EXPECT_TRUE(sameColor(tileColor(listed), color))
             << "the list: " << tileColor(listed).name().toStdString();

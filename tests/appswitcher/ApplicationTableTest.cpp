@@ -3,6 +3,8 @@
 #include "platform/Platform.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
 #include "support/LYTestFixture.h"
 
 #include <QLabel>
@@ -47,6 +49,27 @@ TEST_F(ApplicationTableTest, RowsKeepTheirOwnApplicationsIconAcrossReloads) {
         }
     }
     EXPECT_NE(drawnIcon(safari), drawnIcon(renamed));
+}
+
+// Names and bundle paths are other programs': whatever they hold, a row shows
+// the name on one line, control characters as the run log writes them and a
+// direction override as what it is; its tool tip, the path, too.
+TEST_F(ApplicationTableTest, EachNameKeepsToItsRowsOneLine) {
+    QJsonArray entries;
+    for (const LYForeignName &c : LYForeignNames())
+        entries.append(entry("com.example." + QString::number(entries.size()), c.name));
+    LYApplicationTable table;
+    table.reload(entries, LYModeCustom, {});
+    for (int row = 0; row < int(entries.size()); ++row) {
+        const LYForeignName &c = LYForeignNames()[row];
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget *cell = table.cellWidget(row, 0);
+        const QList<LYDrawnRun> drawn = LYDrawnText(*cell);
+        EXPECT_EQ(LYReadLines(drawn), QStringList{c.shown});
+        EXPECT_EQ(LYLayoutCharacters(drawn), QString());
+        for (const QWidget *shown : cell->findChildren<QWidget *>())
+            EXPECT_EQ(LYLayoutCharacters(shown->toolTip()), QString());
+    }
 }
 
 } // namespace

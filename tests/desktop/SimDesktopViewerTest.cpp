@@ -9,6 +9,8 @@
 #include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldFile.h"
+#include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYProcessEventsUntil.h"
 #include "support/LYTestFixture.h"
@@ -60,6 +62,20 @@ class SimDesktopViewerTest : public LYTestFixture {
         QPainter painter(&image);
         SimDesktopViewer::paintWorld(painter, state);
         return image;
+    }
+    // The main display's menu bar as drawn.
+    static QImage menuBar(const SimWorldState &state, const QString &keyboardNote = {}) {
+        QImage image(800, 25, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        SimDesktopViewer::paintWorld(painter, state, keyboardNote, QRectF(0, 0, 800, 25));
+        return image;
+    }
+    // The browser, frontmost, plays a track.
+    void play(const QString &title, const QString &artist) {
+        const qint32 browser = SimWorldState::read(desktop()).frontmost()->pid;
+        desktop().mediaRemote().setNowPlaying({SimNowPlayingInfo(title, artist, "专辑", 200, 10), browser,
+                                               true, SimNowPlayingClient("com.example.browser")});
     }
     quint32 numberOf(const QString &title) {
         for (const SimWorldState::Window &window : SimWorldState::read(desktop()).windows)
@@ -310,13 +326,7 @@ TEST_F(SimDesktopViewerTest, AStripFarFromTheOriginHoldsOnlyItsOwnPixels) {
 // application's name and the keyboard note show whole beside it.
 TEST_F(SimDesktopViewerTest, AMegabyteTitleKeepsToItsShareOfTheMenuBar) {
     const QString note = QStringLiteral("⌘ = Ctrl · 点按模拟桌面以接管键盘");
-    const auto bar = [](const SimWorldState &state, const QString &keyboardNote) {
-        QImage image(800, 25, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        SimDesktopViewer::paintWorld(painter, state, keyboardNote, QRectF(0, 0, 800, 25));
-        return image;
-    };
+    const auto bar = &SimDesktopViewerTest::menuBar;
     // The columns from the first to the last where two pictures differ.
     const auto inked = [](const QImage &a, const QImage &b) {
         int first = a.width(), last = -1;
@@ -329,10 +339,7 @@ TEST_F(SimDesktopViewerTest, AMegabyteTitleKeepsToItsShareOfTheMenuBar) {
         return std::pair(first, last);
     };
     const SimWorldState silent = SimWorldState::read(desktop());
-    const qint32 browser = silent.frontmost()->pid;
-    desktop().mediaRemote().setNowPlaying(
-        {SimNowPlayingInfo(QString(1 << 20, QChar(0x5C9A)), "歌手", "专辑", 200, 10), browser, true,
-         SimNowPlayingClient("com.example.browser")});
+    play(QString(1 << 20, QChar(0x5C9A)), "歌手");
     const SimWorldState playing = SimWorldState::read(desktop());
     ASSERT_TRUE(playing.player);
 
@@ -356,6 +363,45 @@ TEST_F(SimDesktopViewerTest, AMegabyteTitleKeepsToItsShareOfTheMenuBar) {
     EXPECT_GE(noteEnd - noteStart, int(QFontMetricsF(small).horizontalAdvance(note)) - 3)
         << "the note shows whole";
     EXPECT_LT(noteEnd, titleStart);
+}
+
+// Titles and artists are the player's: whatever they hold, what is playing
+// keeps to the menu bar's one line, shows its control characters as the run
+// log writes them and a direction override as what it is, and the "桌面 1 / 2"
+// beside it stays as it is, to the pixel. Names in other scripts show as they
+// are.
+TEST_F(SimDesktopViewerTest, WhatIsPlayingKeepsToOneLineAndLeavesTheTextBesideIt) {
+    struct Case {
+        QString title, artist, shown;
+    };
+    QList<Case> cases{{"Song", "Turned\u202E", "Turned\\u202E    桌面 1 / 2"}};
+    for (const LYForeignName &name : LYForeignNames())
+        cases.append({name.name, "Someone", name.shown + " — Someone"});
+    QFont plain = QApplication::font();
+    plain.setPixelSize(13);
+    const int status = int(QFontMetricsF(plain).horizontalAdvance("桌面 1 / 2")) + 16 + 2;
+    const QRect beside(800 - status, 0, status, 25);
+    play("Song", "Someone");
+    const QImage expected = menuBar(SimWorldState::read(desktop())).copy(beside);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " / " + c.artist.toStdString());
+        play(c.title, c.artist);
+        const SimWorldState state = SimWorldState::read(desktop());
+        const QList<LYDrawnRun> runs =
+            LYRunsIn(LYDrawnText(QSize(800, 25),
+                                 [&](QPainter &painter) { SimDesktopViewer::paintWorld(painter, state); }),
+                     QRectF(0, 0, 800, 25));
+        // The application's name in bold and what plays sit within a pixel
+        // of each other; a second line would be a line's height below.
+        const QList<double> baselines = LYBaselines(runs);
+        EXPECT_LT(baselines.last() - baselines.first(), 2) << "one line";
+        EXPECT_EQ(LYLayoutCharacters(runs), QString()) << "nothing drawn as a box or turning the text";
+        EXPECT_TRUE(LYReadLine(runs).contains(c.shown)) << LYReadLine(runs).toStdString();
+        EXPECT_TRUE(LYReadLine(runs).endsWith("桌面 1 / 2")) << LYReadLine(runs).toStdString();
+        const QImage bar = menuBar(state);
+        bar.save(LYGrabFolder(home()) + "/menu-bar-" + QString::number(&c - cases.data()) + ".png");
+        EXPECT_EQ(bar.copy(beside), expected) << "the text beside it";
+    }
 }
 
 // Control stands for Command; keys typed into the viewer go to the simulated

@@ -10,6 +10,7 @@
 #include "platform/sim/SimWorkspace.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYStepSlider.h"
 
 #include <QApplication>
@@ -320,16 +321,16 @@ TEST_F(DockPreviewPageTest, ExclusionsAreListedByApplicationNameAndRemovedByInde
     QJsonObject settings = DPDefaultSettings();
     settings["exclusions"] = QJsonArray{"com.example.gone", "com.example.bee", "com.example.sea"};
     start(text(settings));
-    EXPECT_TRUE(labels().contains("com.example.gone"));
-    EXPECT_TRUE(labels().contains("蜜蜂"));
-    EXPECT_FALSE(labels().contains("com.example.bee"));
+    EXPECT_TRUE(labels().contains(QYIsolatedName("com.example.gone")));
+    EXPECT_TRUE(labels().contains(QYIsolatedName("蜜蜂")));
+    EXPECT_FALSE(labels().contains(QYIsolatedName("com.example.bee")));
 
     page->removeExclusion(3);
     page->removeExclusion(-1);
     EXPECT_EQ(saves, 0);
     control<QPushButton>("exclusions.0")->click();
     EXPECT_EQ(store->config().value("exclusions"), QJsonArray({"com.example.bee", "com.example.sea"}));
-    EXPECT_FALSE(labels().contains("com.example.gone"));
+    EXPECT_FALSE(labels().contains(QYIsolatedName("com.example.gone")));
     EXPECT_EQ(page->control("exclusions.2"), nullptr);
 }
 
@@ -339,7 +340,7 @@ TEST_F(DockPreviewPageTest, AddingAnApplicationAppendsItsIdentifierOnce) {
     panels.answerNextOpenPanel({"/Applications/Bee.app"});
     control<QPushButton>("addExclusion")->click();
     EXPECT_EQ(store->config().value("exclusions"), QJsonArray{"com.example.bee"});
-    EXPECT_TRUE(labels().contains("Bee"));
+    EXPECT_TRUE(labels().contains(QYIsolatedName("Bee")));
     const auto *panel = std::get_if<LYOpenPanel>(&panels.shown().last());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->allowedSuffixes, QStringList{"app"});

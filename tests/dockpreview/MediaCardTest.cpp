@@ -1,6 +1,7 @@
 #include "dockpreview/LYMediaCard.h"
 #include "dockpreview/MediaFixture.h"
 #include "support/LYGrabFolder.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYSymbol.h"
 
@@ -159,7 +160,7 @@ TEST_F(MediaCardTest, PlayerTextsStayPlainAndTheApplicationStandsInForWhatIsMiss
     markup.insert(LYMediaTitleKey, "<b>粗体</b> & <i>%1</i>");
     markup.insert(LYMediaArtistKey, "<img src=x>");
     build(markup);
-    EXPECT_EQ(part<QYLabel>("mediaTitle")->text(), "<b>粗体</b> & <i>%1</i>");
+    EXPECT_EQ(part<QYLabel>("mediaTitle")->text(), QYIsolatedName("<b>粗体</b> & <i>%1</i>"));
     EXPECT_EQ(part<QYLabel>("mediaTitle")->textFormat(), Qt::PlainText);
     EXPECT_EQ(part<QYLabel>("mediaArtist")->textFormat(), Qt::PlainText);
     EXPECT_TRUE(part<QLabel>("mediaCover")->pixmap().isNull());
@@ -169,7 +170,7 @@ TEST_F(MediaCardTest, PlayerTextsStayPlainAndTheApplicationStandsInForWhatIsMiss
     untitled.remove(LYMediaTitleKey);
     untitled.remove(LYMediaArtistKey);
     build(untitled);
-    EXPECT_EQ(part<QYLabel>("mediaTitle")->text(), "音乐");
+    EXPECT_EQ(part<QYLabel>("mediaTitle")->text(), QYIsolatedName("音乐"));
     EXPECT_EQ(part<QYLabel>("mediaArtist")->text(), "");
     // The running application's icon, scaled up into the square (its colour beside its initial).
     EXPECT_EQ(part<QLabel>("mediaCover")->pixmap().deviceIndependentSize(), QSizeF(90, 90));

@@ -1,6 +1,7 @@
 #include "focus/FocusWorld.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimWorkspace.h"
+#include "ui/QYFont.h"
 #include "ui/QYStepSlider.h"
 
 #include <QCheckBox>
@@ -106,6 +107,14 @@ TEST_F(FocusPageTest, ExclusionsAreCleanedOrRefusedWithTheTextKept) {
     EXPECT_EQ(page().exclusionsEditor->toPlainText(), "com.x y");
     ASSERT_FALSE(desktop().alerts().shownAlerts().isEmpty());
     EXPECT_EQ(desktop().alerts().shownAlerts().last().message, "专注遮罩");
+}
+
+// The identifiers are written in the 12 pt system font, as the page's other
+// small texts.
+TEST_F(FocusPageTest, TheExclusionsEditorWritesInTheTwelvePointSystemFont) {
+    const QFont written = page().exclusionsEditor->document()->defaultFont();
+    EXPECT_EQ(written.pixelSize(), 12);
+    EXPECT_EQ(written.family(), QYSystemFont(12).family());
 }
 
 // The chooser adds the bundles' identifiers to the stored list, skipping

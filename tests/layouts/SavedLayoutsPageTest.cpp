@@ -1,6 +1,9 @@
 #include "LayoutsPageFixture.h"
 #include "layouts/QYDisplayView.h"
 #include "platform/sim/SimWorkspace.h"
+#include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYSymbolView.h"
 
@@ -130,7 +133,8 @@ TEST_F(LayoutsPageTest, RuleRowsNameTheApplicationAndItsDisplay) {
     engine.profiles() = QJsonArray{layout};
     page.refresh();
 
-    EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 0)), QStringList({"编辑器 · 写作", "内建显示屏"}));
+    EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 0)),
+              QStringList({QYIsolatedName("编辑器") + " · 写作", "内建显示屏"}));
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(1, 0)), QStringList({"应用", "所有普通窗口"}));
     const auto iconOf = [&](int row) -> QImage {
         for (const QLabel *label : page.recordTable()->cellWidget(row, 0)->findChildren<QLabel *>())
@@ -152,6 +156,33 @@ TEST_F(LayoutsPageTest, RuleRowsNameTheApplicationAndItsDisplay) {
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 2)), QStringList({"800 × 600"}));
     // The map translates the built-in name only for the eye.
     EXPECT_TRUE(page.displayView()->accessibilityValue().startsWith("Color LCD，1512 × 982，位置 0, 0"));
+}
+
+// Names are the applications' own: whatever a rule's name holds, its row
+// shows it on one line, control characters as the run log writes them and a
+// direction override as what it is, and the note after it in its place.
+TEST_F(LayoutsPageTest, EachRulesNameKeepsToItsRowsLine) {
+    QJsonArray rules;
+    for (const LYForeignName &c : LYForeignNames()) {
+        QJsonObject named = rule("R" + QString::number(rules.size()), "com.example.app", c.name);
+        named.insert("label", "备注 2");
+        rules.append(named);
+    }
+    engine.profiles() = QJsonArray{profile("A", currentFingerprint(), rules)};
+    page.refresh();
+    ASSERT_EQ(page.recordTable()->rowCount(), rules.size());
+    for (int row = 0; row < rules.size(); ++row) {
+        const LYForeignName &c = LYForeignNames()[row];
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget *cell = page.recordTable()->cellWidget(row, 0);
+        cell->resize(400, 46);
+        const QList<LYDrawnRun> drawn = LYDrawnText(*cell);
+        EXPECT_EQ(LYReadLines(drawn), QStringList({c.shown + " · 备注 2", "所有普通窗口"}))
+            << LYReadLines(drawn).join("|").toStdString();
+        EXPECT_EQ(LYLayoutCharacters(drawn), QString());
+        for (const QWidget *shown : cell->findChildren<QWidget *>())
+            EXPECT_EQ(LYLayoutCharacters(shown->toolTip()), QString());
+    }
 }
 
 // While an operation runs the store belongs to the work queue: the page keeps

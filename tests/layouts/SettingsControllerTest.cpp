@@ -8,6 +8,7 @@
 #include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldState.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 
 #include <QAction>
@@ -207,13 +208,15 @@ TEST_F(SettingsPage, RunningApplicationsAreOfferedSortedAndAddedOnce) {
     QStringList titles;
     for (QAction *item : menu->actions())
         titles << item->text();
-    EXPECT_EQ(titles, (QStringList{"alpha", "Beta", "com.example.nameless", "zeta"}));
-    EXPECT_EQ(menu->actions().first()->toolTip(), "com.example.alpha");
+    EXPECT_EQ(titles, (QStringList{QYIsolatedName("alpha"), QYIsolatedName("Beta"),
+                                   QYIsolatedName("com.example.nameless"), QYIsolatedName("zeta")}));
+    EXPECT_EQ(menu->actions().first()->toolTip(), QYIsolatedName("com.example.alpha"));
 
     controller().excludedEditor()->setPlainText("com.apple.finder");
     menu->actions().at(1)->trigger();
     EXPECT_EQ(controller().excludedEditor()->toPlainText(), "com.apple.finder\ncom.example.beta");
-    EXPECT_EQ(controller().exclusionHint()->text(), "已加入“Beta”，点击“保存排除列表”后生效。");
+    EXPECT_EQ(controller().exclusionHint()->text(),
+              "已加入“" + QYIsolatedName("Beta") + "”，点击“保存排除列表”后生效。");
     menu->actions().at(1)->trigger();
     EXPECT_EQ(controller().excludedEditor()->toPlainText(), "com.apple.finder\ncom.example.beta");
     EXPECT_EQ(controller().exclusionHint()->text(), "此应用已在列表中。");

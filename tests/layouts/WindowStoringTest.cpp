@@ -1,4 +1,5 @@
 #include "LayoutsPageFixture.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 
 #include <QFile>
@@ -131,7 +132,7 @@ TEST_F(WindowStoringTest, PickAfterTheCountdownStoresTheFrontWindow) {
     EXPECT_EQ(logs.last(), "正在读取目标活动窗口…");
     EXPECT_FALSE(page.saveActiveButton()->isEnabled());
     finishQueue();
-    EXPECT_EQ(confirmations, QStringList({"新增“笔记”的窗口状态到“布局 L”？"}));
+    EXPECT_EQ(confirmations, QStringList({"新增“" + QYIsolatedName("笔记") + "”的窗口状态到“布局 L”？"}));
     finishQueue();
 
     EXPECT_FALSE(busy);
@@ -152,7 +153,7 @@ TEST_F(WindowStoringTest, PickOfAnApplicationWithARuleAsksToReplaceIt) {
     dispatch().advance(5);
     finishQueue();
     ASSERT_EQ(confirmations.size(), 1);
-    EXPECT_TRUE(confirmations[0].startsWith("覆盖“编辑器”"));
+    EXPECT_TRUE(confirmations[0].startsWith("覆盖“" + QYIsolatedName("编辑器") + "”"));
     finishQueue();
     EXPECT_EQ(logs.last(), "已更新 编辑器 的活动窗口到“布局 L”；其他应用与布局保留。");
 }

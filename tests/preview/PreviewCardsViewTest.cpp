@@ -3,6 +3,7 @@
 #include "preview/LYPreviewCardsView.h"
 #include "preview/PreviewOwnerFake.h"
 #include "support/LYTestFixture.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -309,9 +310,12 @@ TEST_F(PreviewCardsViewTest, CardButtonTextsAndValues) {
         {"<b>x</b>", "<b>x</b>，浏览器"},
     };
     const struct {
-        const char *text;
-    } dock[] = {
-        {"备忘录 · 周报"}, {"计算器 · "}, {"文本编辑 · 草稿"}, {"终端 · 终端 — zsh"}, {"浏览器 · <b>x</b>"}};
+        const char *application, *title;
+    } dock[] = {{"备忘录", "周报"},
+                {"计算器", ""},
+                {"文本编辑", "草稿"},
+                {"终端", "终端 — zsh"},
+                {"浏览器", "<b>x</b>"}};
 
     for (bool pickerStyle : {true, false}) {
         view->setWindowPickerStyle(pickerStyle);
@@ -320,8 +324,12 @@ TEST_F(PreviewCardsViewTest, CardButtonTextsAndValues) {
         const QList<LYPreviewCardButton *> buttons = cardButtons();
         ASSERT_EQ(buttons.size(), 5);
         for (int i = 0; i < 5; ++i) {
-            const QString toolTip = pickerStyle ? picker[i].toolTip : dock[i].text;
-            const QString label = pickerStyle ? picker[i].label : dock[i].text;
+            // Names in tool tips are drawn, each on one line of its own.
+            const QString toolTip =
+                pickerStyle ? QYIsolatedName(picker[i].toolTip)
+                            : QYIsolatedName(dock[i].application) + " · " + QYIsolatedName(dock[i].title);
+            const QString label =
+                pickerStyle ? QString(picker[i].label) : QString(dock[i].application) + " · " + dock[i].title;
             // A tool tip that looks like markup is still shown as the text it is.
             QTextDocument shown;
             shown.setHtml(buttons[i]->toolTip());

@@ -6,6 +6,7 @@
 #include "quicklayout/QLPanel.h"
 #include "quicklayout/QLRegionEditor.h"
 #include "quicklayout/QuickLayoutPageFixture.h"
+#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QLineEdit>
@@ -106,20 +107,21 @@ TEST_F(RegionTemplatePickerTest, ASheetListsTheQualifyingWindowsAndDescribesTheF
 
     // The first row: larger on the external display.
     EXPECT_EQ(picker->selected(), picker->items().first());
-    EXPECT_EQ(picker->titleLabel()->text(), "Terminal · <b>bash</b>");
+    EXPECT_EQ(picker->titleLabel()->text(),
+              QYIsolatedName("Terminal") + " · " + QYIsolatedName("<b>bash</b>"));
     EXPECT_EQ(picker->titleLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(picker->screenLabel()->text(), "LG · 可用区域 2560 × 1415");
     EXPECT_EQ(picker->map()->screen(), QRectF(1512, 25, 2560, 1415));
     EXPECT_EQ(picker->map()->target(), QRectF(1312, 100, 900, 600));
 
     picker->table()->selectRow(2);
-    EXPECT_EQ(picker->titleLabel()->text(), "Editor · 文稿");
+    EXPECT_EQ(picker->titleLabel()->text(), QYIsolatedName("Editor") + " · " + QYIsolatedName("文稿"));
     EXPECT_EQ(picker->screenLabel()->text(), "内建显示屏 · 可用区域 1512 × 887");
     EXPECT_EQ(picker->sizeLabel()->text(), "宽 700  ×  高 500 点");
     EXPECT_EQ(picker->positionLabel()->text(), "距左侧 100 点　·　距顶部 125 点");
     EXPECT_EQ(picker->ratioLabel()->text(), "占屏宽 46% · 占屏高 56%　蓝色为保存范围");
     picker->table()->selectRow(1);
-    EXPECT_EQ(picker->titleLabel()->text(), "Editor · 无标题窗口");
+    EXPECT_EQ(picker->titleLabel()->text(), QYIsolatedName("Editor") + " · " + QYIsolatedName("无标题窗口"));
     picker->table()->clearSelection();
     EXPECT_EQ(picker->selected(), picker->items()[1])
         << "the selection never empties while windows are listed";

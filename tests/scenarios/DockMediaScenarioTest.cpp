@@ -2,6 +2,7 @@
 #include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimMediaRemote.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -52,8 +53,8 @@ TEST_F(DockMediaScenarioTest,
     EXPECT_EQ(preview().items().size(), 1) << "its window was scanned";
     EXPECT_EQ(preview().presenter().picker(), nullptr) << "the media card stands in place of the cards";
     EXPECT_EQ(preview().presenter().panelCG().height(), 230);
-    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), "晴天");
-    EXPECT_EQ(part<QLabel>("mediaArtist")->text(), "周杰伦");
+    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), QYIsolatedName("晴天"));
+    EXPECT_EQ(part<QLabel>("mediaArtist")->text(), QYIsolatedName("周杰伦"));
     EXPECT_EQ(part<QPushButton>("playPause")->text(), "暂停");
     saveScreen("dock-media-card.png");
 
@@ -68,8 +69,9 @@ TEST_F(DockMediaScenarioTest,
 
     part<QPushButton>("next")->click();
     drainMedia();
-    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), "远航") << "the player plays its next track";
-    EXPECT_EQ(part<QLabel>("mediaArtist")->text(), "海边乐队");
+    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), QYIsolatedName("远航"))
+        << "the player plays its next track";
+    EXPECT_EQ(part<QLabel>("mediaArtist")->text(), QYIsolatedName("海边乐队"));
 }
 
 // A track's title of a megabyte: the card shows, its title cut short in the
@@ -86,7 +88,7 @@ TEST_F(DockMediaScenarioTest, AMegabyteTitleShowsTheCardWithTheTitleCutShort) {
     ASSERT_TRUE(preview().presenter().panelVisible());
     QLabel *shown = part<QLabel>("mediaTitle");
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(), title);
+    EXPECT_EQ(shown->text(), QYIsolatedName(title));
     EXPECT_EQ(shown->width(), 270);
     saveScreen("dock-media-card-megabyte-title.png");
 }
@@ -107,7 +109,7 @@ TEST_F(DockMediaScenarioTest, AWindowlessPlayerShowsTheCardWhenItsAnswerComesAnd
     drainMedia();
     ASSERT_TRUE(preview().isVisible());
     EXPECT_TRUE(preview().items().isEmpty());
-    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), "夜曲");
+    EXPECT_EQ(part<QLabel>("mediaTitle")->text(), QYIsolatedName("夜曲"));
     EXPECT_EQ(part<QLabel>("mediaElapsed")->text(), "0:00");
 
     part<QPushButton>("playPause")->click();

@@ -6,6 +6,7 @@
 #include "platform/sim/SimWindow.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
 #include "support/LYTestFiles.h"
+#include "ui/QYIsolatedName.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -106,9 +107,11 @@ TEST_F(EchoedNamesScenarioTest, NamesFromOtherProgramsReachTheRunLogAndAlertsEsc
         EXPECT_EQ(count(QStringLiteral("%1 · %1：").arg(echoed)), 1) << "the failed restore";
         EXPECT_EQ(count(QStringLiteral("已更新 %1 的活动窗口到“").arg(echoed)), 1);
         EXPECT_GE(count(QStringLiteral("%1：⌘").arg(echoed)), 1) << "the direct shortcut left off";
+        // An alert shows the name escaped too, and kept to itself.
+        const QString isolated = QYIsolatedName(hostile[i].name);
         const auto asked = std::count_if(shown.begin(), shown.end(), [&](const LYAlert &alert) {
-            return alert.message.contains(QStringLiteral("覆盖“%1”的窗口状态到“").arg(echoed)) &&
-                   alert.detail.startsWith(QStringLiteral("窗口：%1\n").arg(echoed));
+            return alert.message.contains(QStringLiteral("覆盖“%1”的窗口状态到“").arg(isolated)) &&
+                   alert.detail.startsWith(QStringLiteral("窗口：%1\n").arg(isolated));
         });
         EXPECT_EQ(asked, 1);
     }

@@ -1,4 +1,6 @@
 #include "platform/sim/SimBundles.h"
+#include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
 #include "support/LYTestFixture.h"
 #include "ui/QYApplicationPanel.h"
 
@@ -107,6 +109,38 @@ TEST_F(ApplicationPanelUseTest, BrowsesFoldersByNameAndChoosesBundlesWhole) {
     openButton()->click();
     EXPECT_EQ(panel->result(), QDialog::Accepted);
     EXPECT_EQ(panel->chosenPaths(), (QStringList{"/Applications/Zed.app", "/Applications/Beta.app"}));
+}
+
+// Bundle names and paths are other programs': whatever they hold, each row of
+// the list and the folder shown above it keep to one line, show control
+// characters as the run log writes them and a direction override as what it
+// is; the tool tips too. Typing a name's first letters still finds it.
+class ApplicationPanelNamesTest : public LYTestFixture {};
+
+TEST_F(ApplicationPanelNamesTest, EachForeignNameShowsOnItsOwnLine) {
+    for (const LYForeignName &c : LYForeignNames()) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString bundle = "/Applications/" + c.name + ".app",
+                      inner = "/Applications/" + c.name + "/In.app";
+        desktop().bundles().install(bundle, "com.example.named", c.name);
+        QYApplicationPanel panel(LYOpenPanel{.directory = "/Applications", .applicationsAsFiles = true},
+                                 {bundle, inner});
+        auto *list = panel.findChild<QListWidget *>();
+        list->resize(400, 200);
+        EXPECT_EQ(LYReadLines(LYDrawnText(*list)), QStringList({c.shown, c.shown}))
+            << "the bundle and the folder";
+        EXPECT_EQ(LYLayoutCharacters(LYDrawnText(*list)), QString());
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_EQ(LYLayoutCharacters(list->item(row)->toolTip()), QString());
+        list->keyboardSearch(c.shown.left(3));
+        EXPECT_NE(list->currentItem(), nullptr) << "typing the first letters finds it";
+
+        panel.showFolder("/Applications/" + c.name);
+        auto *location = panel.findChild<QComboBox *>();
+        location->resize(400, 30);
+        EXPECT_EQ(LYReadLines(LYDrawnText(*location)), QStringList{c.shown});
+        EXPECT_EQ(LYLayoutCharacters(LYDrawnText(*location)), QString());
+    }
 }
 
 } // namespace

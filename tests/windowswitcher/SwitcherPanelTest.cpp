@@ -5,6 +5,7 @@
 #include "preview/LYPreviewCardButton.h"
 #include "preview/LYPreviewPanel.h"
 #include "support/LYTestFixture.h"
+#include "ui/QYIsolatedName.h"
 #include "windowswitcher/LYSwitcherPanel.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"
@@ -219,7 +220,7 @@ TEST_F(SwitcherPanelTest, TitlesThatLookLikeMarkupAreShownAsTheyAre) {
         const QString title = switcher->items().value(button->tag())->title;
         QTextDocument tip;
         tip.setHtml(button->toolTip());
-        EXPECT_EQ(tip.toPlainText(), title) << "what the tool tip shows";
+        EXPECT_EQ(tip.toPlainText(), QYIsolatedName(title)) << "what the tool tip shows";
         EXPECT_EQ(button->accessibleName(), title + "，Notes");
     }
 }

@@ -5,6 +5,7 @@
 #include "support/LYBareKeyNames.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
+#include "ui/QYIsolatedName.h"
 #include "windowswitcher/LYWindowSwitcherPage.h"
 #include "windowswitcher/LYWindowSwitcherStore.h"
 #include "windowswitcher/WSDocument.h"
@@ -192,11 +193,11 @@ TEST_F(WindowSwitcherPageTest, RulesAreListedAndRemovedByIndex) {
     QJsonObject settings = WSDefaultSettings();
     settings["exclusions"] = QJsonArray{rule("com.a", ""), rule("com.b", "Draft"), rule("com.c", "x.*", 2)};
     start(settings);
-    EXPECT_TRUE(labels().contains("com.a · 所有窗口"));
-    EXPECT_TRUE(labels().contains("com.b · Draft"));
+    EXPECT_TRUE(labels().contains(QYIsolatedName("com.a") + " · 所有窗口"));
+    EXPECT_TRUE(labels().contains(QYIsolatedName("com.b") + " · Draft"));
     control<QPushButton>("exclusions.1")->click();
     EXPECT_EQ(store->config().value("exclusions"), QJsonArray({rule("com.a", ""), rule("com.c", "x.*", 2)}));
-    EXPECT_FALSE(labels().contains("com.b · Draft"));
+    EXPECT_FALSE(labels().contains(QYIsolatedName("com.b") + " · Draft"));
 }
 
 TEST_F(WindowSwitcherPageTest, AddingARuleChecksOnlyANonEmptyPattern) {

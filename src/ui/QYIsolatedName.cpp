@@ -1,0 +1,13 @@
+#include "ui/QYIsolatedName.h"
+
+#include "base/LYEchoedText.h"
+
+QString QYIsolatedName(const QString &name) {
+    if (name.isEmpty())
+        return name;
+    return QChar(0x2068) + QYShownName(name) + QChar(0x2069);
+}
+
+QString QYShownName(const QString &name) {
+    return LYEchoedText(name);
+}
