@@ -1,6 +1,7 @@
 #include "base/LYFileBytes.h"
 
 #include "base/LYFileDescriptor.h"
+#include "base/LYFileLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -91,19 +92,62 @@ LYFileBytes readOpenedFile(int fd, int64_t maxBytes, std::optional<uid_t> owner)
     return result;
 }
 
-// Gives the written temporary file the name, as placement allows. link()
-// takes the name only when it is free; the exchange only when it is taken, in
-// one step, so that no check can go stale before the file is placed.
+// Gives the written temporary file the name, as placement allows; link()
+// takes the name only when it is free.
 bool place(const std::string &temporary, const std::string &path, LYFilePlacement placement) {
     switch (placement) {
     case LYFilePlacement::Replace:
         return ::rename(temporary.c_str(), path.c_str()) == 0;
     case LYFilePlacement::NewNameOnly:
         return ::link(temporary.c_str(), path.c_str()) == 0;
-    case LYFilePlacement::ExistingOnly:
-        return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
     }
     return false;
+}
+
+// Writes bytes into a new temporary file beside path (".<name>.tmp-XXXXXX",
+// created 0600, then given mode) and flushes it to disk. 0, with *temporary
+// naming it, or the errno of the step that failed, with nothing left.
+int writeTemporary(const std::string &path, const std::string &bytes, mode_t mode, std::string *temporary) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    *temporary = LYParentFolder(path) + "/." + name + ".tmp-XXXXXX";
+    LYFileDescriptor fd(::mkostemp(temporary->data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) ||
+        ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
+        const int error = errno;
+        ::unlink(temporary->c_str());
+        return error;
+    }
+    return 0;
+}
+
+int exchange(const std::string &temporary, const std::string &path) {
+    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// Puts the temporary file in the place of the file that file opened. The
+// exchange takes the name only while it is taken, in one step; afterwards
+// the temporary name holds what stood there.
+int placeInstead(const std::string &temporary, const LYFileLock &file) {
+    const int exchanged = exchange(temporary, file.path());
+    if (exchanged == 0) {
+        if (file.standsAt(temporary) == 0)
+            return 0;
+        // Someone else's file took the place since the check: the second
+        // exchange puts it back (should its name be gone by then too, it goes
+        // with the temporary name).
+        exchange(temporary, file.path());
+        return ESTALE;
+    }
+    if (exchanged != EINVAL && exchanged != ENOTSUP)
+        return exchanged;
+    if (file.error() != 0)
+        return file.error();
+    if (const int standing = file.standsAt(file.path()); standing != 0)
+        return standing;
+    return ::rename(temporary.c_str(), file.path().c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -133,28 +177,31 @@ LYFileBytes LYCheckFileBytes(const std::string &path, int extraFlags, int64_t ma
 
 int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePlacement placement,
                      mode_t mode) {
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = LYParentFolder(path) + "/." + name + ".tmp-XXXXXX";
-    LYFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
-    const auto fail = [&](int code) {
+    std::string temporary;
+    if (const int error = writeTemporary(path, bytes, mode, &temporary); error != 0)
+        return error;
+    if (!place(temporary, path, placement)) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        return code;
-    };
-    if ((mode != 0600 && ::fchmod(fd.get(), mode) != 0) || !writeAll(fd.get(), bytes) ||
-        ::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (::close(fd.release()) != 0)
-        return fail(errno);
-    if (!place(temporary, path, placement))
-        return fail(errno);
-    // After link() the temporary name is a second name of the new file; after
-    // the exchange it names the file that was replaced.
-    if (placement != LYFilePlacement::Replace)
+        return error;
+    }
+    // After link() the temporary name is a second name of the new file.
+    if (placement == LYFilePlacement::NewNameOnly)
         ::unlink(temporary.c_str());
     return 0;
+}
+
+int LYRewriteFileBytes(const LYFileLock &file, const std::string &bytes, mode_t mode) {
+    if (!file.opened())
+        return file.error();
+    std::string temporary;
+    if (const int error = writeTemporary(file.path(), bytes, mode, &temporary); error != 0)
+        return error;
+    const int placed = placeInstead(temporary, file);
+    // The file that left the name by the exchange, or the new one where it
+    // did not take the name (after a rename, nothing is there).
+    ::unlink(temporary.c_str());
+    return placed;
 }
 
 int LYMakeFolders(const std::string &path, std::string *failed) {

@@ -12,6 +12,8 @@
 // failures are values (an errno, or what was found instead of a regular
 // file), for the callers to put in words.
 
+class LYFileLock;
+
 struct LYFileBytes {
     enum class Status {
         Read,       // bytes holds the whole file
@@ -41,9 +43,6 @@ LYFileBytes LYCheckFileBytes(const std::string &path, int extraFlags, int64_t ma
 enum class LYFilePlacement {
     Replace,     // the new file takes the name, whatever held it before
     NewNameOnly, // the name must be free: a backup never replaces anything
-    // The name must still hold a file, which the new one takes the place of:
-    // a file another process removed meanwhile is never made again (ENOENT).
-    ExistingOnly,
 };
 
 // Writes into a temporary file beside path (created 0600, then given mode,
@@ -54,6 +53,16 @@ enum class LYFilePlacement {
 // errno of the step that failed.
 int LYWriteFileBytes(const std::string &path, const std::string &bytes, LYFilePlacement placement,
                      mode_t mode);
+
+// Writes as LYWriteFileBytes does, in the place of the file that file opened
+// and of it only: a name whose file is gone is never made again (ENOENT), and
+// another file that stands there meanwhile stays (ESTALE). Where the file
+// system can, the names are exchanged in one step and the file that left is
+// checked: another one is put back with a second exchange. Where it cannot
+// (EINVAL, ENOTSUP: NFS, many FUSE file systems), the new file is renamed over
+// the name after a check, which holds only under the lock, so that nothing
+// that keeps to it changes the name in between: without the lock, its error.
+int LYRewriteFileBytes(const LYFileLock &file, const std::string &bytes, mode_t mode);
 
 // What stands before the last "/" of path ("/" for a top folder, "." for a
 // bare name): the folder the kernel looks the name up in.

@@ -16,11 +16,6 @@ std::string pathBytes(const QString &path) {
     return QFile::encodeName(path).toStdString();
 }
 
-void removeLeaseFiles(const QString &leasePath) {
-    QFile::remove(leasePath);
-    QFile::remove(WHReadyPath(leasePath));
-}
-
 bool ownerAlive(plist_t lease) {
     const std::optional<int32_t> owner = WHOwnerIn(lease);
     return owner && WHStampMatchesIn(lease, *owner, LYPlatform().processes());
@@ -45,6 +40,11 @@ bool WHRestore(const QVariantMap &lease) {
     return tree && WHRestoreFrom(tree.get(), LYPlatform().symbolicHotKeys());
 }
 
+void WHRemoveLease(const QString &leasePath) {
+    WHRemoveFile(pathBytes(leasePath));
+    QFile::remove(WHReadyPath(leasePath));
+}
+
 void WHSweepStaleLeases() {
     const QString folder = LYDataFolder();
     const QStringList names = QDir(folder).entryList(
@@ -58,7 +58,7 @@ void WHSweepStaleLeases() {
             continue;
         if (WHTextIn(lease.get(), "phase") == WHPhaseRestoredText ||
             WHRestoreFrom(lease.get(), LYPlatform().symbolicHotKeys()))
-            removeLeaseFiles(path);
+            WHRemoveLease(path);
     }
 }
 

@@ -29,6 +29,11 @@ bool WHWrite(const QString &path, const QVariantMap &dictionary);
 // Gives the hot keys back as the lease records them (WHRestoreFrom).
 bool WHRestore(const QVariantMap &lease);
 
+// Deletes the lease and its ready file. The lease goes under its lock, so
+// that a "restored" mark its guardian is placing meanwhile goes with it; that
+// wait lasts the few file steps of the mark.
+void WHRemoveLease(const QString &leasePath);
+
 // Gives back what dead owners left switched off. For every readable lease in
 // the data folder whose owner no longer runs (no process with the lease's id
 // and start stamp): a "restored" one is deleted with its ready file; any other

@@ -3,6 +3,7 @@
 #include "base/LYFileBytes.h"
 #include "base/LYFolderPaths.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -58,11 +59,6 @@ std::pair<std::string, std::string> folderAndName(std::string path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-bool writeFile(const std::string &path, plist_t dictionary, LYFilePlacement placement) {
-    const std::string bytes = LYBinaryPropertyList(dictionary);
-    return !bytes.empty() && LYWriteFileBytes(path, bytes, placement, 0600) == 0;
-}
-
 } // namespace
 
 LYPropertyListTree WHReadFile(const std::string &path) {
@@ -76,11 +72,19 @@ LYPropertyListTree WHReadFile(const std::string &path) {
 }
 
 bool WHWriteFile(const std::string &path, plist_t dictionary) {
-    return writeFile(path, dictionary, LYFilePlacement::Replace);
+    const std::string bytes = LYBinaryPropertyList(dictionary);
+    const LYFileLock replaced(path);
+    return !bytes.empty() && LYWriteFileBytes(path, bytes, LYFilePlacement::Replace, 0600) == 0;
 }
 
-bool WHRewriteFile(const std::string &path, plist_t dictionary) {
-    return writeFile(path, dictionary, LYFilePlacement::ExistingOnly);
+int WHRewriteFile(const LYFileLock &lease, plist_t dictionary) {
+    const std::string bytes = LYBinaryPropertyList(dictionary);
+    return bytes.empty() ? EINVAL : LYRewriteFileBytes(lease, bytes, 0600);
+}
+
+void WHRemoveFile(const std::string &path) {
+    const LYFileLock removed(path);
+    ::unlink(path.c_str());
 }
 
 bool WHRestoreFrom(plist_t lease, SymbolicHotKeys &hotKeys) {

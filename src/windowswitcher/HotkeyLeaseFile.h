@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LYFileLock.h"
 #include "base/LYPropertyList.h"
 #include "platform/Processes.h"
 #include "platform/SymbolicHotKeys.h"
@@ -21,8 +22,11 @@
 // "restored") and "original" {"1": Boolean, "2": Boolean}.
 // Ready keys: "owner", "guardian" (its process id), "token".
 //
-// Two processes share these files without locks: each writes whole files
-// atomically, readers re-read whole files and take a missing one as released.
+// Two processes share these files: each writes whole files atomically,
+// readers re-read whole files and take a missing one as released. A lease is
+// replaced or deleted only under its lock (LYFileLock), so that the guardian's
+// "restored" mark, the one write the owner does not make, never crosses the
+// owner's changes, also where names cannot be exchanged.
 // Paths are bytes; a lease is the root dictionary of its file.
 
 inline constexpr char WHPhaseArmedText[] = "armed";
@@ -36,12 +40,18 @@ inline constexpr char WHReadySuffix[] = ".ready";
 LYPropertyListTree WHReadFile(const std::string &path);
 
 // Writes the dictionary as a binary property list, atomically, mode 0600 from
-// the moment the file exists. True only when every step succeeded.
+// the moment the file exists, under the lock of the file it replaces. True
+// only when every step succeeded.
 bool WHWriteFile(const std::string &path, plist_t dictionary);
 
-// Writes as WHWriteFile does, over the file that stands at path only: a lease
-// its owner deleted, however late, is never made again. False then.
-bool WHRewriteFile(const std::string &path, plist_t dictionary);
+// Writes as WHWriteFile does, in the place of the lease that lease holds
+// locked and of it only (LYRewriteFileBytes): a lease its owner deleted,
+// however late, is never made again (ENOENT), and another file that took its
+// place stays (ESTALE). 0, or the errno that kept it from being written.
+int WHRewriteFile(const LYFileLock &lease, plist_t dictionary);
+
+// Deletes the file at path under its lock.
+void WHRemoveFile(const std::string &path);
 
 // Sets symbolic hot keys 1 and 2 to the lease's "original" values and reads
 // them back. Fails when the hot keys are unavailable, "original" is not a

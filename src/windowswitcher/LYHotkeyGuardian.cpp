@@ -1,7 +1,10 @@
 #include "windowswitcher/LYHotkeyGuardian.h"
 
+#include "base/LYFileFaultWords.h"
 #include "windowswitcher/HotkeyLeaseFile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -49,27 +52,44 @@ class Guardian {
         return 0;
     }
 
-    // Restores from the lease, re-reading it before every try and before
-    // marking it restored: once the owner has released it (or re-armed under a
-    // new token), nothing here may touch the hot keys it now holds. The owner
-    // may still delete it between that read and the write, as its own restore
-    // ends: the mark goes only over a lease that still stands.
+    // Restores from the lease, re-reading it before every try: once the owner
+    // has released it (or re-armed under a new token), nothing here may touch
+    // the hot keys it now holds.
     int restoreWithRetries() {
         for (int attempt = 0; attempt < WHRestoreTries; ++attempt) {
             const LYPropertyListTree lease = currentLease();
             if (!lease)
                 return released();
             if (WHRestoreFrom(lease.get(), hotKeys_)) {
-                if (const LYPropertyListTree latest = currentLease()) {
-                    plist_dict_set_item(latest.get(), "phase", plist_new_string(WHPhaseRestoredText));
-                    // A failed write still ends with 0: the hot keys are back.
-                    WHRewriteFile(leasePath_, latest.get());
-                }
+                // A mark that is not written still ends with 0: the hot keys are back.
+                markRestored();
                 return released();
             }
             processes_.pause(WHRetryPause);
         }
         return 7;
+    }
+
+    // Marks the lease restored under its lock, which the owner takes to
+    // replace or delete it: the owner may end its own restore meanwhile, and
+    // the mark goes only in the place of the lease that still stands. Says
+    // why when it cannot: a later start may then restore from it once more.
+    void markRestored() const {
+        const LYFileLock lease(leasePath_);
+        if (lease.error() == ENOENT)
+            return;
+        const LYPropertyListTree latest = currentLease();
+        if (!latest)
+            return;
+        plist_dict_set_item(latest.get(), "phase", plist_new_string(WHPhaseRestoredText));
+        const int error = WHRewriteFile(lease, latest.get());
+        if (error == 0 || error == ENOENT)
+            return;
+        const std::string reason =
+            error == ESTALE ? "那里已换成另一个文件，它保持原样" : LYSystemErrorWords(error);
+        std::fputs(
+            (LYFileErrorWords("系统快捷键已恢复，但无法把恢复记入租约", leasePath_, reason) + "\n").c_str(),
+            stderr);
     }
 
     const std::string leasePath_;

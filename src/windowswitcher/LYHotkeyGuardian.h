@@ -10,7 +10,9 @@
 // path> <owner pid>): confirms itself with the lease's ready file, watches its
 // owner, and gives the system's Command-Tab hot keys back as the lease records
 // them when the owner dies, its process id is reused, or it asks for a restore
-// it could not finish. Touches nothing but the two files and the two hot keys.
+// it could not finish. Touches nothing but the two files and the two hot keys,
+// and says on its standard error when it gave the hot keys back but could not
+// mark the lease restored, and why.
 // Without Qt, so that the guardian process maps none of its libraries.
 //
 // Exit statuses:

@@ -11,7 +11,6 @@
 #include "windowswitcher/WHModifierMonitor.h"
 #include "windowswitcher/WSKeys.h"
 
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -184,8 +183,7 @@ bool LYWindowHotkeys::releaseLease() {
         logState(QStringLiteral("系统快捷键恢复正在由独立守护进程重试"));
         return false;
     }
-    QFile::remove(journalPath_);
-    QFile::remove(WHReadyPath(journalPath_));
+    WHRemoveLease(journalPath_);
     journalPath_.clear();
     journal_.clear();
     releasedGuardian_ = std::move(guardian_);

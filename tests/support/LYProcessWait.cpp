@@ -1,12 +1,13 @@
 #include "support/LYProcessWait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,35 @@ bool LYWaitForFolder(const QString &folder, const std::function<bool()> &conditi
     }
     ::close(watch);
     return holds || condition();
+}
+
+LYOpenWatch::LYOpenWatch(const QString &path)
+    : watch_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
+      name_(QFile::encodeName(QFileInfo(path).fileName())) {
+    ::inotify_add_watch(watch_, QFile::encodeName(QFileInfo(path).path()).constData(),
+                        IN_OPEN | IN_DELETE | IN_MOVED_FROM);
+}
+
+LYOpenWatch::~LYOpenWatch() {
+    if (watch_ >= 0)
+        ::close(watch_);
+}
+
+bool LYOpenWatch::wait(double seconds) {
+    const double deadline = monotonicNow() + seconds;
+    while (readableBefore(watch_, deadline)) {
+        alignas(inotify_event) char events[4096];
+        ssize_t length = 0;
+        while ((length = ::read(watch_, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->len > 0 && name_ == event->name)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+    return false;
 }
 
 LYSubreaperScope::LYSubreaperScope() {

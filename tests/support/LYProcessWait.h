@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,6 +24,24 @@ std::optional<int> LYWaitForExit(pid_t pid, double seconds = LYProcessWaitBound)
 // folder is created, written, renamed or removed.
 bool LYWaitForFolder(const QString &folder, const std::function<bool()> &condition,
                      double seconds = LYProcessWaitBound);
+
+// Watches, from its creation on, for a process to open the file at path or to
+// remove it: a test makes it before it starts the process (or thread) that
+// does, so that it cannot come too late.
+class LYOpenWatch {
+  public:
+    explicit LYOpenWatch(const QString &path);
+    ~LYOpenWatch();
+    LYOpenWatch(const LYOpenWatch &) = delete;
+    LYOpenWatch &operator=(const LYOpenWatch &) = delete;
+
+    // Waits until that happened; false when it did not in time.
+    bool wait(double seconds = LYProcessWaitBound);
+
+  private:
+    int watch_;
+    QByteArray name_;
+};
 
 // While it lives, orphans of this process's descendants become its children,
 // so a test can collect the exit status of a process whose parent it killed.

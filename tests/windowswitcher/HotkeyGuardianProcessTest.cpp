@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // The guardian as the real program's process ($LANYE_BINARY), started the way
@@ -98,6 +99,76 @@ class HotkeyGuardianProcessTest : public HotkeyLeaseFixture {
         return hostProcesses.spawn(LYProgramPath().toStdString(), WHGuardianArguments(path, owner));
     }
 
+    // Starts the guardian of this process's lease as the take-over does, with
+    // the library of tests/preload in it and the settings it reads (such as
+    // "LY_REFUSE_EXCHANGE=EINVAL"); its output is kept.
+    static void startPreloaded(QProcess &guardian, const QString &path, const QStringList &settings) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/lanye-hold-placing.so");
+        environment.insert("ASAN_OPTIONS",
+                           qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        for (const QString &setting : settings)
+            environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        guardian.setProcessEnvironment(environment);
+        QStringList arguments;
+        for (const std::string &argument : WHGuardianArguments(path, qint32(::getpid())))
+            arguments.append(QFile::decodeName(QByteArray::fromStdString(argument)));
+        guardian.start(LYProgramPath(), arguments);
+    }
+
+    // A guardian of a fresh lease of this process under the library of
+    // tests/preload, asked for the restore as the owner's release begins.
+    struct Marking {
+        QString path;
+        QVariantMap lease; // as the owner wrote it last, with "phase" "restore"
+        QProcess guardian;
+    };
+
+    // With hold, the guardian is held once this returns, just before it places
+    // its mark at the lease's path (the settings may pick the call).
+    void askRestore(Marking &marking, const QStringList &settings, bool hold) {
+        ASSERT_TRUE(WHCreateLease(&marking.path, &marking.lease));
+        QStringList preloaded = settings;
+        if (hold) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(marking.path + ".hold").constData(), 0600), 0);
+            preloaded.append("LY_HOLD_PLACING=" + marking.path);
+        }
+        startPreloaded(marking.guardian, marking.path, preloaded);
+        ASSERT_TRUE(LYWaitForFolder(LYDataFolder(), [&] { return confirmed(marking.path, marking.lease); }));
+        switchBothOff();
+        marking.lease.insert("phase", WHPhaseRestore);
+        ASSERT_TRUE(WHWrite(marking.path, marking.lease));
+        if (hold) {
+            ASSERT_TRUE(
+                LYWaitForFolder(LYDataFolder(), [&] { return QFileInfo::exists(marking.path + ".held"); }));
+        }
+    }
+
+    // Lets the held guardian go on, and removes the files of the hold.
+    static void letGo(const Marking &held) {
+        const int hold = ::open(QFile::encodeName(held.path + ".hold").constData(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::write(hold, "!", 1), 1);
+        ::close(hold);
+        QFile::remove(held.path + ".held");
+        QFile::remove(held.path + ".hold");
+    }
+
+    // The guardian's exit status once it ended, -1 when it did not end in time.
+    static int exitStatus(QProcess &guardian) {
+        if (!guardian.waitForFinished(int(LYProcessWaitBound * 1000)) ||
+            guardian.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return guardian.exitCode();
+    }
+
+    // The data folder's entries, the lease's aside: nothing else may stay of a mark.
+    static QString entriesBeside(const QString &path) {
+        QStringList entries =
+            QDir(LYDataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        entries.removeOne(QFileInfo(path).fileName());
+        return entries.join(' ');
+    }
+
     struct ArmedOwner {
         QString lease;
         qint32 guardian = 0;
@@ -153,45 +224,112 @@ TEST_F(HotkeyGuardianProcessTest, GuardianConfirmsAndServesALivingOwnersRestoreR
 // the owner completes its release meanwhile, and then the guardian goes on: a
 // mark written back would leave a living owner's lease behind for good.
 TEST_F(HotkeyGuardianProcessTest, LeaseReleasedJustBeforeTheRestoredMarkStaysGone) {
-    QString path;
-    QVariantMap lease;
-    ASSERT_TRUE(WHCreateLease(&path, &lease));
-    const QByteArray fifo = QFile::encodeName(path + ".hold");
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    const QString library = QCoreApplication::applicationDirPath() + "/lanye-hold-placing.so";
-    std::vector<std::string> arguments{
-        "LD_PRELOAD=" + QFile::encodeName(library).toStdString(),
-        "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS").toStdString() + ":verify_asan_link_order=0",
-        "LY_HOLD_PLACING=" + QFile::encodeName(path).toStdString(), LYProgramPath().toStdString()};
-    for (const std::string &argument : WHGuardianArguments(path, qint32(::getpid())))
-        arguments.push_back(argument);
-    const std::unique_ptr<LYChildProcess> guardian = hostProcesses.spawn("/usr/bin/env", arguments);
-    ASSERT_TRUE(guardian);
-    ASSERT_TRUE(LYWaitForFolder(LYDataFolder(), [&] { return confirmed(path, lease); }));
-    switchBothOff();
+    Marking held;
+    ASSERT_NO_FATAL_FAILURE(askRestore(held, {}, true));
+    // While the guardian is about to mark it, the owner's own restore and the
+    // deletion, here without the lock the guardian holds: the exchange of
+    // names alone keeps the lease from being made again.
+    ASSERT_TRUE(WHRestore(held.lease));
+    QFile::remove(held.path);
+    QFile::remove(WHReadyPath(held.path));
+    letGo(held);
 
-    // The owner's release: first the restore request the guardian serves ...
-    QVariantMap restore = lease;
-    restore.insert("phase", WHPhaseRestore);
-    ASSERT_TRUE(WHWrite(path, restore));
-    ASSERT_TRUE(LYWaitForFolder(LYDataFolder(), [&] { return QFileInfo::exists(path + ".held"); }));
-    const int hold = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(hold, 0);
-    // ... then, while the guardian is about to mark it, its own restore and the deletion.
-    ASSERT_TRUE(WHRestore(restore));
-    QFile::remove(path);
-    QFile::remove(WHReadyPath(path));
-    ASSERT_EQ(::write(hold, "!", 1), 1);
-    ::close(hold);
-
-    EXPECT_EQ(LYWaitForExit(guardian->processID()), 0);
-    EXPECT_FALSE(QFileInfo::exists(path)) << "the guardian made the released lease again";
+    EXPECT_EQ(exitStatus(held.guardian), 0);
+    EXPECT_FALSE(QFileInfo::exists(held.path)) << "the guardian made the released lease again";
     EXPECT_EQ(hotKeyStates(), std::pair(true, true));
-    QFile::remove(path + ".held");
-    QFile::remove(path + ".hold");
-    const QStringList left =
-        QDir(LYDataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    EXPECT_EQ(left.join(' ').toStdString(), "") << "nothing of the write stays";
+    EXPECT_EQ(entriesBeside(held.path).toStdString(), "") << "nothing of the write stays";
+}
+
+// Where the file system refuses to exchange names (NFS, many FUSE file
+// systems), the guardian still marks the lease restored, so that the next
+// start does not restore from it once more; where it cannot lock the lease
+// either, it leaves the lease as it is and says why.
+TEST_F(HotkeyGuardianProcessTest, LeaseIsMarkedRestoredWhereNamesCannotBeExchanged) {
+    const struct {
+        const char *name;
+        QStringList refusals;
+        QString phase;
+        QString output; // empty: nothing
+    } cases[] = {
+        {"exchange refused with EINVAL", {"LY_REFUSE_EXCHANGE=EINVAL"}, WHPhaseRestored, {}},
+        {"exchange refused with ENOTSUP", {"LY_REFUSE_EXCHANGE=ENOTSUP"}, WHPhaseRestored, {}},
+        {"no locks either",
+         {"LY_REFUSE_EXCHANGE=EINVAL", "LY_REFUSE_LOCKS=ENOLCK"},
+         WHPhaseRestore,
+         "系统快捷键已恢复，但无法把恢复记入租约“%1”：没有可用的锁\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Marking marking;
+        ASSERT_NO_FATAL_FAILURE(askRestore(marking, c.refusals, false));
+        EXPECT_EQ(exitStatus(marking.guardian), 0);
+        EXPECT_EQ(hotKeyStates(), std::pair(true, true));
+        EXPECT_EQ(WHRead(marking.path).value_or(QVariantMap()).value("phase").toString().toStdString(),
+                  c.phase.toStdString());
+        EXPECT_EQ(QString::fromUtf8(marking.guardian.readAllStandardError()).toStdString(),
+                  (c.output.isEmpty() ? QString() : c.output.arg(marking.path)).toStdString());
+        EXPECT_EQ(entriesBeside(marking.path).toStdString(), "");
+        QFile::remove(marking.path);
+    }
+}
+
+// Where names cannot be exchanged, the guardian renames its mark over the
+// lease after checking that the lease still stands. The owner's release may
+// end in between, as in LeaseReleasedJustBeforeTheRestoredMarkStaysGone: its
+// deletion then waits for the lock the guardian holds, instead of going first
+// and being undone by the rename. The guardian is held just before that
+// rename, and the owner deletes the lease from a thread of its own.
+TEST_F(HotkeyGuardianProcessTest, OwnersReleaseDuringTheMarkStaysGoneWhereNamesCannotBeExchanged) {
+    Marking held;
+    ASSERT_NO_FATAL_FAILURE(askRestore(held, {"LY_REFUSE_EXCHANGE=EINVAL", "LY_HOLD_IN=rename"}, true));
+    ASSERT_TRUE(WHRestore(held.lease));
+    LYOpenWatch opening(held.path);
+    std::thread owner([&] { WHRemoveLease(held.path); });
+    const bool deleting = opening.wait();
+    letGo(held);
+    owner.join();
+    ASSERT_TRUE(deleting);
+
+    EXPECT_EQ(exitStatus(held.guardian), 0);
+    EXPECT_FALSE(QFileInfo::exists(held.path)) << "the guardian made the released lease again";
+    EXPECT_EQ(hotKeyStates(), std::pair(true, true));
+    EXPECT_EQ(held.guardian.readAllStandardError().toStdString(), "");
+    EXPECT_EQ(entriesBeside(held.path).toStdString(), "");
+}
+
+// Another program (a sync tool, an editor) puts its own file at the lease's
+// name just before the guardian places its mark: that file stays where it was
+// put, whole, and the guardian says that it could not mark the lease.
+TEST_F(HotkeyGuardianProcessTest, FileSwappedInBeforeTheMarkStaysInItsPlace) {
+    const struct {
+        const char *name;
+        QStringList settings;
+    } cases[] = {
+        {"names exchanged", {}},
+        {"names cannot be exchanged", {"LY_REFUSE_EXCHANGE=EINVAL", "LY_HOLD_IN=renameat2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Marking held;
+        ASSERT_NO_FATAL_FAILURE(askRestore(held, c.settings, true));
+        const QByteArray theirs = "someone else's file\n";
+        LYWriteTestFile(held.path + ".theirs", theirs);
+        ASSERT_EQ(std::rename(QFile::encodeName(held.path + ".theirs").constData(),
+                              QFile::encodeName(held.path).constData()),
+                  0);
+        letGo(held);
+
+        EXPECT_EQ(exitStatus(held.guardian), 0);
+        EXPECT_EQ(hotKeyStates(), std::pair(true, true));
+        EXPECT_EQ(LYReadTestFile(held.path), theirs);
+        EXPECT_EQ(
+            QString::fromUtf8(held.guardian.readAllStandardError()).toStdString(),
+            QStringLiteral("系统快捷键已恢复，但无法把恢复记入租约“%1”：那里已换成另一个文件，它保持原样\n")
+                .arg(held.path)
+                .toStdString());
+        EXPECT_EQ(entriesBeside(held.path).toStdString(), "");
+        QFile::remove(held.path);
+    }
 }
 
 TEST_F(HotkeyGuardianProcessTest, ReleasedLeaseEndsTheGuardianWithoutTouchingTheHotKeys) {
