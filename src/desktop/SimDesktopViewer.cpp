@@ -285,19 +285,23 @@ QRectF everything(const SimWorldState &state) {
     return all;
 }
 
-// A panel of the program that takes the keyboard (the window switcher's, the
-// app bar's preview).
-bool inKeyPanel(QObject *object) {
-    auto *widget = qobject_cast<QWidget *>(object);
-    return widget && QYIsPanelWindow(widget->window()) &&
-           !widget->window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+QWidget *topLevelOf(const QWindow *window) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window)
+            return widget;
+    return nullptr;
 }
 
 bool isPanel(const QWindow *window) {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->windowHandle() == window)
-            return QYIsPanelWindow(widget);
-    return false;
+    const QWidget *widget = topLevelOf(window);
+    return widget && QYIsPanelWindow(widget);
+}
+
+// A panel of the program that takes the keyboard (the window switcher's, the
+// app bar's preview).
+bool isKeyPanel(const QWindow *window) {
+    const QWidget *widget = topLevelOf(window);
+    return widget && QYIsPanelWindow(widget) && !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 // Ctrl+Alt+Shift+Esc: the keyboard back to the window manager.
@@ -499,8 +503,11 @@ bool SimDesktopViewer::event(QEvent *event) {
 // The keyboard is held while the viewer has the focus, and while a panel of
 // the program opened over the desktop has it after the viewer. Qt's idea of
 // the focus may still lag behind the server's; its next change comes here
-// again.
+// again. A modifier let go while the keyboard was elsewhere (with another
+// program, or on its way from one window to the next) is up on the server.
 void SimDesktopViewer::followFocus() {
+    if (!leaving_)
+        input_.modifiersHeld(LYEventFlagsForModifiers(QGuiApplication::queryKeyboardModifiers()));
     QWindow *focus = QGuiApplication::focusWindow();
     const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
                       (focus == windowHandle() || (holding_ && isPanel(focus))) && QYX11HasInputFocus(focus);
@@ -525,18 +532,27 @@ void SimDesktopViewer::setHolding(QWindow *focus) {
             update(menuBar(display).toAlignedRect().translated(-geometry().topLeft()));
 }
 
+// Qt hands a key event to the window that has the focus, which passes it to
+// its focus widget and on up to the parents: the window sees each event
+// once, and only there is one event told from the next (Qt makes each on
+// the stack, often where the last one was).
 bool SimDesktopViewer::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    auto *window = qobject_cast<QWindow *>(watched);
+    if (!window ||
+        (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease))
         return false;
     if (holding_ && type == QEvent::KeyPress && givesKeyboardBack(event)) {
         givenBack_ = true;
         followFocus();
         return true;
     }
-    if (watched == this)
+    if (window == windowHandle())
         return keyToDesktop(event);
-    return inKeyPanel(watched) && keyFromPanel(watched, event);
+    if (isKeyPanel(window))
+        return keyFromPanel(event);
+    keyElsewhere(event);
+    return false;
 }
 
 // Every key typed into the viewer belongs to the simulated desktop; a
@@ -547,20 +563,18 @@ bool SimDesktopViewer::keyToDesktop(QEvent *event) {
         return true;
     }
     if (const std::optional<InputEvent> key = LYInputEventForKey(static_cast<QKeyEvent *>(event)))
-        input_.key(*key);
+        input_.typed(*key);
     return true;
 }
 
 // A press is offered as a shortcut override first, the moment of the
 // program's own shortcuts, which the event stream goes before; the decision
 // holds for the press that follows.
-bool SimDesktopViewer::keyFromPanel(QObject *watched, QEvent *event) {
-    if (climbing(watched, event))
-        return false;
+bool SimDesktopViewer::keyFromPanel(QEvent *event) {
     if (event->type() == QEvent::KeyPress && pass_)
         return !std::exchange(pass_, std::nullopt).value();
     const std::optional<InputEvent> input = LYInputEventForKey(static_cast<QKeyEvent *>(event));
-    const bool delivered = !input || input_.key(*input);
+    const bool delivered = !input || input_.typed(*input);
     if (event->type() == QEvent::ShortcutOverride) {
         pass_ = delivered;
         if (!delivered)
@@ -569,12 +583,12 @@ bool SimDesktopViewer::keyFromPanel(QObject *watched, QEvent *event) {
     return !delivered;
 }
 
-// Qt offers a key event that nobody takes to the parent widgets in turn, as
-// the same event: it went into the event stream once, and goes on.
-bool SimDesktopViewer::climbing(QObject *watched, QEvent *event) {
-    auto *widget = qobject_cast<QWidget *>(watched);
-    const bool same = event == offered_ && widget && offeredTo_ && widget->isAncestorOf(offeredTo_);
-    offered_ = event;
-    offeredTo_ = widget;
-    return same;
+// The program's other windows keep their keys, but the modifiers are the
+// session's: one the simulated desktop holds goes up with the real key, in
+// whichever window of the program it went up.
+void SimDesktopViewer::keyElsewhere(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride)
+        return;
+    if (const std::optional<InputEvent> key = LYInputEventForKey(static_cast<QKeyEvent *>(event)))
+        input_.modifiersHeld(key->flags);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/sim/SimWorldState.h"
 
-#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <functional>
@@ -32,7 +31,9 @@ class SimInput;
 // back (a click on the viewer takes it again). A program panel that takes the
 // keyboard floats over the desktop as part of the session: its keys pass the
 // session's event stream first and reach the program only when no tap took
-// them, as on the Mac.
+// them, as on the Mac. The modifiers are the session's wherever they go up:
+// one let go in another window of the program, or while the keyboard was
+// elsewhere, goes up on the simulated desktop too.
 class SimDesktopViewer : public QWidget {
   public:
     explicit SimDesktopViewer(SimInput &input);
@@ -79,17 +80,15 @@ class SimDesktopViewer : public QWidget {
     void followFocus();
     void setHolding(QWindow *focus);
     bool keyToDesktop(QEvent *event);
-    bool keyFromPanel(QObject *watched, QEvent *event);
-    bool climbing(QObject *watched, QEvent *event);
+    bool keyFromPanel(QEvent *event);
+    void keyElsewhere(QEvent *event);
     QString keyboardNote() const;
 
     SimInput &input_;
     SimWorldState state_;
-    bool leaving_ = false;            // being destroyed
-    bool closed_ = false;             // closed, as the program closes every window when it quits
-    bool holding_ = false;            // the keyboard grab is held
-    bool givenBack_ = false;          // the keyboard was given back; a click takes it again
-    std::optional<bool> pass_{};      // a key panel's press offered as an override: whether it goes on
-    const QEvent *offered_ = nullptr; // the key event last seen from a panel, and where
-    QPointer<QWidget> offeredTo_;
+    bool leaving_ = false;       // being destroyed
+    bool closed_ = false;        // closed, as the program closes every window when it quits
+    bool holding_ = false;       // the keyboard grab is held
+    bool givenBack_ = false;     // the keyboard was given back; a click takes it again
+    std::optional<bool> pass_{}; // a key panel's press offered as an override: whether it goes on
 };

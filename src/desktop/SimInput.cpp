@@ -42,6 +42,19 @@ bool SimInput::key(const InputEvent &event) {
     return desktop_.eventTap().inject(event).has_value();
 }
 
+bool SimInput::typed(const InputEvent &event) {
+    typedModifiers_ = event.flags & LYEventModifierMask;
+    return key(event);
+}
+
+void SimInput::modifiersHeld(quint64 flags) {
+    const quint64 session = desktop_.eventTap().combinedSessionFlags();
+    const quint64 up = session & typedModifiers_ & ~flags;
+    typedModifiers_ &= flags;
+    if (up)
+        key(SimFlagsChanged(session & ~up));
+}
+
 bool SimInput::inject(quint32 type, const QPointF &at, qint64 button) {
     InputEvent event = SimMouse(type, at, button);
     event.flags = desktop_.eventTap().combinedSessionFlags();

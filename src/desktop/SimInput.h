@@ -22,6 +22,15 @@ class SimInput {
 
     // false when a tap swallowed the key or a hot key took it.
     bool key(const InputEvent &event);
+    // A key of the real keyboard, as key(); the modifiers it holds are the
+    // keyboard's from now on.
+    bool typed(const InputEvent &event);
+    // The real keyboard holds these modifiers (event flags) now: each that
+    // it holds in the session and that is up goes up, in a modifier change
+    // through the event stream. A release the session never saw (it went to
+    // a window that keeps its keys, or to another program) ends there; what
+    // an event script holds stays.
+    void modifiersHeld(quint64 flags);
     void move(const QPointF &to);
     // The real pointer over one of the program's own windows (its number in
     // the world), a real window that covers what lies under it: the simulated
@@ -43,8 +52,9 @@ class SimInput {
     void leftDown(const QPointF &at);
 
     SimDesktop &desktop_;
-    quint32 buttons_ = 0;    // held buttons, a bit each
-    quint32 dragged_ = 0;    // the window whose title bar the left button holds
-    QPointF grab_;           // the pointer's offset from that window's top left
-    QString pressedDockApp_; // the path of the Dock icon the left button went down on
+    quint64 typedModifiers_ = 0; // the modifiers the real keyboard holds in the session
+    quint32 buttons_ = 0;        // held buttons, a bit each
+    quint32 dragged_ = 0;        // the window whose title bar the left button holds
+    QPointF grab_;               // the pointer's offset from that window's top left
+    QString pressedDockApp_;     // the path of the Dock icon the left button went down on
 };

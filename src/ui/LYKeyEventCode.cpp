@@ -26,7 +26,9 @@ quint64 modifierKeyFlag(int qtKey) {
     }
 }
 
-quint64 flagsFor(Qt::KeyboardModifiers modifiers) {
+} // namespace
+
+quint64 LYEventFlagsForModifiers(Qt::KeyboardModifiers modifiers) {
     quint64 flags = 0;
     if (modifiers & Qt::ControlModifier)
         flags |= LYEventFlagCommand;
@@ -39,8 +41,6 @@ quint64 flagsFor(Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
-} // namespace
-
 std::optional<InputEvent> LYInputEventForKey(const QKeyEvent *event) {
     const std::optional<quint16> code = LYVirtualKeyCode(event->key());
     if (!code)
@@ -50,7 +50,7 @@ std::optional<InputEvent> LYInputEventForKey(const QKeyEvent *event) {
         return std::nullopt;
     InputEvent key;
     key.keyCode = *code;
-    key.flags = flagsFor(event->modifiers());
+    key.flags = LYEventFlagsForModifiers(event->modifiers());
     // A modifier key changes the flags; the event carries them as they are
     // after the change, whatever Qt reports for the key itself.
     if (const quint64 own = modifierKeyFlag(event->key())) {

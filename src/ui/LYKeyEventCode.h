@@ -2,6 +2,7 @@
 
 #include "platform/InputEvent.h"
 
+#include <Qt>
 #include <optional>
 
 class QKeyEvent;
@@ -15,3 +16,5 @@ class QKeyEvent;
 // release as a key-up; a modifier key alone as a flags change. Nothing for
 // other events and for keys without a virtual key code.
 std::optional<InputEvent> LYInputEventForKey(const QKeyEvent *event);
+// The event modifier flags of Qt's keyboard modifiers.
+quint64 LYEventFlagsForModifiers(Qt::KeyboardModifiers modifiers);

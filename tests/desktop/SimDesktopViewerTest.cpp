@@ -4,6 +4,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimEvents.h"
 #include "platform/sim/SimMediaRemote.h"
 #include "platform/sim/SimSession.h"
 #include "platform/sim/SimSystemSettings.h"
@@ -22,6 +23,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -102,6 +105,14 @@ class SimDesktopViewerTest : public LYTestFixture {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
                60;
     }
+
+    // Where Qt hands a typed key: the window with the focus, which passes it
+    // on to its focus widget.
+    static QWindow *window(QWidget &widget) {
+        widget.winId();
+        return widget.windowHandle();
+    }
+    quint64 held() { return desktop().eventTap().combinedSessionFlags() & LYEventModifierMask; }
 
     SimInput input{desktop()};
 };
@@ -424,10 +435,10 @@ TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {
     const auto delivered = desktop().eventTap().recordDelivered();
 
     QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier);
-    QApplication::sendEvent(&viewer, &override);
+    QApplication::sendEvent(window(viewer), &override);
     EXPECT_TRUE(override.isAccepted()) << "no shortcut of the program runs";
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
-    QApplication::sendEvent(&viewer, &press);
+    QApplication::sendEvent(window(viewer), &press);
     qApp->removeEventFilter(&counter);
     EXPECT_EQ(programKeys, 0);
     ASSERT_FALSE(delivered->isEmpty());
@@ -481,25 +492,46 @@ TEST_F(SimDesktopViewerTest, KeysOfAKeyPanelPassTheEventStreamFirstAndReachThePr
     const auto stream = [&delivered] { return delivered->size(); };
     const qsizetype before = stream();
 
-    // A press sent by hand is offered as a shortcut override first, as a
-    // typed one is.
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(cards, &escape);
-    EXPECT_EQ(stream(), before + 1) << "once into the stream, though offered twice and climbing";
+    QTest::keyPress(window(*panel), Qt::Key_Escape);
+    EXPECT_EQ(stream(), before + 1) << "once into the stream, though offered twice";
     EXPECT_EQ(program, QList<QEvent::Type>({QEvent::ShortcutOverride, QEvent::KeyPress}));
 
+    // Control held, Tab pressed and let go, which a tap takes, Control let go:
+    // the release of Control is an event of its own, though Qt makes it where
+    // it made the last one.
     program.clear();
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_TRUE(QApplication::sendEvent(cards, &tab)) << "a tap swallowed it";
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-    QApplication::sendEvent(cards, &release);
-    EXPECT_EQ(stream(), before + 2) << "the release of Control reached the stream";
-    EXPECT_EQ(program, QList<QEvent::Type>({QEvent::KeyRelease}));
+    QTest::keyPress(window(*panel), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(window(*panel), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(held(), 0u) << "Control is up on the simulated desktop";
+    EXPECT_EQ(program, QList<QEvent::Type>({QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}))
+        << "Control's press and release; the tap took Tab";
 
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
-    QApplication::sendEvent(document.get(), &typed);
-    EXPECT_EQ(stream(), before + 2) << "a regular window keeps its keys";
+    const qsizetype typed = stream();
+    QTest::keyClick(window(*document), Qt::Key_Q);
+    EXPECT_EQ(stream(), typed) << "a regular window keeps its keys";
     qApp->removeEventFilter(&monitor);
+}
+
+// The modifiers are the session's: one that the real keyboard holds on the
+// simulated desktop and lets go in another window of the program, or while
+// the keyboard is elsewhere, goes up there too; one an event script holds
+// stays.
+TEST_F(SimDesktopViewerTest, AModifierLetGoOutsideTheViewerGoesUpOnTheSimulatedDesktopUnlessAScriptHoldsIt) {
+    std::unique_ptr<QWidget> document(QYMakeWindow<QWidget>(QYWindowKind::Regular));
+    SimDesktopViewer viewer(input);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(&viewer, &focus);
+    input.key(SimFlagsChanged(LYEventFlagOption));
+    input.modifiersHeld(0);
+    EXPECT_EQ(held(), LYEventFlagOption) << "the script's";
+
+    QTest::keyPress(window(viewer), Qt::Key_Shift, Qt::ControlModifier);
+    ASSERT_EQ(held(), LYEventFlagCommand | LYEventFlagShift);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(window(*document), &release);
+    EXPECT_EQ(held(), LYEventFlagShift) << "Ctrl went up in the document window";
+    input.modifiersHeld(0);
+    EXPECT_EQ(held(), 0u) << "Shift went up while the keyboard was elsewhere";
 }
 
 // As a virtual-machine viewer does, the focused viewer holds the keyboard;
@@ -517,7 +549,7 @@ TEST_F(SimDesktopViewerTest, TheFocusedViewerHoldsTheKeyboardUntilItIsGivenBack)
     const auto delivered = desktop().eventTap().recordDelivered();
     QKeyEvent giveBack(QEvent::KeyPress, Qt::Key_Escape,
                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(&viewer, &giveBack);
+    QApplication::sendEvent(window(viewer), &giveBack);
     EXPECT_FALSE(viewer.holdsKeyboard());
     EXPECT_TRUE(delivered->isEmpty()) << "not a key of the simulated desktop";
     EXPECT_TRUE(viewer.windowTitle().contains("点按")) << viewer.windowTitle().toStdString();

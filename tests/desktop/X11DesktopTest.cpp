@@ -7,6 +7,7 @@
 #include "support/LYTestFiles.h"
 #include "support/LYTestHelper.h"
 #include "support/LYXSession.h"
+#include "windowswitcher/WSDocument.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,6 +146,13 @@ class X11DesktopTest : public ::testing::Test {
         QJsonObject settings = DPDefaultSettings();
         settings["enabled"] = true;
         LYWriteTestFile(LYDataFile(LYDockPreviewFileName), QJsonDocument(settings).toJson());
+    }
+    // The program's own windows are left out: choosing one would give it the keyboard.
+    void enableWindowSwitcher() {
+        QJsonObject settings = WSDefaultSettings();
+        settings["enabled"] = true;
+        settings["exclusions"] = QJsonArray{QJsonObject{{"bundleID", kOwn}, {"title", ""}, {"match", 0}}};
+        LYWriteTestFile(LYDataFile(LYWindowSwitcherFileName), QJsonDocument(settings).toJson());
     }
     void enableFocusDimmer() {
         QJsonObject settings = FDDefaultSettings();
@@ -642,6 +650,133 @@ TEST_F(X11DesktopTest, AStartThatCannotTakeItsLockSaysWhyInAnAlert) {
     const QString err = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(err.contains("无法打开实例锁文件“" + lock + "”：是文件夹")) << err.toStdString();
     EXPECT_TRUE(err.contains("提示：岚页无法启动")) << err.toStdString();
+}
+
+// Five windows to switch among, clear of the workspace window in the middle.
+const QByteArray kSwitcherWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1920, 1000]}],
+    "applications": [
+        {"bundleID": "com.example.a", "name": "A", "windows": [{"title": "a", "frame": [20, 60, 300, 200]}]},
+        {"bundleID": "com.example.b", "name": "B", "windows": [{"title": "b", "frame": [20, 300, 300, 200]}]},
+        {"bundleID": "com.example.c", "name": "C", "windows": [{"title": "c", "frame": [20, 540, 300, 200]}]},
+        {"bundleID": "com.example.d", "name": "D", "windows": [{"title": "d", "frame": [1600, 60, 300, 200]}]},
+        {"bundleID": "com.example.e", "name": "E", "windows": [
+            {"title": "e", "frame": [1600, 300, 300, 200], "focused": true}]}
+    ]
+})";
+
+// The window switcher on, its Command-Tab (Ctrl+Tab) taken over from the
+// system, and the viewer holding the keyboard.
+class X11SwitcherTest : public X11DesktopTest {
+  protected:
+    void SetUp() override {
+        LYXSession &x = display(QSize(1920, 1000));
+        enableWindowSwitcher();
+        ASSERT_NO_FATAL_FAILURE(start(x, kSwitcherWorld));
+        ASSERT_TRUE(x.waitUntil([&] {
+            return state()["symbolicHotKeys"].toObject()["commandTab"] == false &&
+                   !state()["hotKeys"].toArray().isEmpty();
+        })) << QJsonDocument(state()).toJson().toStdString();
+        ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+    }
+
+    bool switcherShown() const { return window("岚页 · 窗口切换")["onScreen"] == true; }
+    QString focusedTitle() const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["focused"] == true)
+                return window["title"].toString();
+        return {};
+    }
+    bool viewerHoldsKeyboard(const LYXSession &x) const {
+        return x.title(viewerWindow(x)).contains("Ctrl+Alt+Shift+Esc");
+    }
+    // Holds Ctrl and presses Tab: the panel comes up with the keyboard.
+    void open(LYXSession &x) {
+        ASSERT_TRUE(x.xdotool({"keydown", "ctrl", "key", "Tab"}));
+        ASSERT_TRUE(x.waitUntil([&] { return switcherShown(); }))
+            << QJsonDocument(state()).toJson().toStdString();
+    }
+    // Letting Ctrl go commits: the panel closes, the chosen window comes
+    // forward, the simulated desktop holds no modifier any more and the
+    // viewer holds the keyboard again.
+    void expectCommitOnRelease(LYXSession &x, const QString &before) {
+        ASSERT_TRUE(x.xdotool({"keyup", "ctrl"}));
+        ASSERT_TRUE(x.waitUntil([&] {
+            return !switcherShown() && state()["modifiers"].toArray().isEmpty() && focusedTitle() != before &&
+                   viewerHoldsKeyboard(x);
+        })) << QJsonDocument(state()).toJson().toStdString()
+            << "the viewer: " << x.title(viewerWindow(x)).toStdString();
+    }
+};
+
+// Round after round, with or without a key pressed in the panel meanwhile,
+// letting Ctrl go commits. Each row waits for what its key did before Ctrl
+// goes up.
+TEST_F(X11SwitcherTest, LettingTheModifierGoCommitsInEveryRoundWhateverWasPressedInThePanel) {
+    LYXSession &x = *session;
+    const auto windowsLeft = [&] {
+        int shown = 0;
+        for (const QJsonValue &window : state()["windows"].toArray())
+            shown += window["own"] == false && window["minimized"] == false ? 1 : 0;
+        return shown;
+    };
+    struct Round {
+        const char *name;
+        QStringList keys; // pressed in the panel, Ctrl held
+        int windowsGone;  // what the keys take away
+    };
+    const Round rounds[] = {
+        {"Ctrl+Tab", {}, 0},
+        {"Ctrl+Tab again", {}, 0},
+        {"⌘M in the panel", {"m"}, 1},
+        {"Ctrl+Tab after ⌘M", {}, 0},
+        {"Tab, then Shift+Tab as one chord", {"Tab", "shift+Tab"}, 0},
+        {"⌘W in the panel", {"w"}, 1},
+        {"Ctrl+Tab after ⌘W", {}, 0},
+    };
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        const QString before = focusedTitle();
+        const int left = windowsLeft();
+        ASSERT_NO_FATAL_FAILURE(open(x));
+        for (const QString &key : round.keys)
+            ASSERT_TRUE(x.xdotool({"key", key}));
+        ASSERT_TRUE(x.waitUntil([&] { return windowsLeft() == left - round.windowsGone; }));
+        ASSERT_NO_FATAL_FAILURE(expectCommitOnRelease(x, before));
+    }
+}
+
+// Ctrl goes up while the keyboard is elsewhere: in another window of the
+// program, which keeps its keys, or with another program (the window
+// manager's taskbar), which the program hears nothing of until it has the
+// keyboard again. The release commits all the same.
+TEST_F(X11SwitcherTest, LettingTheModifierGoCommitsWhereverTheKeyboardIs) {
+    LYXSession &x = *session;
+    struct Road {
+        const char *name;
+        QStringList away, back; // xdotool's words
+    };
+    const Road roads[] = {
+        {"in the workspace window", {"windowfocus", "--sync", QString::number(workspaceWindow(x))}, {}},
+        {"with the taskbar, then the viewer again",
+         {"search", "--name", "^TaskBar$", "windowfocus", "--sync"},
+         {"windowfocus", "--sync", QString::number(viewerWindow(x))}},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+        const QString before = focusedTitle();
+        ASSERT_NO_FATAL_FAILURE(open(x));
+        ASSERT_TRUE(x.xdotool(road.away));
+        ASSERT_TRUE(x.waitUntil([&] { return !viewerHoldsKeyboard(x); }));
+        ASSERT_TRUE(x.xdotool({"keyup", "ctrl"}));
+        if (!road.back.isEmpty()) {
+            ASSERT_TRUE(x.xdotool(road.back));
+        }
+        EXPECT_TRUE(x.waitUntil([&] {
+            return !switcherShown() && state()["modifiers"].toArray().isEmpty() && focusedTitle() != before;
+        })) << QJsonDocument(state()).toJson().toStdString();
+    }
 }
 
 } // namespace
