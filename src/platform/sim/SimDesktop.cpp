@@ -366,6 +366,10 @@ std::vector<std::pair<SimWindow *, quint32>> SimDesktop::windowDisplaysLocked() 
         if (!desktopWindow)
             placed.emplace_back(window, spaces_->displayForFrameLocked(window->frame()));
     }
+    // Out of the order, yet they come back where they were.
+    for (const auto &[number, window] : windows_)
+        if (window->orderedOut_)
+            placed.emplace_back(window.get(), spaces_->displayForFrameLocked(window->frame_));
     return placed;
 }
 
@@ -378,12 +382,21 @@ void SimDesktop::rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, qu
         return;
     const QRectF gathering = main->bounds.marginsRemoved(main->reserved);
     for (const auto &[window, display] : placed) {
-        if (display == unplugged)
-            window->setFrame(SimGatheredFrame(window->frame(), left, gathering));
-        else if (!shift.isNull())
-            window->setFrame(window->frame().translated(-shift));
-        else
+        if (display != unplugged && shift.isNull())
             continue;
+        const auto moved = [&, display = display](const QRectF &frame) {
+            return display == unplugged ? SimGatheredFrame(frame, left, gathering) : frame.translated(-shift);
+        };
+        QRectF frame = moved(window->frame_);
+        if (window->fullScreen_) {
+            window->frameBeforeFullScreen_ = moved(window->frameBeforeFullScreen_);
+            if (const SimDisplay *filled = displayLocked(spaces_->displayOf(window->space_)))
+                frame = filled->bounds;
+        }
+        if (window->orderedOut_)
+            window->frame_ = frame; // out of every list: nothing to tell
+        else
+            window->setFrame(frame);
         if (window->pid_ == ownPID_)
             postLocked(&LYNotificationCenter::defaultCenter(), LYOwnWindowMovedNotification,
                        {{LYOwnWindowNumberKey, window->number()}, {LYOwnWindowFrameKey, window->frame()}});

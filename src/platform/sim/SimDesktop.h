@@ -113,9 +113,12 @@ class SimDesktop {
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
     // As on a Mac, no window stays out of reach: the unplugged display's
     // windows gather on the main display, inside its visible frame (see
-    // SimGatheredFrame), and when the main display goes, the origin moves to
-    // the new one while the other windows keep their places on their
-    // displays. The program's own windows move alike, each with the notice
+    // SimGatheredFrame), hidden and minimized ones too, and when the main
+    // display goes, the origin moves to the new one while the other windows
+    // keep their places on their displays. A full-screen window keeps a
+    // full-screen Space of its own, now on the main display, which it fills;
+    // the frame it returns to gathers like the others. The program's own
+    // windows move alike, the ordered-out ones too, each with the notice
     // LYOwnWindowMovedNotification, on which the real window follows.
     void removeDisplay(quint32 display);
     void moveDisplay(quint32 display, const QPointF &origin);
@@ -229,8 +232,9 @@ class SimDesktop {
     QPointF normalizeOriginLocked();
     void screenParametersChangedLocked();
     // The open windows, the program's own among them, with the display
-    // holding most of each (0: none), front to back; the Finder's desktop
-    // windows, which follow the displays by themselves, are left out.
+    // holding most of each (0: none), front to back, then the program's
+    // ordered-out windows; the Finder's desktop windows, which follow the
+    // displays by themselves, are left out.
     std::vector<std::pair<SimWindow *, quint32>> windowDisplaysLocked() const;
     // Moves the windows placed before a display was unplugged (see removeDisplay).
     void rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed, quint32 unplugged,
