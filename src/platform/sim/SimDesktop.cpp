@@ -324,6 +324,25 @@ quint32 SimDesktop::displayNamed(const QString &name) {
     return it == displays_.end() ? 0 : it->id;
 }
 
+quint32 SimDesktop::displayWithUUID(const QString &uuid) {
+    auto guard = lock();
+    auto it = std::find_if(displays_.begin(), displays_.end(), [&uuid](const SimDisplay &display) {
+        return !display.uuid.isNull() && display.uuid.compare(uuid, Qt::CaseInsensitive) == 0;
+    });
+    return it == displays_.end() ? 0 : it->id;
+}
+
+QString SimDesktop::displayName(quint32 id) {
+    auto guard = lock();
+    const SimDisplay *display = displayLocked(id);
+    return display ? display->name : QString();
+}
+
+int SimDesktop::displayCount() {
+    auto guard = lock();
+    return int(displays_.size());
+}
+
 void SimDesktop::failDisplayConfiguration(SimDisplayStep step, int error) {
     auto guard = lock();
     displayErrors_[step] = error;

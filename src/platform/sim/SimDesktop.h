@@ -126,7 +126,10 @@ class SimDesktop {
     void mirrorDisplay(quint32 display, quint32 source); // source 0 ends mirroring
     void setMainDisplay(quint32 display);                // moves the global origin to it
     void renameDisplay(quint32 display, const QString &name);
-    quint32 displayNamed(const QString &name); // 0 for none
+    quint32 displayNamed(const QString &name);    // 0 for none
+    quint32 displayWithUUID(const QString &uuid); // in any case; 0 for none
+    QString displayName(quint32 display);         // empty for none
+    int displayCount();
     // Makes a step of every later configuration transaction fail; 0 clears.
     void failDisplayConfiguration(SimDisplayStep step, int error);
     // Makes the active display list answer this error number; 0 clears.
