@@ -125,9 +125,13 @@ QYWorkspaceWindow::QYWorkspaceWindow(QYSavedLayoutsPage &savedLayouts, QAbstract
     if (menuBar)
         window_->setMenuBar(menuBar);
     window_->installEventFilter(this);
+    // Moved while hidden (its display went away): the next opening puts it there.
+    movedWhileHidden_ = LYNotificationCenter::defaultCenter().addObserver(
+        QYHiddenWindowMovedNotification, window_, [this](const LYNotification &) { saveMainWindowFrame(); });
 }
 
 QYWorkspaceWindow::~QYWorkspaceWindow() {
+    LYNotificationCenter::defaultCenter().removeObserver(movedWhileHidden_);
     delete window_;
     // Its place is on the layouts page, which may never have been built.
     if (saveButton_ && !saveButton_->parent())

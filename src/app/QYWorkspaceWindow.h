@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/LYActivationNotices.h"
+#include "base/LYNotificationCenter.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -150,6 +151,7 @@ class QYWorkspaceWindow : public QObject {
     Pages providers_;
     Hooks hooks_;
     QMainWindow *window_;
+    LYNotificationCenter::Token movedWhileHidden_ = 0;
     QString subtitle_;
     QYSurface *pagesHost_ = nullptr;
     QList<QWidget *> pages_;

@@ -12,6 +12,7 @@
 #include "ui/QYWindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDebug>
 #include <algorithm>
 
 std::optional<SimLiveSetup> SimLiveSetup::fromEnvironment(QString *message) {
@@ -70,6 +71,7 @@ void SimLiveDesktop::play(std::function<void()> quit) {
     if (!player_)
         return;
     player_->onQuit = std::move(quit);
+    player_->onRefusal = [](const QString &message) { qWarning().noquote() << message; };
     player_->start();
 }
 

@@ -61,14 +61,17 @@ void SimScriptPlayer::play(const SimScriptEvent &event) {
         input_.release(event.point, event.button);
         break;
     case Kind::AddDisplay:
-        desktop_.addDisplay(event.display);
+        addDisplay(event);
         break;
     case Kind::RemoveDisplay:
-        desktop_.removeDisplay(desktop_.displayNamed(event.displayName));
+        if (const quint32 display = presentDisplay(event); display && desktop_.displayCount() == 1)
+            refuse(event, QStringLiteral("不能拔掉最后一个显示器"));
+        else if (display)
+            desktop_.removeDisplay(display);
         break;
     case Kind::SwitchSpace:
-        desktop_.spaces().switchTo(
-            desktop_.spaces().spaces(desktop_.displayNamed(event.displayName)).value(event.space - 1));
+        if (const quint32 display = presentDisplay(event))
+            desktop_.spaces().switchTo(desktop_.spaces().spaces(display).value(event.space - 1));
         break;
     case Kind::LockScreen:
         desktop_.session().lockScreen();
@@ -89,4 +92,29 @@ void SimScriptPlayer::play(const SimScriptEvent &event) {
     case Kind::Wait:
         break;
     }
+}
+
+void SimScriptPlayer::addDisplay(const SimScriptEvent &event) {
+    const QString &uuid = event.display.uuid;
+    if (const quint32 holder = uuid.isEmpty() ? 0 : desktop_.displayWithUUID(uuid)) {
+        refuse(event,
+               QStringLiteral("显示器“%1”已使用这个 UUID，每台显示器的 UUID 各不相同；这台显示器没有接上")
+                   .arg(desktop_.displayName(holder)));
+        return;
+    }
+    desktop_.addDisplay(event.display);
+}
+
+// The script was read against the displays it adds and removes; one it added
+// may have been refused since, which leaves the world with fewer.
+quint32 SimScriptPlayer::presentDisplay(const SimScriptEvent &event) {
+    const quint32 display = desktop_.displayNamed(event.displayName);
+    if (!display)
+        refuse(event, QStringLiteral("此时没有名为“%1”的显示器（它没有接上）").arg(event.displayName));
+    return display;
+}
+
+void SimScriptPlayer::refuse(const SimScriptEvent &event, const QString &what) {
+    if (onRefusal)
+        onRefusal(script_.refusal(event, what));
 }

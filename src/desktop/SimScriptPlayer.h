@@ -2,6 +2,7 @@
 
 #include "platform/sim/SimEventScript.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,11 @@ class SimScriptPlayer {
 
     // Runs for the script's quit event.
     std::function<void()> onQuit;
+    // Runs for an event that cannot play in the world as it is then (a
+    // display added with the UUID a present display holds, a display that is
+    // not there, the last display unplugged), with a message naming its file,
+    // line and place; the event is left out and the script plays on.
+    std::function<void(const QString &message)> onRefusal;
 
     // Starts on the next main turn.
     void start();
@@ -27,6 +33,11 @@ class SimScriptPlayer {
   private:
     void step();
     void play(const SimScriptEvent &event);
+    // Adds the event's display unless a present one holds its UUID.
+    void addDisplay(const SimScriptEvent &event);
+    // The display the event names; 0, refused, when it is not there.
+    quint32 presentDisplay(const SimScriptEvent &event);
+    void refuse(const SimScriptEvent &event, const QString &what);
 
     SimDesktop &desktop_;
     SimInput &input_;

@@ -26,11 +26,11 @@ inline const QString LYApplicationShouldHandleReopenNotification =
     QStringLiteral("LYApplicationShouldHandleReopen");
 
 // Posted on LYNotificationCenter::defaultCenter(), on the main thread, when
-// the window server itself moved one of the program's shown windows (the
-// display it lay on went away, or the origin moved with the main display).
-// No object; the user information holds the window's number and its new
-// frame, where the window lists already show it: the program's window
-// follows it there.
+// the window server itself moved one of the program's windows (the display
+// it lay on went away, or the origin moved with the main display), a hidden
+// one too, which keeps its number and shows again where it was moved. No
+// object; the user information holds the window's number and its new frame,
+// where the window lists show it: the program's window follows it there.
 inline const QString LYOwnWindowMovedNotification = QStringLiteral("LYOwnWindowMoved");
 inline const QString LYOwnWindowNumberKey = QStringLiteral("number"); // quint32
 inline const QString LYOwnWindowFrameKey = QStringLiteral("frame");   // QRectF, as LYOwnWindow's frame

@@ -11,7 +11,8 @@ class Workspace;
 // The program's document windows follow its hidden state, whoever hid it
 // (its menu, the Dock preview, a window action): when the workspace reports
 // the program hidden, its regular windows on screen are ordered out, and when
-// it reports it shown again those come back where they were. Panels stay, so
+// it reports it shown again those come back where they were (or where the
+// window server moved them meanwhile, their display gone). Panels stay, so
 // an overlay goes on working while the program is hidden; closed and
 // minimized windows stay as they are. Main thread only; without a workspace
 // it does nothing.

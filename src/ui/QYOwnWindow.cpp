@@ -164,10 +164,13 @@ class QYWindowMirror : public QObject {
 
   private:
     // The window server moved the window (its display went away): the real
-    // window goes where the window lists already show it.
+    // window goes where the window lists show it; a hidden one shows there.
     void movedByServer(const LYNotification &note) {
-        if (shown_ && note.userInfo.value(LYOwnWindowNumberKey).toUInt() == number_)
-            QYSetWindowFrame(window_, note.userInfo.value(LYOwnWindowFrameKey).toRectF());
+        if (!number_ || note.userInfo.value(LYOwnWindowNumberKey).toUInt() != number_)
+            return;
+        QYSetWindowFrame(window_, note.userInfo.value(LYOwnWindowFrameKey).toRectF());
+        if (!shown_)
+            LYNotificationCenter::defaultCenter().post(QYHiddenWindowMovedNotification, window_);
     }
     void showing() {
         if (kind_ == QYWindowKind::Shade && shadesDrawnByDesktop()) {

@@ -63,6 +63,10 @@ inline const QString QYWindowDidBecomeKeyNotification = QStringLiteral("QYWindow
 // Posted likewise after a registered window moved or was resized; the
 // object is the window.
 inline const QString QYWindowDidMoveNotification = QStringLiteral("QYWindowDidMove");
+// Posted likewise when the window server moved a hidden registered window
+// (its display went away): it shows there next, so whoever keeps its place
+// for the next opening keeps that one. The object is the window.
+inline const QString QYHiddenWindowMovedNotification = QStringLiteral("QYHiddenWindowMoved");
 // The program's main window: the regular (non-panel) registered window that
 // became key last, while it is still shown; null otherwise. Main thread only.
 QWidget *QYMainWindow();

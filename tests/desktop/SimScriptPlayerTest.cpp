@@ -7,6 +7,8 @@
 #include "platform/sim/SimWorldState.h"
 #include "support/LYTestFixture.h"
 
+#include <QStringList>
+
 namespace {
 
 const QMap<QString, int> kDisplays{{"内建显示器", 2}};
@@ -82,6 +84,41 @@ TEST_F(SimScriptPlayerTest, EventsPlayInOrderAndWaitsHoldTheRestOnTheClock) {
     EXPECT_TRUE(state.screenLocked);
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(played.finished());
+}
+
+// One display per UUID: a display added with the UUID a present display
+// holds is refused as its event plays, with the script's file, line and
+// place, and the world keeps the one; so are a later event that names the
+// display left out and the unplugging of the last display there is, and the
+// rest of the script plays on.
+TEST_F(SimScriptPlayerTest, ADisplayAddedWithTheUUIDOfAPresentOneIsRefusedAsItPlays) {
+    SimScriptPlayer played = player(R"({"events": [
+        {"type": "addDisplay", "name": "LG", "frame": [1440, 0, 1280, 800],
+         "uuid": "3F2B7C91-6D4E-4A8B-9E15-C0D2A7B4E861"},
+        {"type": "addDisplay", "name": "Twin", "frame": [-1280, 0, 1280, 800],
+         "uuid": "3f2b7c91-6d4e-4a8b-9e15-c0d2a7b4e861"},
+        {"type": "switchSpace", "display": "Twin", "space": 1},
+        {"type": "removeDisplay", "display": "内建显示器"},
+        {"type": "removeDisplay", "display": "LG"},
+        {"type": "lockScreen"}
+    ]})");
+    QStringList refusals;
+    played.onRefusal = [&](const QString &message) { refusals << message; };
+    played.start();
+    dispatch().runUntilIdle();
+
+    const SimWorldState state = SimWorldState::read(desktop());
+    ASSERT_EQ(state.displays.size(), 1);
+    EXPECT_EQ(state.displays[0].name, "LG");
+    EXPECT_EQ(state.displays[0].uuid, "3F2B7C91-6D4E-4A8B-9E15-C0D2A7B4E861");
+    EXPECT_TRUE(state.screenLocked);
+    EXPECT_EQ(refusals,
+              QStringList({
+                  "事件脚本“e.json”第 5 行，events[1].uuid：显示器“LG”已使用这个 UUID，"
+                  "每台显示器的 UUID 各不相同；这台显示器没有接上",
+                  "事件脚本“e.json”第 6 行，events[2].display：此时没有名为“Twin”的显示器（它没有接上）",
+                  "事件脚本“e.json”第 8 行，events[4].display：不能拔掉最后一个显示器",
+              }));
 }
 
 } // namespace

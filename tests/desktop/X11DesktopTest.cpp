@@ -50,8 +50,8 @@ class X11DesktopTest : public ::testing::Test {
         return *session;
     }
     // Starts the program on x with the world (the demo world when empty) and
-    // waits until its windows are up.
-    void start(LYXSession &x, const QByteArray &world = {}) {
+    // the event script, if any, and waits until its windows are up.
+    void start(LYXSession &x, const QByteArray &world = {}, const QByteArray &events = {}) {
         ASSERT_EQ(x.fault(), QString());
         ASSERT_TRUE(QDir().mkpath(dump()));
         x.watch(dump());
@@ -60,6 +60,11 @@ class X11DesktopTest : public ::testing::Test {
             const QString path = host.root() + "/world.json";
             LYWriteTestFile(path, world);
             environment.insert("LANYE_WORLD", path);
+        }
+        if (!events.isEmpty()) {
+            const QString path = host.root() + "/events.json";
+            LYWriteTestFile(path, events);
+            environment.insert("LANYE_EVENTS", path);
         }
         environment.insert("LANYE_STATE", dump() + "/state.json");
         program.setProcessEnvironment(environment);
@@ -552,6 +557,50 @@ TEST_P(X11WorkspaceFrameTest, HiddenAndShownAgainTheWorkspaceWindowKeepsItsPlace
 
 INSTANTIATE_TEST_SUITE_P(Screens, X11WorkspaceFrameTest,
                          ::testing::Values(QSize(1366, 768), QSize(1920, 1080)));
+
+// A small main display and a large one beside it, which the script unplugs
+// after a while: long enough for the test to put the workspace window on it
+// and hide the program first.
+const QByteArray kTwoDisplaysWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1280, 1000]},
+                 {"name": "Side", "frame": [1280, 0, 1600, 1050]}]
+})";
+const QByteArray kSideUnpluggedLater = R"({"events": [
+    {"type": "wait", "ms": 10000},
+    {"type": "removeDisplay", "display": "Side"}
+]})";
+
+// The workspace window on a display that goes while the program is hidden
+// (Ctrl+H) comes back, at a second start, on the display that stays, as the
+// window server gathered it, not where it was over nothing.
+TEST_F(X11DesktopTest, TheWorkspaceWindowHiddenWhileItsDisplayGoesComesBackOnTheDisplayThatStays) {
+    LYXSession &x = display(QSize(2880, 1050));
+    ASSERT_NO_FATAL_FAILURE(start(x, kTwoDisplaysWorld, kSideUnpluggedLater));
+    const QRect studio(0, 0, 1280, 1000), side(1280, 0, 1600, 1050);
+    const auto listed = [&] {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == false &&
+                window["title"].toString().startsWith("岚页"))
+                return rect(window["frame"]);
+        return QRect();
+    };
+    ASSERT_TRUE(x.xdotool({"windowmove", "--sync", QString::number(workspaceWindow(x)), "1400", "100"}));
+    ASSERT_TRUE(x.waitUntil([&] { return side.contains(listed()); })) << rectText(listed());
+    ASSERT_NO_FATAL_FAILURE(hideProgram(x));
+    ASSERT_EQ(state()["displays"].toArray().size(), 2)
+        << "Side went before the program hid: too slow a start";
+
+    ASSERT_TRUE(x.waitUntil([&] { return state()["displays"].toArray().size() == 1; }));
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.start(LYProgramPath(), {});
+    ASSERT_TRUE(second.waitForFinished());
+    ASSERT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }));
+    EXPECT_TRUE(x.waitUntil([&] {
+        return studio.contains(x.frame(workspaceWindow(x))) && studio.contains(listed());
+    })) << "on the screen "
+        << rectText(x.frame(workspaceWindow(x))) << ", listed " << rectText(listed());
+}
 
 // A Dock with an application of one window beside a room of bare screen.
 const QByteArray kPreviewWorld = R"({

@@ -9,6 +9,7 @@
 #include "ui/QYOwnWindow.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +77,46 @@ TEST_F(DisplayRemovalScenarioTest, TheWorkspaceWindowOnADisplayThatGoesComesOnto
         const SimWindow *listed = desktop().window(QYOwnWindowNumber(window));
         ASSERT_NE(listed, nullptr);
         EXPECT_EQ(listed->frame(), c.after);
+    }
+}
+
+// Windows out of sight when their display goes come onto the main display as
+// the shown ones do, so that they come back on a display: the workspace
+// window while the program is hidden shows again where the window server put
+// it, by a second start as by an unhiding (a click on its Dock icon); a
+// hidden application's window and a minimized one gather too.
+TEST_F(DisplayRemovalScenarioTest, WindowsOutOfSightOnADisplayThatGoesComeBackOnTheMainOne) {
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"a second start", [&] { EXPECT_TRUE(channel.post("local.lanye.reopen")); }},
+        {"an unhiding", [&] { desktop().ownApplication().unhide(); }},
+    };
+    QWidget *workspace = delegate.workspace()->workspace().window();
+    for (const auto &[road, showAgain] : roads) {
+        SCOPED_TRACE(road);
+        if (!desktop().displayNamed("Side"))
+            desktop().addDisplay({.bounds = QRectF(1920, 0, 1920, 1080), .name = "Side"});
+        QYSetWindowFrame(workspace, QRectF(2020, 300, 1200, 800));
+        SimApplication &player =
+            desktop().launchApplication({.bundleID = "com.example.player", .name = "Player"});
+        SimWindow &song = player.addWindow({.frame = QRectF(2120, 400, 600, 400)});
+        SimWindow &photo = player.addWindow({.frame = QRectF(3000, 500, 600, 400)});
+        photo.setMinimized(true);
+        player.hide();
+        desktop().ownApplication().hide();
+        dispatch().runUntilIdle();
+        ASSERT_FALSE(workspace->isVisible());
+
+        play(R"({"events": [{"type": "removeDisplay", "display": "Side"}]})");
+        showAgain();
+        dispatch().runUntilIdle();
+
+        ASSERT_TRUE(workspace->isVisible());
+        EXPECT_EQ(workspace->frameGeometry(), QRect(100, 300, 1200, 800));
+        const SimWindow *listed = desktop().window(QYOwnWindowNumber(workspace));
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(listed->frame(), QRectF(100, 300, 1200, 800));
+        EXPECT_EQ(song.frame(), QRectF(200, 400, 600, 400));
+        EXPECT_EQ(photo.frame(), QRectF(1080, 500, 600, 400));
     }
 }
 

@@ -243,12 +243,18 @@ TEST_F(SimulatedDesktopProgramTest, AFaultyWorldOrScriptStopsTheStartAndTouchesN
     const QString goodScript = file("events.json", R"({"events": []})");
     const QString badWorld = file("bad-world.json", "{\"displays\": [\n{\"frame\": [0, 0, -5, 10]}]}");
     const QString badScript = file("bad-events.json", "{\"events\": [\n{\"type\": \"wait\"}]}");
+    const QString badUUID =
+        file("bad-uuid.json", "{\"events\": [{\"type\": \"addDisplay\", \"name\": \"LG\",\n"
+                              "\"frame\": [1600, 0, 800, 600], \"uuid\": \"LG-1\"}]}");
     const struct {
         QString world, script, message;
     } cases[] = {
         {badWorld, goodScript, QStringLiteral("世界文件“%1”第 2 行，displays[0].frame：").arg(badWorld)},
         {goodWorld, badScript,
          QStringLiteral("事件脚本“%1”第 2 行，events[0].ms：缺少这一项").arg(badScript)},
+        {goodWorld, badUUID,
+         QStringLiteral("事件脚本“%1”第 2 行，events[0].uuid：应为 8-4-4-4-12 位十六进制数字组成的 UUID")
+             .arg(badUUID)},
     };
     for (const auto &refused : cases) {
         program.setProcessChannelMode(QProcess::SeparateChannels);

@@ -324,6 +324,25 @@ quint32 SimDesktop::displayNamed(const QString &name) {
     return it == displays_.end() ? 0 : it->id;
 }
 
+quint32 SimDesktop::displayWithUUID(const QString &uuid) {
+    auto guard = lock();
+    auto it = std::find_if(displays_.begin(), displays_.end(), [&uuid](const SimDisplay &display) {
+        return !display.uuid.isNull() && display.uuid.compare(uuid, Qt::CaseInsensitive) == 0;
+    });
+    return it == displays_.end() ? 0 : it->id;
+}
+
+QString SimDesktop::displayName(quint32 id) {
+    auto guard = lock();
+    const SimDisplay *display = displayLocked(id);
+    return display ? display->name : QString();
+}
+
+int SimDesktop::displayCount() {
+    auto guard = lock();
+    return int(displays_.size());
+}
+
 void SimDesktop::failDisplayConfiguration(SimDisplayStep step, int error) {
     auto guard = lock();
     displayErrors_[step] = error;
@@ -366,6 +385,10 @@ std::vector<std::pair<SimWindow *, quint32>> SimDesktop::windowDisplaysLocked() 
         if (!desktopWindow)
             placed.emplace_back(window, spaces_->displayForFrameLocked(window->frame()));
     }
+    // Out of the order, yet they come back where they were.
+    for (const auto &[number, window] : windows_)
+        if (window->orderedOut_)
+            placed.emplace_back(window.get(), spaces_->displayForFrameLocked(window->frame_));
     return placed;
 }
 
@@ -378,12 +401,21 @@ void SimDesktop::rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, qu
         return;
     const QRectF gathering = main->bounds.marginsRemoved(main->reserved);
     for (const auto &[window, display] : placed) {
-        if (display == unplugged)
-            window->setFrame(SimGatheredFrame(window->frame(), left, gathering));
-        else if (!shift.isNull())
-            window->setFrame(window->frame().translated(-shift));
-        else
+        if (display != unplugged && shift.isNull())
             continue;
+        const auto moved = [&, display = display](const QRectF &frame) {
+            return display == unplugged ? SimGatheredFrame(frame, left, gathering) : frame.translated(-shift);
+        };
+        QRectF frame = moved(window->frame_);
+        if (window->fullScreen_) {
+            window->frameBeforeFullScreen_ = moved(window->frameBeforeFullScreen_);
+            if (const SimDisplay *filled = displayLocked(spaces_->displayOf(window->space_)))
+                frame = filled->bounds;
+        }
+        if (window->orderedOut_)
+            window->frame_ = frame; // out of every list: nothing to tell
+        else
+            window->setFrame(frame);
         if (window->pid_ == ownPID_)
             postLocked(&LYNotificationCenter::defaultCenter(), LYOwnWindowMovedNotification,
                        {{LYOwnWindowNumberKey, window->number()}, {LYOwnWindowFrameKey, window->frame()}});

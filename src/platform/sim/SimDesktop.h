@@ -113,9 +113,12 @@ class SimDesktop {
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
     // As on a Mac, no window stays out of reach: the unplugged display's
     // windows gather on the main display, inside its visible frame (see
-    // SimGatheredFrame), and when the main display goes, the origin moves to
-    // the new one while the other windows keep their places on their
-    // displays. The program's own windows move alike, each with the notice
+    // SimGatheredFrame), hidden and minimized ones too, and when the main
+    // display goes, the origin moves to the new one while the other windows
+    // keep their places on their displays. A full-screen window keeps a
+    // full-screen Space of its own, now on the main display, which it fills;
+    // the frame it returns to gathers like the others. The program's own
+    // windows move alike, the ordered-out ones too, each with the notice
     // LYOwnWindowMovedNotification, on which the real window follows.
     void removeDisplay(quint32 display);
     void moveDisplay(quint32 display, const QPointF &origin);
@@ -123,7 +126,10 @@ class SimDesktop {
     void mirrorDisplay(quint32 display, quint32 source); // source 0 ends mirroring
     void setMainDisplay(quint32 display);                // moves the global origin to it
     void renameDisplay(quint32 display, const QString &name);
-    quint32 displayNamed(const QString &name); // 0 for none
+    quint32 displayNamed(const QString &name);    // 0 for none
+    quint32 displayWithUUID(const QString &uuid); // in any case; 0 for none
+    QString displayName(quint32 display);         // empty for none
+    int displayCount();
     // Makes a step of every later configuration transaction fail; 0 clears.
     void failDisplayConfiguration(SimDisplayStep step, int error);
     // Makes the active display list answer this error number; 0 clears.
@@ -229,8 +235,9 @@ class SimDesktop {
     QPointF normalizeOriginLocked();
     void screenParametersChangedLocked();
     // The open windows, the program's own among them, with the display
-    // holding most of each (0: none), front to back; the Finder's desktop
-    // windows, which follow the displays by themselves, are left out.
+    // holding most of each (0: none), front to back, then the program's
+    // ordered-out windows; the Finder's desktop windows, which follow the
+    // displays by themselves, are left out.
     std::vector<std::pair<SimWindow *, quint32>> windowDisplaysLocked() const;
     // Moves the windows placed before a display was unplugged (see removeDisplay).
     void rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed, quint32 unplugged,

@@ -72,7 +72,11 @@ class ScriptReader {
             return;
         SimScriptEvent event;
         event.kind = kind.kind;
-        event.line = document_.line(at.pointer);
+        const SimJsonPlace subject = kind.kind == Kind::AddDisplay   ? at["uuid"]
+                                     : kind.keys.contains("display") ? at["display"]
+                                                                     : at;
+        event.pointer = subject.pointer;
+        event.line = document_.line(subject.pointer);
         switch (kind.kind) {
         case Kind::KeyDown:
         case Kind::KeyUp:
@@ -162,7 +166,7 @@ class ScriptReader {
     void addDisplay(const SimJsonPlace &at, SimScriptEvent &event) {
         event.display.name = reader_.name(at["name"]);
         event.display.bounds = reader_.displayFrame(at["frame"]);
-        event.display.uuid = reader_.name(at["uuid"], QString());
+        event.display.uuid = reader_.uuid(at["uuid"], QString());
         if (!reader_.failed() && displays_.contains(event.display.name))
             reader_.fail(at["name"], QStringLiteral("已有同名的显示器"));
         displays_.insert(event.display.name, 1);
@@ -183,6 +187,7 @@ std::optional<SimEventScript> SimEventScript::read(const QByteArray &bytes, cons
         return std::nullopt;
     SimJsonReader reader(document, kKind, path);
     SimEventScript script;
+    script.path_ = path;
     script.events_ = ScriptReader(reader, document, displays).read();
     if (reader.failed()) {
         *message = reader.message();
@@ -195,4 +200,8 @@ std::optional<SimEventScript> SimEventScript::load(const QString &path, const QM
                                                    QString *message) {
     const std::optional<QByteArray> bytes = SimJsonDocument::readFile(path, kKind, message);
     return bytes ? read(*bytes, path, displays, message) : std::nullopt;
+}
+
+QString SimEventScript::refusal(const SimScriptEvent &event, const QString &what) const {
+    return SimJsonReader::faultText(kKind, path_, event.line, event.pointer, what);
 }

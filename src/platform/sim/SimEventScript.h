@@ -31,7 +31,10 @@ struct SimScriptEvent {
     };
 
     Kind kind = Kind::Wait;
-    int line = 0; // where the script says it
+    // Where the script says what playing may refuse (the display's UUID or
+    // name, else the event): its line and JSON pointer.
+    int line = 0;
+    QString pointer;
     quint16 keyCode = 0;
     quint64 flags = 0; // modifiers
     QPointF point;
@@ -56,7 +59,11 @@ class SimEventScript {
                                               QString *message);
 
     const QList<SimScriptEvent> &events() const { return events_; }
+    // The message for an event that cannot play as the world is then,
+    // naming the file, the line and the place as a fault of the script does.
+    QString refusal(const SimScriptEvent &event, const QString &what) const;
 
   private:
+    QString path_;
     QList<SimScriptEvent> events_;
 };

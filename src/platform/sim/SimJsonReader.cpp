@@ -34,6 +34,19 @@ std::optional<QList<double>> numbers(const QJsonValue &value, qsizetype count) {
     return numbers;
 }
 
+bool isUUID(const QString &text) {
+    static const QList<qsizetype> hyphens{8, 13, 18, 23};
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i].toLatin1();
+        const bool hexadecimal = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (hyphens.contains(i) ? c != '-' : !hexadecimal)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SimJsonPlace SimJsonPlace::operator[](const QString &key) const {
@@ -47,15 +60,20 @@ SimJsonPlace SimJsonPlace::operator[](qsizetype index) const {
 SimJsonReader::SimJsonReader(const SimJsonDocument &document, QString kind, QString path)
     : document_(document), kind_(std::move(kind)), path_(std::move(path)) {}
 
+// Keys, names and the path come from the person's file and may hold control
+// characters; the message shows them escaped.
+QString SimJsonReader::faultText(const QString &kind, const QString &path, int line, const QString &pointer,
+                                 const QString &what) {
+    const QString place = SimJsonDocument::placeName(pointer);
+    return LYEchoedText(
+        QStringLiteral("%1“%2”第 %3 行，%4：%5")
+            .arg(kind, path, QString::number(line), place.isEmpty() ? QStringLiteral("顶层") : place, what));
+}
+
 bool SimJsonReader::fail(const SimJsonPlace &at, const QString &what) {
     if (failed())
         return false;
-    const QString place = SimJsonDocument::placeName(at.pointer);
-    // Keys, names and the path come from the person's file and may hold
-    // control characters; the message shows them escaped.
-    message_ = LYEchoedText(QStringLiteral("%1“%2”第 %3 行，%4：%5")
-                                .arg(kind_, path_, QString::number(document_.line(at.pointer)),
-                                     place.isEmpty() ? QStringLiteral("顶层") : place, what));
+    message_ = faultText(kind_, path_, document_.line(at.pointer), at.pointer, what);
     return false;
 }
 
@@ -138,6 +156,14 @@ int SimJsonReader::integer(const SimJsonPlace &at, int minimum, int maximum, std
         return 0;
     }
     return int(value);
+}
+
+QString SimJsonReader::uuid(const SimJsonPlace &at, const std::optional<QString> &fallback) {
+    const QString text = string(at, fallback);
+    if (at.present() && !failed() && !isUUID(text))
+        fail(at, QStringLiteral("应为 8-4-4-4-12 位十六进制数字组成的 UUID，"
+                                "如 3F2B7C91-6D4E-4A8B-9E15-C0D2A7B4E861"));
+    return text.toUpper();
 }
 
 QString SimJsonReader::choice(const SimJsonPlace &at, const QStringList &choices,

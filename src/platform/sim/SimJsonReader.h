@@ -33,6 +33,10 @@ class SimJsonReader {
     bool failed() const { return !message_.isEmpty(); }
     // "世界文件“/p/world.json”第 7 行，displays[0].frame：应为 …"
     const QString &message() const { return message_; }
+    // A fault's message so, for the file of that kind and path, at the line
+    // and place (a JSON pointer); control characters are shown escaped.
+    static QString faultText(const QString &kind, const QString &path, int line, const QString &pointer,
+                             const QString &what);
     // Records a fault at place unless one is already recorded; answers false.
     bool fail(const SimJsonPlace &at, const QString &what);
 
@@ -47,6 +51,9 @@ class SimJsonReader {
     double number(const SimJsonPlace &at, double minimum, double maximum,
                   std::optional<double> fallback = std::nullopt);
     int integer(const SimJsonPlace &at, int minimum, int maximum, std::optional<int> fallback = std::nullopt);
+    // A display's UUID: hexadecimal digits in groups of 8-4-4-4-12 joined by
+    // hyphens, in either case; answered upper-case, as the system writes it.
+    QString uuid(const SimJsonPlace &at, const std::optional<QString> &fallback = std::nullopt);
     // One of choices.
     QString choice(const SimJsonPlace &at, const QStringList &choices,
                    const std::optional<QString> &fallback = std::nullopt);

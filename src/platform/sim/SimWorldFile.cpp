@@ -46,7 +46,7 @@ class WorldReader {
         if (count == 0)
             reader_.fail(at, QStringLiteral("至少要有一个显示器"));
         qsizetype main = -1;
-        QStringList names;
+        QStringList names, uuids;
         for (qsizetype i = 0; i < count && !reader_.failed(); ++i) {
             const SimJsonPlace place = at[i];
             if (!reader_.object(place, {"name", "frame", "main", "uuid", "spaces", "currentSpace"}))
@@ -57,7 +57,10 @@ class WorldReader {
                 reader_.fail(place["name"], QStringLiteral("与另一个显示器同名"));
             names << display.spec.name;
             display.spec.bounds = reader_.displayFrame(place["frame"]);
-            display.spec.uuid = reader_.name(place["uuid"], QString());
+            display.spec.uuid = reader_.uuid(place["uuid"], QString());
+            if (!display.spec.uuid.isEmpty() && uuids.contains(display.spec.uuid))
+                reader_.fail(place["uuid"], QStringLiteral("与另一个显示器的 UUID 相同"));
+            uuids << display.spec.uuid;
             display.spaces = reader_.integer(place["spaces"], 1, 16, 1);
             display.currentSpace = reader_.integer(place["currentSpace"], 1, display.spaces, 1);
             if (reader_.boolean(place["main"], false)) {

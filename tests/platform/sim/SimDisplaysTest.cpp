@@ -1,6 +1,7 @@
 #include "SimDesktopTest.h"
 
 #include "base/LYNotificationCenter.h"
+#include "platform/sim/SimSpaces.h"
 
 namespace {
 
@@ -114,6 +115,44 @@ TEST_F(SimDisplaysTest, UnpluggedDisplaysWindowsGatherInsideTheMainDisplaysVisib
         EXPECT_EQ(near.frame(), c.near);
         EXPECT_EQ(edge.frame(), c.edge);
         EXPECT_EQ(large.frame(), c.large);
+    }
+}
+
+// A full-screen window whose display goes stays full screen, as on a Mac:
+// its Space moves to the main display, which it fills. Whichever display
+// goes, the frame it returns to lands where the other windows went, in the
+// current Space of its display.
+TEST_F(SimDisplaysTest, AFullScreenWindowKeepsItsOwnSpaceAndItsWayBackWhenADisplayGoes) {
+    struct Case {
+        const char *name;
+        bool unplugMain, onMain;
+        QRectF filled; // the display that stays
+    };
+    const Case cases[] = {
+        {"on the side display that goes", false, false, {0, 0, 1512, 982}},
+        {"on the side display when the main one goes", true, false, {0, 0, 1920, 1080}},
+        {"on the main display that goes", true, true, {0, 0, 1920, 1080}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimDesktop world;
+        const quint32 main = world.addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
+        const quint32 side = world.addDisplay({.bounds = QRectF(1512, 0, 1920, 1080)});
+        SimApplication &app = world.launchApplication({.bundleID = "com.example.Player", .name = "Player"});
+        SimWindow &movie = app.addWindow({.frame = QRectF(c.onMain ? 100 : 1612, 125, 600, 400)});
+        movie.setFullScreen(true);
+
+        world.removeDisplay(c.unplugMain ? main : side);
+        const quint32 staying = c.unplugMain ? side : main;
+        const quint64 own = world.spaces().spaceOf(movie.number());
+        EXPECT_TRUE(movie.isFullScreen());
+        EXPECT_TRUE(world.spaces().isFullScreen(own));
+        EXPECT_EQ(world.spaces().displayOf(own), staying);
+        EXPECT_EQ(movie.frame(), c.filled);
+
+        movie.setFullScreen(false);
+        EXPECT_EQ(movie.frame(), QRectF(100, 125, 600, 400));
+        EXPECT_EQ(world.spaces().spaceOf(movie.number()), world.spaces().current(staying));
     }
 }
 

@@ -39,6 +39,10 @@ TEST(SimEventScriptTest, AFaultyScriptIsRefusedNamingItsLineAndPlace) {
         {"a display larger than can be drawn",
          "{\"events\": [\n{\"type\": \"addDisplay\", \"name\": \"Wall\", \"frame\": [0, 0, 30000, 30000]}]}",
          "第 2 行，events[0].frame：显示器的每条边都应在 -16384 到 16384 之间"},
+        {"a uuid that is no UUID",
+         "{\"events\": [{\"type\": \"addDisplay\", \"name\": \"LG\", \"frame\": [1440, 0, 800, 600],\n"
+         "\"uuid\": \"3F2B7C91-6D4E-4A8B-9E15\"}]}",
+         "第 2 行，events[0].uuid：应为 8-4-4-4-12 位十六进制数字组成的 UUID"},
         {"the last display unplugged",
          "{\"events\": [\n{\"type\": \"removeDisplay\", \"display\": \"内建显示器\"}]}",
          "第 2 行，events[0].display：不能拔掉最后一个显示器"},

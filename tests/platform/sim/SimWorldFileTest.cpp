@@ -78,6 +78,14 @@ TEST(SimWorldFileTest, AFaultyWorldIsRefusedNamingItsLineAndPlace) {
              "],\n\"applications\": [{\"bundleID\": \"a\", \"name\": \"A\"}],\n"
              "\"player\": {\"application\": \"a\",\n\"tracks\": []}}",
          "第 4 行，player.tracks：至少要有一首曲目"},
+        {"a uuid that is no UUID", "{\"displays\": [\n{\"frame\": [0, 0, 1280, 800], \"uuid\": \"studio\"}]}",
+         "第 2 行，displays[0].uuid：应为 8-4-4-4-12 位十六进制数字组成的 UUID"},
+        {"two displays with one UUID",
+         "{\"displays\": [{\"frame\": [0, 0, 1280, 800], \"uuid\": "
+         "\"3F2B7C91-6D4E-4A8B-9E15-C0D2A7B4E861\"},\n"
+         "{\"name\": \"B\", \"frame\": [1280, 0, 800, 600], \"uuid\": "
+         "\"3f2b7c91-6d4e-4a8b-9e15-c0d2a7b4e861\"}]}",
+         "第 2 行，displays[1].uuid：与另一个显示器的 UUID 相同"},
         {"control characters in a key", "{\"displays\": [" + display + "],\n\"\\u0000x\\u001b[2J\\n\": 1}",
          "第 2 行，\\u0000x\\u001B[2J\\n：未知的键“\\u0000x\\u001B[2J\\n”"},
     };
