@@ -85,11 +85,10 @@ QRectF menuBar(const SimWorldState::Display &display) {
 // and artist are the player's: one line each, kept to themselves.
 QString nowPlaying(const SimWorldState::Player &player, const QFont &font, double barWidth) {
     const double share = barWidth * kNowPlayingShare;
-    const auto shown = [share](const QString &name) { return QYIsolatedName(QYShowableText(name, share)); };
     return QYElidedText(QFontMetricsF(font),
                         QStringLiteral("%1 %2 — %3")
                             .arg(player.playing ? QStringLiteral("♪") : QStringLiteral("❚❚"),
-                                 shown(player.title), shown(player.artist)),
+                                 QYIsolatedName(player.title, share), QYIsolatedName(player.artist, share)),
                         share);
 }
 
@@ -212,7 +211,7 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock,
         else
             SimPaintWindow(painter,
                            {.color = it->color,
-                            .title = QYIsolatedName(QYShowableText(it->title, it->frame.width())),
+                            .title = QYIsolatedName(it->title, it->frame.width()),
                             .size = it->frame.size(),
                             .key = it->focused,
                             .paneRow = it->paneRow},
@@ -537,10 +536,12 @@ void SimDesktopViewer::setHolding(QWindow *focus) {
 // once, and only there is one event told from the next (Qt makes each on
 // the stack, often where the last one was).
 bool SimDesktopViewer::eventFilter(QObject *watched, QEvent *event) {
+    // On the application, this sees every event: the type is the cheap test.
     const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
     auto *window = qobject_cast<QWindow *>(watched);
-    if (!window ||
-        (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease))
+    if (!window)
         return false;
     if (holding_ && type == QEvent::KeyPress && givesKeyboardBack(event)) {
         givenBack_ = true;

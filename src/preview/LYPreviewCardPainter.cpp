@@ -40,12 +40,6 @@ const QString &nothingText() {
     return text;
 }
 
-// A name of the window's application, or its title, as it is drawn in width:
-// one line of its own.
-QString shownName(const QString &name, double width) {
-    return QYIsolatedName(QYShowableText(name, width));
-}
-
 // The window's title, or its application's name for a window without one.
 const QString &cardTitle(const LYWindowItem &item) {
     return item.title.isEmpty() ? item.appName : item.title;
@@ -159,7 +153,7 @@ void LYPreviewCardPainter::drawPickerCard(const LYWindowItem &item, const QRectF
 
     drawIcon(painter_, item.icon, QRectF(card.x() + 10, card.y() + 12, 22, 22));
     const QRectF title(card.x() + 39, card.y() + 13, std::max(card.width() - 49, 1.0), 20);
-    drawText(shownName(cardTitle(item), title.width()), title, QYSystemFont(13, QFont::Medium),
+    drawText(QYIsolatedName(cardTitle(item), title.width()), title, QYSystemFont(13, QFont::Medium),
              color(QYColorRole::Label, 1), Qt::AlignLeft | Qt::AlignTop);
 
     const QRectF preview = LYWindowPickerPreviewRect(card);
@@ -200,7 +194,7 @@ void LYPreviewCardPainter::drawPickerPlaceholder(const LYWindowItem &item, const
     if (!placement.text)
         return;
     const QString text = item.thumbnailUnavailable ? QStringLiteral("预览暂不可用")
-                                                   : shownName(item.appName, placement.text->width());
+                                                   : QYIsolatedName(item.appName, placement.text->width());
     drawText(text, *placement.text, QYSystemFont(11), color(QYColorRole::SecondaryLabel, 1),
              Qt::AlignHCenter | Qt::AlignTop);
 }
@@ -255,7 +249,7 @@ void LYPreviewCardPainter::drawDockCard(const LYWindowItem &item, const QRectF &
 
     drawIcon(painter_, item.icon, QRectF(card.x() + 10, card.y() + 7, 20, 20));
     const QRectF title(card.x() + 37, card.y() + 8, std::max(card.width() - 46, 20.0), 20);
-    drawText(shownName(cardTitle(item), title.width()), title, QYSystemFont(12, QFont::Medium),
+    drawText(QYIsolatedName(cardTitle(item), title.width()), title, QYSystemFont(12, QFont::Medium),
              color(QYColorRole::Label, 1), Qt::AlignLeft | Qt::AlignTop);
 
     const QRectF box = LYDockThumbnailBox(card, height_);

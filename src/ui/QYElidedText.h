@@ -14,5 +14,5 @@ QString QYElidedText(const QFontMetricsF &metrics, const QString &text, double w
 // The start of text that could show in width, a character never split, and
 // an ellipsis for the rest: the cut QYElidedText makes first, for a long name
 // that is escaped and isolated before it is elided, so that the work stays
-// with what could show (QYIsolatedName(QYShowableText(title, width))).
+// with what could show (QYIsolatedName(title, width)).
 QString QYShowableText(const QString &text, double width);

@@ -10,9 +10,11 @@
 // (U+2068 ... U+2069), so that a name written right to left reads in its own
 // direction without reordering the text around it. Text in any script and
 // emoji stay as they are; no name is no text. Cut short with QYElidedText,
-// the ellipsis stays inside the isolate; a name that may be long is cut to
-// what could show first (QYShowableText), so the work stays small.
+// the ellipsis stays inside the isolate.
 QString QYIsolatedName(const QString &name);
+// The same for a name drawn in width at most: cut first to what could show
+// there, so that a name of a megabyte costs no more than one that fits.
+QString QYIsolatedName(const QString &name, double width);
 
 // The same name as the whole text of an item the user picks from a list or a
 // pop-up: escaped alike, but with nothing beside it to keep it from, it needs
