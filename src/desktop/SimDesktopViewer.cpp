@@ -500,16 +500,19 @@ bool SimDesktopViewer::event(QEvent *event) {
 }
 
 // The keyboard is held while the viewer has the focus, and while a panel of
-// the program opened over the desktop has it after the viewer. Qt's idea of
-// the focus may still lag behind the server's; its next change comes here
-// again. A modifier let go while the keyboard was elsewhere (with another
-// program, or on its way from one window to the next) is up on the server.
+// the program opened over the desktop has it after the viewer. Qt tells of
+// each change of the focus as it reads it, often well after the server made
+// it, and of several at once after a busy moment: the server's focus decides,
+// so a change already undone does not let go of the keyboard for a moment,
+// in which the window manager would take a key. A modifier let go while the
+// keyboard was elsewhere (with another program, or on its way from one window
+// to the next) is up on the server.
 void SimDesktopViewer::followFocus() {
     if (!leaving_)
         input_.modifiersHeld(LYEventFlagsForModifiers(QGuiApplication::queryKeyboardModifiers()));
-    QWindow *focus = QGuiApplication::focusWindow();
+    QWindow *focus = QYX11InputFocus();
     const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
-                      (focus == windowHandle() || (holding_ && isPanel(focus))) && QYX11HasInputFocus(focus);
+                      (focus == windowHandle() || (holding_ && isPanel(focus)));
     setHolding(hold ? focus : nullptr);
 }
 

@@ -66,13 +66,19 @@ bool QYX11NeedsWindowShapes() {
     return owner && owner->owner == XCB_NONE;
 }
 
-bool QYX11HasInputFocus(QWindow *window) {
+QWindow *QYX11InputFocus() {
     xcb_connection_t *x = connection();
     if (!x)
-        return true;
+        return QGuiApplication::focusWindow();
     const Owned<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
-    return focus && focus->focus == xcb_window_t(window->winId());
+    if (!focus)
+        return nullptr;
+    // Only windows that have one are asked for their id: asking makes one.
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->handle() && xcb_window_t(window->winId()) == focus->focus)
+            return window;
+    return nullptr;
 }
 
 // The owner's windows still get their keys (owner events), so Qt keeps

@@ -18,14 +18,15 @@ void QYX11SkipTaskbar(QWidget *window);
 // manager, where translucent pixels show black.
 bool QYX11NeedsWindowShapes();
 
-// Whether the server's input focus is on the window: Qt's idea of the focus
-// lags behind the server's. True without X11, where Qt's idea is all there is.
-bool QYX11HasInputFocus(QWindow *window);
+// The program's window that has the server's input focus, null while a window
+// of another client has it: Qt's idea of the focus lags behind the server's.
+// Without X11, Qt's idea is all there is.
+QWindow *QYX11InputFocus();
 
 // Takes every key of the display, as a virtual-machine viewer does: the
 // window manager's shortcuts no longer fire. Keys typed while one of the
 // program's windows has the focus still reach that window. `focus` is the
-// window that has the focus (QYX11HasInputFocus): X tells any other window
+// window that has the focus (QYX11InputFocus): X tells any other window
 // that grabs that the focus came to it, and Qt would believe it. Grabbing
 // again moves the grab. False when the server refused
 // (another client holds a grab).
