@@ -79,6 +79,13 @@ class X11DesktopTest : public ::testing::Test {
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
                                               : QJsonObject();
     }
+    // A panel of the program on screen: where only the chord was pressed, the app bar.
+    bool appBarShown() const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == true && window["onScreen"] == true)
+                return true;
+        return false;
+    }
     QJsonObject window(const QString &title) const {
         for (const QJsonValue &window : state()["windows"].toArray())
             if (window["title"] == title)
@@ -413,22 +420,32 @@ TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {
     LYXSession &x = display(QSize(2400, 1000));
     start(x, kWorld);
     focusViewer(x);
-    const auto barShown = [&] {
-        for (const QJsonValue &window : state()["windows"].toArray())
-            if (window["own"] == true && window["panel"] == true && window["onScreen"] == true)
-                return true;
-        return false;
-    };
     for (const QStringList &keys : {QStringList{"alt", "super"}, QStringList{"super", "alt"}}) {
         SCOPED_TRACE(keys.join(" then ").toStdString());
         ASSERT_TRUE(x.xdotool({"keydown", keys[0], "keydown", keys[1]}));
         EXPECT_TRUE(x.waitUntil([&] {
             const QVariantList held = state()["modifiers"].toArray().toVariantList();
-            return held.size() == 2 && held.contains("control") && held.contains("option") && barShown();
+            return held.size() == 2 && held.contains("control") && held.contains("option") && appBarShown();
         })) << QJsonDocument(state()).toJson().toStdString();
         ASSERT_TRUE(x.xdotool({"keyup", keys[1], "keyup", keys[0]}));
-        EXPECT_TRUE(x.waitUntil([&] { return !barShown(); }));
+        EXPECT_TRUE(x.waitUntil([&] { return !appBarShown(); }));
     }
+}
+
+// Right after the start a quick hand clicks into the desktop and holds the
+// chord at once: the program hears of the focus going to and fro between its
+// windows well after it went, and must not let the keyboard go for a change
+// already undone, or the window manager takes Super (its menu key).
+TEST_F(X11DesktopTest, TheAppBarChordPressedWithTheClickThatGivesTheKeyboardOpensTheBar) {
+    LYXSession &x = display(QSize(2400, 1000));
+    start(x, kWorld);
+    ASSERT_TRUE(x.xdotool({"mousemove", "300", "700", "click", "1"}));
+    // The keys follow the click once it took effect on the server, as a hand's
+    // keys follow it, while the program may not yet have heard of it.
+    ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == viewerWindow(x); }));
+    ASSERT_TRUE(x.xdotool({"keydown", "alt", "keydown", "super"}));
+    EXPECT_TRUE(x.waitUntil([&] { return appBarShown(); })) << QJsonDocument(state()).toJson().toStdString();
+    ASSERT_TRUE(x.xdotool({"keyup", "super", "keyup", "alt"}));
 }
 
 // The app bar's preview takes the keyboard when it opens; its Esc passes the

@@ -215,6 +215,12 @@ QStringList LYXSession::states(quint32 window) const {
     return names;
 }
 
+quint32 LYXSession::inputFocus() const {
+    const Owned<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+    return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
+}
+
 quint32 LYXSession::transientFor(quint32 window) const {
     const QByteArray value = property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
     return value.size() == 4 ? *reinterpret_cast<const quint32 *>(value.constData()) : 0;

@@ -56,6 +56,9 @@ class LYXSession {
     qint64 pid(quint32 window) const;
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window) const;
+    // The window that has the server's input focus; 0 when none. The waits
+    // wake when it moves, as the window manager names the active window.
+    quint32 inputFocus() const;
     // The window it is transient for (WM_TRANSIENT_FOR); 0 when none.
     quint32 transientFor(quint32 window) const;
     // The window's own area, without its frame, in screen coordinates.
