@@ -136,10 +136,14 @@ class X11DesktopTest : public ::testing::Test {
     static bool moveTo(const LYXSession &x, QPoint at) {
         return x.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     }
+    // A click into the simulated desktop.
+    static bool clickDesktop(const LYXSession &x) {
+        return x.xdotool({"mousemove", "300", "700", "click", "1"});
+    }
     // A click on the desktop gives the viewer the focus, and with it the
     // keyboard, as its title then says.
     void focusViewer(LYXSession &x) {
-        ASSERT_TRUE(x.xdotool({"mousemove", "300", "700", "click", "1"}));
+        ASSERT_TRUE(clickDesktop(x));
         ASSERT_TRUE(x.waitUntil([&] {
             for (quint32 window : programWindows(x))
                 if (x.title(window).startsWith("模拟桌面") && x.title(window).contains("Ctrl+Alt+Shift+Esc"))
@@ -285,7 +289,7 @@ TEST_F(X11DesktopTest, ARealClickOnTheDesktopBringsTheFinderForwardAndTheDimmerW
         return false;
     };
 
-    ASSERT_TRUE(x.xdotool({"mousemove", "300", "700", "click", "1"}));
+    ASSERT_TRUE(clickDesktop(x));
     EXPECT_TRUE(x.waitUntil([&] { return state()["frontmost"] == "com.apple.finder"; }))
         << QJsonDocument(state()).toJson().toStdString();
     EXPECT_TRUE(x.waitUntil([&] {
@@ -439,7 +443,7 @@ TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {
 TEST_F(X11DesktopTest, TheAppBarChordPressedWithTheClickThatGivesTheKeyboardOpensTheBar) {
     LYXSession &x = display(QSize(2400, 1000));
     start(x, kWorld);
-    ASSERT_TRUE(x.xdotool({"mousemove", "300", "700", "click", "1"}));
+    ASSERT_TRUE(clickDesktop(x));
     // The keys follow the click once it took effect on the server, as a hand's
     // keys follow it, while the program may not yet have heard of it.
     ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == viewerWindow(x); }));
