@@ -1,7 +1,6 @@
 #include "base/LYQtDispatch.h"
 
 #include "base/LYQtMainSlot.h"
-#include "base/LYQtSerialQueue.h"
 #include "base/LYTimerBase.h"
 #include "base/LYTimerCoalescer.h"
 
@@ -266,12 +265,15 @@ class HopTicket {
 
 LYQtDispatch::LYQtDispatch()
     : global_(std::make_shared<QThreadPool>()), hops_(std::make_shared<Hops>()),
-      timers_(std::make_shared<Timers>()) {
+      queueThreads_(std::make_shared<LYQtSerialQueue::Threads>()), timers_(std::make_shared<Timers>()) {
     global_->setObjectName(QStringLiteral("local.lanye.global-utility"));
 }
 
 LYQtDispatch::~LYQtDispatch() {
+    // Hops first: a thread still finishing work that waits for main is
+    // answered at once.
     shutdown();
+    queueThreads_->waitForNone();
     global_->clear();
     global_->waitForDone();
     // Drops the work still posted, on main where the receiver lives.
@@ -391,7 +393,7 @@ std::shared_ptr<LYTimer> LYQtDispatch::scheduleTimer(double interval, bool repea
 }
 
 std::unique_ptr<LYSerialQueue::Impl> LYQtDispatch::makeQueue(const QString &label) {
-    return std::make_unique<LYQtSerialQueue>(label);
+    return std::make_unique<LYQtSerialQueue>(label, queueThreads_);
 }
 
 std::unique_ptr<LYMainSlot::Impl> LYQtDispatch::makeMainSlot(LYBlock fn) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Dispatch.h"
+#include "base/LYQtSerialQueue.h"
 
 #include <memory>
 #include <mutex>
@@ -65,6 +66,9 @@ class LYQtDispatch : public LYDispatchEngine {
     // The global queue's threads; destroying the engine waits for their work.
     std::shared_ptr<QThreadPool> global_;
     std::shared_ptr<Hops> hops_;
+    // The serial queues' threads; destroying the engine waits for them to
+    // end, so every queue must go before its engine.
+    std::shared_ptr<LYQtSerialQueue::Threads> queueThreads_;
     // Armed timers, kept alive while valid; main thread only.
     std::shared_ptr<Timers> timers_;
 };

@@ -1,8 +1,6 @@
 #include "base/LYQtSerialQueue.h"
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
 // Shared by the queue and its thread, so that a queue destroyed by its own
 // work can let the thread finish on its own.
@@ -11,6 +9,7 @@ struct LYQtSerialQueue::Worker {
     std::condition_variable wake;
     std::deque<LYBlock> jobs;
     bool stopping = false;
+    std::shared_ptr<Threads> threads;
 
     static void run(std::shared_ptr<Worker> worker);
 };
@@ -29,16 +28,37 @@ void LYQtSerialQueue::Worker::run(std::shared_ptr<Worker> worker) {
             std::unique_lock lock(worker->mutex);
             worker->wake.wait(lock, [&] { return worker->stopping || !worker->jobs.empty(); });
             if (worker->stopping)
-                return;
+                break;
             job = std::move(worker->jobs.front());
             worker->jobs.pop_front();
         }
         job();
     }
+    worker->threads->leave();
 }
 
-LYQtSerialQueue::LYQtSerialQueue(const QString &label)
-    : Impl(label), worker_(std::make_shared<Worker>()), thread_(&Worker::run, worker_) {}
+void LYQtSerialQueue::Threads::enter() {
+    std::lock_guard lock(mutex_);
+    ++running_;
+}
+
+void LYQtSerialQueue::Threads::leave() {
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0)
+        none_.notify_all();
+}
+
+void LYQtSerialQueue::Threads::waitForNone() {
+    std::unique_lock lock(mutex_);
+    none_.wait(lock, [this] { return running_ == 0; });
+}
+
+LYQtSerialQueue::LYQtSerialQueue(const QString &label, std::shared_ptr<Threads> threads)
+    : Impl(label), worker_(std::make_shared<Worker>()) {
+    worker_->threads = std::move(threads);
+    worker_->threads->enter();
+    thread_ = std::thread(&Worker::run, worker_);
+}
 
 LYQtSerialQueue::~LYQtSerialQueue() {
     std::deque<LYBlock> dropped;
