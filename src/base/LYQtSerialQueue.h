@@ -12,7 +12,9 @@ class LYQtSerialQueue final : public LYSerialQueue::Impl {
   public:
     // The threads of an engine's queues, counted until each has ended: a
     // queue destroyed by its own work leaves its thread to finish that work
-    // alone, and the engine waits for it before it goes.
+    // alone, and the engine waits for it before it goes. Not an LYGroup: its
+    // waits go through the current engine, off main and bounded, while the
+    // engine's destructor waits on main, for as long as that work takes.
     class Threads {
       public:
         void enter();

@@ -73,8 +73,10 @@ LYPropertyListTree WHReadFile(const std::string &path) {
 
 bool WHWriteFile(const std::string &path, plist_t dictionary) {
     const std::string bytes = LYBinaryPropertyList(dictionary);
+    if (bytes.empty())
+        return false;
     const LYFileLock replaced(path);
-    return !bytes.empty() && LYWriteFileBytes(path, bytes, LYFilePlacement::Replace, 0600) == 0;
+    return LYWriteFileBytes(path, bytes, LYFilePlacement::Replace, 0600) == 0;
 }
 
 int WHRewriteFile(const LYFileLock &lease, plist_t dictionary) {
