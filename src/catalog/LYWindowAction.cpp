@@ -119,7 +119,7 @@ std::optional<LYError> LYWindowAction::ownMaximize() {
     QWidget *window = item_->localWindow.data();
     if (window->isFullScreen())
         return LYWindowError(LYWindowErrorActionFailed, FullScreenText);
-    const QRectF frame = window->frameGeometry();
+    const QRectF frame = QYWindowFrame(window);
     const QList<QRectF> screens = visibleFrames(true);
     const std::optional<qsizetype> screen = LYLargestOverlapScreen(frame, screens);
     if (!screen || overlapArea(frame, screens[*screen]) <= 0)

@@ -55,7 +55,7 @@ void LYWindowActivation::start() {
 
 void LYWindowActivation::startOwn() {
     window_ = item_->localWindow;
-    savedFrame_ = window_->frameGeometry();
+    savedFrame_ = QYWindowFrame(window_);
     preserveFrame_ = !window_->isFullScreen();
     // A visible program is never unhidden: switching back to a visible own
     // window changes nothing about the application.
@@ -75,7 +75,7 @@ void LYWindowActivation::startOwn() {
 }
 
 void LYWindowActivation::keepOwnFrame() {
-    if (preserveFrame_ && window_ && window_->frameGeometry() != savedFrame_)
+    if (preserveFrame_ && window_ && QYWindowFrame(window_) != savedFrame_)
         QYSetWindowFrame(window_, savedFrame_);
 }
 

@@ -104,7 +104,7 @@ void LYWindowScan::listOwnWindows() {
         record->minimized = window->isMinimized();
         record->fullscreen = window->isFullScreen();
         record->axWindowID = number;
-        record->frame = window->frameGeometry();
+        record->frame = QYWindowFrame(window);
         records_.append(record);
         newBuckets_[record->key].append(record);
     }

@@ -35,7 +35,7 @@ QWidget *FDNativeGroupAnchor(QWidget *window) {
 }
 
 std::optional<QRectF> FDDisplayFrameOf(const QList<FDScreenContext> &screens, const QWidget *window) {
-    const QPointF centre = window->frameGeometry().toRectF().center();
+    const QPointF centre = QYWindowFrame(window).center();
     for (const FDScreenContext &screen : screens)
         if (screen.cg.contains(centre))
             return screen.ns;

@@ -17,12 +17,10 @@ bool resizable(const QWidget *window) {
     return window->minimumSize() != window->maximumSize();
 }
 
-// Per axis: the planned size within the window's limits, the minimum winning;
-// limits of the content are grown by the frame around it.
+// Per axis: the planned size within the window's limits, the minimum winning.
 QSizeF allowedSize(const QWidget *window, const QSizeF &planned) {
-    const QSize margins = window->frameGeometry().size() - window->geometry().size();
-    const QSize minimum = window->minimumSize() + margins;
-    const QSize maximum = window->maximumSize() + margins;
+    const QSize minimum = window->minimumSize();
+    const QSize maximum = window->maximumSize();
     return QSizeF(std::max(std::min(planned.width(), double(maximum.width())), double(minimum.width())),
                   std::max(std::min(planned.height(), double(maximum.height())), double(minimum.height())));
 }
@@ -54,7 +52,7 @@ QLLocalOutcome QLApplyLocalAction(const QString &id, const std::optional<QJsonOb
     if (!keepSize && !resizable(window))
         return {QStringLiteral("这个窗口不支持调整大小。"), std::nullopt};
 
-    const QRectF current = window->frameGeometry();
+    const QRectF current = QYWindowFrame(window);
     QRectF target;
     LYError error;
     if (!QLPlan(id, screens, region, previous, current, &target, &error))
@@ -62,7 +60,7 @@ QLLocalOutcome QLApplyLocalAction(const QString &id, const std::optional<QJsonOb
     const QSizeF size = keepSize ? current.size() : allowedSize(window, target.size());
     QYSetWindowFrame(window, QLClampedInto(target.topLeft(), size, QLScreenForRect(screens, target)->rect));
 
-    const QRectF reached = window->frameGeometry();
+    const QRectF reached = QYWindowFrame(window);
     QLLocalOutcome outcome;
     if (!QLAgrees(reached, current))
         outcome.movedFrom = current;

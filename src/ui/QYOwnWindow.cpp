@@ -153,7 +153,7 @@ class QYWindowMirror : public QObject {
             if (event->type() == QEvent::Resize)
                 shape();
             if (shown_ && registry())
-                registry()->windowMoved(number_, window_->frameGeometry());
+                registry()->windowMoved(number_, QYWindowFrame(window_));
             LYNotificationCenter::defaultCenter().post(QYWindowDidMoveNotification, window_);
             break;
         default:
@@ -248,7 +248,7 @@ class QYWindowMirror : public QObject {
     LYOwnWindow record() const {
         LYOwnWindow window;
         window.title = window_->windowTitle();
-        window.frame = window_->frameGeometry();
+        window.frame = QYWindowFrame(window_);
         window.level = level_;
         window.alpha = alpha_;
         window.panel = panel_;
@@ -366,10 +366,12 @@ void QYSetWindowCornerRadius(QWidget *window, double radius) {
         mirror->setCornerRadius(radius);
 }
 
+QRectF QYWindowFrame(const QWidget *window) {
+    return window->geometry();
+}
+
 void QYSetWindowFrame(QWidget *window, const QRectF &frame) {
-    const QSize margins = window->frameGeometry().size() - window->geometry().size();
-    window->move(frame.topLeft().toPoint());
-    window->resize(frame.size().toSize() - margins);
+    window->setGeometry(QRect(frame.topLeft().toPoint(), frame.size().toSize()));
     // Laid out at once, not on a later turn.
     if (QLayout *layout = window->layout())
         layout->activate();

@@ -116,7 +116,7 @@ TEST_F(WindowActionsTest, ActionsOnTheProgramsOwnWindow) {
     own->show();
 
     EXPECT_EQ(text(act("maximize", "岚页设置")), "ok");
-    EXPECT_EQ(QRectF(own->frameGeometry()), QRectF(0, 25, 1512, 957));
+    EXPECT_EQ(QYWindowFrame(own.get()), QRectF(0, 25, 1512, 957));
     EXPECT_EQ(text(act("fullscreen", "岚页设置")), "ok");
     EXPECT_TRUE(own->isFullScreen());
     EXPECT_EQ(text(act("maximize", "岚页设置")), "请先退出全屏，再最大化窗口。");

@@ -3,6 +3,7 @@
 #include "dockpreview/DPDocument.h"
 #include "focus/FDSettings.h"
 #include "platform/host/HostTestEnvironment.h"
+#include "preview/PreviewGeometry.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestHelper.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -163,12 +165,30 @@ class X11DesktopTest : public ::testing::Test {
         settings["enabled"] = true;
         LYWriteTestFile(LYDataFile(LYDockPreviewFileName), QJsonDocument(settings).toJson());
     }
-    // The program's own windows are left out: choosing one would give it the keyboard.
-    void enableWindowSwitcher() {
+    // The program's own windows are left out unless asked for: choosing one
+    // would give it the keyboard.
+    void enableWindowSwitcher(bool ownWindows = false) {
         QJsonObject settings = WSDefaultSettings();
         settings["enabled"] = true;
-        settings["exclusions"] = QJsonArray{QJsonObject{{"bundleID", kOwn}, {"title", ""}, {"match", 0}}};
+        if (!ownWindows)
+            settings["exclusions"] = QJsonArray{QJsonObject{{"bundleID", kOwn}, {"title", ""}, {"match", 0}}};
         LYWriteTestFile(LYDataFile(LYWindowSwitcherFileName), QJsonDocument(settings).toJson());
+    }
+    // Once the switcher has taken Command-Tab (Ctrl+Tab) from the system.
+    void awaitWindowSwitcher(LYXSession &x) {
+        ASSERT_TRUE(x.waitUntil([&] {
+            return state()["symbolicHotKeys"].toObject()["commandTab"] == false &&
+                   !state()["hotKeys"].toArray().isEmpty();
+        })) << QJsonDocument(state()).toJson().toStdString();
+    }
+    bool switcherShown() const { return window("岚页 · 窗口切换")["onScreen"] == true; }
+    // The workspace window as the window lists show it.
+    QRect listedWorkspaceWindow() const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == false &&
+                window["title"].toString().startsWith("岚页"))
+                return rect(window["frame"]);
+        return QRect();
     }
     void enableFocusDimmer() {
         QJsonObject settings = FDDefaultSettings();
@@ -593,18 +613,13 @@ const QByteArray kSideUnpluggedLater = R"({"events": [
 
 // The workspace window on a display that goes while the program is hidden
 // (Ctrl+H) comes back, at a second start, on the display that stays, as the
-// window server gathered it, not where it was over nothing.
+// window server gathered it, not where it was over nothing. Its frame there
+// is its own area: the window manager's border may reach past the display.
 TEST_F(X11DesktopTest, TheWorkspaceWindowHiddenWhileItsDisplayGoesComesBackOnTheDisplayThatStays) {
     LYXSession &x = display(QSize(2880, 1050));
     ASSERT_NO_FATAL_FAILURE(start(x, kTwoDisplaysWorld, kSideUnpluggedLater));
     const QRect studio(0, 0, 1280, 1000), side(1280, 0, 1600, 1050);
-    const auto listed = [&] {
-        for (const QJsonValue &window : state()["windows"].toArray())
-            if (window["own"] == true && window["panel"] == false &&
-                window["title"].toString().startsWith("岚页"))
-                return rect(window["frame"]);
-        return QRect();
-    };
+    const auto listed = [&] { return listedWorkspaceWindow(); };
     ASSERT_TRUE(x.xdotool({"windowmove", "--sync", QString::number(workspaceWindow(x)), "1400", "100"}));
     ASSERT_TRUE(x.waitUntil([&] { return side.contains(listed()); })) << rectText(listed());
     ASSERT_NO_FATAL_FAILURE(hideProgram(x));
@@ -618,9 +633,9 @@ TEST_F(X11DesktopTest, TheWorkspaceWindowHiddenWhileItsDisplayGoesComesBackOnThe
     ASSERT_TRUE(second.waitForFinished());
     ASSERT_TRUE(x.waitUntil([&] { return workspaceWindow(x) && application(kOwn)["hidden"] == false; }));
     EXPECT_TRUE(x.waitUntil([&] {
-        return studio.contains(x.frame(workspaceWindow(x))) && studio.contains(listed());
+        return studio.contains(x.area(workspaceWindow(x))) && studio.contains(listed());
     })) << "on the screen "
-        << rectText(x.frame(workspaceWindow(x))) << ", listed " << rectText(listed());
+        << rectText(x.area(workspaceWindow(x))) << ", listed " << rectText(listed());
 }
 
 // A Dock with an application of one window beside a room of bare screen.
@@ -743,14 +758,10 @@ class X11SwitcherTest : public X11DesktopTest {
         LYXSession &x = display(QSize(1920, 1000));
         enableWindowSwitcher();
         ASSERT_NO_FATAL_FAILURE(start(x, kSwitcherWorld));
-        ASSERT_TRUE(x.waitUntil([&] {
-            return state()["symbolicHotKeys"].toObject()["commandTab"] == false &&
-                   !state()["hotKeys"].toArray().isEmpty();
-        })) << QJsonDocument(state()).toJson().toStdString();
+        ASSERT_NO_FATAL_FAILURE(awaitWindowSwitcher(x));
         ASSERT_NO_FATAL_FAILURE(focusViewer(x));
     }
 
-    bool switcherShown() const { return window("岚页 · 窗口切换")["onScreen"] == true; }
     QString focusedTitle() const {
         for (const QJsonValue &window : state()["windows"].toArray())
             if (window["focused"] == true)
@@ -847,6 +858,42 @@ TEST_F(X11SwitcherTest, LettingTheModifierGoCommitsWhereverTheKeyboardIs) {
             return !switcherShown() && state()["modifiers"].toArray().isEmpty() && focusedTitle() != before;
         })) << QJsonDocument(state()).toJson().toStdString();
     }
+}
+
+// The workspace window, framed by the window manager, stays a card of the
+// window switcher: the window lists and the switcher's scan see one frame of
+// it. Clicks and a drag on the simulated desktop meanwhile; the drag changes
+// the window list, so the opening reads the windows anew.
+TEST_F(X11DesktopTest, TheWorkspaceWindowFramedByTheWindowManagerStaysACardOfTheWindowSwitcher) {
+    LYXSession &x = display(QSize(2400, 1000));
+    enableWindowSwitcher(true);
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    ASSERT_NO_FATAL_FAILURE(awaitWindowSwitcher(x));
+    const quint32 workspace = workspaceWindow(x);
+    ASSERT_TRUE(x.waitUntil([&] { return x.frame(workspace) != x.area(workspace); })) << "framed";
+    ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+    for (const QPoint &at : {kClickEditor, kClickBrowser, kClickEditor, kClickBrowser})
+        ASSERT_TRUE(x.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+    ASSERT_TRUE(
+        x.xdotool({"mousemove", "240", "112", "mousedown", "1", "mousemove", "300", "160", "mouseup", "1"}));
+    ASSERT_TRUE(x.waitUntil([&] {
+        return window("draft")["frame"] == QJsonArray{100, 148, 400, 300};
+    })) << QJsonDocument(window("draft")).toJson().toStdString();
+
+    ASSERT_TRUE(x.xdotool({"keydown", "ctrl", "key", "Tab"}));
+    ASSERT_TRUE(x.waitUntil([&] { return switcherShown(); }));
+    const QRect visible = rect(state()["displays"][0]["visibleFrame"]);
+    const auto panelWidth = [&](qint64 cards) {
+        return qRound(LYWindowPickerLayoutForItems(cards, WSDefaultSettings()["height"].toDouble(),
+                                                   std::max(visible.width() - 64.0, 200.0),
+                                                   std::max(visible.height() - 64.0, 160.0))
+                          .panelWidth);
+    };
+    ASSERT_NE(panelWidth(3), panelWidth(2));
+    EXPECT_EQ(rect(window("岚页 · 窗口切换")["frame"]).width(), panelWidth(3))
+        << "three cards, the workspace window's among them";
+    ASSERT_TRUE(x.xdotool({"keyup", "ctrl"}));
+    EXPECT_TRUE(x.waitUntil([&] { return !switcherShown(); }));
 }
 
 } // namespace

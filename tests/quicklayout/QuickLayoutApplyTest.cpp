@@ -295,17 +295,18 @@ class QuickLayoutOwnWindowTest : public QuickLayoutApplyTest {
     std::unique_ptr<QWidget> own, other;
 };
 
-// Frames include the window's frame around its content: here 2 points a side.
+// A window's frame is its own area, without the frame the window system
+// draws around it (here 2 points a side).
 TEST_F(QuickLayoutOwnWindowTest, OrdinaryWindowsMoveAndComeBack) {
-    const QRect before = own->frameGeometry();
-    const QRect untouched = other->frameGeometry();
+    const QRectF before = QYWindowFrame(own.get());
+    const QRectF untouched = QYWindowFrame(other.get());
     press("left");
-    EXPECT_EQ(QRectF(own->frameGeometry()), LeftHalf);
-    EXPECT_EQ(other->frameGeometry(), untouched);
+    EXPECT_EQ(QYWindowFrame(own.get()), LeftHalf);
+    EXPECT_EQ(QYWindowFrame(other.get()), untouched);
     press("previous");
-    EXPECT_EQ(own->frameGeometry(), before);
+    EXPECT_EQ(QYWindowFrame(own.get()), before);
     press("center");
-    EXPECT_EQ(own->frameGeometry(), QRect(638, 311, 644, 484)) << "the size is kept exactly";
+    EXPECT_EQ(QYWindowFrame(own.get()), QRectF(640, 313, 640, 480)) << "the size is kept exactly";
     EXPECT_EQ(lines,
               (QStringList{"已应用：左半屏", "已应用：恢复上一次位置与大小", "已应用：居中（保留大小）"}));
     EXPECT_EQ(geometryChanges, 3);
@@ -315,15 +316,14 @@ TEST_F(QuickLayoutOwnWindowTest, OrdinaryWindowsMoveAndComeBack) {
 TEST_F(QuickLayoutOwnWindowTest, TheMinimumSizeWinsAndIsReported) {
     own->setMinimumSize(1100, 300);
     press("left");
-    EXPECT_EQ(own->frameGeometry(), QRect(0, 25, 1104, 1055));
-    EXPECT_EQ(own->width(), 1100);
+    EXPECT_EQ(QYWindowFrame(own.get()), QRectF(0, 25, 1100, 1055));
     EXPECT_EQ(lines,
-              QStringList{"已按窗口允许的尺寸调整：1104 × 1055（目标 960 × 1055）；窗口有最小尺寸限制。"});
+              QStringList{"已按窗口允许的尺寸调整：1100 × 1055（目标 960 × 1055）；窗口有最小尺寸限制。"});
     own->setFixedSize(700, 500);
     press("left");
     press("moveTopLeft");
     EXPECT_EQ(lines.mid(1), (QStringList{"这个窗口不支持调整大小。", "已应用：移到左上角（保留大小）"}));
-    EXPECT_EQ(own->frameGeometry(), QRect(0, 25, 704, 504));
+    EXPECT_EQ(QYWindowFrame(own.get()), QRectF(0, 25, 700, 500));
 }
 
 TEST_F(QuickLayoutOwnWindowTest, PanelsAreNeverMoved) {

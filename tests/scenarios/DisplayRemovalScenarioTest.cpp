@@ -68,12 +68,12 @@ TEST_F(DisplayRemovalScenarioTest, TheWorkspaceWindowOnADisplayThatGoesComesOnto
         if (!desktop().displayNamed("Side"))
             desktop().addDisplay({.bounds = QRectF(1920, 0, 1920, 1080), .name = "Side"});
         QYSetWindowFrame(window, c.before);
-        ASSERT_EQ(window->frameGeometry(), c.before.toRect());
+        ASSERT_EQ(QYWindowFrame(window), c.before);
 
         play(QStringLiteral(R"({"events": [{"type": "removeDisplay", "display": "%1"}]})")
                  .arg(c.removed)
                  .toUtf8());
-        EXPECT_EQ(window->frameGeometry(), c.after.toRect());
+        EXPECT_EQ(QYWindowFrame(window), c.after);
         const SimWindow *listed = desktop().window(QYOwnWindowNumber(window));
         ASSERT_NE(listed, nullptr);
         EXPECT_EQ(listed->frame(), c.after);
@@ -111,7 +111,7 @@ TEST_F(DisplayRemovalScenarioTest, WindowsOutOfSightOnADisplayThatGoesComeBackOn
         dispatch().runUntilIdle();
 
         ASSERT_TRUE(workspace->isVisible());
-        EXPECT_EQ(workspace->frameGeometry(), QRect(100, 300, 1200, 800));
+        EXPECT_EQ(QYWindowFrame(workspace), QRectF(100, 300, 1200, 800));
         const SimWindow *listed = desktop().window(QYOwnWindowNumber(workspace));
         ASSERT_NE(listed, nullptr);
         EXPECT_EQ(listed->frame(), QRectF(100, 300, 1200, 800));
