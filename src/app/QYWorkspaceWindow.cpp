@@ -18,6 +18,7 @@
 #include "ui/QYLabel.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYPin.h"
+#include "ui/QYScreenMapping.h"
 #include "ui/QYSurface.h"
 #include "ui/QYSymbol.h"
 #include "ui/QYSymbolView.h"
@@ -64,14 +65,15 @@ constexpr int kSidebarWidth = 236;
 constexpr QMargins kAssumedFrame(8, 40, 8, 8);
 
 // The simulated main display's Dock: what the display keeps from its visible
-// frame below and beside it (the menu bar takes the top).
+// frame below and beside it (the menu bar takes the top), where the screen
+// shows it.
 QList<QRectF> dockArea() {
     Displays *displays = LYPlatform().services.displays;
     const QList<LYScreen> screens = displays ? displays->screens() : QList<LYScreen>();
     if (screens.isEmpty())
         return {};
-    const QRectF frame = LYTopLeftFrame(screens.first().frame, screens);
-    const QRectF visible = LYTopLeftFrame(screens.first().visibleFrame, screens);
+    const QRectF frame = QYScreenFrame(LYTopLeftFrame(screens.first().frame, screens));
+    const QRectF visible = QYScreenFrame(LYTopLeftFrame(screens.first().visibleFrame, screens));
     return {QRectF(QPointF(frame.left(), visible.bottom()), frame.bottomRight()),
             QRectF(frame.topLeft(), QPointF(visible.left(), frame.bottom())),
             QRectF(QPointF(visible.right(), frame.top()), frame.bottomRight())};

@@ -9,6 +9,7 @@
 #include "ui/QYFont.h"
 #include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
+#include "ui/QYOwnWindow.h"
 #include "ui/QYPin.h"
 #include "ui/QYText.h"
 
@@ -188,7 +189,8 @@ void LYAppBarPanel::placeOnScreen(double height) {
     const double x = std::max(visible.x(), visible.x() + visible.width() / 2 - Width / 2);
     const double y = std::min(visible.y() + visible.height() / 2 - height / 2, visible.bottom() - height);
     screenFrame_ = QRectF(x, y, Width, height);
-    move(int(screenFrame_.x()), int(mainHeight - screenFrame_.bottom()));
+    QYSetWindowFrame(this, QRectF(QPointF(int(screenFrame_.x()), int(mainHeight - screenFrame_.bottom())),
+                                  QSizeF(size())));
 }
 
 void LYAppBarPanel::wheelEvent(QWheelEvent *event) {

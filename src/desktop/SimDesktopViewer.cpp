@@ -7,6 +7,8 @@
 #include "ui/QYElidedText.h"
 #include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
+#include "ui/QYScreenMapping.h"
+#include "ui/QYWindowPlacement.h"
 #include "ui/QYX11Window.h"
 
 #include <QApplication>
@@ -330,6 +332,7 @@ SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
 SimDesktopViewer::~SimDesktopViewer() {
     leaving_ = true;
     setHolding(nullptr);
+    QYSetScreenOffset(QPoint());
 }
 
 void SimDesktopViewer::follow(const SimWorldState &state) {
@@ -340,7 +343,7 @@ void SimDesktopViewer::follow(const SimWorldState &state) {
     state_ = state;
     if (displaysChanged)
         fitDisplays();
-    update(changed.translated(-geometry().topLeft()));
+    update(changed.translated(-worldOrigin()));
 }
 
 QRegion SimDesktopViewer::changedArea(const SimWorldState &from, const SimWorldState &to) {
@@ -391,13 +394,22 @@ QRegion SimDesktopViewer::changedArea(const SimWorldState &from, const SimWorldS
     return changed;
 }
 
-// The part of the displays right of and below the screen's origin; a display
-// further left or up lies off the screen.
+// Every display, the union of them from the top left of the screen's work
+// area (of the screen's origin without a real screen). That sets the one
+// offset from simulated to screen coordinates, which the program's windows
+// and the pointer follow too.
 void SimDesktopViewer::fitDisplays() {
-    QRectF covered(0, 0, 1, 1);
+    QList<QRectF> frames;
     for (const SimWorldState::Display &display : state_.displays)
-        covered |= display.frame;
-    setGeometry(QRect(0, 0, int(std::ceil(covered.right())), int(std::ceil(covered.bottom()))));
+        frames << display.frame;
+    const std::optional<QRect> area = QYAvailableScreenArea();
+    QYSetScreenOffset(QYScreenOffsetFor(area ? area->topLeft() : QPoint(), frames));
+    const QRect covered = QYScreenFrame(everything(state_)).toAlignedRect();
+    setGeometry(QRect(covered.topLeft(), covered.size().expandedTo(QSize(1, 1))));
+}
+
+QPoint SimDesktopViewer::worldOrigin() const {
+    return geometry().topLeft() - QYScreenOffset();
 }
 
 void SimDesktopViewer::paintWorld(QPainter &painter, const SimWorldState &state, const QString &keyboardNote,
@@ -455,9 +467,10 @@ void SimDesktopViewer::paintStrips(const SimWorldState &state, const QString &ke
 // the window manager or another window uncovers, or a larger screen brings
 // into view, comes back as a paint.
 void SimDesktopViewer::paintEvent(QPaintEvent *event) {
-    // A window manager may have moved the viewer: draw in global coordinates.
+    // A window manager may have moved the viewer: each pixel shows the world
+    // where the screen shows it.
     const QRect onScreen = screen()->virtualGeometry().translated(-geometry().topLeft());
-    paintStrips(state_, keyboardNote(), geometry().topLeft(), devicePixelRatio(), event->region() & onScreen,
+    paintStrips(state_, keyboardNote(), worldOrigin(), devicePixelRatio(), event->region() & onScreen,
                 [this](const QImage &strip, const QPoint &at) { QYX11PutImage(windowHandle(), strip, at); });
 }
 
@@ -467,17 +480,17 @@ QString SimDesktopViewer::keyboardNote() const {
 }
 
 void SimDesktopViewer::mouseMoveEvent(QMouseEvent *event) {
-    input_.move(event->globalPosition());
+    input_.move(QYSimulatedPoint(event->globalPosition()));
 }
 
 void SimDesktopViewer::mousePressEvent(QMouseEvent *event) {
     if (std::exchange(givenBack_, false))
         followFocus();
-    input_.press(event->globalPosition(), buttonNumber(event->button()));
+    input_.press(QYSimulatedPoint(event->globalPosition()), buttonNumber(event->button()));
 }
 
 void SimDesktopViewer::mouseReleaseEvent(QMouseEvent *event) {
-    input_.release(event->globalPosition(), buttonNumber(event->button()));
+    input_.release(QYSimulatedPoint(event->globalPosition()), buttonNumber(event->button()));
 }
 
 // The program quits by closing every window, and a window that refused would
@@ -531,7 +544,7 @@ void SimDesktopViewer::setHolding(QWindow *focus) {
                            : QStringLiteral("模拟桌面 — 点按以让模拟桌面接管键盘"));
     for (const SimWorldState::Display &display : state_.displays)
         if (display.main)
-            update(menuBar(display).toAlignedRect().translated(-geometry().topLeft()));
+            update(menuBar(display).toAlignedRect().translated(-worldOrigin()));
 }
 
 // Qt hands a key event to the window that has the focus, which passes it to

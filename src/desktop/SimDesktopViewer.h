@@ -10,19 +10,20 @@
 class QWindow;
 class SimInput;
 
-// The simulated displays on the real screen: a frameless window at the
-// screen's origin that draws the world at its true size and place (global
-// simulated coordinates are the screen's), so the program's own windows and
-// panels, which are real windows at those coordinates, appear over it where
-// they would on the Mac. It draws each display's desktop and menu bar, the
-// windows of the other applications back to front with the program's shades
-// among them (the focus dimmer's panels, which live between other
-// applications' windows and so cannot be real windows over the viewer), the
-// Dock with its icons (the one under the pointer named) and the pointer; the
-// program's other windows it leaves to themselves. It repaints only what a
-// change of the world touched. It is the screen, not a window of the
-// program: it is not in the window lists and hiding the program leaves it;
-// only quitting closes it.
+// The simulated displays on the real screen: a frameless window that draws
+// the world at its true size, every display in its place, the union of them
+// from the top left of the screen's work area. That sets the one offset from
+// simulated to screen coordinates (QYScreenMapping.h), which the program's
+// own windows and panels, real windows over it, and the pointer follow, so
+// they appear over it where they would on the Mac. It draws each display's
+// desktop and menu bar, the windows of the other applications back to front
+// with the program's shades among them (the focus dimmer's panels, which live
+// between other applications' windows and so cannot be real windows over the
+// viewer), the Dock with its icons (the one under the pointer named) and the
+// pointer; the program's other windows it leaves to themselves. It repaints
+// only what a change of the world touched. It is the screen, not a window of
+// the program: it is not in the window lists and hiding the program leaves
+// it; only quitting closes it.
 //
 // With it focused, the keyboard and mouse go to the simulated desktop
 // through input (Ctrl standing for Command, either Super key for Control, Alt
@@ -77,6 +78,8 @@ class SimDesktopViewer : public QWidget {
 
   private:
     void fitDisplays();
+    // The simulated point at the viewer's top left.
+    QPoint worldOrigin() const;
     void followFocus();
     void setHolding(QWindow *focus);
     bool keyToDesktop(QEvent *event);

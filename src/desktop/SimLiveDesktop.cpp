@@ -40,8 +40,8 @@ void SimLiveSetup::fitToScreen() {
     const std::optional<QRect> available = QYAvailableScreenArea();
     if (!demo || !available)
         return;
-    // Global simulated coordinates are the screen's: the area counts from its origin.
-    world.fitTo(QSizeF(available->x() + available->width(), available->y() + available->height()));
+    // The viewer shows the displays from the area's top left.
+    world.fitTo(QSizeF(available->size()));
 }
 
 SimLiveDesktop::SimLiveDesktop(SimDesktop &desktop, SimLiveSetup setup, SimSymbolicHotKeys *symbolicHotKeys)

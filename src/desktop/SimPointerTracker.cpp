@@ -2,6 +2,7 @@
 
 #include "desktop/SimInput.h"
 #include "ui/QYOwnWindow.h"
+#include "ui/QYScreenMapping.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -48,9 +49,9 @@ bool SimPointerTracker::eventFilter(QObject *watched, QEvent *event) {
     const QPointF at = static_cast<QSinglePointEvent *>(event)->globalPosition();
     if (viewer) {
         if (type == QEvent::Enter)
-            input_.move(at);
+            input_.move(QYSimulatedPoint(at));
     } else if (overViewer(at)) {
-        input_.moveOver(QYOwnWindowNumber(own), at);
+        input_.moveOver(QYOwnWindowNumber(own), QYSimulatedPoint(at));
     } else {
         input_.leave();
     }

@@ -132,7 +132,7 @@ void FDDimPanel::setLevel(int level) {
 
 void FDDimPanel::setFrame(const QRectF &frame) {
     frame_ = parentWindow_ ? pinnedDisplayFrame : frame;
-    setGeometry(FDTopLeftFrame(frame_).toAlignedRect());
+    QYSetWindowFrame(this, FDTopLeftFrame(frame_).toAlignedRect());
     shade_->setGeometry(rect());
 }
 

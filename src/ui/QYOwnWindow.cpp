@@ -4,6 +4,7 @@
 #include "base/LYNotificationCenter.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
+#include "ui/QYScreenMapping.h"
 #include "ui/QYX11Window.h"
 
 #include <QApplication>
@@ -367,11 +368,12 @@ void QYSetWindowCornerRadius(QWidget *window, double radius) {
 }
 
 QRectF QYWindowFrame(const QWidget *window) {
-    return window->geometry();
+    return QYSimulatedFrame(window->geometry());
 }
 
 void QYSetWindowFrame(QWidget *window, const QRectF &frame) {
-    window->setGeometry(QRect(frame.topLeft().toPoint(), frame.size().toSize()));
+    const QRectF shown = QYScreenFrame(frame);
+    window->setGeometry(QRect(shown.topLeft().toPoint(), shown.size().toSize()));
     // Laid out at once, not on a later turn.
     if (QLayout *layout = window->layout())
         layout->activate();

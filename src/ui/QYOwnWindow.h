@@ -53,11 +53,11 @@ void QYSetShadesDrawnByDesktop(bool drawn);
 // takes that shape instead.
 void QYSetWindowCornerRadius(QWidget *window, double radius);
 
-// A window's frame in the simulated world: its own area. A window manager's
-// border and title bar lie outside it: Qt learns of them late and tells
-// nobody when it does, so a frame with them would differ from one moment to
-// the next. The window lists show this frame, and whatever compares a window
-// with them reads it here.
+// A window's frame in the simulated world: its own area, where the screen
+// shows it (QYScreenMapping.h). A window manager's border and title bar lie
+// outside it: Qt learns of them late and tells nobody when it does, so a
+// frame with them would differ from one moment to the next. The window lists
+// show this frame, and whatever compares a window with them reads it here.
 QRectF QYWindowFrame(const QWidget *window);
 // Moves and resizes the window so that its frame is `frame`, and lays it out
 // at once. Main thread only.

@@ -16,6 +16,7 @@
 #include "support/LYProcessEventsUntil.h"
 #include "support/LYTestFixture.h"
 #include "ui/QYOwnWindow.h"
+#include "ui/QYScreenMapping.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -560,11 +561,29 @@ TEST_F(SimDesktopViewerTest, TheFocusedViewerHoldsTheKeyboardUntilItIsGivenBack)
     EXPECT_TRUE(viewer.holdsKeyboard());
 }
 
-// The viewer covers the displays at their true size and place.
-TEST_F(SimDesktopViewerTest, TheViewerCoversTheDisplaysWhereTheyAre) {
+// The viewer covers every display at its true size and place, the union of
+// them from the top left of the screen's work area (without a real screen,
+// from its origin): a display plugged in left of the main one moves the main
+// one right, and the pointer over the viewer is where the viewer shows it.
+TEST_F(SimDesktopViewerTest, TheViewerCoversEveryDisplayFromTheTopLeftAndThePointerFollowsIt) {
     SimDesktopViewer viewer(input);
     viewer.follow(SimWorldState::read(desktop()));
     EXPECT_EQ(viewer.geometry(), QRect(0, 0, 1200, 600));
+
+    desktop().addDisplay({.bounds = QRectF(-1024, 100, 1024, 768)});
+    viewer.follow(SimWorldState::read(desktop()));
+    EXPECT_EQ(viewer.geometry(), QRect(0, 0, 2224, 868));
+    EXPECT_EQ(QYScreenOffset(), QPoint(1024, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 300), QPointF(100, 300), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&viewer, &move);
+    EXPECT_EQ(desktop().eventTap().pointerLocation(), QPointF(-924, 300)) << "on the projector";
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(1124, 150), QPointF(1124, 150), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&viewer, &click);
+    }
+    EXPECT_EQ(SimWorldState::read(desktop()).focusedWindow()->title, "editor");
 }
 
 } // namespace

@@ -638,6 +638,57 @@ TEST_F(X11DesktopTest, TheWorkspaceWindowHiddenWhileItsDisplayGoesComesBackOnThe
         << rectText(x.area(workspaceWindow(x))) << ", listed " << rectText(listed());
 }
 
+// A main display with two windows; the script plugs a projector in left of
+// it and drags the editor's window onto it by its title bar.
+const QByteArray kProjectorWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1400, 900]}],
+    "applications": [
+        {"bundleID": "com.example.editor", "name": "Editor", "color": "#C03030", "windows": [
+            {"title": "draft", "frame": [40, 100, 400, 300]}]},
+        {"bundleID": "com.example.browser", "name": "Browser", "color": "#3050C0", "windows": [
+            {"title": "news", "frame": [40, 450, 400, 300], "focused": true}]}
+    ],
+    "dock": {"kept": ["com.example.editor", "com.example.browser"]}
+})";
+const QByteArray kProjectorPluggedInLeft = R"({"events": [
+    {"type": "addDisplay", "name": "Projector", "frame": [-1024, 0, 1024, 768]},
+    {"type": "mouseDown", "at": [200, 110]},
+    {"type": "move", "to": [-824, 210]},
+    {"type": "mouseUp", "at": [-824, 210]}
+]})";
+
+// A display plugged in left of the main one shows on the screen, the two
+// together from the top left of the work area: the window dragged onto it
+// shows there, the program's window is where the viewer shows its simulated
+// frame, and the real pointer and clicks reach both displays.
+TEST_F(X11DesktopTest, ADisplayLeftOfTheMainOneShowsAndThePointerAndTheProgramsWindowsFollow) {
+    LYXSession &x = display(QSize(2600, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kProjectorWorld, kProjectorPluggedInLeft));
+    ASSERT_TRUE(x.waitUntil([&] {
+        return state()["displays"].toArray().size() == 2 &&
+               window("draft")["frame"] == QJsonArray{-984, 200, 400, 300};
+    })) << QJsonDocument(state()).toJson().toStdString();
+    const QPoint offset = x.workArea().topLeft() + QPoint(1024, 0);
+
+    const QPoint inDraft = QPoint(-684, 450) + offset;
+    EXPECT_TRUE(x.waitUntil([&] { return x.pixel(inDraft).rgb() == kEditor.rgb(); }))
+        << "the window on the projector shows " << x.pixel(inDraft).name().toStdString();
+    EXPECT_TRUE(x.waitUntil([&] {
+        const quint32 workspace = workspaceWindow(x);
+        return workspace && x.area(workspace) == listedWorkspaceWindow().translated(offset);
+    })) << "on the screen "
+        << rectText(x.area(workspaceWindow(x))) << ", listed " << rectText(listedWorkspaceWindow());
+
+    ASSERT_TRUE(moveTo(x, QPoint(-300, 650) + offset));
+    EXPECT_TRUE(x.waitUntil([&] {
+        return state()["pointer"] == QJsonArray{-300, 650};
+    })) << QJsonDocument(state()["pointer"].toArray()).toJson().toStdString();
+    ASSERT_TRUE(x.xdotool(
+        {"mousemove", QString::number(offset.x() + 240), QString::number(offset.y() + 600), "click", "1"}));
+    EXPECT_TRUE(x.waitUntil([&] { return window("news")["focused"] == true; }))
+        << "a click on the main display";
+}
+
 // A Dock with an application of one window beside a room of bare screen.
 const QByteArray kPreviewWorld = R"({
     "displays": [{"name": "Studio", "frame": [0, 0, 1600, 900]}],

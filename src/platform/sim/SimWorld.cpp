@@ -60,14 +60,12 @@ QMap<QString, int> SimWorld::displaySpaces() const {
 }
 
 void SimWorld::fitTo(const QSizeF &area) {
-    double right = 0, bottom = 0;
-    for (const SimWorldDisplay &display : displays) {
-        right = std::max(right, display.spec.bounds.right());
-        bottom = std::max(bottom, display.spec.bounds.bottom());
-    }
-    if (right <= 0 || bottom <= 0)
+    QRectF all;
+    for (const SimWorldDisplay &display : displays)
+        all |= display.spec.bounds;
+    if (all.isEmpty())
         return;
-    const double scale = std::min({1.0, area.width() / right, area.height() / bottom});
+    const double scale = std::min({1.0, area.width() / all.width(), area.height() / all.height()});
     if (scale >= 1)
         return;
     const auto scaled = [scale](const QRectF &rect) {

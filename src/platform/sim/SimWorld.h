@@ -72,8 +72,8 @@ struct SimWorld {
     QMap<QString, int> displaySpaces() const;
 
     // Scales the whole world about the main display's top left (displays,
-    // windows, the pointer) so that its displays fit within `area`, measured
-    // from that origin; a world that fits stays as it is. Display edges are
+    // windows, the pointer) so that the union of its displays fits within
+    // `area`; a world that fits stays as it is. Display edges are
     // rounded to whole points, so displays side by side stay side by side.
     void fitTo(const QSizeF &area);
 
