@@ -71,7 +71,7 @@ namespace {
 // file, and none are held yet).
 LYFileBytes probe(const QString &path) {
     const std::string name = QFile::encodeName(path).toStdString();
-    LYFileBytes file = LYCheckFileBytes(name, O_NOFOLLOW, LYManicoSnapshot::kMaxFileBytes);
+    LYFileBytes file = LYCheckRegularFile(name, O_NOFOLLOW, LYManicoSnapshot::kMaxFileBytes);
     // The open answers ELOOP for any link there: a loop, one to nothing, or one that leads to a file.
     struct stat info {};
     if (file.status == LYFileBytes::Status::System && file.error == ELOOP &&
