@@ -6,6 +6,7 @@
 #include "base/LYJsonFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -64,6 +65,17 @@ class LYManicoSnapshot::HeapLimit {
 };
 
 namespace {
+
+// The file to read for path: the file there, or the regular file a symbolic
+// link there leads to (the user put the link there, and the file is only
+// read). A link to anything else stays, to be refused with its cause.
+QString databaseFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return !target.isEmpty() && QFileInfo(target).isFile() ? target : path;
+}
 
 // Why the file cannot be the database; Read when it opens as one that may be.
 // Opened without waiting and without following a link at the file itself,
@@ -156,10 +168,10 @@ Copy copyInto(sqlite3 *memory, sqlite3 *file) {
 } // namespace
 
 std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &givenPath, LYError *error) {
-    // Folder links above the file are the user's own arrangement; SQLite's
-    // no-follow open refuses a link anywhere in the path, so it sees the
-    // resolved folder and judges only the file itself.
-    const QString path = LYResolvedLocation(givenPath);
+    // Links are the user's own arrangement; SQLite's no-follow open refuses a
+    // link anywhere in the path, so it sees the resolved path, and the file
+    // that ends it is judged on its own. Manico's journal lies beside it.
+    const QString path = databaseFile(LYResolvedLocation(givenPath));
     const LYFileBytes file = probe(path);
     if (isMissing(file))
         return refuse(error, 21, "本机未找到 Manico 配置数据库。");

@@ -8,10 +8,11 @@
 struct sqlite3;
 
 // A private in-memory copy of Manico's database. The file is opened read-only
-// (never created; refused when the file itself is a symbolic link, while
-// links among the folders above it are resolved) and copied with SQLite's
-// online backup in small steps, so Manico's own writes are held up for at most
-// one step; a copy that cannot finish within 2 s fails instead of returning a
+// (never created; links among the folders above it are resolved, and a
+// symbolic link at the file itself is read as the regular file it leads to,
+// refused when it leads to anything else) and copied with SQLite's online
+// backup in small steps, so Manico's own writes are held up for at most one
+// step; a copy that cannot finish within 2 s fails instead of returning a
 // half-written state. Everything read afterwards comes from the copy. The
 // copy runs on its own serial queue while the caller waits, so that its waits
 // on a busy file are the dispatch layer's (virtual time in tests).

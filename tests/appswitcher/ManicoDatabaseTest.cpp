@@ -282,7 +282,12 @@ TEST_F(ManicoDatabaseTest, NamesTheDatabaseFileAndWhyItCannotBeUsed) {
         bool modeBitsBindRoot = false;
     } cases[] = {
         {"missing", [] {}, 21, {}},
-        {"a link to the database", [&] { QFile::link(moved, path()); }, 22, "是符号链接，不是普通文件"},
+        {"a link to a folder",
+         [&] {
+             QDir().mkpath(moved + ".folder");
+             QFile::link(moved + ".folder", path());
+         },
+         22, "是符号链接，不是普通文件"},
         {"a link to nothing", [&] { QFile::link(path() + ".gone", path()); }, 22, "文件或文件夹不存在"},
         {"a link loop",
          [&] {
@@ -333,14 +338,17 @@ TEST_F(ManicoDatabaseTest, NamesTheDatabaseFileAndWhyItCannotBeUsed) {
     }
 }
 
-// Only a link at the database file itself is refused; links among the
-// folders above it are the user's arrangement of the home folder.
-TEST_F(ManicoDatabaseTest, ReadsThroughLinkedFoldersAbove) {
+// Links among the folders above the database, and one at the database file
+// that leads to a regular file, are the user's arrangement of the home folder.
+TEST_F(ManicoDatabaseTest, ReadsThroughLinkedFoldersAboveAndALinkToTheFile) {
     database->addAction(manicoApplication(0));
+    database.reset();
     const QString linked = home() + "/linked-data";
     ASSERT_TRUE(QFile::link(qEnvironmentVariable("XDG_DATA_HOME"), linked));
     qputenv("XDG_DATA_HOME", QFile::encodeName(linked));
-    ASSERT_TRUE(QFileInfo(path()).isFile());
+    const QString moved = home() + "/Manico.sqlite";
+    ASSERT_TRUE(QFile::rename(path(), moved));
+    ASSERT_TRUE(QFile::link(moved, path()));
     const std::optional<QJsonObject> configuration = read();
     ASSERT_TRUE(configuration) << error.description.toStdString();
     EXPECT_EQ(bundleIDs(*configuration), QStringList{"fixture.app0"});
