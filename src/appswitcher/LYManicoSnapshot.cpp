@@ -107,6 +107,13 @@ bool isBusy(int code) {
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+// A write of Manico's was cut short (Manico killed in a transaction): its hot
+// journal asks the next reader to roll the file back, which a read-only
+// connection may not; the next one that may write (Manico's) does.
+bool isUnfinishedWrite(int code) {
+    return code == SQLITE_READONLY_ROLLBACK;
+}
+
 // Why SQLite could not use the file, in the interface's language.
 QString sqliteCause(int code, int systemError) {
     switch (code & 0xFF) {
@@ -160,7 +167,7 @@ Copy copyInto(sqlite3 *memory, sqlite3 *file) {
     // A copy still going, or held up, when time ran out: Manico is writing (a
     // write restarts the copy).
     const int failed = step == SQLITE_DONE || step == SQLITE_OK || isBusy(step) ? finished : step;
-    if (failed == SQLITE_OK || isBusy(failed))
+    if (failed == SQLITE_OK || isBusy(failed) || isUnfinishedWrite(failed))
         return {Copy::Busy};
     return {Copy::Failed, failed};
 }

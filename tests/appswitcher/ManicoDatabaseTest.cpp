@@ -373,6 +373,47 @@ TEST_F(ManicoDatabaseTest, GivesUpOnADatabaseThatStaysLockedAndReadsItOnceFree) 
     EXPECT_TRUE(read()) << error.description.toStdString();
 }
 
+// Manico killed in the middle of a transaction leaves a hot journal beside
+// its file: the next reader would have to roll the file back, and the import
+// never writes. It answers as for a file being updated and leaves both files
+// as they are; Manico rolls the file back once it runs again.
+TEST_F(ManicoDatabaseTest, AWriteCutShortIsAnUpdateUnderWayAndStaysAsItIs) {
+    database->addAction(manicoApplication(0));
+    const QString journal = path() + "-journal";
+    const QString aside = home() + "/cut-short.sqlite";
+    // The files as a process killed inside its transaction leaves them, once
+    // its changes outgrew the cache: the journal is synced and marked, and
+    // the file itself partly written.
+    database->execute("PRAGMA cache_size=2; BEGIN IMMEDIATE; UPDATE ZACTION SET ZNAME='changed';"
+                      "INSERT INTO ZACTION (ZTYPE, ZBUNDLEID, ZSHORTCUT, ZCONFIGURATION)"
+                      " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                      " SELECT 0, 'filler', randomblob(4000), 99 FROM n");
+    ASSERT_TRUE(QFile::copy(path(), aside));
+    ASSERT_TRUE(QFile::copy(journal, aside + "-journal"));
+    database->execute("ROLLBACK");
+    database.reset();
+    for (const QString &file : {path(), journal})
+        QFile::remove(file);
+    ASSERT_TRUE(QFile::rename(aside, path()));
+    ASSERT_TRUE(QFile::rename(aside + "-journal", journal));
+    const QByteArray before = LYReadTestFile(path());
+    const QByteArray journalBefore = LYReadTestFile(journal);
+
+    EXPECT_FALSE(read());
+    EXPECT_EQ(error, (LYError{"local.lanye.manico-import", 24,
+                              "Manico 配置正在更新，未能获取一致快照，请稍后重试。"}))
+        << error.description.toStdString();
+    EXPECT_EQ(LYReadTestFile(path()), before);
+    EXPECT_EQ(LYReadTestFile(journal), journalBefore);
+
+    sqlite3 *manico = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &manico), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(manico, "SELECT count(*) FROM ZACTION", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(manico);
+    EXPECT_FALSE(QFileInfo::exists(journal)) << "rolled back by a connection that may write";
+    EXPECT_TRUE(read()) << error.description.toStdString();
+}
+
 // Manico's store keeps its recent changes in a write-ahead log.
 TEST_F(ManicoDatabaseTest, ReadsAWriteAheadLoggedDatabase) {
     database->execute("PRAGMA journal_mode=WAL");
