@@ -6,6 +6,7 @@
 #include "base/LYJsonFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -65,13 +66,24 @@ class LYManicoSnapshot::HeapLimit {
 
 namespace {
 
+// The file to read for path: the file there, or the regular file a symbolic
+// link there leads to (the user put the link there, and the file is only
+// read). A link to anything else stays, to be refused with its cause.
+QString databaseFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return !target.isEmpty() && QFileInfo(target).isFile() ? target : path;
+}
+
 // Why the file cannot be the database; Read when it opens as one that may be.
 // Opened without waiting and without following a link at the file itself,
 // and closed before SQLite opens it (a close drops the process's locks on the
 // file, and none are held yet).
 LYFileBytes probe(const QString &path) {
     const std::string name = QFile::encodeName(path).toStdString();
-    LYFileBytes file = LYCheckFileBytes(name, O_NOFOLLOW, LYManicoSnapshot::kMaxFileBytes);
+    LYFileBytes file = LYCheckRegularFile(name, O_NOFOLLOW, LYManicoSnapshot::kMaxFileBytes);
     // The open answers ELOOP for any link there: a loop, one to nothing, or one that leads to a file.
     struct stat info {};
     if (file.status == LYFileBytes::Status::System && file.error == ELOOP &&
@@ -93,6 +105,13 @@ bool isMissing(const LYFileBytes &file) {
 
 bool isBusy(int code) {
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// A write of Manico's was cut short (Manico killed in a transaction): its hot
+// journal asks the next reader to roll the file back, which a read-only
+// connection may not; the next one that may write (Manico's) does.
+bool isUnfinishedWrite(int code) {
+    return code == SQLITE_READONLY_ROLLBACK;
 }
 
 // Why SQLite could not use the file, in the interface's language.
@@ -148,7 +167,7 @@ Copy copyInto(sqlite3 *memory, sqlite3 *file) {
     // A copy still going, or held up, when time ran out: Manico is writing (a
     // write restarts the copy).
     const int failed = step == SQLITE_DONE || step == SQLITE_OK || isBusy(step) ? finished : step;
-    if (failed == SQLITE_OK || isBusy(failed))
+    if (failed == SQLITE_OK || isBusy(failed) || isUnfinishedWrite(failed))
         return {Copy::Busy};
     return {Copy::Failed, failed};
 }
@@ -156,10 +175,10 @@ Copy copyInto(sqlite3 *memory, sqlite3 *file) {
 } // namespace
 
 std::unique_ptr<LYManicoSnapshot> LYManicoSnapshot::take(const QString &givenPath, LYError *error) {
-    // Folder links above the file are the user's own arrangement; SQLite's
-    // no-follow open refuses a link anywhere in the path, so it sees the
-    // resolved folder and judges only the file itself.
-    const QString path = LYResolvedLocation(givenPath);
+    // Links are the user's own arrangement; SQLite's no-follow open refuses a
+    // link anywhere in the path, so it sees the resolved path, and the file
+    // that ends it is judged on its own. Manico's journal lies beside it.
+    const QString path = databaseFile(LYResolvedLocation(givenPath));
     const LYFileBytes file = probe(path);
     if (isMissing(file))
         return refuse(error, 21, "本机未找到 Manico 配置数据库。");

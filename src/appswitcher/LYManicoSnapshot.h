@@ -8,13 +8,15 @@
 struct sqlite3;
 
 // A private in-memory copy of Manico's database. The file is opened read-only
-// (never created; refused when the file itself is a symbolic link, while
-// links among the folders above it are resolved) and copied with SQLite's
-// online backup in small steps, so Manico's own writes are held up for at most
-// one step; a copy that cannot finish within 2 s fails instead of returning a
-// half-written state. Everything read afterwards comes from the copy. The
-// copy runs on its own serial queue while the caller waits, so that its waits
-// on a busy file are the dispatch layer's (virtual time in tests).
+// (never created; links among the folders above it are resolved, and a
+// symbolic link at the file itself is read as the regular file it leads to,
+// refused when it leads to anything else) and copied with SQLite's online
+// backup in small steps, so Manico's own writes are held up for at most one
+// step; a copy that cannot finish within 2 s, or that meets a write Manico
+// left unfinished, fails instead of returning a half-written state.
+// Everything read afterwards comes from the copy. The copy runs on its own
+// serial queue while the caller waits, so that its waits on a busy file are
+// the dispatch layer's (virtual time in tests).
 //
 // The copy's schema comes from outside and is not trusted: functions with
 // side effects never run from it, temporary storage stays in memory, SQLite's
@@ -38,7 +40,8 @@ class LYManicoSnapshot {
     // Codes 21-24 of the import's domain on failure. A file that is there
     // but cannot be used is named with its cause (a folder, a link, no
     // permission, no SQLite database); "being updated" is kept for a file
-    // that stays locked or keeps changing while it is copied.
+    // that stays locked or keeps changing while it is copied, or whose last
+    // write was cut short (a hot journal, which only a writer rolls back).
     static std::unique_ptr<LYManicoSnapshot> take(const QString &path, LYError *error);
 
     ~LYManicoSnapshot();

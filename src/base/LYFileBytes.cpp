@@ -167,7 +167,7 @@ LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t max
     return readOpenedFile(fd.get(), maxBytes, owner);
 }
 
-LYFileBytes LYCheckFileBytes(const std::string &path, int extraFlags, int64_t maxBytes) {
+LYFileBytes LYCheckRegularFile(const std::string &path, int extraFlags, int64_t maxBytes) {
     LYFileDescriptor fd(openForReading(path, extraFlags));
     if (fd.get() < 0)
         return openFailure();

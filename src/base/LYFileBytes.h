@@ -36,9 +36,10 @@ struct LYFileBytes {
 LYFileBytes LYReadFileBytes(const std::string &path, int extraFlags, int64_t maxBytes,
                             std::optional<uid_t> owner);
 
-// The same checks without reading, for a file another library will open:
-// Read (with no bytes) when path opens as a regular file of at most maxBytes.
-LYFileBytes LYCheckFileBytes(const std::string &path, int extraFlags, int64_t maxBytes);
+// Opens path as LYReadFileBytes does and makes the same checks, but reads
+// nothing, for a file another library will open: Read (with no bytes) when it
+// opens as a regular file of at most maxBytes.
+LYFileBytes LYCheckRegularFile(const std::string &path, int extraFlags, int64_t maxBytes);
 
 enum class LYFilePlacement {
     Replace,     // the new file takes the name, whatever held it before

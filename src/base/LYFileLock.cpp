@@ -1,5 +1,8 @@
 #include "base/LYFileLock.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +16,23 @@ namespace {
 // is given up on (EAGAIN).
 constexpr int LYLockTries = 100;
 
+// flock has no timed wait: a bounded one tries again after short pauses,
+// which grow up to this, so a lock let go is taken within a few milliseconds.
+constexpr double LYLongestLockPause = 0.02;
+
+double monotonicSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void pauseFor(double seconds) {
+    const double whole = std::floor(seconds);
+    timespec pause{time_t(whole), long((seconds - whole) * 1e9)};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
 int lockWaiting(int fd) {
     int result = 0;
     while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
@@ -20,9 +40,29 @@ int lockWaiting(int fd) {
     return result == 0 ? 0 : errno;
 }
 
+// 0 once locked, ETIMEDOUT when still held elsewhere at deadline, or the
+// errno of the refusal.
+int lockBefore(int fd, double deadline) {
+    if (std::isinf(deadline))
+        return lockWaiting(fd);
+    for (double pause = 0.001;; pause = std::min(pause * 2, LYLongestLockPause)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno;
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0)
+            return ETIMEDOUT;
+        pauseFor(std::min(pause, left));
+    }
+}
+
 } // namespace
 
-LYFileLock::LYFileLock(std::string path) : path_(std::move(path)) {
+LYFileLock::LYFileLock(std::string path, double longestWait)
+    : path_(std::move(path)), deadline_(monotonicSeconds() + longestWait) {
     for (int attempt = 0; attempt < LYLockTries && error_ == EAGAIN; ++attempt)
         error_ = lockOnce();
 }
@@ -40,7 +80,7 @@ int LYFileLock::lockOnce() {
     }
     device_ = info.st_dev;
     inode_ = info.st_ino;
-    if (const int refused = lockWaiting(fd_); refused != 0)
+    if (const int refused = lockBefore(fd_, deadline_); refused != 0)
         return refused;
     const int standing = standsAt(path_);
     if (standing != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <sys/types.h>
 
@@ -9,22 +10,29 @@
 // once it is held, the path names the locked file, and no process that keeps
 // to the lock changes that until the lock goes with this object. A process
 // that replaces the file under the lock leaves its waiters the old one; they
-// find the path changed and wait for the new one. The wait lasts as long as
-// the holder keeps the lock, so holders keep it for a few file steps only.
+// find the path changed and wait for the new one. Holders keep the lock for a
+// few file steps only; a waiter that must not hang on another process (a main
+// thread) bounds its wait and goes on unlocked when it runs out.
 // Without Qt, for the hot-key guardian process.
 class LYFileLock {
   public:
+    // A wait that lasts as long as the holder keeps the lock.
+    static constexpr double WaitWithoutBound = std::numeric_limits<double>::infinity();
+
     // Opens the file at path (a symbolic link is not followed, nothing is
-    // created) and waits for its lock.
-    explicit LYFileLock(std::string path);
+    // created) and waits for its lock, longestWait seconds of real time at
+    // most in all: the holder is another process, on the real clock.
+    LYFileLock(std::string path, double longestWait);
     ~LYFileLock();
     LYFileLock(const LYFileLock &) = delete;
     LYFileLock &operator=(const LYFileLock &) = delete;
 
     // 0 when the lock is held. ENOENT: no file stands at the path (none did,
-    // or it was removed during the wait). Another errno: the file could not be
+    // or it was removed during the wait). ETIMEDOUT: another holder kept the
+    // lock past the longest wait. Another errno: the file could not be
     // opened, or the file system refused the lock (ENOLCK on NFS without its
-    // lock service); the file that stood there is then open, unlocked.
+    // lock service). After ETIMEDOUT or a refusal, the file that stood there
+    // is open, unlocked.
     int error() const { return error_; }
     const std::string &path() const { return path_; }
     // Whether a file was opened: the one that stood at the path.
@@ -39,6 +47,7 @@ class LYFileLock {
     int lockOnce();
 
     std::string path_;
+    double deadline_; // monotonic seconds; infinite without a bound
     int fd_ = -1;
     int error_ = EAGAIN;
     dev_t device_ = 0;

@@ -16,6 +16,11 @@ std::string pathBytes(const QString &path) {
     return QFile::encodeName(path).toStdString();
 }
 
+void noteUnlocked(bool unlocked, const QString &path, QStringList *paths) {
+    if (unlocked && paths)
+        paths->append(path);
+}
+
 bool ownerAlive(plist_t lease) {
     const std::optional<int32_t> owner = WHOwnerIn(lease);
     return owner && WHStampMatchesIn(lease, *owner, LYPlatform().processes());
@@ -30,9 +35,12 @@ std::optional<QVariantMap> WHRead(const QString &path) {
     return LYPropertyListDictionaryValues(lease.get());
 }
 
-bool WHWrite(const QString &path, const QVariantMap &dictionary) {
+bool WHWrite(const QString &path, const QVariantMap &dictionary, QStringList *unlocked) {
     const LYPropertyListTree tree = LYPropertyListOfDictionary(dictionary);
-    return tree && WHWriteFile(pathBytes(path), tree.get());
+    bool withoutLock = false;
+    const bool written = tree && WHWriteFile(pathBytes(path), tree.get(), &withoutLock);
+    noteUnlocked(withoutLock, path, unlocked);
+    return written;
 }
 
 bool WHRestore(const QVariantMap &lease) {
@@ -40,12 +48,14 @@ bool WHRestore(const QVariantMap &lease) {
     return tree && WHRestoreFrom(tree.get(), LYPlatform().symbolicHotKeys());
 }
 
-void WHRemoveLease(const QString &leasePath) {
-    WHRemoveFile(pathBytes(leasePath));
+void WHRemoveLease(const QString &leasePath, QStringList *unlocked) {
+    bool withoutLock = false;
+    WHRemoveFile(pathBytes(leasePath), &withoutLock);
+    noteUnlocked(withoutLock, leasePath, unlocked);
     QFile::remove(WHReadyPath(leasePath));
 }
 
-void WHSweepStaleLeases() {
+void WHSweepStaleLeases(QStringList *unlocked) {
     const QString folder = LYDataFolder();
     const QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -58,7 +68,7 @@ void WHSweepStaleLeases() {
             continue;
         if (WHTextIn(lease.get(), "phase") == WHPhaseRestoredText ||
             WHRestoreFrom(lease.get(), LYPlatform().symbolicHotKeys()))
-            WHRemoveLease(path);
+            WHRemoveLease(path, unlocked);
     }
 }
 

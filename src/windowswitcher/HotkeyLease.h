@@ -5,6 +5,7 @@
 #include "windowswitcher/HotkeyLeaseFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -23,16 +24,18 @@ inline const QString WHPhaseRestored = QString::fromUtf8(WHPhaseRestoredText);
 std::optional<QVariantMap> WHRead(const QString &path);
 
 // Writes dictionary as WHWriteFile does. True only when every step succeeded;
-// a value of a type a property list cannot hold fails the write.
-bool WHWrite(const QString &path, const QVariantMap &dictionary);
+// a value of a type a property list cannot hold fails the write. Where
+// given, unlocked receives the path when the write went on without the
+// file's lock, which another process kept past WHLockWait.
+bool WHWrite(const QString &path, const QVariantMap &dictionary, QStringList *unlocked = nullptr);
 
 // Gives the hot keys back as the lease records them (WHRestoreFrom).
 bool WHRestore(const QVariantMap &lease);
 
 // Deletes the lease and its ready file. The lease goes under its lock, so
-// that a "restored" mark its guardian is placing meanwhile goes with it; that
-// wait lasts the few file steps of the mark.
-void WHRemoveLease(const QString &leasePath);
+// that a "restored" mark its guardian is placing meanwhile goes with it;
+// unlocked as for WHWrite.
+void WHRemoveLease(const QString &leasePath, QStringList *unlocked = nullptr);
 
 // Gives back what dead owners left switched off. For every readable lease in
 // the data folder whose owner no longer runs (no process with the lease's id
@@ -40,7 +43,8 @@ void WHRemoveLease(const QString &leasePath);
 // is restored and then deleted, or left for a later sweep when the restore
 // fails. Leases of living owners are kept. The owner runs this at every start,
 // whatever it plans, so a crash never leaves Command-Tab off for good.
-void WHSweepStaleLeases();
+// unlocked receives each lease deleted without its lock.
+void WHSweepStaleLeases(QStringList *unlocked = nullptr);
 
 // Writes a fresh "armed" lease for this process with the current states of
 // hot keys 1 and 2 under a new name in the data folder. False, writing

@@ -59,6 +59,11 @@ std::pair<std::string, std::string> folderAndName(std::string path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+void tellUnlocked(const LYFileLock &lock, bool *unlocked) {
+    if (unlocked && lock.error() == ETIMEDOUT)
+        *unlocked = true;
+}
+
 } // namespace
 
 LYPropertyListTree WHReadFile(const std::string &path) {
@@ -71,11 +76,12 @@ LYPropertyListTree WHReadFile(const std::string &path) {
     return root;
 }
 
-bool WHWriteFile(const std::string &path, plist_t dictionary) {
+bool WHWriteFile(const std::string &path, plist_t dictionary, bool *unlocked) {
     const std::string bytes = LYBinaryPropertyList(dictionary);
     if (bytes.empty())
         return false;
-    const LYFileLock replaced(path);
+    const LYFileLock replaced(path, WHLockWait);
+    tellUnlocked(replaced, unlocked);
     return LYWriteFileBytes(path, bytes, LYFilePlacement::Replace, 0600) == 0;
 }
 
@@ -84,8 +90,9 @@ int WHRewriteFile(const LYFileLock &lease, plist_t dictionary) {
     return bytes.empty() ? EINVAL : LYRewriteFileBytes(lease, bytes, 0600);
 }
 
-void WHRemoveFile(const std::string &path) {
-    const LYFileLock removed(path);
+void WHRemoveFile(const std::string &path, bool *unlocked) {
+    const LYFileLock removed(path, WHLockWait);
+    tellUnlocked(removed, unlocked);
     ::unlink(path.c_str());
 }
 

@@ -24,15 +24,24 @@
 //
 // Two processes share these files: each writes whole files atomically,
 // readers re-read whole files and take a missing one as released. A lease is
-// replaced or deleted only under its lock (LYFileLock), so that the guardian's
+// replaced or deleted under its lock (LYFileLock), so that the guardian's
 // "restored" mark, the one write the owner does not make, never crosses the
-// owner's changes, also where names cannot be exchanged.
+// owner's changes, also where names cannot be exchanged. The owner changes a
+// lease on its main thread, so it waits for the lock WHLockWait at most.
 // Paths are bytes; a lease is the root dictionary of its file.
 
 inline constexpr char WHPhaseArmedText[] = "armed";
 inline constexpr char WHPhaseRestoreText[] = "restore";
 inline constexpr char WHPhaseRestoredText[] = "restored";
 inline constexpr char WHReadySuffix[] = ".ready";
+
+// The longest wait for a lease's lock before a write or a deletion. The other
+// holder is the guardian placing its mark, a few file steps that take
+// milliseconds; a holder that keeps it this long is stopped or stuck, and the
+// change goes on unlocked, as where the file system has no locks. Unlocked,
+// only the rare mark placed where names cannot be exchanged may cross it, and
+// a lease marked "restored" after its release is swept at a later start.
+inline constexpr double WHLockWait = 0.5;
 
 // The lease or ready file at path, or null: not a regular file of this user
 // (a symbolic link is not followed), larger than 16384 bytes, or not a
@@ -41,8 +50,10 @@ LYPropertyListTree WHReadFile(const std::string &path);
 
 // Writes the dictionary as a binary property list, atomically, mode 0600 from
 // the moment the file exists, under the lock of the file it replaces. True
-// only when every step succeeded.
-bool WHWriteFile(const std::string &path, plist_t dictionary);
+// only when every step succeeded. *unlocked (when given) becomes true when
+// another process kept that lock past WHLockWait and the write went on
+// without it.
+bool WHWriteFile(const std::string &path, plist_t dictionary, bool *unlocked = nullptr);
 
 // Writes as WHWriteFile does, in the place of the lease that lease holds
 // locked and of it only (LYRewriteFileBytes): a lease its owner deleted,
@@ -50,8 +61,8 @@ bool WHWriteFile(const std::string &path, plist_t dictionary);
 // place stays (ESTALE). 0, or the errno that kept it from being written.
 int WHRewriteFile(const LYFileLock &lease, plist_t dictionary);
 
-// Deletes the file at path under its lock.
-void WHRemoveFile(const std::string &path);
+// Deletes the file at path under its lock; *unlocked as for WHWriteFile.
+void WHRemoveFile(const std::string &path, bool *unlocked);
 
 // Sets symbolic hot keys 1 and 2 to the lease's "original" values and reads
 // them back. Fails when the hot keys are unavailable, "original" is not a

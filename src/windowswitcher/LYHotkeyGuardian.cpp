@@ -74,8 +74,10 @@ class Guardian {
     // replace or delete it: the owner may end its own restore meanwhile, and
     // the mark goes only in the place of the lease that still stands. Says
     // why when it cannot: a later start may then restore from it once more.
+    // The owner holds the lock for a few file steps and never waits on
+    // another process while it does, so this wait needs no bound.
     void markRestored() const {
-        const LYFileLock lease(leasePath_);
+        const LYFileLock lease(leasePath_, LYFileLock::WaitWithoutBound);
         if (lease.error() == ENOENT)
             return;
         const LYPropertyListTree latest = currentLease();

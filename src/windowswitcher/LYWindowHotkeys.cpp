@@ -43,7 +43,7 @@ void LYWindowHotkeys::configure(const QJsonObject &settings, bool available) {
         // A crashed run's lease is given back now, even when nothing will be
         // planned again: Command-Tab must never stay off for good.
         swept_ = true;
-        WHSweepStaleLeases();
+        sweepStaleLeases();
     }
     const WHPlan plan = available && settings.value("enabled").toBool() ? WHChords(settings) : WHPlan();
     if (!replanNeeded(plan))
@@ -142,7 +142,7 @@ bool LYWindowHotkeys::armLease() {
         planFailed(QStringLiteral("系统保留快捷键接口不可用，继续使用原有监听"));
         return false;
     }
-    WHSweepStaleLeases();
+    sweepStaleLeases();
     if (!WHCreateLease(&journalPath_, &journal_)) {
         journalPath_.clear();
         journal_.clear();
@@ -178,16 +178,35 @@ bool LYWindowHotkeys::releaseLease() {
         return true;
     QVariantMap restore = journal_;
     restore.insert(QStringLiteral("phase"), WHPhaseRestore);
-    WHWrite(journalPath_, restore); // the guardian retries from this when the restore below fails
-    if (!WHRestore(restore)) {
+    QStringList unlocked;
+    WHWrite(journalPath_, restore, &unlocked); // the guardian retries from this when the restore below fails
+    const bool restored = WHRestore(restore);
+    if (restored)
+        WHRemoveLease(journalPath_, &unlocked);
+    logUnlocked(unlocked);
+    if (!restored) {
         logState(QStringLiteral("系统快捷键恢复正在由独立守护进程重试"));
         return false;
     }
-    WHRemoveLease(journalPath_);
     journalPath_.clear();
     journal_.clear();
     releasedGuardian_ = std::move(guardian_);
     return true;
+}
+
+void LYWindowHotkeys::sweepStaleLeases() const {
+    QStringList unlocked;
+    WHSweepStaleLeases(&unlocked);
+    logUnlocked(unlocked);
+}
+
+// The process that kept the lock (a guardian stopped inside its mark, say)
+// may leave a lease behind for a later start's sweep.
+void LYWindowHotkeys::logUnlocked(QStringList leases) const {
+    leases.removeDuplicates();
+    for (const QString &lease : leases)
+        log(QStringLiteral("快捷键租约“%1”的锁被另一进程占用超过 %2 秒，已不等锁继续")
+                .arg(lease, QString::number(WHLockWait)));
 }
 
 bool LYWindowHotkeys::guardianRunning() const {

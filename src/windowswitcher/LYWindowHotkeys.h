@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <map>
@@ -68,6 +69,8 @@ class LYWindowHotkeys {
     void registerDesired(quint64 generation, int attempt);
     bool installHandler();
     bool releaseLease();
+    void sweepStaleLeases() const;
+    void logUnlocked(QStringList leases) const;
     void clearRegistrations();
     void startMonitor();
     void stopMonitor();

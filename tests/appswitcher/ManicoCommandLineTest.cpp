@@ -186,6 +186,34 @@ TEST_F(ManicoCommandLineTest, ImportsTheActiveConfigurationAndKeepsTheOldBytes) 
     EXPECT_EQ(LYReadTestFile(LYDataFile(saved.first())), before);
 }
 
+// Manico's files copied elsewhere and linked into place, as a user may keep
+// them: a link to a regular file is read as that file, for the database as
+// for the preferences, and neither is changed.
+TEST_F(ManicoCommandLineTest, ImportsThroughSymbolicLinksToBothFiles) {
+    database.reset();
+    const QString elsewhere = environment.root() + "/copied-from-the-mac";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    for (const QString &path : {LYManicoDatabasePath(), preferencesPath()}) {
+        const QString target = elsewhere + "/" + QFileInfo(path).fileName();
+        ASSERT_TRUE(QFile::rename(path, target));
+        ASSERT_TRUE(QFile::link(target, path));
+    }
+    const QByteArray databaseBytes = LYReadTestFile(LYManicoDatabasePath());
+    const QByteArray preferencesBytes = LYReadTestFile(preferencesPath());
+
+    const Outcome outcome = runImport();
+    EXPECT_EQ(outcome.out, "{\n    \"imported\": true\n}");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    const QJsonObject settings = QJsonDocument::fromJson(LYReadTestFile(storePath())).object();
+    EXPECT_EQ(settings["applications"].toArray().size(), 2);
+    EXPECT_EQ(LYReadTestFile(LYManicoDatabasePath()), databaseBytes);
+    EXPECT_EQ(LYReadTestFile(preferencesPath()), preferencesBytes);
+    EXPECT_TRUE(QFileInfo(LYManicoDatabasePath()).isSymLink());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2)
+        << "no journal or other file beside the database";
+}
+
 TEST_F(ManicoCommandLineTest, RefusedConfigurationLeavesTheStoreAlone) {
     TestManicoDatabase::Action script = manicoApplication(1, 3);
     script.type = 1;
@@ -335,6 +363,12 @@ TEST_F(ManicoCommandLineTest, UnusableDatabaseIsNamedWithItsCause) {
                                 {"FIFO", [&] { ::mkfifo(file.constData(), 0600); },
                                  cause("是命名管道（FIFO），不是普通文件")},
                                 {"link loop", [&] { makeLinkLoop(path); }, cause("符号链接层数过多")},
+                                {"link to a folder",
+                                 [&] {
+                                     QDir().mkpath(path + ".folder");
+                                     QFile::link(path + ".folder", path);
+                                 },
+                                 cause("是符号链接，不是普通文件")},
                                 {"mode 000",
                                  [&] {
                                      fill();

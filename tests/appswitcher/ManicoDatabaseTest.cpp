@@ -282,7 +282,12 @@ TEST_F(ManicoDatabaseTest, NamesTheDatabaseFileAndWhyItCannotBeUsed) {
         bool modeBitsBindRoot = false;
     } cases[] = {
         {"missing", [] {}, 21, {}},
-        {"a link to the database", [&] { QFile::link(moved, path()); }, 22, "是符号链接，不是普通文件"},
+        {"a link to a folder",
+         [&] {
+             QDir().mkpath(moved + ".folder");
+             QFile::link(moved + ".folder", path());
+         },
+         22, "是符号链接，不是普通文件"},
         {"a link to nothing", [&] { QFile::link(path() + ".gone", path()); }, 22, "文件或文件夹不存在"},
         {"a link loop",
          [&] {
@@ -333,14 +338,17 @@ TEST_F(ManicoDatabaseTest, NamesTheDatabaseFileAndWhyItCannotBeUsed) {
     }
 }
 
-// Only a link at the database file itself is refused; links among the
-// folders above it are the user's arrangement of the home folder.
-TEST_F(ManicoDatabaseTest, ReadsThroughLinkedFoldersAbove) {
+// Links among the folders above the database, and one at the database file
+// that leads to a regular file, are the user's arrangement of the home folder.
+TEST_F(ManicoDatabaseTest, ReadsThroughLinkedFoldersAboveAndALinkToTheFile) {
     database->addAction(manicoApplication(0));
+    database.reset();
     const QString linked = home() + "/linked-data";
     ASSERT_TRUE(QFile::link(qEnvironmentVariable("XDG_DATA_HOME"), linked));
     qputenv("XDG_DATA_HOME", QFile::encodeName(linked));
-    ASSERT_TRUE(QFileInfo(path()).isFile());
+    const QString moved = home() + "/Manico.sqlite";
+    ASSERT_TRUE(QFile::rename(path(), moved));
+    ASSERT_TRUE(QFile::link(moved, path()));
     const std::optional<QJsonObject> configuration = read();
     ASSERT_TRUE(configuration) << error.description.toStdString();
     EXPECT_EQ(bundleIDs(*configuration), QStringList{"fixture.app0"});
@@ -362,6 +370,47 @@ TEST_F(ManicoDatabaseTest, GivesUpOnADatabaseThatStaysLockedAndReadsItOnceFree) 
 
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
+    EXPECT_TRUE(read()) << error.description.toStdString();
+}
+
+// Manico killed in the middle of a transaction leaves a hot journal beside
+// its file: the next reader would have to roll the file back, and the import
+// never writes. It answers as for a file being updated and leaves both files
+// as they are; Manico rolls the file back once it runs again.
+TEST_F(ManicoDatabaseTest, AWriteCutShortIsAnUpdateUnderWayAndStaysAsItIs) {
+    database->addAction(manicoApplication(0));
+    const QString journal = path() + "-journal";
+    const QString aside = home() + "/cut-short.sqlite";
+    // The files as a process killed inside its transaction leaves them, once
+    // its changes outgrew the cache: the journal is synced and marked, and
+    // the file itself partly written.
+    database->execute("PRAGMA cache_size=2; BEGIN IMMEDIATE; UPDATE ZACTION SET ZNAME='changed';"
+                      "INSERT INTO ZACTION (ZTYPE, ZBUNDLEID, ZSHORTCUT, ZCONFIGURATION)"
+                      " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                      " SELECT 0, 'filler', randomblob(4000), 99 FROM n");
+    ASSERT_TRUE(QFile::copy(path(), aside));
+    ASSERT_TRUE(QFile::copy(journal, aside + "-journal"));
+    database->execute("ROLLBACK");
+    database.reset();
+    for (const QString &file : {path(), journal})
+        QFile::remove(file);
+    ASSERT_TRUE(QFile::rename(aside, path()));
+    ASSERT_TRUE(QFile::rename(aside + "-journal", journal));
+    const QByteArray before = LYReadTestFile(path());
+    const QByteArray journalBefore = LYReadTestFile(journal);
+
+    EXPECT_FALSE(read());
+    EXPECT_EQ(error, (LYError{"local.lanye.manico-import", 24,
+                              "Manico 配置正在更新，未能获取一致快照，请稍后重试。"}))
+        << error.description.toStdString();
+    EXPECT_EQ(LYReadTestFile(path()), before);
+    EXPECT_EQ(LYReadTestFile(journal), journalBefore);
+
+    sqlite3 *manico = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &manico), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(manico, "SELECT count(*) FROM ZACTION", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(manico);
+    EXPECT_FALSE(QFileInfo::exists(journal)) << "rolled back by a connection that may write";
     EXPECT_TRUE(read()) << error.description.toStdString();
 }
 

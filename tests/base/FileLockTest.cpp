@@ -37,14 +37,15 @@ TEST(FileLockTest, WaiterEndsOnWhatStandsAtThePathWhenTheLockGoes) {
         const QTemporaryDir folder;
         const QString path = folder.path() + "/shared";
         LYWriteTestFile(path, "old");
-        std::optional<LYFileLock> holder(std::in_place, QFile::encodeName(path).toStdString());
+        std::optional<LYFileLock> holder(std::in_place, QFile::encodeName(path).toStdString(),
+                                         LYFileLock::WaitWithoutBound);
         ASSERT_EQ(holder->error(), 0);
 
         int error = -1;
         int standing = -1;
         LYOpenWatch opening(path);
         std::thread waiter([&] {
-            const LYFileLock waiting(QFile::encodeName(path).toStdString());
+            const LYFileLock waiting(QFile::encodeName(path).toStdString(), LYFileLock::WaitWithoutBound);
             error = waiting.error();
             standing = waiting.opened() ? waiting.standsAt(waiting.path()) : ENOENT;
         });

@@ -5,13 +5,19 @@
 #include "platform/sim/SimEventTap.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimHotKeys.h"
+#include "support/LYProcessWait.h"
 #include "windowswitcher/LYWindowHotkeys.h"
 #include "windowswitcher/WHModifierMonitor.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
 
 // The take-over with scripted guardians: a start gives a guardian that
 // confirms itself at once (unless told otherwise) and runs while its lease
@@ -337,6 +343,91 @@ TEST_F(WindowHotkeysTest, FirstConfigureSweepsALeaseLeftByACrashWhateverThePlan)
     configure(disabled);
     EXPECT_EQ(hotKeyStates(), std::pair(true, true));
     EXPECT_TRUE(leaseFiles().isEmpty());
+}
+
+// Another process that holds the lock of the file at path (a guardian stopped
+// inside its "restored" mark holds a lease's so) until the test lets it go.
+// Should the test hang on the lock meanwhile, the holder lets it go by itself
+// once LYProcessWaitBound has passed, and the test fails.
+class LockHolder {
+  public:
+    explicit LockHolder(const QString &path) {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2], release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "!", 1) != 1)
+                ::_exit(2);
+            pollfd letGo{release[0], POLLIN, 0};
+            ::_exit(::poll(&letGo, 1, int(LYProcessWaitBound * 1000)) > 0 ? 0 : 1);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char byte = 0;
+        holding_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { letGo(); }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+    bool holding() const { return holding_; }
+
+    // Whether it still held the lock when let go, rather than giving up on
+    // the test.
+    bool letGo() {
+        if (release_ < 0)
+            return false;
+        ::close(std::exchange(release_, -1));
+        return pid_ > 0 && LYWaitForExit(pid_) == 0;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool holding_ = false;
+};
+
+// The owner changes its leases on the main thread. While another process
+// holds a lease's lock, the owner waits for it WHLockWait at most, then goes
+// on without it and says so in the run log: at the start's sweep of a lease a
+// crashed run left, and when the take-over is turned off (as at quitting).
+TEST_F(WindowHotkeysTest, ALeaseLockHeldByAnotherProcessHoldsTheOwnerOnlyForTheStatedWait) {
+    const auto waitedOut = [](const QString &lease) {
+        return QStringLiteral("快捷键租约“%1”的锁被另一进程占用超过 0.5 秒，已不等锁继续").arg(lease);
+    };
+    QJsonObject disabled = commandTab;
+    disabled["enabled"] = false;
+
+    const QString stale = leasePath("CRASHED");
+    ASSERT_TRUE(WHWrite(stale, lease(31337, "1600000000:1")));
+    switchBothOff();
+    LockHolder sweptHolder(stale);
+    ASSERT_TRUE(sweptHolder.holding());
+    configure(disabled);
+    EXPECT_EQ(log, QStringList({waitedOut(stale)}));
+    EXPECT_EQ(hotKeyStates(), std::pair(true, true));
+    EXPECT_TRUE(leaseFiles().isEmpty());
+    EXPECT_TRUE(sweptHolder.letGo()) << "the sweep waited until the lock was let go";
+
+    configure(commandTab);
+    ASSERT_EQ(spawns.size(), 1);
+    const QString own = spawns[0].arguments[1];
+    LockHolder releasedHolder(own);
+    ASSERT_TRUE(releasedHolder.holding());
+    log.clear();
+    configure(disabled);
+    EXPECT_EQ(log, QStringList({waitedOut(own)}));
+    EXPECT_EQ(hotKeyStates(), std::pair(true, true));
+    EXPECT_TRUE(leaseFiles().isEmpty());
+    EXPECT_TRUE(registered().isEmpty());
+    EXPECT_TRUE(releasedHolder.letGo()) << "the release waited until the lock was let go";
 }
 
 // Presses reach the handler possibly late; the event's time and the modifier
