@@ -1,5 +1,6 @@
 #include "windowswitcher/HotkeyLeaseFixture.h"
 
+#include "base/LYFileLock.h"
 #include "base/LYManualDispatch.h"
 #include "platform/InputEvent.h"
 #include "platform/sim/SimEventTap.h"
@@ -278,13 +279,20 @@ TEST_F(HotkeyGuardianProcessTest, LeaseIsMarkedRestoredWhereNamesCannotBeExchang
 // end in between, as in LeaseReleasedJustBeforeTheRestoredMarkStaysGone: its
 // deletion then waits for the lock the guardian holds, instead of going first
 // and being undone by the rename. The guardian is held just before that
-// rename, and the owner deletes the lease from a thread of its own.
+// rename, and the owner deletes the lease under its lock from a thread of its
+// own. The owner's real wait is bounded (WindowHotkeysTest has that bound);
+// here it lasts as long as the guardian takes on a busy machine, so that only
+// the order of the two is tried.
 TEST_F(HotkeyGuardianProcessTest, OwnersReleaseDuringTheMarkStaysGoneWhereNamesCannotBeExchanged) {
     Marking held;
     ASSERT_NO_FATAL_FAILURE(askRestore(held, {"LY_REFUSE_EXCHANGE=EINVAL", "LY_HOLD_IN=rename"}, true));
     ASSERT_TRUE(WHRestore(held.lease));
     LYOpenWatch opening(held.path);
-    std::thread owner([&] { WHRemoveLease(held.path); });
+    std::thread owner([&] {
+        const LYFileLock lease(QFile::encodeName(held.path).toStdString(), LYFileLock::WaitWithoutBound);
+        QFile::remove(held.path);
+        QFile::remove(WHReadyPath(held.path));
+    });
     const bool deleting = opening.wait();
     letGo(held);
     owner.join();
