@@ -462,6 +462,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
     if (!filled.launchDate && filled.hasLaunchDate)
         filled.launchDate = LYWallTime();
     bundles_->install(filled.path, filled.bundleID, filled.name);
+    workspace_->launchedLocked(filled);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     ++applicationChanges_;
     changedLocked();

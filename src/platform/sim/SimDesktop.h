@@ -154,6 +154,9 @@ class SimDesktop {
     // displays; the desktop stays while the Finder is hidden. Desktop-level
     // windows take the focus only when pressed and never become the main
     // window.
+    //
+    // A launched application is installed in the workspace too (unless one
+    // is installed at its path), so that it opens again after it quits.
     SimApplication &launchApplication(const SimApplicationSpec &spec);
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
