@@ -18,6 +18,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimWorldState.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
@@ -35,6 +36,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -128,6 +130,27 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
         return board;
     }
     QStringList focusLines() { return logged(delegate).filter(QStringLiteral("专注：")); }
+    // The key the app bar shows for the application now.
+    QString appBarKey(const QString &bundleID) {
+        for (const QJsonValue &entry : delegate.switcher()->cachedCandidates())
+            if (entry.toObject().value("bundleID") == bundleID)
+                return entry.toObject().value("assignedKey").toString();
+        return {};
+    }
+    // Plays the event script to its end, each read and hit test run as it
+    // comes, the clock standing; onQuit runs at its quit event.
+    void play(const QString &events, std::function<void()> onQuit = {}) {
+        QString message;
+        const std::optional<SimEventScript> script =
+            SimEventScript::read(events.toUtf8(), "events.json", {}, &message);
+        ASSERT_TRUE(script) << message.toStdString();
+        SimScriptPlayer player(desktop(), input, *script);
+        player.onQuit = std::move(onQuit);
+        player.start();
+        settle();
+        ASSERT_TRUE(player.finished());
+    }
+    SimInput input{desktop()};
     quint32 laptop = 0, external = 0;
     SimApplication &viewer = desktop().launchApplication({"com.two", "Viewer"});
     SimApplication &editor = desktop().launchApplication({"com.one", "Editor"});
@@ -470,6 +493,30 @@ TEST_F(FocusDimmerScenarioTest, SleepAndLockTakeThePanelsAwayUntilTheSessionIsBa
     EXPECT_EQ(focusLines(), (QStringList{Shown, paused, Shown, paused, Shown}));
 }
 
+// An event script locks and unlocks the screen as the session does, with its
+// notices, so the dimmer needs no tick of its own to notice: the panels are
+// gone before the script's next event plays; after the unlock the session is
+// back for it just as soon, and the panels follow on the fast cadence of a
+// resumed session.
+TEST_F(FocusDimmerScenarioTest, AScriptedLockHidesThePanelsAtOnceAndItsUnlockResumesTheDimmer) {
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(dimming().size(), 2);
+
+    bool lockedAndDark = false;
+    play(R"({"events": [{"type": "lockScreen"}, {"type": "quit"}]})",
+         [&] { lockedAndDark = SimWorldState::read(desktop()).screenLocked && dimming().isEmpty(); });
+    EXPECT_TRUE(lockedAndDark) << "hidden before the next event plays";
+    after(1);
+    EXPECT_TRUE(dimming().isEmpty());
+    bool resumed = false;
+    play(R"({"events": [{"type": "unlockScreen"}, {"type": "quit"}]})",
+         [&] { resumed = dimmer().sessionAvailable(); });
+    EXPECT_TRUE(resumed) << "before the next event plays";
+    after(0.2);
+    EXPECT_EQ(dimming().size(), 2);
+}
+
 // A click on the laptop's desktop (the Finder's), seen by the shared event
 // tap, withdraws the laptop's panel at once; the external display keeps its
 // own. A click back on the document brings the laptop's panel back.
@@ -511,15 +558,8 @@ TEST_F(FocusDimmerScenarioTest, AScriptedDesktopClickBringsTheFinderForwardAndWi
     after(1);
     ASSERT_EQ(darkening(laptop).size(), 1);
 
-    QString message;
-    const std::optional<SimEventScript> script = SimEventScript::read(
-        R"({"events": [{"type": "click", "at": [1400, 900]}]})", "events.json", {}, &message);
-    ASSERT_TRUE(script) << message.toStdString();
-    SimInput input{desktop()};
-    SimScriptPlayer player(desktop(), input, *script);
-    player.start();
+    play(R"({"events": [{"type": "click", "at": [1400, 900]}]})");
     after(1);
-    ASSERT_TRUE(player.finished());
     EXPECT_EQ(desktop().frontmostPID(), finder.pid());
     const QList<quint32> order = desktop().windowOrder();
     EXPECT_LT(order.indexOf(document->number()), order.indexOf(downloads))
@@ -539,15 +579,10 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     ASSERT_EQ(panel->anchorID, document->number());
     ASSERT_TRUE(panel->standbyFullVeil) << "a steady underlay keeps its veil ready";
 
-    LYAppSwitcher &switcher = *delegate.switcher();
     constexpr quint64 ControlOption = LYEventFlagControl | LYEventFlagOption;
     SimEventTap &events = desktop().eventTap();
     events.inject(SimFlagsChanged(ControlOption));
-    QString key;
-    for (const QJsonValue &entry : switcher.cachedCandidates())
-        if (entry.toObject().value("bundleID") == "com.three")
-            key = entry.toObject().value("assignedKey").toString();
-    const std::optional<quint32> code = LYKeyCodeForKey(key);
+    const std::optional<quint32> code = LYKeyCodeForKey(appBarKey("com.three"));
     ASSERT_TRUE(code);
     events.inject(SimKeyDown(quint16(*code), ControlOption));
     dispatch().runUntilIdle(); // the activation runs a turn after the key; the focus is not read yet
