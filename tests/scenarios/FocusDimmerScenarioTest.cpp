@@ -84,12 +84,15 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
         return shown;
     }
     // The window the panel lies directly below, in the window server's
-    // order, passing over the program's panels of other screens.
+    // order, passing over the program's panels of other screens and the
+    // windows of other Spaces.
     quint32 inFrontOf(const FDDimPanel *panel) {
         const QList<quint32> order = desktop().windowOrder();
         const qint32 own = desktop().ownApplication().pid();
+        const quint64 space = desktop().spaces().spaceOf(panel->number());
         for (qsizetype at = order.indexOf(panel->number()) - 1; at >= 0; --at)
-            if (desktop().window(order[at])->pid() != own)
+            if (const quint64 its = desktop().spaces().spaceOf(order[at]);
+                desktop().window(order[at])->pid() != own && (its == 0 || its == space))
                 return order[at];
         return 0;
     }
@@ -598,6 +601,47 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     after(2);
     ASSERT_TRUE(laptopPanel());
     EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
+}
+
+// The editor's key window is on the laptop's other Space when the app bar
+// brings the player forward (the laptop goes back to the player's Space) and
+// then the editor: the editor comes forward with its window in view as the
+// key window, the laptop stays, and the dimmer lights that window.
+TEST_F(FocusDimmerScenarioTest, AnApplicationChosenInTheAppBarComesForwardWithAKeyWindowInView) {
+    SimSpaces &spaces = desktop().spaces();
+    const QList<quint64> laptopSpaces = spaces.spaces(laptop);
+    SimApplication &music = desktop().launchApplication({"com.three", "Music"});
+    SimWindow &player = music.addWindow({.title = "Player", .frame = QRectF(200, 200, 900, 600)});
+    spaces.moveWindow(notes->number(), laptopSpaces[1]);
+    spaces.switchTo(laptopSpaces[1]);
+    notes->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(darkening(laptop).size(), 1);
+    ASSERT_EQ(inFrontOf(darkening(laptop).first()), notes->number());
+    const auto choose = [this](const QString &bundleID) {
+        play(QStringLiteral(R"({"events": [
+            {"type": "modifiers", "modifiers": ["control", "option"]},
+            {"type": "keyDown", "key": "%1", "modifiers": ["control", "option"]},
+            {"type": "keyUp", "key": "%1", "modifiers": ["control", "option"]},
+            {"type": "modifiers", "modifiers": []}]})")
+                 .arg(appBarKey(bundleID)));
+        after(1);
+    };
+
+    choose("com.three");
+    ASSERT_EQ(spaces.current(laptop), laptopSpaces[0]);
+    ASSERT_EQ(darkening(laptop).size(), 1);
+    ASSERT_EQ(inFrontOf(darkening(laptop).first()), player.number());
+    choose("com.one");
+    EXPECT_EQ(spaces.current(laptop), laptopSpaces[0]) << "the document is in view";
+    EXPECT_EQ(desktop().frontmostPID(), editor.pid());
+    const SimWorldState state = SimWorldState::read(desktop());
+    ASSERT_TRUE(state.focusedWindow());
+    EXPECT_EQ(state.focusedWindow()->number, document->number());
+    ASSERT_EQ(darkening(laptop).size(), 1);
+    EXPECT_EQ(inFrontOf(darkening(laptop).first()), document->number());
 }
 
 // A click on a window behind the lit one is predicted at the press: the
