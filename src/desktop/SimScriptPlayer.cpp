@@ -4,7 +4,6 @@
 #include "desktop/SimInput.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEvents.h"
-#include "platform/sim/SimSession.h"
 #include "platform/sim/SimSpaces.h"
 
 SimScriptPlayer::SimScriptPlayer(SimDesktop &desktop, SimInput &input, SimEventScript script)
@@ -74,10 +73,10 @@ void SimScriptPlayer::play(const SimScriptEvent &event) {
             desktop_.spaces().switchTo(desktop_.spaces().spaces(display).value(event.space - 1));
         break;
     case Kind::LockScreen:
-        desktop_.session().lockScreen();
+        desktop_.lockScreen();
         break;
     case Kind::UnlockScreen:
-        desktop_.session().unlockScreen();
+        desktop_.unlockScreen();
         break;
     case Kind::Sleep:
         desktop_.sleep();

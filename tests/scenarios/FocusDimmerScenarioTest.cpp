@@ -18,6 +18,7 @@
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimOwnWindows.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimWorldState.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "support/LYGrabFolder.h"
 #include "support/LYTestFiles.h"
@@ -35,6 +36,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -82,12 +84,15 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
         return shown;
     }
     // The window the panel lies directly below, in the window server's
-    // order, passing over the program's panels of other screens.
+    // order, passing over the program's panels of other screens and the
+    // windows of other Spaces.
     quint32 inFrontOf(const FDDimPanel *panel) {
         const QList<quint32> order = desktop().windowOrder();
         const qint32 own = desktop().ownApplication().pid();
+        const quint64 space = desktop().spaces().spaceOf(panel->number());
         for (qsizetype at = order.indexOf(panel->number()) - 1; at >= 0; --at)
-            if (desktop().window(order[at])->pid() != own)
+            if (const quint64 its = desktop().spaces().spaceOf(order[at]);
+                desktop().window(order[at])->pid() != own && (its == 0 || its == space))
                 return order[at];
         return 0;
     }
@@ -128,6 +133,27 @@ class FocusDimmerScenarioTest : public DelegateScenarioFixture {
         return board;
     }
     QStringList focusLines() { return logged(delegate).filter(QStringLiteral("专注：")); }
+    // The key the app bar shows for the application now.
+    QString appBarKey(const QString &bundleID) {
+        for (const QJsonValue &entry : delegate.switcher()->cachedCandidates())
+            if (entry.toObject().value("bundleID") == bundleID)
+                return entry.toObject().value("assignedKey").toString();
+        return {};
+    }
+    // Plays the event script to its end, each read and hit test run as it
+    // comes, the clock standing; onQuit runs at its quit event.
+    void play(const QString &events, std::function<void()> onQuit = {}) {
+        QString message;
+        const std::optional<SimEventScript> script =
+            SimEventScript::read(events.toUtf8(), "events.json", {}, &message);
+        ASSERT_TRUE(script) << message.toStdString();
+        SimScriptPlayer player(desktop(), input, *script);
+        player.onQuit = std::move(onQuit);
+        player.start();
+        settle();
+        ASSERT_TRUE(player.finished());
+    }
+    SimInput input{desktop()};
     quint32 laptop = 0, external = 0;
     SimApplication &viewer = desktop().launchApplication({"com.two", "Viewer"});
     SimApplication &editor = desktop().launchApplication({"com.one", "Editor"});
@@ -470,6 +496,30 @@ TEST_F(FocusDimmerScenarioTest, SleepAndLockTakeThePanelsAwayUntilTheSessionIsBa
     EXPECT_EQ(focusLines(), (QStringList{Shown, paused, Shown, paused, Shown}));
 }
 
+// An event script locks and unlocks the screen as the session does, with its
+// notices, so the dimmer needs no tick of its own to notice: the panels are
+// gone before the script's next event plays; after the unlock the session is
+// back for it just as soon, and the panels follow on the fast cadence of a
+// resumed session.
+TEST_F(FocusDimmerScenarioTest, AScriptedLockHidesThePanelsAtOnceAndItsUnlockResumesTheDimmer) {
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(dimming().size(), 2);
+
+    bool lockedAndDark = false;
+    play(R"({"events": [{"type": "lockScreen"}, {"type": "quit"}]})",
+         [&] { lockedAndDark = SimWorldState::read(desktop()).screenLocked && dimming().isEmpty(); });
+    EXPECT_TRUE(lockedAndDark) << "hidden before the next event plays";
+    after(1);
+    EXPECT_TRUE(dimming().isEmpty());
+    bool resumed = false;
+    play(R"({"events": [{"type": "unlockScreen"}, {"type": "quit"}]})",
+         [&] { resumed = dimmer().sessionAvailable(); });
+    EXPECT_TRUE(resumed) << "before the next event plays";
+    after(0.2);
+    EXPECT_EQ(dimming().size(), 2);
+}
+
 // A click on the laptop's desktop (the Finder's), seen by the shared event
 // tap, withdraws the laptop's panel at once; the external display keeps its
 // own. A click back on the document brings the laptop's panel back.
@@ -511,15 +561,8 @@ TEST_F(FocusDimmerScenarioTest, AScriptedDesktopClickBringsTheFinderForwardAndWi
     after(1);
     ASSERT_EQ(darkening(laptop).size(), 1);
 
-    QString message;
-    const std::optional<SimEventScript> script = SimEventScript::read(
-        R"({"events": [{"type": "click", "at": [1400, 900]}]})", "events.json", {}, &message);
-    ASSERT_TRUE(script) << message.toStdString();
-    SimInput input{desktop()};
-    SimScriptPlayer player(desktop(), input, *script);
-    player.start();
+    play(R"({"events": [{"type": "click", "at": [1400, 900]}]})");
     after(1);
-    ASSERT_TRUE(player.finished());
     EXPECT_EQ(desktop().frontmostPID(), finder.pid());
     const QList<quint32> order = desktop().windowOrder();
     EXPECT_LT(order.indexOf(document->number()), order.indexOf(downloads))
@@ -539,15 +582,10 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     ASSERT_EQ(panel->anchorID, document->number());
     ASSERT_TRUE(panel->standbyFullVeil) << "a steady underlay keeps its veil ready";
 
-    LYAppSwitcher &switcher = *delegate.switcher();
     constexpr quint64 ControlOption = LYEventFlagControl | LYEventFlagOption;
     SimEventTap &events = desktop().eventTap();
     events.inject(SimFlagsChanged(ControlOption));
-    QString key;
-    for (const QJsonValue &entry : switcher.cachedCandidates())
-        if (entry.toObject().value("bundleID") == "com.three")
-            key = entry.toObject().value("assignedKey").toString();
-    const std::optional<quint32> code = LYKeyCodeForKey(key);
+    const std::optional<quint32> code = LYKeyCodeForKey(appBarKey("com.three"));
     ASSERT_TRUE(code);
     events.inject(SimKeyDown(quint16(*code), ControlOption));
     dispatch().runUntilIdle(); // the activation runs a turn after the key; the focus is not read yet
@@ -563,6 +601,47 @@ TEST_F(FocusDimmerScenarioTest, AnActivationFromTheAppBarIsPrefadedUnderAVeil) {
     after(2);
     ASSERT_TRUE(laptopPanel());
     EXPECT_EQ(inFrontOf(laptopPanel()), board.number());
+}
+
+// The editor's key window is on the laptop's other Space when the app bar
+// brings the player forward (the laptop goes back to the player's Space) and
+// then the editor: the editor comes forward with its window in view as the
+// key window, the laptop stays, and the dimmer lights that window.
+TEST_F(FocusDimmerScenarioTest, AnApplicationChosenInTheAppBarComesForwardWithAKeyWindowInView) {
+    SimSpaces &spaces = desktop().spaces();
+    const QList<quint64> laptopSpaces = spaces.spaces(laptop);
+    SimApplication &music = desktop().launchApplication({"com.three", "Music"});
+    SimWindow &player = music.addWindow({.title = "Player", .frame = QRectF(200, 200, 900, 600)});
+    spaces.moveWindow(notes->number(), laptopSpaces[1]);
+    spaces.switchTo(laptopSpaces[1]);
+    notes->raise();
+    editor.activate();
+    menuItem()->trigger();
+    after(1);
+    ASSERT_EQ(darkening(laptop).size(), 1);
+    ASSERT_EQ(inFrontOf(darkening(laptop).first()), notes->number());
+    const auto choose = [this](const QString &bundleID) {
+        play(QStringLiteral(R"({"events": [
+            {"type": "modifiers", "modifiers": ["control", "option"]},
+            {"type": "keyDown", "key": "%1", "modifiers": ["control", "option"]},
+            {"type": "keyUp", "key": "%1", "modifiers": ["control", "option"]},
+            {"type": "modifiers", "modifiers": []}]})")
+                 .arg(appBarKey(bundleID)));
+        after(1);
+    };
+
+    choose("com.three");
+    ASSERT_EQ(spaces.current(laptop), laptopSpaces[0]);
+    ASSERT_EQ(darkening(laptop).size(), 1);
+    ASSERT_EQ(inFrontOf(darkening(laptop).first()), player.number());
+    choose("com.one");
+    EXPECT_EQ(spaces.current(laptop), laptopSpaces[0]) << "the document is in view";
+    EXPECT_EQ(desktop().frontmostPID(), editor.pid());
+    const SimWorldState state = SimWorldState::read(desktop());
+    ASSERT_TRUE(state.focusedWindow());
+    EXPECT_EQ(state.focusedWindow()->number, document->number());
+    ASSERT_EQ(darkening(laptop).size(), 1);
+    EXPECT_EQ(inFrontOf(darkening(laptop).first()), document->number());
 }
 
 // A click on a window behind the lit one is predicted at the press: the

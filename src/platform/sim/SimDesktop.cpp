@@ -462,6 +462,7 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
     if (!filled.launchDate && filled.hasLaunchDate)
         filled.launchDate = LYWallTime();
     bundles_->install(filled.path, filled.bundleID, filled.name);
+    workspace_->launchedLocked(filled);
     applications_.push_back(std::make_unique<SimApplication>(*this, nextPID_++, filled));
     ++applicationChanges_;
     changedLocked();
@@ -649,13 +650,23 @@ void SimDesktop::spacesNoticeLocked(quint32 eventNumber) {
 
 void SimDesktop::activateLocked(SimApplication &app) {
     const SimWindow *main = windowLocked(app.mainWindow_);
-    const bool anyInView = std::any_of(app.windows_.begin(), app.windows_.end(), [this](quint32 number) {
-        const SimWindow *window = windowLocked(number);
-        return window && !window->minimized_ && spaces_->inViewLocked(window->space_);
-    });
-    if (main && !main->minimized_ && !anyInView)
-        showSpaceOfLocked(*main);
+    if (main && !main->minimized_ && !spaces_->inViewLocked(main->space_)) {
+        if (const quint32 shown = frontWindowInViewLocked(app))
+            focusLocked(app, shown);
+        else
+            showSpaceOfLocked(*main);
+    }
     makeFrontmostLocked(app);
+}
+
+quint32 SimDesktop::frontWindowInViewLocked(const SimApplication &app) const {
+    const auto canBeKeyInView = [&](quint32 number) {
+        const SimWindow &window = *windowLocked(number);
+        return window.pid_ == app.pid_ && window.accessible_ && window.layer_ >= 0 && !window.minimized_ &&
+               spaces_->inViewLocked(window.space_);
+    };
+    const auto found = std::find_if(order_.begin(), order_.end(), canBeKeyInView);
+    return found == order_.end() ? 0 : *found;
 }
 
 void SimDesktop::reopenLocked(SimApplication &app) {

@@ -144,9 +144,12 @@ class SimDesktop {
     // Applications. An application that is asked to come forward (activate,
     // the user clicking it, a raised window of the frontmost application)
     // takes its display to the Space of the window it brings forward when
-    // that window is not in view; so does an activation when none of the
-    // application's windows is in view. Hiding or quitting the frontmost
-    // application makes the next one in the order of activation frontmost.
+    // that window is not in view. An activation whose key window is on a
+    // Space not shown makes the front one of its windows in view key instead,
+    // and takes the display to the key window's Space only when none is in
+    // view, so the keys never go to a window nobody sees. Hiding or quitting
+    // the frontmost application makes the next one in the order of
+    // activation frontmost.
     //
     // The Finder draws the desktop: while an application with its bundle
     // identifier runs, it keeps a desktop-level window (the desktop's icons)
@@ -154,6 +157,9 @@ class SimDesktop {
     // displays; the desktop stays while the Finder is hidden. Desktop-level
     // windows take the focus only when pressed and never become the main
     // window.
+    //
+    // A launched application is installed in the workspace too (unless one
+    // is installed at its path), so that it opens again after it quits.
     SimApplication &launchApplication(const SimApplicationSpec &spec);
     SimApplication &ownApplication();
     SimApplication *application(qint32 pid); // null when none (also after quitting)
@@ -274,6 +280,8 @@ class SimDesktop {
     void finderDesktopsLocked();
     // A requested activation: the display follows the application (see above).
     void activateLocked(SimApplication &app);
+    // The application's front window in view that can take the focus; 0 when none.
+    quint32 frontWindowInViewLocked(const SimApplication &app) const;
     // A running application opened again (its Dock icon clicked): activated,
     // and asked to reopen, which only the program answers.
     void reopenLocked(SimApplication &app);

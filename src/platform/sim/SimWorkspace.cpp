@@ -162,8 +162,14 @@ void SimWorkspace::installApplication(const SimApplicationSpec &spec,
     desktop_.bundles_->install(filled.path, filled.bundleID, filled.name);
 }
 
+void SimWorkspace::launchedLocked(const SimApplicationSpec &spec) {
+    installed_.try_emplace(spec.path, Installed{spec, std::nullopt});
+}
+
 SimApplication &SimWorkspace::launchLocked(const Installed &installed) {
-    SimApplication &app = desktop_.launchApplication(installed.spec);
+    SimApplicationSpec launched = installed.spec;
+    launched.launchDate.reset(); // it launches now
+    SimApplication &app = desktop_.launchApplication(launched);
     if (installed.windowsAtLaunch) {
         for (const SimWindowSpec &window : *installed.windowsAtLaunch)
             app.addWindow(window);

@@ -59,12 +59,17 @@ class SimWorkspace : public Workspace {
     QStringList openedURLs() const;
 
   private:
+    friend class SimDesktop;
+
     SimDesktop &desktop_;
     // Under the desktop's lock.
     struct Installed {
         SimApplicationSpec spec;
         std::optional<QList<SimWindowSpec>> windowsAtLaunch;
     };
+    // A launched application's bundle, when none was installed at its path:
+    // after it quits, it opens again as one installed there that never ran.
+    void launchedLocked(const SimApplicationSpec &spec);
     // Launches an installed application with the windows it opens at launch.
     SimApplication &launchLocked(const Installed &installed);
     QImage bundleIconLocked(const QString &path) const;

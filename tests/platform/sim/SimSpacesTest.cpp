@@ -2,8 +2,10 @@
 
 #include "base/LYNotificationCenter.h"
 #include "platform/sim/SimSpaces.h"
+#include "platform/sim/SimWorldState.h"
 
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -85,6 +87,47 @@ TEST_F(SimSpacesTest, ComingForwardShowsTheSpaceOfTheWindowBroughtForward) {
         << "the other display stays";
     dispatch().runUntilIdle();
     EXPECT_EQ(notices, 3);
+}
+
+// An application whose key window is on a Space not shown comes forward on
+// every road with a window in view as its key window, and the display stays;
+// so the keys never go to a window nobody sees.
+TEST_F(SimSpacesTest, ComingForwardWithTheKeyWindowOutOfViewMakesAWindowInViewKey) {
+    const struct {
+        const char *road;
+        std::function<void()> activate;
+    } roads[] = {
+        {"activate", [this] { ASSERT_TRUE(workspace().activate(app.pid(), 0)); }},
+        {"open (app bar, Dock icon)",
+         [this] { workspace().openApplication("/Applications/Editor.app", {}); }},
+        {"AXFrontmost",
+         [this] { ASSERT_EQ(ax().setAttributeValue(app.element(), "AXFrontmost", true), LYAXErrorSuccess); }},
+        {"clicked", [this] { app.activate(); }},
+    };
+    SimWindow &here = app.addWindow({.title = "Here", .frame = QRectF(100, 100, 600, 400)});
+    SimWindow &there = app.addWindow({.title = "There", .frame = QRectF(300, 100, 600, 400)});
+    spaces().moveWindow(there.number(), leftSecond);
+    SimApplication &mail = desktop().launchApplication({.bundleID = "com.example.Mail", .name = "Mail"});
+    SimWindow &inbox = mail.addWindow({.title = "Inbox", .frame = QRectF(200, 100, 600, 400)});
+    const quint64 first = spaces().current(mainDisplay);
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        spaces().switchTo(leftSecond);
+        there.raise();
+        app.activate();
+        spaces().switchTo(first);
+        mail.activate();
+
+        road.activate();
+        EXPECT_EQ(spaces().current(mainDisplay), first);
+        EXPECT_EQ(desktop().frontmostPID(), app.pid());
+        const SimWorldState state = SimWorldState::read(desktop());
+        ASSERT_TRUE(state.focusedWindow());
+        EXPECT_EQ(state.focusedWindow()->number, here.number());
+        EXPECT_EQ(onScreenNumbers().first(), here.number()) << "in front of the inbox";
+        EXPECT_EQ(spaces().spaceOf(there.number()), leftSecond);
+    }
+    EXPECT_TRUE(onScreenNumbers().contains(inbox.number()));
 }
 
 TEST_F(SimSpacesTest, AWindowMovedToAnotherDisplayJoinsItsCurrentSpace) {
