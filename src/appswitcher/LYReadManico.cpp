@@ -3,8 +3,8 @@
 #include "appswitcher/LYAppBundlePath.h"
 #include "appswitcher/LYManicoImport.h"
 #include "appswitcher/LYManicoSnapshot.h"
-#include "base/LYEchoedText.h"
 #include "base/LYPaths.h"
+#include "base/QYIsolatedName.h"
 #include "platform/Bundles.h"
 #include "platform/Platform.h"
 
@@ -101,12 +101,12 @@ void resolve(QJsonObject *entry, const QString &storedIdentifier, const QString 
     const QString installed = LYPlatform().bundles().bundleIdentifier(entry->value("path").toString());
     if (installed.isEmpty()) {
         warnings->append(QStringLiteral("“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。")
-                             .arg(LYEchoedText(label)));
+                             .arg(QYIsolatedName(label)));
     } else if (installed != storedIdentifier) {
         entry->insert("bundleID", installed);
         entry->insert("sourceBundleID", storedIdentifier);
         warnings->append(QStringLiteral("“%1”的旧应用标识已匹配到本机安装版本，快捷键保持不变。")
-                             .arg(LYEchoedText(label)));
+                             .arg(QYIsolatedName(label)));
     }
 }
 
