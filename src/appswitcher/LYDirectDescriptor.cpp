@@ -1,6 +1,6 @@
 #include "appswitcher/LYDirectDescriptor.h"
 
-#include "appswitcher/LYAppBundlePath.h"
+#include "base/LYAppBundlePath.h"
 #include "base/QLNumber.h"
 #include "base/QYIsolatedName.h"
 #include "input/LYCarbonKeys.h"

@@ -1,8 +1,8 @@
 #include "appswitcher/LYReadManico.h"
 
-#include "appswitcher/LYAppBundlePath.h"
 #include "appswitcher/LYManicoImport.h"
 #include "appswitcher/LYManicoSnapshot.h"
+#include "base/LYAppBundlePath.h"
 #include "base/LYPaths.h"
 #include "base/QYIsolatedName.h"
 #include "platform/Bundles.h"
@@ -88,12 +88,6 @@ std::optional<Configuration> readConfiguration(sqlite3 *database, const QString 
     return configuration;
 }
 
-// The bundle's file name without its extension.
-QString bundleName(const QString &path) {
-    const QString component = LYLastPathComponent(path);
-    return component.left(component.size() - LYPathExtension(path).size() - 1);
-}
-
 // The installed copy decides the bundle identifier; a missing copy keeps the
 // stored one and says so.
 void resolve(QJsonObject *entry, const QString &storedIdentifier, const QString &label,
@@ -134,7 +128,7 @@ std::optional<QJsonObject> readAction(sqlite3_stmt *row, QSet<QString> *bundles,
     if (!entry)
         return std::nullopt;
     entry->insert("bundleID", bundleID);
-    entry->insert("name", name.isEmpty() ? bundleName(target) : name);
+    entry->insert("name", name.isEmpty() ? LYBundleFileName(target) : name);
     entry->insert("path", target);
     resolve(&*entry, bundleID, name.isEmpty() ? bundleID : name, warnings);
 
