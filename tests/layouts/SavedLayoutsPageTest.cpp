@@ -134,7 +134,7 @@ TEST_F(LayoutsPageTest, RuleRowsNameTheApplicationAndItsDisplay) {
     page.refresh();
 
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 0)),
-              QStringList({QYIsolatedName("编辑器") + " · 写作", "内建显示屏"}));
+              QStringList({QYIsolatedName("编辑器") + " · 写作", QYIsolatedName("内建显示屏")}));
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(1, 0)), QStringList({"应用", "所有普通窗口"}));
     const auto iconOf = [&](int row) -> QImage {
         for (const QLabel *label : page.recordTable()->cellWidget(row, 0)->findChildren<QLabel *>())
