@@ -4,12 +4,12 @@
 #include "base/LYActivationNotices.h"
 #include "base/LYNotificationCenter.h"
 #include "base/QLNumber.h"
+#include "base/QYIsolatedName.h"
 #include "platform/Accessibility.h"
 #include "platform/Bundles.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QPointF>
 #include <QPointer>

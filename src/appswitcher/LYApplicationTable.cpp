@@ -2,12 +2,12 @@
 
 #include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/QYIsolatedName.h"
 #include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYFont.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYTableHeader.h"

@@ -1,6 +1,6 @@
 #include "appswitcher/LYCandidateBuilder.h"
 
-#include "appswitcher/LYAppBundlePath.h"
+#include "base/LYAppBundlePath.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "platform/Bundles.h"

@@ -1,8 +1,8 @@
 #include "appswitcher/LYDirectDescriptor.h"
 
-#include "appswitcher/LYAppBundlePath.h"
-#include "base/LYEchoedText.h"
+#include "base/LYAppBundlePath.h"
 #include "base/QLNumber.h"
+#include "base/QYIsolatedName.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYKeyNames.h"
 #include "input/LYPhysicalKeys.h"
@@ -68,6 +68,6 @@ std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &v
 
 QString LYDirectAppName(const QJsonValue &entry) {
     const QJsonValue name = entry.toObject().value("name");
-    return name.isString() && !name.toString().isEmpty() ? LYEchoedText(name.toString())
+    return name.isString() && !name.toString().isEmpty() ? QYIsolatedName(name.toString())
                                                          : QStringLiteral("应用");
 }

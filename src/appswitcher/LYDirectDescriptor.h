@@ -20,5 +20,6 @@ struct LYDirectShortcutDescriptor {
 // The descriptor of entry, or none with *reason (when given) saying why.
 std::optional<LYDirectShortcutDescriptor> LYDirectDescriptor(const QJsonValue &entry, QString *reason);
 
-// The entry's "name" when it is a non-empty string, else "应用".
+// The entry's "name" when it is a non-empty string, set apart as a name from
+// another program (QYIsolatedName), else "应用".
 QString LYDirectAppName(const QJsonValue &entry);

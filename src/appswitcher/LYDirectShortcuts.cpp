@@ -1,7 +1,7 @@
 #include "appswitcher/LYDirectShortcuts.h"
 
 #include "base/Dispatch.h"
-#include "base/LYEchoedText.h"
+#include "base/QYIsolatedName.h"
 #include "input/LYCarbonKeys.h"
 #include "platform/Platform.h"
 
@@ -27,7 +27,7 @@ std::optional<QString> LYDirectShortcuts::conflictForKeyCode(quint32 keyCode, qu
         if (descriptor && descriptor->keyCode == keyCode && descriptor->modifiers == modifiers)
             return QStringLiteral(
                        "已分配给应用“%1”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。")
-                .arg(LYEchoedText(entry.toObject().value("name").toString()));
+                .arg(QYIsolatedName(entry.toObject().value("name").toString()));
     }
     return std::nullopt;
 }

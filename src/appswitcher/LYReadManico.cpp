@@ -1,10 +1,10 @@
 #include "appswitcher/LYReadManico.h"
 
-#include "appswitcher/LYAppBundlePath.h"
 #include "appswitcher/LYManicoImport.h"
 #include "appswitcher/LYManicoSnapshot.h"
-#include "base/LYEchoedText.h"
+#include "base/LYAppBundlePath.h"
 #include "base/LYPaths.h"
+#include "base/QYIsolatedName.h"
 #include "platform/Bundles.h"
 #include "platform/Platform.h"
 
@@ -88,12 +88,6 @@ std::optional<Configuration> readConfiguration(sqlite3 *database, const QString 
     return configuration;
 }
 
-// The bundle's file name without its extension.
-QString bundleName(const QString &path) {
-    const QString component = LYLastPathComponent(path);
-    return component.left(component.size() - LYPathExtension(path).size() - 1);
-}
-
 // The installed copy decides the bundle identifier; a missing copy keeps the
 // stored one and says so.
 void resolve(QJsonObject *entry, const QString &storedIdentifier, const QString &label,
@@ -101,12 +95,12 @@ void resolve(QJsonObject *entry, const QString &storedIdentifier, const QString 
     const QString installed = LYPlatform().bundles().bundleIdentifier(entry->value("path").toString());
     if (installed.isEmpty()) {
         warnings->append(QStringLiteral("“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。")
-                             .arg(LYEchoedText(label)));
+                             .arg(QYIsolatedName(label)));
     } else if (installed != storedIdentifier) {
         entry->insert("bundleID", installed);
         entry->insert("sourceBundleID", storedIdentifier);
         warnings->append(QStringLiteral("“%1”的旧应用标识已匹配到本机安装版本，快捷键保持不变。")
-                             .arg(LYEchoedText(label)));
+                             .arg(QYIsolatedName(label)));
     }
 }
 
@@ -134,7 +128,7 @@ std::optional<QJsonObject> readAction(sqlite3_stmt *row, QSet<QString> *bundles,
     if (!entry)
         return std::nullopt;
     entry->insert("bundleID", bundleID);
-    entry->insert("name", name.isEmpty() ? bundleName(target) : name);
+    entry->insert("name", name.isEmpty() ? LYBundleFileName(target) : name);
     entry->insert("path", target);
     resolve(&*entry, bundleID, name.isEmpty() ? bundleID : name, warnings);
 

@@ -2,8 +2,8 @@
 
 #include "appswitcher/LYCombination.h"
 #include "appswitcher/LYDirectShortcuts.h"
-#include "base/LYEchoedText.h"
 #include "base/QLNumber.h"
+#include "base/QYIsolatedName.h"
 #include "input/LYCarbonKeys.h"
 #include "input/LYPhysicalKeys.h"
 #include "platform/HotKeys.h"
@@ -57,7 +57,7 @@ std::optional<QString> LYSwitcherConfigurationConflict(const QJsonObject &config
         const quint32 modifiers = LYCarbonModifiersForEventFlags(*flags);
         if (const auto problem = shortcutProblem(*keyCode, modifiers, mask, shortcutConflict))
             return QStringLiteral("“%1”的快捷键未修改：%2")
-                .arg(LYEchoedText(entry.value("name").toString()), *problem);
+                .arg(QYIsolatedName(entry.value("name").toString()), *problem);
     }
     if (!shortcutConflict)
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "appswitcher/LYSwitcherDocument.h"
 
-#include "appswitcher/LYAppBundlePath.h"
+#include "base/LYAppBundlePath.h"
 #include "base/QLNumber.h"
 #include "input/LYPhysicalKeys.h"
 

@@ -1,11 +1,11 @@
 #include "desktop/SimDesktopViewer.h"
 
+#include "base/QYIsolatedName.h"
 #include "desktop/SimInput.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimWindowPicture.h"
 #include "ui/LYKeyEventCode.h"
 #include "ui/QYElidedText.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 #include "ui/QYScreenMapping.h"
 #include "ui/QYWindowPlacement.h"
@@ -29,6 +29,13 @@ constexpr double kMenuBarHeight = 25;
 // What is playing takes at most this share of the menu bar, so that the
 // application's name and the keyboard note keep theirs however long a title.
 constexpr double kNowPlayingShare = 1.0 / 3;
+// The frontmost application's name takes at most this share, for the same
+// reason, however long a name.
+constexpr double kNameShare = 1.0 / 3;
+// A Dock icon's name bubble is at most this share of its display wide, with
+// this much room around the name.
+constexpr double kBubbleShare = 1.0 / 3;
+const QSizeF kBubblePadding(20, 10);
 
 qint64 buttonNumber(Qt::MouseButton button) {
     switch (button) {
@@ -72,11 +79,14 @@ void paintDesktop(QPainter &painter, const SimWorldState::Display &display, qsiz
     if (!label.intersects(area))
         return;
     painter.setPen(QColor(255, 255, 255, 110));
-    painter.setFont(pixelFont(12));
+    const QFont font = pixelFont(12);
+    painter.setFont(font);
+    const QString size =
+        QStringLiteral(" · %1 × %2（模拟）")
+            .arg(QString::number(display.frame.width()), QString::number(display.frame.height()));
+    const double room = label.width() - QFontMetricsF(font).horizontalAdvance(size);
     painter.drawText(label, Qt::AlignRight | Qt::AlignBottom,
-                     QStringLiteral("%1 · %2 × %3（模拟）")
-                         .arg(display.name, QString::number(display.frame.width()),
-                              QString::number(display.frame.height())));
+                     QYElidedName(QFontMetricsF(font), display.name, room) + size);
 }
 
 QRectF menuBar(const SimWorldState::Display &display) {
@@ -94,29 +104,38 @@ QString nowPlaying(const SimWorldState::Player &player, const QFont &font, doubl
                         share);
 }
 
+// The frontmost application's name, cut short to room.
+QString frontName(const SimWorldState &state, const QFont &font, double room) {
+    const SimWorldState::Application *front = state.frontmost();
+    if (!front)
+        return QStringLiteral("访达");
+    return QYElidedName(QFontMetricsF(font), front->name, room);
+}
+
 // The menu bar: the frontmost application's name, the display's current
 // Space among its Spaces, and on the main display what is playing and the
-// note between them.
+// note between them. The name keeps clear of the text at the right.
 void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldState::Display &display,
                   const QString &note) {
     const QRectF bar = menuBar(display);
     painter.fillRect(bar, QColor(245, 245, 245, 215));
     painter.setPen(QColor(0x22, 0x22, 0x22));
     const QFont bold = pixelFont(13, true), plain = pixelFont(13);
-    const SimWorldState::Application *front = state.frontmost();
-    const QString name = front ? QYIsolatedName(front->name) : QStringLiteral("访达");
-    painter.setFont(bold);
-    painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
     const qsizetype current = display.spaces.indexOf(display.currentSpace);
     QString status = QStringLiteral("桌面 %1 / %2").arg(current + 1).arg(display.spaces.size());
     if (display.main && state.player)
         status.prepend(nowPlaying(*state.player, plain, bar.width()) + QStringLiteral("    "));
+    const double statusWidth = QFontMetricsF(plain).horizontalAdvance(status);
+    const QString name = frontName(
+        state, bold, std::clamp(bar.width() - (16 + 24 + statusWidth + 16), 0.0, bar.width() * kNameShare));
+    painter.setFont(bold);
+    painter.drawText(bar.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.setFont(plain);
     painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, status);
     if (!display.main || note.isEmpty())
         return;
-    const QRectF room = bar.adjusted(16 + QFontMetricsF(bold).horizontalAdvance(name) + 24, 0,
-                                     -(16 + QFontMetricsF(plain).horizontalAdvance(status) + 24), 0);
+    const QRectF room =
+        bar.adjusted(16 + QFontMetricsF(bold).horizontalAdvance(name) + 24, 0, -(16 + statusWidth + 24), 0);
     const QFont small = pixelFont(12);
     painter.setFont(small);
     painter.setPen(QColor(0x55, 0x55, 0x55));
@@ -124,13 +143,23 @@ void paintMenuBar(QPainter &painter, const SimWorldState &state, const SimWorldS
                      QFontMetricsF(small).elidedText(note, Qt::ElideRight, std::max(0.0, room.width())));
 }
 
+// The room for a name in a Dock icon's bubble: the Dock lies on the main
+// display.
+double bubbleRoom(const SimWorldState &state) {
+    for (const SimWorldState::Display &display : state.displays)
+        if (display.main)
+            return std::max(0.0, display.frame.width() * kBubbleShare - kBubblePadding.width());
+    return 0;
+}
+
 // The name bubble of the Dock icon under the pointer, and the name as shown.
 std::optional<std::pair<QRectF, QString>> dockBubble(const SimWorldState &state) {
     const SimDock::Item *hovered = state.dockOrientation ? state.hoveredDockItem() : nullptr;
     if (!hovered)
         return std::nullopt;
-    const QString name = QYIsolatedName(hovered->name);
-    const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, name) + QSizeF(20, 10);
+    const double room = bubbleRoom(state);
+    const QString name = QYElidedName(QFontMetricsF(bubbleFont()), hovered->name, room);
+    const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, name) + kBubblePadding;
     QRectF bubble(QPointF(), text);
     switch (*state.dockOrientation) {
     case SimDockOrientation::Bottom:
@@ -213,7 +242,7 @@ void paintWindows(QPainter &painter, const SimWorldState &state, bool aboveDock,
         else
             SimPaintWindow(painter,
                            {.color = it->color,
-                            .title = QYIsolatedName(it->title, it->frame.width()),
+                            .title = it->title,
                             .size = it->frame.size(),
                             .key = it->focused,
                             .paneRow = it->paneRow},

@@ -1,7 +1,7 @@
 #include "dockpreview/LYDockPreview.h"
 
 #include "base/Dispatch.h"
-#include "base/LYEchoedText.h"
+#include "base/QYIsolatedName.h"
 #include "catalog/LYWindowError.h"
 #include "dockpreview/DPBridge.h"
 #include "dockpreview/DPPlacement.h"
@@ -327,7 +327,7 @@ void LYDockPreview::openTarget(const LYDockTarget &t) {
     originApp_ = origin;
     lastPreviewKey_.clear();
     log(QStringLiteral("开始准备 %1 Dock预览%2")
-            .arg(LYEchoedText(t.appName), warm.isEmpty() ? QString() : QStringLiteral("（已核验缓存）")));
+            .arg(QYIsolatedName(t.appName), warm.isEmpty() ? QString() : QStringLiteral("（已核验缓存）")));
     message_ = kOpeningMessage;
     const quint64 g = ++generation_;
     if (onVisibilityChanged)
@@ -498,7 +498,7 @@ bool LYDockPreview::drawPanel() {
         recordedPresentation_ = true;
         const double now = LYUptime();
         log(QStringLiteral("%1 预览首帧 %2毫秒（窗口读取 %3毫秒，图像与显示 %4毫秒）")
-                .arg(LYEchoedText(target_->appName), milliseconds(now - requestStartedAt_),
+                .arg(QYIsolatedName(target_->appName), milliseconds(now - requestStartedAt_),
                      milliseconds(std::max(scanFinishedAt_ - requestStartedAt_, 0.0)),
                      milliseconds(std::max(now - scanFinishedAt_, 0.0))));
     }

@@ -1,6 +1,7 @@
 #include "dockpreview/LYDockPreviewPage.h"
 
 #include "base/LYSettingsPath.h"
+#include "base/QYIsolatedName.h"
 #include "dockpreview/LYDockPreviewStore.h"
 #include "dockpreview/MediaSnapshot.h"
 #include "input/LYKeyNames.h"
@@ -12,7 +13,6 @@
 #include "preview/PreviewActionName.h"
 #include "preview/PreviewPopupChoices.h"
 #include "ui/QYAction.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYStepSlider.h"
 #include "ui/QYText.h"

@@ -1,6 +1,7 @@
 #include "dockpreview/LYDockProbe.h"
 
 #include "base/Dispatch.h"
+#include "base/LYAppBundlePath.h"
 #include "base/QLNumber.h"
 #include "catalog/LYWindowRows.h"
 #include "platform/Accessibility.h"
@@ -11,7 +12,6 @@
 #include "platform/Workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -209,8 +209,10 @@ std::optional<QString> LYDAppPath(const QVariant &value) {
     QString path = url->toLocalFile();
     if (path.startsWith(QLatin1String("~/")) || path == QLatin1String("~"))
         path = QDir::homePath() + path.mid(1);
+    // Read from the text: QFileInfo counts a path in 16 bits and finds no
+    // extension on one longer than 32767 characters.
     path = QDir::cleanPath(path);
-    if (!QDir::isAbsolutePath(path) || QFileInfo(path).suffix().compare("app", Qt::CaseInsensitive) != 0)
+    if (!LYIsAppBundlePath(path))
         return std::nullopt;
     return path;
 }
@@ -291,7 +293,7 @@ std::optional<LYDockTarget> LYDProbePoint(const QPointF &point, qint32 dockPID, 
     LYDockTarget target;
     target.bundleID = app->bundleID;
     const QString name = app->name.typeId() == QMetaType::QString ? app->name.toString() : QString();
-    target.appName = name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
+    target.appName = name.isEmpty() ? LYBundleFileName(path) : name;
     target.applicationURL = QUrl::fromLocalFile(path + '/');
     target.pid = app->pid;
     target.frame = icon->frame;

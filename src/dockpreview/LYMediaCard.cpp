@@ -1,9 +1,9 @@
 #include "dockpreview/LYMediaCard.h"
 
+#include "base/QYIsolatedName.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYText.h"

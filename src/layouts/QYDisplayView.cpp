@@ -1,5 +1,6 @@
 #include "layouts/QYDisplayView.h"
 
+#include "base/QYIsolatedName.h"
 #include "ui/QYColor.h"
 #include "ui/QYFont.h"
 
@@ -115,7 +116,8 @@ void QYDisplayView::paintEvent(QPaintEvent *) {
         const QRectF frame = frameOf(display);
         const double size = std::clamp(box.width() * 0.0625, 9.0, 12.0);
         const double centre = box.center().y();
-        drawLine(painter, QRectF(box.x() + 7, centre - 1 - 18, box.width() - 14, 18), displayName(display),
+        const QRectF nameBox(box.x() + 7, centre - 1 - 18, box.width() - 14, 18);
+        drawLine(painter, nameBox, QYIsolatedName(displayName(display), nameBox.width()),
                  QYSystemFont(size, QFont::Medium), QYColor(QYColorRole::Label).resolve(palette()));
         drawLine(painter, QRectF(box.x() + 7, centre + 1, box.width() - 14, 17),
                  QStringLiteral("%1 × %2").arg(number(frame.width()), number(frame.height())),

@@ -1,7 +1,7 @@
 #include "layouts/QYProfileRestorer.h"
 
 #include "base/Dispatch.h"
-#include "base/LYEchoedText.h"
+#include "base/QYIsolatedName.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYGeometryWriter.h"
 #include "layouts/QYWindowCapture.h"
@@ -19,7 +19,7 @@ const QString interruptionText =
 
 QString failureEntry(const LiveWindowRecord &window, const QString &failure) {
     return QStringLiteral("%1 · %2：%3")
-        .arg(LYEchoedText(window.appName), LYEchoedText(window.title),
+        .arg(QYIsolatedName(window.appName), QYIsolatedName(window.title),
              failure.isEmpty() ? QStringLiteral("恢复失败") : failure);
 }
 

@@ -2,8 +2,8 @@
 
 #include "base/LYNumberText.h"
 #include "base/QLNumber.h"
+#include "base/QYIsolatedName.h"
 #include "ui/QYFont.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYSurface.h"

@@ -1,5 +1,6 @@
 #include "layouts/QYSavedLayoutsPage.h"
 
+#include "base/QYIsolatedName.h"
 #include "input/LYKeyNames.h"
 #include "layouts/QYDisplayView.h"
 #include "layouts/QYEngine.h"
@@ -8,7 +9,6 @@
 #include "platform/Workspace.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYProfileRowView.h"
@@ -529,7 +529,7 @@ void QYSavedLayoutsPage::fillRecordRow(int row, const QJsonObject &record, const
     QString where = QStringLiteral("所有普通窗口");
     for (const QJsonValue &display : displays)
         if (display.toObject().value(kID) == record.value(QStringLiteral("displayID"))) {
-            where = QYDisplayView::displayName(display.toObject());
+            where = QYIsolatedName(QYDisplayView::displayName(display.toObject()));
             break;
         }
     addText(nameCell, where, QYColorRole::SecondaryLabel, 10, QFont::Normal,

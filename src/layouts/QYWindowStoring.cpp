@@ -1,13 +1,12 @@
 #include "layouts/QYWindowStoring.h"
 
 #include "base/Dispatch.h"
-#include "base/LYEchoedText.h"
+#include "base/QYIsolatedName.h"
 #include "layouts/QYCaptureService.h"
 #include "layouts/QYEngine.h"
 #include "layouts/QYSavedLayoutsPage.h"
 #include "platform/Alerts.h"
 #include "platform/Platform.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QJsonArray>
 #include <QPushButton>
@@ -280,7 +279,7 @@ void QYWindowStoring::pickStored(int result, const LYError &error, const QJsonOb
     }
     log(QStringLiteral("已%1 %2 的活动窗口到“%3”；其他应用与布局保留。")
             .arg(result == 1 ? QStringLiteral("新增") : QStringLiteral("更新"),
-                 LYEchoedText(window.value(QStringLiteral("appName")).toString()), targetName));
+                 QYIsolatedName(window.value(QStringLiteral("appName")).toString()), targetName));
 }
 
 void QYWindowStoring::finishWindowCapture() {

@@ -1,10 +1,10 @@
 #include "preview/LYBuildPreviewControls.h"
 
+#include "base/QYIsolatedName.h"
 #include "preview/LYPreviewCardButton.h"
 #include "preview/LYPreviewCardsView.h"
 #include "preview/LYPreviewOwner.h"
 #include "ui/QYAction.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYText.h"
 
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "preview/LYPreviewCardPainter.h"
 
+#include "base/QYIsolatedName.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "preview/LYPreviewOwner.h"
 #include "ui/QYElidedText.h"
 #include "ui/QYFont.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYShadow.h"
 #include "ui/QYSymbol.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/Dispatch.h"
 #include "base/LYNumberText.h"
+#include "base/QYIsolatedName.h"
 #include "catalog/LYWindowCatalog.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
@@ -10,7 +11,6 @@
 #include "quicklayout/QLScreens.h"
 #include "ui/QYAction.h"
 #include "ui/QYFont.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYPin.h"
 #include "ui/QYSurface.h"

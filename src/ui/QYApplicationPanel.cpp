@@ -1,9 +1,9 @@
 #include "ui/QYApplicationPanel.h"
 
 #include "base/LYLocalizedCompare.h"
+#include "base/QYIsolatedName.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYSymbol.h"
 #include "ui/QYText.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/LYLocalizedCompare.h"
 #include "base/LYSettingsPath.h"
+#include "base/QYIsolatedName.h"
 #include "base/QYRegex.h"
 #include "input/LYKeyNames.h"
 #include "platform/Alerts.h"
@@ -11,7 +12,6 @@
 #include "preview/PreviewPopupChoices.h"
 #include "ui/QYAction.h"
 #include "ui/QYCardPage.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYStepSlider.h"
 #include "ui/QYText.h"

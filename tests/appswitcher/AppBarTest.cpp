@@ -1,12 +1,12 @@
 #include "appswitcher/LYAppBar.h"
 #include "appswitcher/LYAppBarPanel.h"
 #include "appswitcher/LYKeyAssignment.h"
+#include "base/QYIsolatedName.h"
 #include "input/HubFixture.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimApplication.h"
 #include "support/LYGrabFolder.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 
 #include <QJsonArray>

@@ -10,13 +10,13 @@
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
+#include "base/QYIsolatedName.h"
 #include "input/LYEventHub.h"
 #include "input/LYPhysicalKeys.h"
 #include "platform/host/HostPreferences.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
 #include "support/LYGrabFolder.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -271,9 +271,11 @@ TEST_F(AppSwitcherPageTest, DirectModifiersAreSavedOrRefusedWithTheConflict) {
         QString refusal;
     } refused[] = {
         {1, "⌘（Ctrl）",
-         "“Writer”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。"},
+         QString("“%1”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。")
+             .arg(QYIsolatedName("Writer"))},
         {0, "⌃⌥（Super+Alt）",
-         "“A”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。"},
+         QString("“%1”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。")
+             .arg(QYIsolatedName("A"))},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.choice.toStdString());
@@ -359,7 +361,9 @@ TEST_F(AppSwitcherPageTest, CombinationTakenByADirectShortcutIsRefused) {
     EXPECT_EQ(
         alerts(),
         QStringList{
-            "“A”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。"});
+            QString(
+                "“%1”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。")
+                .arg(QYIsolatedName("A"))});
     EXPECT_EQ(LYReadTestFile(path()), before);
     EXPECT_EQ(page->combinationPopup()->currentIndex(), 0);
 }
@@ -406,9 +410,11 @@ TEST_F(AppSwitcherPageTest, ManicoButtonAsksImportsAndReports) {
     desktop().alerts().answerNextAlert(0);
     click("从 Manico 导入…");
     ASSERT_EQ(alerts().size(), 3);
-    EXPECT_EQ(alerts().last(),
-              "已导入 1 个应用，原应用切换配置已备份。\n需留意：\n“应用0”当前未找到安装位置，保留原路径；"
-              "使用前请确认应用已安装。\n请退出 Manico，避免相同快捷键被重复处理。");
+    EXPECT_EQ(
+        alerts().last(),
+        QString("已导入 1 个应用，原应用切换配置已备份。\n需留意：\n“%1”当前未找到安装位置，保留原路径；"
+                "使用前请确认应用已安装。\n请退出 Manico，避免相同快捷键被重复处理。")
+            .arg(QYIsolatedName("应用0")));
     EXPECT_EQ(bundlesOf(page->tableEntries()), QStringList{"fixture.app0"});
     EXPECT_EQ(page->combinationPopup()->currentText(), "⌥ Option（Alt）");
     EXPECT_TRUE(page->directButton()->isChecked());

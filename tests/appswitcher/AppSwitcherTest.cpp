@@ -6,6 +6,7 @@
 #include "appswitcher/LYSwitcherDocument.h"
 #include "appswitcher/LYSwitcherStore.h"
 #include "base/LYJsonFile.h"
+#include "base/QYIsolatedName.h"
 #include "input/LYEventHub.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimEvents.h"
@@ -93,8 +94,11 @@ TEST_F(AppSwitcherTest, CommitRefusesConflictsAndInvalidDocumentsWithoutWriting)
     EXPECT_FALSE(switcher->commit(invalid));
     EXPECT_EQ(
         alertTexts(),
-        QStringList({"“Target”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。",
-                     "“Target”的快捷键未修改：“恢复全部”快捷键", "设置格式无效，未保存。"}));
+        QStringList(
+            {QString("“%1”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。")
+                 .arg(QYIsolatedName("Target")),
+             QString("“%1”的快捷键未修改：“恢复全部”快捷键").arg(QYIsolatedName("Target")),
+             "设置格式无效，未保存。"}));
     EXPECT_FALSE(QFile::exists(path()));
     EXPECT_EQ(switcher->settings(), LYDefaultSwitcherSettings());
 }
@@ -135,7 +139,8 @@ TEST_F(AppSwitcherTest, DirectShortcutsFollowTheModeWhileTheirKeysStay) {
     EXPECT_TRUE(hotKeys.registrations().empty());
     EXPECT_EQ(LYSwitcherStore(path()).settings(), automatic);
     EXPECT_EQ(switcher->conflictForKeyCode(KeyOne, CarbonCommand),
-              "已分配给应用“Target”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。");
+              QString("已分配给应用“%1”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。")
+                  .arg(QYIsolatedName("Target")));
 
     QJsonObject custom = switcher->settings();
     custom["mode"] = LYModeCustom;

@@ -2,9 +2,9 @@
 
 #include "appswitcher/LYApplicationActivation.h"
 #include "base/LYNotificationCenter.h"
+#include "base/QYIsolatedName.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/SimAlerts.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QWidget>

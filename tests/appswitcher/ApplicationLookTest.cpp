@@ -3,10 +3,10 @@
 #include "appswitcher/LYApplicationTable.h"
 #include "appswitcher/LYCandidates.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/QYIsolatedName.h"
 #include "platform/sim/SimDockPreferences.h"
 #include "platform/sim/SimWorldFile.h"
 #include "platform/sim/SimWorldState.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QLabel>
 #include <QPushButton>

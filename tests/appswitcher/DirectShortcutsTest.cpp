@@ -2,6 +2,7 @@
 
 #include "appswitcher/LYDirectShortcuts.h"
 #include "base/Dispatch.h"
+#include "base/QYIsolatedName.h"
 
 #include <vector>
 
@@ -186,8 +187,8 @@ TEST_F(DirectShortcutsTest, RefusedRegistrationIsRetriedEveryFiveSeconds) {
     hotKeys.holdElsewhere(Key1, CarbonCommand);
     configureActive({shortcut("test.app", "1", Command), shortcut("other.app", "2", Command, "其它")});
     EXPECT_EQ(shortcuts.registeredCount(), 1u);
-    EXPECT_EQ(shortcuts.statusSummary(),
-              "已启用 1 个直达快捷键；1 项未启用。测试应用：组合可能被 Manico 或其它应用占用（-9878）");
+    EXPECT_EQ(shortcuts.statusSummary(), "已启用 1 个直达快捷键；1 项未启用。" + QYIsolatedName("测试应用") +
+                                             "：组合可能被 Manico 或其它应用占用（-9878）");
     EXPECT_TRUE(shortcuts.retryScheduled());
 
     const int calls = hotKeys.registerCalls();
@@ -228,9 +229,10 @@ TEST_F(DirectShortcutsTest, InvalidReservedAndDuplicateEntriesAreListed) {
     EXPECT_EQ(hotKeys.registrations().size(), 1u);
     EXPECT_EQ(
         shortcuts.statusSummary(),
-        "已启用 1 个直达快捷键；4 项未启用。"
-        "重复者：快捷键或应用重复；关闭者：⌘W（Ctrl+W）关闭窗口 是保留的窗口与应用操作，请增加其他修饰键；"
-        "应用：应用快捷键记录格式无效；测试应用：快捷键或应用重复");
+        QString("已启用 1 个直达快捷键；4 项未启用。"
+                "%1：快捷键或应用重复；%2：⌘W（Ctrl+W）关闭窗口 是保留的窗口与应用操作，请增加其他修饰键；"
+                "应用：应用快捷键记录格式无效；%3：快捷键或应用重复")
+            .arg(QYIsolatedName("重复者"), QYIsolatedName("关闭者"), QYIsolatedName("测试应用")));
 }
 
 TEST_F(DirectShortcutsTest, UnchangedConfigurationTouchesNoRegistration) {
@@ -294,6 +296,7 @@ TEST_F(DirectShortcutsTest, ConflictNamesTheFirstApplicationWithTheCombination) 
                                   shortcut("test.app", "1", Command),
                                   shortcut("copy.app", "1", Command, "第二")};
     EXPECT_EQ(LYDirectShortcuts::conflictForKeyCode(Key1, CarbonCommand, applications),
-              "已分配给应用“测试应用”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。");
+              QString("已分配给应用“%1”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。")
+                  .arg(QYIsolatedName("测试应用")));
     EXPECT_EQ(LYDirectShortcuts::conflictForKeyCode(Key1, 2304, applications), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "appswitcher/LYManicoSnapshot.h"
 #include "appswitcher/LYReadManico.h"
 #include "base/Dispatch.h"
+#include "base/QYIsolatedName.h"
 #include "platform/sim/SimBundles.h"
 #include "support/LYModeBitsHold.h"
 #include "support/LYTestFiles.h"
@@ -73,7 +74,7 @@ TEST_F(ManicoDatabaseTest, ReadsTheActiveConfigurationWithoutTouchingTheFile) {
                                                           {"bundleID", "fixture.one"},
                                                           {"name", "测试应用"},
                                                           {"path", "/Applications/Fixture.app"}}}},
-                  {"warnings", QJsonArray{kMissingInstall.arg("测试应用")}},
+                  {"warnings", QJsonArray{kMissingInstall.arg(QYIsolatedName("测试应用"))}},
               }));
     EXPECT_EQ(LYReadTestFile(path()), before);
     EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files), filesBefore);
@@ -103,9 +104,11 @@ TEST_F(ManicoDatabaseTest, ResolvesEachApplicationAgainstTheInstalledCopy) {
     EXPECT_EQ(applications[1].toObject().value("sourceBundleID"), "old.id");
     EXPECT_FALSE(applications[2].toObject().contains("sourceBundleID"));
     EXPECT_EQ(applications[2].toObject().value("name"), "No Identifier");
-    EXPECT_EQ(configuration->value("warnings").toArray(),
-              (QJsonArray{"“旧标识”的旧应用标识已匹配到本机安装版本，快捷键保持不变。",
-                          kMissingInstall.arg("bare.id")}));
+    EXPECT_EQ(
+        configuration->value("warnings").toArray(),
+        (QJsonArray{
+            QString("“%1”的旧应用标识已匹配到本机安装版本，快捷键保持不变。").arg(QYIsolatedName("旧标识")),
+            kMissingInstall.arg(QYIsolatedName("bare.id"))}));
 }
 
 TEST_F(ManicoDatabaseTest, KeepsManicoOrderAndWarnsAboutAutomaticLists) {

@@ -6,6 +6,7 @@
 #include "appswitcher/LYSwitcherStore.h"
 #include "base/LYJsonFile.h"
 #include "base/LYPaths.h"
+#include "base/QYIsolatedName.h"
 #include "platform/sim/SimPreferences.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
@@ -136,12 +137,13 @@ TEST_F(ManicoImportTest, MergeReplacesTheApplicationsAndKeepsTheRestAfterABackup
     expected["keyOverrides"] = QJsonObject();
     expected["directShortcutsEnabled"] = true;
     expected["applications"] = LYManicoImporter::readCurrentConfiguration(nullptr)->value("applications");
+    const QString missingInstall = "“%1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。";
     expected["manicoImport"] = QJsonObject{
         {"name", "测试配置"},
         {"identifier", "active"},
         {"date", 1'700'000'000.0},
-        {"warnings", QJsonArray{"“应用0”当前未找到安装位置，保留原路径；使用前请确认应用已安装。",
-                                "“应用1”当前未找到安装位置，保留原路径；使用前请确认应用已安装。"}},
+        {"warnings", QJsonArray{missingInstall.arg(QYIsolatedName("应用0")),
+                                missingInstall.arg(QYIsolatedName("应用1"))}},
     };
     EXPECT_EQ(store.settings(), expected);
     EXPECT_EQ(QJsonDocument::fromJson(LYReadTestFile(storePath())).object(), expected);
@@ -206,7 +208,9 @@ TEST_F(ManicoImportTest, RefusedImportsLeaveTheStoreAsItWas) {
              db.addAction(manicoApplication(0, 0, 0xC0000));
          },
          {"local.lanye.switcher", 3,
-          "“应用0”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。"},
+          QString(
+              "“%1”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。")
+              .arg(QYIsolatedName("应用0"))},
          true},
         {"reserved Command-W",
          [](auto &db, auto &) {
@@ -214,7 +218,8 @@ TEST_F(ManicoImportTest, RefusedImportsLeaveTheStoreAsItWas) {
                  {0, "fixture.w", "写作", "/Applications/W.app", shortcutArchive("w", 13, 0x100000)});
          },
          {"local.lanye.switcher", 3,
-          "“写作”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。"},
+          QString("“%1”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。")
+              .arg(QYIsolatedName("写作"))},
          true},
         {"one key for two applications",
          [](auto &db, auto &) {

@@ -2,11 +2,14 @@
 
 #include "appswitcher/LYSwitcherConflicts.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/QYIsolatedName.h"
 
 #include <map>
 
 namespace {
 
+// The entries' name as the texts that name it hold it: kept to itself.
+const QString kName = QYIsolatedName("测试应用");
 const QString AppBarText = "此组合用于唤出应用条，不能同时分配给窗口或菜单操作。请使用不同的修饰键组合。";
 
 QJsonObject settingsWith(const QJsonArray &applications, int combination = 0) {
@@ -49,8 +52,10 @@ TEST(SwitcherConflicts, StoredDirectShortcutsStayReservedInEveryMode) {
     QJsonObject settings = settingsWith({shortcut("1", 0x100000)});
     for (int mode : {0, 1, 2}) {
         settings["mode"] = mode;
-        EXPECT_EQ(LYSwitcherKeyConflict(18, 256, settings),
-                  "已分配给应用“测试应用”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。");
+        EXPECT_EQ(
+            LYSwitcherKeyConflict(18, 256, settings),
+            QString("已分配给应用“%1”的直达快捷键。请先在“应用切换”中修改该组合，或将它改为“仅应用条”。")
+                .arg(kName));
         EXPECT_EQ(LYSwitcherKeyConflict(18, 2304, settings), std::nullopt);
     }
 }
@@ -68,12 +73,15 @@ TEST(SwitcherConflicts, ConfigurationRefusesCollidingShortcuts) {
     };
 
     EXPECT_EQ(conflict({shortcut("W", 0x100000)}),
-              "“测试应用”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。");
+              QString("“%1”的快捷键未修改：⌘W（Ctrl+W）关闭窗口 是保留操作。请选择其他按键或增加修饰键。")
+                  .arg(kName));
     EXPECT_EQ(conflict({shortcut("W", 0x120000)}), std::nullopt) << "⌘⇧W is not reserved";
     EXPECT_EQ(
         conflict({shortcut("5", 0xC0000)}),
-        "“测试应用”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。");
-    EXPECT_EQ(conflict({shortcut("2", 0x1A0000)}), "“测试应用”的快捷键未修改：“恢复全部”快捷键");
+        QString("“%1”的快捷键未修改：完整快捷键与应用条唤出组合重复。请选择不同的修饰键，或改为“仅应用条”。")
+            .arg(kName));
+    EXPECT_EQ(conflict({shortcut("2", 0x1A0000)}),
+              QString("“%1”的快捷键未修改：“恢复全部”快捷键").arg(kName));
     EXPECT_EQ(conflict({AppSwitcherFixture::application("bar.only", "2")}), std::nullopt);
 
     // The combination itself against the other features' shortcuts.

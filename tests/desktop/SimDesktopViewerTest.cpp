@@ -416,6 +416,81 @@ TEST_F(SimDesktopViewerTest, WhatIsPlayingKeepsToOneLineAndLeavesTheTextBesideIt
     }
 }
 
+// An application named with a hundred thousand characters comes to the front
+// and the pointer rests on its Dock icon: each menu bar cuts the name to the
+// room the bar's other text leaves it, and the Dock's name bubble to a third
+// of the display.
+TEST_F(SimDesktopViewerTest, ALongApplicationNameIsCutToTheRoomItHas) {
+    const QChar letter(0x5C9A);
+    SimApplication &app =
+        desktop().launchApplication({.bundleID = "com.example.long", .name = QString(100000, letter)});
+    app.addWindow({.title = "long", .frame = QRectF(100, 100, 300, 200)});
+    app.activate();
+    for (const SimDock::Item &item : SimWorldState::read(desktop()).dockItems)
+        if (item.bundleID == app.bundleID())
+            input.move(item.frame.center());
+    const QString note = QStringLiteral("⌘ = Ctrl · 点按模拟桌面以接管键盘");
+    const SimWorldState state = SimWorldState::read(desktop());
+    ASSERT_TRUE(state.hoveredDockItem());
+    const QList<LYDrawnRun> runs = LYDrawnText(
+        QSize(1200, 600), [&](QPainter &painter) { SimDesktopViewer::paintWorld(painter, state, note); });
+    QFont plain = QApplication::font(), bold = plain;
+    plain.setPixelSize(13);
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    // From the left edge of the first run that holds the name to the right
+    // edge of the last.
+    const auto nameSpan = [&](const QList<LYDrawnRun> &in, const QFont &font) {
+        double left = 1e9, right = -1e9;
+        for (const LYDrawnRun &run : in)
+            if (run.text.contains(letter)) {
+                left = std::min(left, run.at.x());
+                right = std::max(right, run.at.x() + QFontMetricsF(font).horizontalAdvance(run.text));
+            }
+        return std::pair(left, right);
+    };
+    for (const SimWorldState::Display &display : state.displays) {
+        SCOPED_TRACE(display.name.toStdString());
+        const QList<LYDrawnRun> bar =
+            LYRunsIn(runs, QRectF(display.frame.topLeft(), QSizeF(display.frame.width(), 25)));
+        const auto status = std::find_if(bar.begin(), bar.end(),
+                                         [](const LYDrawnRun &run) { return run.text.contains("桌面"); });
+        ASSERT_NE(status, bar.end());
+        EXPECT_LT(nameSpan(bar, bold).second + 16, status->at.x()) << "the name leaves the status its room";
+        if (display.main) {
+            EXPECT_TRUE(LYReadLine(bar).contains(note)) << "and the note";
+        }
+    }
+    const auto [left, right] = nameSpan(LYRunsIn(runs, QRectF(-1e9, 25, 2e9, 575)), plain);
+    EXPECT_GT(right, left) << "the bubble names the application";
+    EXPECT_LE(right - left + 20, 800.0 / 3) << "the bubble keeps to a third of its display";
+}
+
+// A display's name comes from the world as an application's does: its label
+// on the desktop is one line that shows what the name holds and keeps the
+// size beside it in its place; a long name is cut to the display's width.
+TEST_F(SimDesktopViewerTest, ADisplaysLabelShowsItsNameOnOneLine) {
+    QList<LYForeignName> names = LYForeignNames();
+    names.append(LYForeignName{"\u202EoidutS\n", "\\u202EoidutS\\n"});
+    names.append(LYForeignName{QString(100000, QChar(0x5C9A)), QString()});
+    for (const LYForeignName &name : names) {
+        SCOPED_TRACE(name.shown.toStdString());
+        SimWorldState state = SimWorldState::read(desktop());
+        state.displays[0].name = name.name;
+        const QList<LYDrawnRun> runs =
+            LYRunsIn(LYDrawnText(QSize(1200, 600),
+                                 [&](QPainter &painter) { SimDesktopViewer::paintWorld(painter, state); }),
+                     QRectF(0, 550, 800, 50));
+        ASSERT_FALSE(runs.isEmpty());
+        EXPECT_EQ(LYBaselines(runs).size(), 1) << "one line";
+        EXPECT_EQ(LYLayoutCharacters(runs), QString()) << "nothing drawn as a box or turning the text";
+        const QString line = LYReadLine(runs);
+        EXPECT_TRUE(line.endsWith(" · 800 × 600（模拟）")) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(name.shown)) << line.toStdString();
+        EXPECT_LT(line.size(), 200);
+    }
+}
+
 // Control stands for Command; keys typed into the viewer go to the simulated
 // desktop, never to the program's own shortcuts.
 TEST_F(SimDesktopViewerTest, KeysAndClicksInTheViewerGoToTheSimulatedDesktop) {

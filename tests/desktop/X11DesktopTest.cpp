@@ -740,6 +740,25 @@ TEST_F(X11DesktopTest, ThePointerLeavingTheViewerLeavesTheSimulatedDesktopAndThe
     EXPECT_TRUE(pointerAt(card)) << QJsonDocument(state()).toJson().toStdString();
 }
 
+// An application's bundle may lie at a path of tens of thousands of
+// characters: the real pointer resting on its Dock icon opens its preview.
+TEST_F(X11DesktopTest, ThePreviewOfAnApplicationAtAVeryLongPathOpensOnItsDockIcon) {
+    LYXSession &x = display(QSize(1920, 1000));
+    enableDockPreview();
+    QJsonObject world = QJsonDocument::fromJson(kPreviewWorld).object();
+    QJsonArray applications = world["applications"].toArray();
+    QJsonObject player = applications[0].toObject();
+    player["path"] = "/Applications/" + QString(60000, 'd') + "/Player.app";
+    applications[0] = player;
+    world["applications"] = applications;
+    ASSERT_NO_FATAL_FAILURE(start(x, QJsonDocument(world).toJson()));
+    ASSERT_TRUE(x.waitUntil([&] { return !dockIcon(kOwn).isNull(); }));
+    const QPoint icon = dockIcon("com.example.player");
+    ASSERT_TRUE(moveTo(x, icon + QPoint(8, 8)) && moveTo(x, icon));
+    EXPECT_TRUE(x.waitUntil([&] { return dockPreview().has_value(); }))
+        << "hovered: " << QJsonDocument(state()["dock"].toObject()).toJson().left(300).toStdString();
+}
+
 // A window of the program covers what lies under it: the real pointer
 // resting on the workspace window where it covers the simulated Dock is not
 // on the Dock's icon beneath, and no preview opens over the window.

@@ -1,4 +1,5 @@
 #include "base/LYPaths.h"
+#include "base/QYIsolatedName.h"
 #include "dockpreview/DPDocument.h"
 #include "dockpreview/LYDockMedia.h"
 #include "dockpreview/LYDockPreviewPage.h"
@@ -10,7 +11,6 @@
 #include "platform/sim/SimWorkspace.h"
 #include "support/LYTestFiles.h"
 #include "support/LYTestFixture.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYStepSlider.h"
 
 #include <QApplication>

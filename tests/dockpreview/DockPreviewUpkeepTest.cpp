@@ -1,4 +1,5 @@
 #include "base/Dispatch.h"
+#include "base/QYIsolatedName.h"
 #include "dockpreview/DockPreviewFixture.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ class DockPreviewUpkeepTest : public DockPreviewFixture {
         lines.clear();
     }
     bool openedWarm(const QString &name = "Notes") const {
-        return lines.contains("开始准备 " + name + " Dock预览（已核验缓存）");
+        return lines.contains("开始准备 " + QYIsolatedName(name) + " Dock预览（已核验缓存）");
     }
     QRectF iconOf(const QString &bundleID) {
         for (const SimDock::Item &item : desktop().dock().items())

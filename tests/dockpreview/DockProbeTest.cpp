@@ -232,6 +232,29 @@ TEST_F(DockProbeTest, NothingIsFoundWhereTheDockIsCoveredOrTheBundleIsAmbiguous)
     EXPECT_FALSE(notesIcon()) << "two bundle identifiers at one path";
 }
 
+// A bundle's path may be as long as another program makes it: an icon whose
+// path runs to tens of thousands of characters still gives its application,
+// running or not, and without a name in its bundle the file names it.
+TEST_F(DockProbeTest, AnIconWithAVeryLongBundlePathGivesItsApplication) {
+    const QString folder = "/Applications/" + QString(60000, 'd');
+    SimApplication &running = desktop().launchApplication(
+        {.bundleID = "com.example.Running", .name = "Running", .path = folder + "/Running.app"});
+    desktop().dock().show(SimDockOrientation::Bottom,
+                          {{.bundleID = "com.example.Notes", .name = "Notes"},
+                           {.bundleID = "com.example.Kept", .name = "Kept", .path = folder + "/Kept.app"}});
+    desktop().bundles().install(folder + "/Kept.app", "com.example.Kept");
+
+    const std::optional<LYDockTarget> launched = probe(centre("com.example.Running"));
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->pid, running.pid());
+    EXPECT_EQ(launched->appName, "Running");
+    const std::optional<LYDockTarget> kept = probe(centre("com.example.Kept"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bundleID, "com.example.Kept");
+    EXPECT_EQ(kept->appName, "Kept");
+    EXPECT_EQ(kept->applicationURL, QUrl::fromLocalFile(folder + "/Kept.app/"));
+}
+
 TEST_F(DockProbeTest, ASlowDockOrANonApplicationPointGivesNothing) {
     EXPECT_FALSE(probe(QPointF(5, 975))) << "the Dock's band beside its icons";
     EXPECT_FALSE(probe(QPointF(700, 300))) << "off the Dock";

@@ -1,7 +1,7 @@
+#include "base/QYIsolatedName.h"
 #include "dockpreview/LYMediaCard.h"
 #include "dockpreview/MediaFixture.h"
 #include "support/LYGrabFolder.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYSymbol.h"
 

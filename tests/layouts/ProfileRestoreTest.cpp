@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include "base/QYIsolatedName.h"
 #include "platform/Accessibility.h"
 
 #include <QJsonArray>
@@ -113,11 +114,11 @@ TEST_F(ProfileRestore, AFailedWindowIsDescribedAndTheOthersStillMove) {
     EXPECT_EQ(report.restored, 1);
     EXPECT_EQ(report.failed, 1);
     EXPECT_EQ(windows.at(1)->frame(), homeFrame);
-    EXPECT_EQ(
-        report.errors,
-        QStringList{"A · Draft %2："
-                    "系统未确认目标位置或尺寸（大小错误 0，位置错误 0；实际 100,80 / 1200×800；目标 100,80 / "
-                    "900×700）"});
+    EXPECT_EQ(report.errors,
+              QStringList{
+                  QYIsolatedName("A") + " · " + QYIsolatedName("Draft %2") +
+                  "：系统未确认目标位置或尺寸（大小错误 0，位置错误 0；实际 100,80 / 1200×800；目标 100,80 / "
+                  "900×700）"});
 }
 
 TEST_F(ProfileRestore, OneApplicationByItsPid) {

@@ -1,5 +1,7 @@
 #include "DesktopFixture.h"
 
+#include "base/QYIsolatedName.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -52,7 +54,8 @@ TEST_F(RestoreScenario, StoreMoveAwayRestore) {
     EXPECT_EQ(report.failed, 1);
     EXPECT_EQ(report.unmatched + report.skipped, 0) << "an excluded application is not even counted";
     EXPECT_EQ(report.errors,
-              QStringList{"Browser · Docs：系统未确认目标位置或尺寸（大小错误 0，位置错误 0；实际 1700,100 / "
+              QStringList{QYIsolatedName("Browser") + " · " + QYIsolatedName("Docs") +
+                          "：系统未确认目标位置或尺寸（大小错误 0，位置错误 0；实际 1700,100 / "
                           "1800×1100；目标 1700,100 / 1600×1000）"});
     EXPECT_EQ(editor.frame(), editorHome);
     EXPECT_EQ(chat.frame(), QRectF(300, 300, 640, 480));

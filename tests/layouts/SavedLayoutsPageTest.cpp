@@ -1,9 +1,9 @@
 #include "LayoutsPageFixture.h"
+#include "base/QYIsolatedName.h"
 #include "layouts/QYDisplayView.h"
 #include "platform/sim/SimWorkspace.h"
 #include "support/LYDrawnText.h"
 #include "support/LYForeignNames.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 #include "ui/QYSymbolView.h"
 
@@ -134,7 +134,7 @@ TEST_F(LayoutsPageTest, RuleRowsNameTheApplicationAndItsDisplay) {
     page.refresh();
 
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(0, 0)),
-              QStringList({QYIsolatedName("编辑器") + " · 写作", "内建显示屏"}));
+              QStringList({QYIsolatedName("编辑器") + " · 写作", QYIsolatedName("内建显示屏")}));
     EXPECT_EQ(labelsOf(page.recordTable()->cellWidget(1, 0)), QStringList({"应用", "所有普通窗口"}));
     const auto iconOf = [&](int row) -> QImage {
         for (const QLabel *label : page.recordTable()->cellWidget(row, 0)->findChildren<QLabel *>())
@@ -182,6 +182,48 @@ TEST_F(LayoutsPageTest, EachRulesNameKeepsToItsRowsLine) {
         EXPECT_EQ(LYLayoutCharacters(drawn), QString());
         for (const QWidget *shown : cell->findChildren<QWidget *>())
             EXPECT_EQ(LYLayoutCharacters(shown->toolTip()), QString());
+    }
+}
+
+// A display's name comes from the system as an application's does: each
+// rule's second line and the arrangement map show it on its one line, control
+// characters as the run log writes them and a direction override as what it
+// is; the map's resolution stays on the line below.
+TEST_F(LayoutsPageTest, DisplayNamesKeepToTheirLineInTheRulesAndTheMap) {
+    QList<LYForeignName> names = LYForeignNames();
+    names.append(LYForeignName{"\u202EoidutS\n…", "\\u202EoidutS\\n…"});
+    QJsonArray displays, rules;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString id = "D" + QString::number(i);
+        displays.append(QJsonObject{{"id", id},
+                                    {"name", names[i].name},
+                                    {"x", 1000 * i},
+                                    {"y", 0},
+                                    {"width", 1000},
+                                    {"height", 500}});
+        QJsonObject placed = rule("R" + QString::number(i), "com.example.app", "应用");
+        placed.insert("displayID", id);
+        rules.append(placed);
+    }
+    QJsonObject layout = profile("A", currentFingerprint(), rules);
+    layout.insert("displays", displays);
+    engine.profiles() = QJsonArray{layout};
+    page.refresh();
+    ASSERT_EQ(page.recordTable()->rowCount(), names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        SCOPED_TRACE(names[row].shown.toStdString());
+        QWidget *cell = page.recordTable()->cellWidget(row, 0);
+        cell->resize(400, 46);
+        const QList<LYDrawnRun> drawn = LYDrawnText(*cell);
+        EXPECT_EQ(LYReadLines(drawn), QStringList({"应用", names[row].shown}));
+        EXPECT_EQ(LYLayoutCharacters(drawn), QString());
+
+        QYDisplayView map;
+        map.resize(432, 130);
+        map.setDisplays({displays[row]});
+        const QList<LYDrawnRun> mapped = LYDrawnText(map);
+        EXPECT_EQ(LYReadLines(mapped), QStringList({names[row].shown, "1000 × 500"}));
+        EXPECT_EQ(LYLayoutCharacters(mapped), QString());
     }
 }
 

@@ -2,13 +2,13 @@
 #include "support/LYTestFiles.h"
 
 #include "base/LYNumberText.h"
+#include "base/QYIsolatedName.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimSystemSettings.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SimWorldState.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 
 #include <QAction>

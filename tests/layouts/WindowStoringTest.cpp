@@ -1,5 +1,5 @@
 #include "LayoutsPageFixture.h"
-#include "ui/QYIsolatedName.h"
+#include "base/QYIsolatedName.h"
 #include "ui/QYLabel.h"
 
 #include <QFile>
@@ -136,7 +136,8 @@ TEST_F(WindowStoringTest, PickAfterTheCountdownStoresTheFrontWindow) {
     finishQueue();
 
     EXPECT_FALSE(busy);
-    EXPECT_EQ(logs.last(), "已新增 笔记 的活动窗口到“布局 L”；其他应用与布局保留。");
+    EXPECT_EQ(logs.last(),
+              "已新增 " + QYIsolatedName("笔记") + " 的活动窗口到“布局 L”；其他应用与布局保留。");
     const QJsonArray rules = engine.profiles()[0].toObject().value("windows").toArray();
     ASSERT_EQ(rules.size(), 2);
     EXPECT_EQ(rules[1].toObject().value("bundleID"), "com.example.notes");
@@ -155,7 +156,8 @@ TEST_F(WindowStoringTest, PickOfAnApplicationWithARuleAsksToReplaceIt) {
     ASSERT_EQ(confirmations.size(), 1);
     EXPECT_TRUE(confirmations[0].startsWith("覆盖“" + QYIsolatedName("编辑器") + "”"));
     finishQueue();
-    EXPECT_EQ(logs.last(), "已更新 编辑器 的活动窗口到“布局 L”；其他应用与布局保留。");
+    EXPECT_EQ(logs.last(),
+              "已更新 " + QYIsolatedName("编辑器") + " 的活动窗口到“布局 L”；其他应用与布局保留。");
 }
 
 TEST_F(WindowStoringTest, CancellingDuringTheCountdownStoresNothing) {

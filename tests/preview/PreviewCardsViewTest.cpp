@@ -1,9 +1,9 @@
+#include "base/QYIsolatedName.h"
 #include "preview/LYBuildPreviewControls.h"
 #include "preview/LYPreviewCardButton.h"
 #include "preview/LYPreviewCardsView.h"
 #include "preview/PreviewOwnerFake.h"
 #include "support/LYTestFixture.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "base/QYIsolatedName.h"
 #include "catalog/CatalogFixture.h"
 #include "platform/Displays.h"
 #include "platform/sim/SimSpaces.h"
@@ -6,7 +7,6 @@
 #include "quicklayout/QLPanel.h"
 #include "quicklayout/QLRegionEditor.h"
 #include "quicklayout/QuickLayoutPageFixture.h"
-#include "ui/QYIsolatedName.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QLineEdit>

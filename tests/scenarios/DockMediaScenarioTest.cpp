@@ -1,8 +1,8 @@
+#include "base/QYIsolatedName.h"
 #include "platform/MediaRemote.h"
 #include "platform/sim/SimAutomation.h"
 #include "platform/sim/SimMediaRemote.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QCoreApplication>
 #include <QLabel>

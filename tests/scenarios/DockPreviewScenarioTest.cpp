@@ -1,6 +1,7 @@
 #include "app/QYAppDelegate.h"
 #include "app/QYWorkspaceAssembly.h"
 #include "base/LYPaths.h"
+#include "base/QYIsolatedName.h"
 #include "dockpreview/LYDockPreview.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sim/SimApplication.h"
@@ -67,8 +68,8 @@ TEST_F(DockPreviewScenarioTest, RestingOnAnIconForTheDelayOpensItsWindowsBesideT
     EXPECT_NEAR(panel.center().x(), notesIcon.center().x(), 0.5);
     EXPECT_EQ(preview().presenter().panel()->windowTitle(), "Dock预览 · Notes");
     EXPECT_EQ(delegate_.overlay().overlayOwner(), QYOverlayCoordinator::DockPreview);
-    EXPECT_TRUE(logged(delegate_).contains("Dock 预览：开始准备 Notes Dock预览"));
-    EXPECT_EQ(logged(delegate_).filter("Dock 预览：Notes 预览首帧").size(), 1);
+    EXPECT_TRUE(logged(delegate_).contains("Dock 预览：开始准备 " + QYIsolatedName("Notes") + " Dock预览"));
+    EXPECT_EQ(logged(delegate_).filter("Dock 预览：" + QYIsolatedName("Notes") + " 预览首帧").size(), 1);
 
     saveScreen("dock-preview-bottom.png");
 }

@@ -2,11 +2,12 @@
 #include "app/QYWorkspaceAssembly.h"
 #include "appswitcher/LYSwitcherDocument.h"
 #include "base/LYEchoedText.h"
+#include "base/QYIsolatedName.h"
 #include "layouts/QYWindowStoring.h"
 #include "platform/sim/SimWindow.h"
 #include "scenarios/DockPreviewScenarioFixture.h"
+#include "support/LYDrawnText.h"
 #include "support/LYTestFiles.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -94,21 +95,22 @@ TEST_F(EchoedNamesScenarioTest, NamesFromOtherProgramsReachTheRunLogAndAlertsEsc
         runWork(); // the store
     }
 
+    // Each name is escaped and kept to itself, in the run log as in alerts.
     const QStringList lines = runLog();
     for (const QString &line : lines)
-        EXPECT_EQ(LYEchoedText(line), line) << "raw in the run log: " << LYEchoedText(line).toStdString();
+        EXPECT_EQ(LYLayoutCharacters(line), QString())
+            << "raw in the run log: " << LYEchoedText(line).toStdString();
     const QList<LYAlert> shown = alerts().shownAlerts();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(hostile[i].what);
-        const QString echoed = hostile[i].echoed;
-        const auto count = [&](const QString &text) { return lines.filter(text).size(); };
-        EXPECT_EQ(count(QStringLiteral("Dock 预览：开始准备 %1 Dock预览").arg(echoed)), 1);
-        EXPECT_EQ(count(QStringLiteral("Dock 预览：%1 预览首帧 ").arg(echoed)), 1);
-        EXPECT_EQ(count(QStringLiteral("%1 · %1：").arg(echoed)), 1) << "the failed restore";
-        EXPECT_EQ(count(QStringLiteral("已更新 %1 的活动窗口到“").arg(echoed)), 1);
-        EXPECT_GE(count(QStringLiteral("%1：⌘").arg(echoed)), 1) << "the direct shortcut left off";
-        // An alert shows the name escaped too, and kept to itself.
         const QString isolated = QYIsolatedName(hostile[i].name);
+        ASSERT_EQ(isolated, QChar(0x2068) + hostile[i].echoed + QChar(0x2069));
+        const auto count = [&](const QString &text) { return lines.filter(text).size(); };
+        EXPECT_EQ(count(QStringLiteral("Dock 预览：开始准备 %1 Dock预览").arg(isolated)), 1);
+        EXPECT_EQ(count(QStringLiteral("Dock 预览：%1 预览首帧 ").arg(isolated)), 1);
+        EXPECT_EQ(count(QStringLiteral("%1 · %1：").arg(isolated)), 1) << "the failed restore";
+        EXPECT_EQ(count(QStringLiteral("已更新 %1 的活动窗口到“").arg(isolated)), 1);
+        EXPECT_GE(count(QStringLiteral("%1：⌘").arg(isolated)), 1) << "the direct shortcut left off";
         const auto asked = std::count_if(shown.begin(), shown.end(), [&](const LYAlert &alert) {
             return alert.message.contains(QStringLiteral("覆盖“%1”的窗口状态到“").arg(isolated)) &&
                    alert.detail.startsWith(QStringLiteral("窗口：%1\n").arg(isolated));

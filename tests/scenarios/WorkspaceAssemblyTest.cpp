@@ -1,6 +1,7 @@
 #include "app/LYUpdateController.h"
 #include "app/QYAboutPage.h"
 #include "app/QYAppDelegate.h"
+#include "app/QYEngineRestore.h"
 #include "app/QYHelpWindow.h"
 #include "app/QYStatusItem.h"
 #include "app/QYWorkspaceAssembly.h"
@@ -10,7 +11,9 @@
 #include "layouts/QYSavedLayoutsPage.h"
 #include "layouts/QYSettingsController.h"
 #include "platform/Workspace.h"
+#include "platform/sim/SimWindow.h"
 #include "scenarios/DelegateScenarioFixture.h"
+#include "support/LYDrawnText.h"
 #include "support/LYWhileModal.h"
 #include "ui/LYNavigationButton.h"
 #include "ui/QYDialogAlerts.h"
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 #include <functional>
 #include <utility>
 
@@ -37,10 +41,11 @@ namespace {
 const QString kLaunchLine = QStringLiteral("统一工作空间已启动。应用切换与窗口布局在左侧切换。");
 
 // The delegate launched with its real interface on the simulated desktop with
-// one display.
+// one display; restoring is left out unless a test gives it its engine.
 class WorkspaceAssemblyTest : public DelegateScenarioFixture {
   protected:
-    WorkspaceAssemblyTest() {
+    explicit WorkspaceAssemblyTest(QYAppDelegate::RestoreEngineFactory makeRestoreEngine = {})
+        : delegate_(std::move(makeRestoreEngine)) {
         desktop().addDisplay({.bounds = QRectF(0, 0, 1512, 982)});
         bundle.setInfoDictionary({{LYBundleShortVersionKey, "2.3"}});
         delegate_.applicationDidFinishLaunching();
@@ -190,6 +195,55 @@ TEST_F(WorkspaceAssemblyTest, StoringAllWindowsFromThePageListsTheRulesAndTheSta
     EXPECT_TRUE(workspace().navigationButtons()[QYWorkspaceWindow::Settings]->isEnabled());
     for (const QString &title : disabledWhileBusy)
         EXPECT_TRUE(statusMenu().value(title)) << title.toStdString();
+}
+
+// A window of an application named in Arabic, titled in Hebrew, ignores the
+// restore: the failure line names both. The status line under the layouts,
+// its tool tip and the run-log page draw it from left to right, each name
+// kept to itself and the failure after them.
+class RestoringWorkspaceTest : public WorkspaceAssemblyTest {
+  protected:
+    RestoringWorkspaceTest()
+        : WorkspaceAssemblyTest([](QYEngine &engine) { return std::make_unique<QYEngineRestore>(engine); }) {}
+};
+
+TEST_F(RestoringWorkspaceTest, ALineThatNamesOtherProgramsReadsInItsOwnOrderWhereItIsDrawn) {
+    SimWindow &window = desktop()
+                            .launchApplication({"com.example.arabic", "مرحبا"})
+                            .addWindow({.title = "שלום", .frame = QRectF(100, 100, 600, 400)});
+    const auto run = [&](const char *action) {
+        delegate_.performAction(action);
+        dispatch().drain("local.lanye.operations");
+        dispatch().runUntilIdle();
+    };
+    alerts().answerNextAlert(0); // "保存当前窗口为新布局？"
+    run("storeAll");
+    window.setFrame(QRectF(50, 500, 300, 200));
+    window.setIgnoresWrites(true);
+    run("restoreAll");
+    // What a reader should see: the line in its own order, without the
+    // invisible marks that keep each name to itself.
+    QString line = delegate_.runLog().lines().last().section("  ", 1);
+    ASSERT_TRUE(line.contains("שלום")) << delegate_.runLog().lines().join("\n").toStdString();
+    line.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+
+    QYLabel *status = ui().page().statusLabel();
+    status->resize(2000, 18);
+    EXPECT_EQ(LYReadLine(LYDrawnText(*status)).toStdString(), line.toStdString()) << "the status line";
+    QToolTip::showText(QPoint(0, 0), status->toolTip(), status);
+    QWidget *tip = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "qtooltip_label" && widget->isVisible())
+            tip = widget;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(LYReadLine(LYDrawnText(*tip)).toStdString(), line.toStdString()) << "its tool tip";
+    QToolTip::hideText();
+
+    QPlainTextEdit *log = workspace().logText();
+    log->resize(2000, 600);
+    const QStringList lines = LYReadLines(LYDrawnText(*log));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith("  " + line)) << "the run-log page: " << lines.last().toStdString();
 }
 
 TEST_F(WorkspaceAssemblyTest, AlertAttachedToTheWindowHoldsThePageAndTheGates) {

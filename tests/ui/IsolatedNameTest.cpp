@@ -1,5 +1,5 @@
+#include "base/QYIsolatedName.h"
 #include "ui/QYElidedText.h"
-#include "ui/QYIsolatedName.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,3 +1,4 @@
+#include "base/QYIsolatedName.h"
 #include "platform/Displays.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimScreenCapture.h"
@@ -5,7 +6,6 @@
 #include "preview/LYPreviewCardButton.h"
 #include "preview/LYPreviewPanel.h"
 #include "support/LYTestFixture.h"
-#include "ui/QYIsolatedName.h"
 #include "windowswitcher/LYSwitcherPanel.h"
 #include "windowswitcher/LYWindowSwitcher.h"
 #include "windowswitcher/WSDocument.h"

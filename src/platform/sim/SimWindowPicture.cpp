@@ -1,5 +1,6 @@
 #include "platform/sim/SimWindowPicture.h"
 
+#include "base/QYIsolatedName.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimPictureCache.h"
 
@@ -177,10 +178,11 @@ void SimPaintWindow(QPainter &painter, const SimWindowLook &look, const QRectF &
     // another part of the window (a strip of the screen, the pointer's trail)
     // leaves it out.
     if (!painter.hasClipping() || painter.clipBoundingRect().intersects(titleBar.adjusted(0, -bar, 0, bar))) {
+        const double room = points.width() - bar * 0.8;
         painter.setPen(Qt::white);
         painter.drawText(
-            QRectF(bar * 0.4, 0, points.width() - bar * 0.8, bar), Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(look.title, Qt::ElideRight, int(points.width() - bar * 0.8)));
+            QRectF(bar * 0.4, 0, room, bar), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.fontMetrics().elidedText(QYIsolatedName(look.title, room), Qt::ElideRight, int(room)));
     }
 
     font.setPixelSize(std::max(1, int(std::min({points.width() / 8, (points.height() - bar) / 3,

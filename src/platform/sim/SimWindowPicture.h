@@ -30,9 +30,9 @@ QRectF SimPaneSwitchFrame(const QSizeF &windowSize);
 
 // What the picture of one simulated window shows.
 struct SimWindowLook {
-    QColor color{};                            // its application's colour
-    QString title{};                           // drawn as plain text in the title bar
-    QSizeF size{};                             // its frame's size in points, written in the middle
+    QColor color{};  // its application's colour
+    QString title{}; // another program's: one line in the title bar, as drawn names are
+    QSizeF size{};   // its frame's size in points, written in the middle
     QColorSpace colorSpace{QColorSpace::SRgb}; // the space the picture is tagged with
     bool key = true;                           // the focused window of the frontmost application
     std::optional<SimPaneRow> paneRow{};       // a settings pane's row, under the title bar

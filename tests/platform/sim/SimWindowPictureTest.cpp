@@ -1,4 +1,6 @@
 #include "platform/sim/SimWindowPicture.h"
+#include "support/LYDrawnText.h"
+#include "support/LYForeignNames.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,6 +60,41 @@ TEST(SimWindowPictureTest, TheSizeIsWrittenWholeAndNoLargerOnThePictureThanABoun
         EXPECT_LT(ink.height(), font);
         EXPECT_NEAR(ink.center().x(), frame.center().x(), font / 4);
     }
+}
+
+// A window's title is another program's: the picture draws it on the title
+// bar's one line, control characters as the run log writes them and a
+// direction override as what it is, in any script as it is, at its true size
+// and as a thumbnail; a title of a hundred thousand characters is cut to what
+// the bar can show.
+TEST(SimWindowPictureTest, TheTitleShowsWhatItHoldsOnTheTitleBarsOneLine) {
+    const QSizeF points(400, 300);
+    for (const QRectF &frame : {QRectF(QPointF(), points), QRectF(10, 20, 200, 150)}) {
+        for (const LYForeignName &title : LYForeignNames()) {
+            SCOPED_TRACE(title.shown.toStdString() + (frame.width() < points.width() ? " (thumbnail)" : ""));
+            // The size written large in the middle is text too in a thumbnail.
+            const QRectF titleBar(frame.topLeft(), QSizeF(frame.width(), SimWindowTitleBarHeight *
+                                                                             frame.width() / points.width()));
+            const QList<LYDrawnRun> runs = LYRunsIn(
+                LYDrawnText(QSize(400, 300),
+                            [&](QPainter &painter) {
+                                SimPaintWindow(painter, {.color = kBody, .title = title.name, .size = points},
+                                               frame);
+                            }),
+                titleBar);
+            ASSERT_FALSE(runs.isEmpty());
+            EXPECT_EQ(LYBaselines(runs).size(), 1) << "one line";
+            EXPECT_EQ(LYLayoutCharacters(runs), QString()) << "nothing drawn as a box or turning the text";
+            EXPECT_EQ(LYReadLine(runs).toStdString(), title.shown.toStdString());
+        }
+    }
+    const QList<LYDrawnRun> runs = LYDrawnText(QSize(400, 300), [&](QPainter &painter) {
+        SimPaintWindow(painter, {.color = kBody, .title = QString(100000, QChar(0x5C9A)), .size = points},
+                       QRectF(QPointF(), points));
+    });
+    const QString shown = LYReadLine(runs);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "cut short";
+    EXPECT_LT(shown.size(), 400 / 8);
 }
 
 } // namespace

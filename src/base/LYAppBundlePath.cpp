@@ -1,4 +1,4 @@
-#include "appswitcher/LYAppBundlePath.h"
+#include "base/LYAppBundlePath.h"
 
 QString LYLastPathComponent(const QString &path) {
     QString trimmed = path;
@@ -11,6 +11,12 @@ QString LYPathExtension(const QString &path) {
     const QString component = LYLastPathComponent(path);
     const qsizetype dot = component.lastIndexOf('.');
     return dot > 0 ? component.mid(dot + 1) : QString();
+}
+
+QString LYBundleFileName(const QString &path) {
+    const QString component = LYLastPathComponent(path);
+    const QString extension = LYPathExtension(path);
+    return extension.isEmpty() ? component : component.left(component.size() - extension.size() - 1);
 }
 
 bool LYIsAppBundlePath(const QString &path) {

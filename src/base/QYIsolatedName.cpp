@@ -1,7 +1,7 @@
-#include "ui/QYIsolatedName.h"
+#include "base/QYIsolatedName.h"
 
 #include "base/LYEchoedText.h"
-#include "ui/QYElidedText.h"
+#include "base/QYShowableText.h"
 
 QString QYIsolatedName(const QString &name) {
     if (name.isEmpty())
