@@ -134,26 +134,7 @@ void SimSpaces::displayAddedLocked(quint32 display) {
     current_[display] = addLocked(display, false);
 }
 
-// The Spaces of an unplugged display go with it; its windows move to the
-// current Space of the main display, as the system gathers them there, and a
-// full-screen window to a full-screen Space of its own there, from which it
-// returns to where the others went.
 void SimSpaces::displayRemovedLocked(quint32 display) {
-    const quint32 main = desktop_.mainDisplay_;
-    const quint64 gathering = currentLocked(main);
-    for (auto &[number, window] : desktop_.windows_) {
-        const Space *space = findLocked(window->space_);
-        if (!space || space->display != display)
-            continue;
-        if (!space->fullScreen || !main) {
-            moveLocked(*window, gathering);
-            continue;
-        }
-        if (const Space *before = findLocked(window->spaceBeforeFullScreen_);
-            !before || before->display == display)
-            window->spaceBeforeFullScreen_ = gathering;
-        moveLocked(*window, addLocked(main, true));
-    }
     std::erase_if(spaces_, [display](const Space &space) { return space.display == display; });
     current_.erase(display);
 }

@@ -84,6 +84,7 @@ class SimSpaces : public Spaces {
     friend class SimApplication;
     friend class SimDesktop;
     friend class SimWindow;
+    friend class SimWindowGathering;
 
     struct Space {
         quint64 id = 0;
@@ -104,6 +105,7 @@ class SimSpaces : public Spaces {
     // Whether a window of this Space is in view: every Space, or the current one of its display.
     bool inViewLocked(quint64 space) const;
     void displayAddedLocked(quint32 display);
+    // Its Spaces go, once its windows joined others.
     void displayRemovedLocked(quint32 display);
     void windowOpenedLocked(SimWindow &window, bool everySpace);
     void windowMovedLocked(const SimWindow &window);
