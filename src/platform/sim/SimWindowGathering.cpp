@@ -22,23 +22,25 @@ SimWindowGathering::SimWindowGathering(SimDesktop &desktop, quint32 unplugged)
             placed_.emplace_back(window.get(), spaces.displayForFrameLocked(window->frame_));
 }
 
-// A full-screen window's way back leads where the others went.
+// A full-screen window's way back leads where the others went. Whatever else
+// was in its Space (a panel of the program bound to it) goes where the
+// others went too.
 void SimWindowGathering::joinSpacesLocked() {
     SimSpaces &spaces = *desktop_.spaces_;
     const quint32 main = desktop_.mainDisplay_;
-    const quint64 gathering = spaces.currentLocked(main);
+    const quint64 gathering = spaces.ordinaryLocked(main);
     for (auto &[number, window] : desktop_.windows_) {
         const SimSpaces::Space *space = spaces.findLocked(window->space_);
         if (!space || space->display != unplugged_)
             continue;
-        if (!space->fullScreen || !main) {
+        if (space->fullScreenWindow != number || !main) {
             spaces.moveLocked(*window, gathering);
             continue;
         }
         if (const SimSpaces::Space *before = spaces.findLocked(window->spaceBeforeFullScreen_);
             !before || before->display == unplugged_)
             window->spaceBeforeFullScreen_ = gathering;
-        spaces.moveLocked(*window, spaces.addLocked(main, true));
+        spaces.moveLocked(*window, spaces.addLocked(main, number));
     }
 }
 

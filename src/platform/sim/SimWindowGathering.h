@@ -10,11 +10,12 @@ class SimDesktop;
 class SimWindow;
 
 // The windows of a display that goes, gathered as the window server does on
-// a Mac, so that none stays out of reach: they join the current Space of the
-// main display (the next one, when the main display goes) and move inside its
-// visible frame, each at the same place from its top left and of the same
-// size as far as it fits (SimGatheredFrame), hidden, minimized and
-// ordered-out ones too. A full-screen window keeps a full-screen Space of its
+// a Mac, so that none stays out of reach: they join the ordinary Space of the
+// main display (the next one, when the main display goes), the one ordinary
+// windows open in (SimSpaces), and move inside its visible frame, each at the
+// same place from its top left and of the same size as far as it fits
+// (SimGatheredFrame), hidden, minimized and ordered-out ones too, each as
+// minimized as it was. A full-screen window keeps a full-screen Space of its
 // own, now on the main display, which it fills; the frame it returns to
 // gathers like the others. When the main display goes, the origin moves to
 // the new one and the windows of the other displays move with it, keeping
