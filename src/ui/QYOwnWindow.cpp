@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <malloc.h>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -165,11 +166,19 @@ class QYWindowMirror : public QObject {
 
   private:
     // The window server moved the window (its display went away): the real
-    // window goes where the window lists show it; a hidden one shows there.
+    // window goes where the window lists show it; a hidden one shows there,
+    // and a minimized one once it is restored: placing a minimized window
+    // restores it on X11 (Qt's window there drops its states when it is
+    // placed).
     void movedByServer(const LYNotification &note) {
         if (!number_ || note.userInfo.value(LYOwnWindowNumberKey).toUInt() != number_)
             return;
-        QYSetWindowFrame(window_, note.userInfo.value(LYOwnWindowFrameKey).toRectF());
+        const QRectF frame = note.userInfo.value(LYOwnWindowFrameKey).toRectF();
+        if (shown_ && window_->isMinimized()) {
+            frameWhenRestored_ = frame;
+            return;
+        }
+        QYSetWindowFrame(window_, frame);
         if (!shown_)
             LYNotificationCenter::defaultCenter().post(QYHiddenWindowMovedNotification, window_);
     }
@@ -220,6 +229,8 @@ class QYWindowMirror : public QObject {
             own->windowMinimized(number_, minimized);
         }
         minimized_ = minimized;
+        if (!minimized && frameWhenRestored_)
+            QYSetWindowFrame(window_, *std::exchange(frameWhenRestored_, std::nullopt));
     }
     // A hidden window would keep its pixels, a shared buffer as large as the
     // window, until it shows again; the next paint makes them anew, full size.
@@ -287,7 +298,8 @@ class QYWindowMirror : public QObject {
     quint32 number_ = 0; // kept while hidden
     bool shown_ = false;
     bool minimized_ = false;
-    quint64 paints_ = 0; // update requests so far
+    std::optional<QRectF> frameWhenRestored_; // where the window server moved it while minimized
+    quint64 paints_ = 0;                      // update requests so far
     LYNotificationCenter::Token moved_ = 0;
 };
 

@@ -689,6 +689,61 @@ TEST_F(X11DesktopTest, ADisplayLeftOfTheMainOneShowsAndThePointerAndTheProgramsW
         << "a click on the main display";
 }
 
+// Mail's notes minimized on the side display, which the script unplugs after
+// a while, and then holds Shift: once the dump shows it held, the program has
+// heard of the windows the window server moved.
+const QByteArray kNotesMinimizedOnSideWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1280, 1000]},
+                 {"name": "Side", "frame": [1280, 0, 1600, 1050]}],
+    "applications": [{"bundleID": "com.example.mail", "name": "Mail", "windows": [
+        {"title": "notes", "frame": [1500, 300, 600, 400], "minimized": true}]}]
+})";
+const QByteArray kSideUnpluggedLaterThenShift = R"({"events": [
+    {"type": "wait", "ms": 10000},
+    {"type": "removeDisplay", "display": "Side"},
+    {"type": "modifiers", "modifiers": ["shift"]}
+]})";
+
+// Minimized windows on a display that goes stay minimized on the display
+// that stays: the workspace window stays iconified on the real screen too,
+// and restored, shows there, where the window server put it.
+TEST_F(X11DesktopTest, MinimizedWindowsOnADisplayThatGoesStayMinimized) {
+    LYXSession &x = display(QSize(2880, 1050));
+    ASSERT_NO_FATAL_FAILURE(start(x, kNotesMinimizedOnSideWorld, kSideUnpluggedLaterThenShift));
+    const QRect studio(0, 0, 1280, 1000), side(1280, 0, 1600, 1050);
+    const quint32 workspace = workspaceWindow(x);
+    const auto listed = [&](const QString &title) {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["title"].toString().startsWith(title))
+                return window.toObject();
+        return QJsonObject();
+    };
+    ASSERT_TRUE(x.xdotool({"windowmove", "--sync", QString::number(workspace), "1400", "100"}));
+    ASSERT_TRUE(x.waitUntil([&] { return side.contains(rect(listed("岚页")["frame"])); }));
+    ASSERT_TRUE(x.xdotool({"windowminimize", "--sync", QString::number(workspace)}));
+    ASSERT_TRUE(x.waitUntil([&] { return listed("岚页")["minimized"] == true; }));
+    ASSERT_EQ(state()["displays"].toArray().size(), 2)
+        << "Side went before the window was minimized: too slow a start";
+
+    ASSERT_TRUE(x.waitUntil([&] { return state()["modifiers"] == QJsonArray({"shift"}); }));
+    const auto minimized = [&](const QString &title) {
+        return listed(title)["minimized"] == true && studio.contains(rect(listed(title)["frame"]));
+    };
+    EXPECT_TRUE(holdsFor(x, 500,
+                         [&] {
+                             return minimized("岚页") && minimized("notes") &&
+                                    x.states(workspace).contains("_NET_WM_STATE_HIDDEN");
+                         }))
+        << QJsonDocument(state()).toJson().toStdString() << x.states(workspace).join(' ').toStdString();
+
+    ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(workspace)}));
+    EXPECT_TRUE(x.waitUntil([&] {
+        return studio.contains(x.frame(workspace)) && studio.contains(rect(listed("岚页")["frame"])) &&
+               listed("岚页")["minimized"] == false;
+    })) << "on the screen "
+        << rectText(x.frame(workspace)) << ", listed " << rectText(rect(listed("岚页")["frame"]));
+}
+
 // A Dock with an application of one window beside a room of bare screen.
 const QByteArray kPreviewWorld = R"({
     "displays": [{"name": "Studio", "frame": [0, 0, 1600, 900]}],

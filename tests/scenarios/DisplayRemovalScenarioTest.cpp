@@ -3,29 +3,45 @@
 #include "desktop/SimInput.h"
 #include "desktop/SimScriptPlayer.h"
 #include "platform/sim/SimEventScript.h"
+#include "platform/sim/SimSpaces.h"
 #include "platform/sim/SimWindow.h"
 #include "platform/sim/SimWorldFile.h"
+#include "platform/sim/SimWorldState.h"
 #include "scenarios/DelegateScenarioFixture.h"
 #include "ui/QYOwnWindow.h"
 
 #include <QMainWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
+const char *const kEditorWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1920, 1200], "main": true},
+                 {"name": "Side", "frame": [1920, 0, 1920, 1080]}],
+    "applications": [{"bundleID": "com.example.editor", "name": "Editor", "windows": [
+        {"title": "draft", "frame": [100, 100, 800, 600], "focused": true}]}]
+})";
+
+// A film plays full screen on the side display; the Dock keeps its player.
+const char *const kFilmWorld = R"({
+    "displays": [{"name": "Studio", "frame": [0, 0, 1920, 1200], "main": true},
+                 {"name": "Side", "frame": [1920, 0, 1920, 1080]}],
+    "applications": [
+        {"bundleID": "com.example.editor", "name": "Editor", "windows": [
+            {"title": "draft", "frame": [100, 100, 800, 600], "focused": true}]},
+        {"bundleID": "com.example.player", "name": "Player", "windows": [
+            {"title": "film", "frame": [2020, 100, 800, 600], "fullScreen": true}]}],
+    "dock": {"kept": ["com.example.editor", "com.example.player"]}
+})";
+
 // The program on two displays side by side, the main one on the left.
 class DisplayRemovalScenarioTest : public DelegateScenarioFixture {
   protected:
-    DisplayRemovalScenarioTest() {
+    explicit DisplayRemovalScenarioTest(const char *worldFile = kEditorWorld) {
         QString message;
-        const std::optional<SimWorld> world = SimWorldFile::read(R"({
-            "displays": [{"name": "Studio", "frame": [0, 0, 1920, 1200], "main": true},
-                         {"name": "Side", "frame": [1920, 0, 1920, 1080]}],
-            "applications": [{"bundleID": "com.example.editor", "name": "Editor", "windows": [
-                {"title": "draft", "frame": [100, 100, 800, 600], "focused": true}]}]
-        })",
-                                                                 "world.json", &message);
+        const std::optional<SimWorld> world = SimWorldFile::read(worldFile, "world.json", &message);
         EXPECT_TRUE(world) << message.toStdString();
         world->build(desktop());
         delegate.applicationDidFinishLaunching();
@@ -44,8 +60,21 @@ class DisplayRemovalScenarioTest : public DelegateScenarioFixture {
         ASSERT_TRUE(player.finished());
     }
 
+    // The first window the state lists whose title starts so.
+    static const SimWorldState::Window *titled(const SimWorldState &state, const QString &title) {
+        for (const SimWorldState::Window &window : state.windows)
+            if (window.title.startsWith(title))
+                return &window;
+        return nullptr;
+    }
+
     SimInput input{desktop()};
     QYAppDelegate delegate{};
+};
+
+class FilmDisplayRemovalScenarioTest : public DisplayRemovalScenarioTest {
+  protected:
+    FilmDisplayRemovalScenarioTest() : DisplayRemovalScenarioTest(kFilmWorld) {}
 };
 
 // As the window server does on a Mac, a display that goes takes none of the
@@ -118,6 +147,48 @@ TEST_F(DisplayRemovalScenarioTest, WindowsOutOfSightOnADisplayThatGoesComeBackOn
         EXPECT_EQ(song.frame(), QRectF(200, 400, 600, 400));
         EXPECT_EQ(photo.frame(), QRectF(1080, 500, 600, 400));
     }
+}
+
+// A full-screen Space holds its one window: the workspace window that opens
+// on the display where the film plays full screen joins that display's
+// ordinary Space. The display goes while the program is hidden: the film
+// keeps a full-screen Space of its own on the main display, which a click on
+// the player's Dock icon shows, the film filling the display.
+TEST_F(FilmDisplayRemovalScenarioTest, AFullScreenWindowOfADisplayThatGoesWhileTheProgramIsHiddenComesBack) {
+    QWidget *workspace = delegate.workspace()->workspace().window();
+    workspace->hide();
+    QYSetWindowFrame(workspace, QRectF(2020, 300, 1200, 700));
+    workspace->show();
+    dispatch().runUntilIdle();
+    const quint32 side = desktop().displayNamed("Side");
+    EXPECT_EQ(desktop().spaces().spaceOf(QYOwnWindowNumber(workspace)),
+              desktop().spaces().spaces(side).first());
+    EXPECT_TRUE(desktop().spaces().isFullScreen(desktop().spaces().current(side)));
+    desktop().ownApplication().hide();
+    dispatch().runUntilIdle();
+    ASSERT_FALSE(workspace->isVisible());
+    const SimWorldState before = SimWorldState::read(desktop());
+    const auto player =
+        std::find_if(before.dockItems.begin(), before.dockItems.end(),
+                     [](const SimDock::Item &item) { return item.bundleID == "com.example.player"; });
+    ASSERT_NE(player, before.dockItems.end());
+
+    play(QStringLiteral(R"({"events": [{"type": "removeDisplay", "display": "Side"},
+                                       {"type": "click", "at": [%1, %2]}]})")
+             .arg(player->frame.center().x())
+             .arg(player->frame.center().y())
+             .toUtf8());
+
+    const SimWorldState state = SimWorldState::read(desktop());
+    ASSERT_EQ(state.displays.size(), 1);
+    const SimWorldState::Window *film = titled(state, "film");
+    ASSERT_NE(film, nullptr);
+    EXPECT_TRUE(film->fullScreen);
+    EXPECT_TRUE(film->onScreen);
+    EXPECT_EQ(film->frame, state.displays[0].frame);
+    EXPECT_TRUE(state.displays[0].spaces.contains(film->space));
+    EXPECT_EQ(state.displays[0].currentSpace, film->space);
+    EXPECT_EQ(state.frontmost()->bundleID, "com.example.player");
 }
 
 } // namespace

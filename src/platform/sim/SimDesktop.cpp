@@ -12,6 +12,7 @@
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimDock.h"
 #include "platform/sim/SimEventTap.h"
+#include "platform/sim/SimFinderDesktops.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimLoginItem.h"
@@ -30,20 +31,14 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-const QString kFinderBundleID = QStringLiteral("com.apple.finder");
-
-} // namespace
 
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),
       dock_(std::make_unique<SimDock>(*this)), eventTap_(std::make_unique<SimEventTap>()),
-      hotKeys_(std::make_unique<SimHotKeys>()), loginItem_(std::make_unique<SimLoginItem>()),
-      ownWindows_(std::make_unique<SimOwnWindows>(*this)), preferences_(std::make_unique<SimPreferences>()),
+      finderDesktops_(std::make_unique<SimFinderDesktops>(*this)), hotKeys_(std::make_unique<SimHotKeys>()),
+      loginItem_(std::make_unique<SimLoginItem>()), ownWindows_(std::make_unique<SimOwnWindows>(*this)),
+      preferences_(std::make_unique<SimPreferences>()),
       screenCapture_(std::make_unique<SimScreenCapture>(*this)), session_(std::make_unique<SimSession>()),
       spaces_(std::make_unique<SimSpaces>(*this)), trackpad_(std::make_unique<SimTrackpad>()),
       windowServer_(std::make_unique<SimWindowServer>(*this)),
@@ -230,226 +225,6 @@ SimWindowServerEvents &SimDesktop::windowServerEvents() {
     return *windowServerEvents_;
 }
 
-// ---- displays
-
-quint32 SimDesktop::addDisplay(const SimDisplaySpec &spec) {
-    auto guard = lock();
-    SimDisplay display;
-    display.id = nextDisplay_++;
-    if (spec.hasUUID)
-        display.uuid =
-            spec.uuid.isEmpty()
-                ? QStringLiteral("5A1D0000-0000-4000-8000-%1").arg(display.id, 12, 16, QLatin1Char('0'))
-                : spec.uuid.toUpper();
-    display.bounds = spec.bounds;
-    display.rotation = spec.rotation;
-    display.name = spec.name.isEmpty() ? QStringLiteral("Sim Display %1").arg(display.id) : spec.name;
-    display.reserved = spec.reserved;
-    display.backingScale = spec.backingScale;
-    displays_.push_back(display);
-    if (!mainDisplay_)
-        mainDisplay_ = display.id;
-    spaces_->displayAddedLocked(display.id);
-    normalizeOriginLocked();
-    screenParametersChangedLocked();
-    return display.id;
-}
-
-void SimDesktop::removeDisplay(quint32 id) {
-    auto guard = lock();
-    const SimDisplay *unplugged = displayLocked(id);
-    const QRectF left = unplugged ? unplugged->bounds.marginsRemoved(unplugged->reserved) : QRectF();
-    const std::vector<std::pair<SimWindow *, quint32>> placed = windowDisplaysLocked();
-    std::erase_if(displays_, [id](const SimDisplay &display) { return display.id == id; });
-    for (SimDisplay &display : displays_)
-        if (display.mirrorOf == id)
-            display.mirrorOf = 0;
-    if (mainDisplay_ == id)
-        mainDisplay_ = displays_.empty() ? 0 : displays_.front().id;
-    spaces_->displayRemovedLocked(id);
-    spacesNoticeLocked(LYSpaceEventChanged);
-    const QPointF shift = normalizeOriginLocked();
-    rehomeWindowsLocked(placed, id, left, shift);
-    screenParametersChangedLocked();
-}
-
-void SimDesktop::moveDisplay(quint32 id, const QPointF &origin) {
-    auto guard = lock();
-    if (SimDisplay *display = displayLocked(id))
-        display->bounds.moveTopLeft(origin);
-    normalizeOriginLocked();
-    screenParametersChangedLocked();
-}
-
-void SimDesktop::rotateDisplay(quint32 id, double degrees) {
-    auto guard = lock();
-    SimDisplay *display = displayLocked(id);
-    if (!display)
-        return;
-    const bool wasPortrait = std::fmod(std::abs(display->rotation), 180.0) == 90.0;
-    const bool isPortrait = std::fmod(std::abs(degrees), 180.0) == 90.0;
-    if (wasPortrait != isPortrait)
-        display->bounds.setSize(display->bounds.size().transposed());
-    display->rotation = degrees;
-    screenParametersChangedLocked();
-}
-
-void SimDesktop::mirrorDisplay(quint32 id, quint32 source) {
-    auto guard = lock();
-    if (SimDisplay *display = displayLocked(id))
-        display->mirrorOf = source;
-    screenParametersChangedLocked();
-}
-
-void SimDesktop::setMainDisplay(quint32 id) {
-    auto guard = lock();
-    if (!displayLocked(id))
-        return;
-    mainDisplay_ = id;
-    normalizeOriginLocked();
-    screenParametersChangedLocked();
-}
-
-void SimDesktop::renameDisplay(quint32 id, const QString &name) {
-    auto guard = lock();
-    if (SimDisplay *display = displayLocked(id))
-        display->name = name;
-    screenParametersChangedLocked();
-}
-
-quint32 SimDesktop::displayNamed(const QString &name) {
-    auto guard = lock();
-    auto it = std::find_if(displays_.begin(), displays_.end(),
-                           [&name](const SimDisplay &display) { return display.name == name; });
-    return it == displays_.end() ? 0 : it->id;
-}
-
-quint32 SimDesktop::displayWithUUID(const QString &uuid) {
-    auto guard = lock();
-    auto it = std::find_if(displays_.begin(), displays_.end(), [&uuid](const SimDisplay &display) {
-        return !display.uuid.isNull() && display.uuid.compare(uuid, Qt::CaseInsensitive) == 0;
-    });
-    return it == displays_.end() ? 0 : it->id;
-}
-
-QString SimDesktop::displayName(quint32 id) {
-    auto guard = lock();
-    const SimDisplay *display = displayLocked(id);
-    return display ? display->name : QString();
-}
-
-int SimDesktop::displayCount() {
-    auto guard = lock();
-    return int(displays_.size());
-}
-
-void SimDesktop::failDisplayConfiguration(SimDisplayStep step, int error) {
-    auto guard = lock();
-    displayErrors_[step] = error;
-}
-
-void SimDesktop::failActiveDisplayList(int error) {
-    auto guard = lock();
-    displayListError_ = error;
-}
-
-int SimDesktop::completedDisplayConfigurations() const {
-    auto guard = lock();
-    return completedConfigurations_;
-}
-
-// A lookup in a loop over the displays stays cheap however many there are.
-SimDisplay *SimDesktop::displayLocked(quint32 id) {
-    auto it = std::lower_bound(displays_.begin(), displays_.end(), id,
-                               [](const SimDisplay &display, quint32 id) { return display.id < id; });
-    return it != displays_.end() && it->id == id ? &*it : nullptr;
-}
-
-// The main display defines the global origin: its top left is always (0, 0).
-QPointF SimDesktop::normalizeOriginLocked() {
-    SimDisplay *main = displayLocked(mainDisplay_);
-    if (!main)
-        return {};
-    const QPointF shift = main->bounds.topLeft();
-    for (SimDisplay &display : displays_)
-        display.bounds.translate(-shift);
-    return shift;
-}
-
-std::vector<std::pair<SimWindow *, quint32>> SimDesktop::windowDisplaysLocked() const {
-    std::vector<std::pair<SimWindow *, quint32>> placed;
-    for (quint32 number : order_) {
-        SimWindow *window = windowLocked(number);
-        const bool desktopWindow = std::ranges::any_of(
-            finderDesktops_, [number](const auto &entry) { return entry.second == number; });
-        if (!desktopWindow)
-            placed.emplace_back(window, spaces_->displayForFrameLocked(window->frame()));
-    }
-    // Out of the order, yet they come back where they were.
-    for (const auto &[number, window] : windows_)
-        if (window->orderedOut_)
-            placed.emplace_back(window.get(), spaces_->displayForFrameLocked(window->frame_));
-    return placed;
-}
-
-// The origin moved by shift when the main display went. The program's own
-// windows are real windows that follow their records here on the notice.
-void SimDesktop::rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed,
-                                     quint32 unplugged, const QRectF &left, const QPointF &shift) {
-    const SimDisplay *main = displayLocked(mainDisplay_);
-    if (!main)
-        return;
-    const QRectF gathering = main->bounds.marginsRemoved(main->reserved);
-    for (const auto &[window, display] : placed) {
-        if (display != unplugged && shift.isNull())
-            continue;
-        const auto moved = [&, display = display](const QRectF &frame) {
-            return display == unplugged ? SimGatheredFrame(frame, left, gathering) : frame.translated(-shift);
-        };
-        QRectF frame = moved(window->frame_);
-        if (window->fullScreen_) {
-            window->frameBeforeFullScreen_ = moved(window->frameBeforeFullScreen_);
-            if (const SimDisplay *filled = displayLocked(spaces_->displayOf(window->space_)))
-                frame = filled->bounds;
-        }
-        if (window->orderedOut_)
-            window->frame_ = frame; // out of every list: nothing to tell
-        else
-            window->setFrame(frame);
-        if (window->pid_ == ownPID_)
-            postLocked(&LYNotificationCenter::defaultCenter(), LYOwnWindowMovedNotification,
-                       {{LYOwnWindowNumberKey, window->number()}, {LYOwnWindowFrameKey, window->frame()}});
-    }
-}
-
-void SimDesktop::screenParametersChangedLocked() {
-    finderDesktopsLocked();
-    changedLocked();
-    postLocked(&LYNotificationCenter::defaultCenter(), LYScreenParametersDidChangeNotification, {});
-}
-
-// ---- notices
-
-void SimDesktop::setNoticesMuted(bool muted) {
-    auto guard = lock();
-    noticesMuted_ = muted;
-}
-
-void SimDesktop::postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo) {
-    if (noticesMuted_)
-        return;
-    LYMainAsync([alive = std::weak_ptr<int>(alive_), center, name, userInfo] {
-        if (alive.lock())
-            center->post(name, nullptr, userInfo);
-    });
-}
-
-void SimDesktop::postApplicationNoticeLocked(const QString &name, const SimApplication &app) {
-    postLocked(
-        &workspaceCenter_, name,
-        {{LYWorkspaceApplicationPIDKey, app.pid_}, {LYWorkspaceApplicationBundleIDKey, app.bundleID_}});
-}
-
 // ---- applications and windows
 
 SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
@@ -470,8 +245,8 @@ SimApplication &SimDesktop::launchApplication(const SimApplicationSpec &spec) {
     byPID_[app.pid_] = &app;
     if (!byBundleID_.contains(app.bundleID_))
         byBundleID_.insert(app.bundleID_, &app);
-    if (app.bundleID_ == kFinderBundleID)
-        finderDesktopsLocked();
+    if (SimFinderDesktops::isFinder(app.bundleID_))
+        finderDesktops_->matchLocked();
     if (app.finishedLaunching_)
         postApplicationNoticeLocked(LYWorkspaceDidLaunchApplication, app);
     return app;
@@ -566,39 +341,6 @@ void SimDesktop::windowOpenedLocked(SimWindow &window, bool everySpace, quint32 
         focusLocked(*app, window.number_);
 }
 
-void SimDesktop::finderDesktopsLocked() {
-    SimApplication *finder = runningLocked(kFinderBundleID);
-    for (auto it = finderDesktops_.begin(); it != finderDesktops_.end();) {
-        SimWindow *window = windowLocked(it->second);
-        if (finder && window && window->pid_ == finder->pid_ && displayLocked(it->first)) {
-            ++it;
-            continue;
-        }
-        if (window)
-            window->close();
-        it = finderDesktops_.erase(it);
-    }
-    if (!finder)
-        return;
-    for (const SimDisplay &display : displays_) {
-        const QRectF frame = display.bounds.adjusted(0, display.reserved.top(), 0, 0);
-        if (auto it = finderDesktops_.find(display.id); it != finderDesktops_.end()) {
-            if (SimWindow *window = windowLocked(it->second); window->frame_ != frame)
-                window->setFrame(frame);
-            continue;
-        }
-        finderDesktops_[display.id] = finder
-                                          ->addWindow({.frame = frame,
-                                                       .role = QStringLiteral("AXScrollArea"),
-                                                       .subrole = QString(),
-                                                       .layer = LYDesktopIconWindowLevel,
-                                                       .everySpace = true,
-                                                       .closeButton = false,
-                                                       .hidesWithApplication = false})
-                                          .number();
-    }
-}
-
 void SimDesktop::pressDesktop(quint32 number) {
     auto guard = lock();
     SimWindow *window = windowLocked(number);
@@ -624,28 +366,6 @@ std::size_t SimDesktop::orderIndexLocked(quint32 window) const {
     }
     auto it = orderIndex_.find(window);
     return it == orderIndex_.end() ? order_.size() : it->second;
-}
-
-void SimDesktop::windowNoticeLocked(quint32 eventNumber, quint32 window) {
-    changedLocked();
-    windowServerEvents_->windowChanged(eventNumber, window);
-}
-
-void SimDesktop::membershipNoticeLocked(quint32 eventNumber, quint32 window, quint64 space) {
-    changedLocked();
-    windowServerEvents_->membershipChanged(eventNumber, space, window);
-}
-
-void SimDesktop::spaceChangedLocked(quint32 window, quint64 left, quint64 joined) {
-    if (left == joined)
-        return;
-    membershipNoticeLocked(LYWindowEventLeftSpace, window, left);
-    membershipNoticeLocked(LYWindowEventJoinedSpace, window, joined);
-}
-
-void SimDesktop::spacesNoticeLocked(quint32 eventNumber) {
-    changedLocked();
-    windowServerEvents_->spacesChanged(eventNumber);
 }
 
 void SimDesktop::activateLocked(SimApplication &app) {
@@ -878,29 +598,4 @@ void SimDesktop::sendMemoryPressure(LYMemoryPressureLevel level) {
 void SimDesktop::setWindowCallObserver(WindowCallObserver observer) {
     auto guard = lock();
     windowCallObserver_ = std::move(observer);
-}
-
-// ---- Accessibility observers
-
-void SimDesktop::postAccessibilityNotification(const LYAXElement &element, const QString &notification) {
-    auto guard = lock();
-    notifyObserversLocked(element, notification);
-}
-
-void SimDesktop::notifyObserversLocked(const LYAXElement &element, const QString &notification) {
-    for (const auto &[id, entry] : observers_) {
-        const bool registered =
-            std::any_of(entry.registrations.begin(), entry.registrations.end(), [&](const auto &pair) {
-                return pair.first == element && pair.second == notification;
-            });
-        if (registered)
-            LYMainAsync([deliver = entry.deliver, element, notification] { deliver(element, notification); });
-    }
-}
-
-quint64 SimDesktop::addObserverLocked(qint32 pid,
-                                      std::function<void(const LYAXElement &, const QString &)> deliver) {
-    const quint64 id = nextObserver_++;
-    observers_[id] = ObserverEntry{pid, {}, std::move(deliver)};
-    return id;
 }

@@ -30,6 +30,7 @@ class SimCompositor;
 class SimDisplays;
 class SimDock;
 class SimEventTap;
+class SimFinderDesktops;
 class SimHotKeys;
 class SimHttpClient;
 class SimLoginItem;
@@ -43,6 +44,7 @@ class SimSystemSettings;
 class SimSystemSwitcher;
 class SimTrackpad;
 class SimWindowServer;
+class SimWindowGathering;
 class SimWindowServerEvents;
 class SimWorkspace;
 
@@ -112,14 +114,8 @@ class SimDesktop {
     // Displays. Every change posts the screen-parameters notice.
     quint32 addDisplay(const SimDisplaySpec &spec); // the first one is main
     // As on a Mac, no window stays out of reach: the unplugged display's
-    // windows gather on the main display, inside its visible frame (see
-    // SimGatheredFrame), hidden and minimized ones too, and when the main
-    // display goes, the origin moves to the new one while the other windows
-    // keep their places on their displays. A full-screen window keeps a
-    // full-screen Space of its own, now on the main display, which it fills;
-    // the frame it returns to gathers like the others. The program's own
-    // windows move alike, the ordered-out ones too, each with the notice
-    // LYOwnWindowMovedNotification, on which the real window follows.
+    // windows gather on the main display (SimWindowGathering), and when the
+    // main display goes, the origin moves to the new one.
     void removeDisplay(quint32 display);
     void moveDisplay(quint32 display, const QPointF &origin);
     void rotateDisplay(quint32 display, double degrees); // a quarter turn swaps width and height
@@ -216,10 +212,12 @@ class SimDesktop {
     friend class SimApplication;
     friend class SimDisplays;
     friend class SimDock;
+    friend class SimFinderDesktops;
     friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimSystemSettings;
     friend class SimWindow;
+    friend class SimWindowGathering;
     friend class SimWindowServer;
     friend class SimWorkspace;
     friend struct SimWorldState;
@@ -240,14 +238,6 @@ class SimDesktop {
     // origin; answers how far they moved back (its top left before).
     QPointF normalizeOriginLocked();
     void screenParametersChangedLocked();
-    // The open windows, the program's own among them, with the display
-    // holding most of each (0: none), front to back, then the program's
-    // ordered-out windows; the Finder's desktop windows, which follow the
-    // displays by themselves, are left out.
-    std::vector<std::pair<SimWindow *, quint32>> windowDisplaysLocked() const;
-    // Moves the windows placed before a display was unplugged (see removeDisplay).
-    void rehomeWindowsLocked(const std::vector<std::pair<SimWindow *, quint32>> &placed, quint32 unplugged,
-                             const QRectF &left, const QPointF &shift);
     void postLocked(LYNotificationCenter *center, const QString &name, const QVariantMap &userInfo);
     void postApplicationNoticeLocked(const QString &name, const SimApplication &app);
     SimApplication *runningLocked(qint32 pid) const;
@@ -275,9 +265,6 @@ class SimDesktop {
     // of its level's band, in its Space; an Accessibility window that is not
     // a desktop-level one takes its application's focus.
     void windowOpenedLocked(SimWindow &window, bool everySpace, quint32 notice);
-    // The Finder's desktop windows made to match the displays: one over each
-    // while the Finder runs, none otherwise.
-    void finderDesktopsLocked();
     // A requested activation: the display follows the application (see above).
     void activateLocked(SimApplication &app);
     // The application's front window in view that can take the focus; 0 when none.
@@ -325,8 +312,7 @@ class SimDesktop {
     // Positions in order_, made again on first use after the order changed.
     mutable std::unordered_map<quint32, std::size_t> orderIndex_;
     mutable bool orderIndexStale_ = true;
-    std::vector<qint32> activations_;           // most recently activated first
-    std::map<quint32, quint32> finderDesktops_; // display -> the Finder's desktop window over it
+    std::vector<qint32> activations_; // most recently activated first
     std::atomic<quint64> changes_ = 0;
     bool noticesMuted_ = false;
     qint32 ownPID_ = 0;
@@ -363,6 +349,7 @@ class SimDesktop {
     std::unique_ptr<SimDisplays> displaysService_;
     std::unique_ptr<SimDock> dock_;
     std::unique_ptr<SimEventTap> eventTap_;
+    std::unique_ptr<SimFinderDesktops> finderDesktops_;
     std::unique_ptr<SimHotKeys> hotKeys_;
     std::unique_ptr<SimSystemSwitcher> systemSwitcher_;
     std::unique_ptr<SimHttpClient> http_;

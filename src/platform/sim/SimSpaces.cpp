@@ -15,7 +15,7 @@ constexpr qint32 kConnection = 0x5a03;
 
 quint64 SimSpaces::addSpace(quint32 display) {
     auto guard = desktop_.lock();
-    return desktop_.displayLocked(display) ? addLocked(display, false) : 0;
+    return desktop_.displayLocked(display) ? addLocked(display) : 0;
 }
 
 QList<quint64> SimSpaces::spaces(quint32 display) const {
@@ -49,7 +49,7 @@ quint32 SimSpaces::displayOf(quint64 space) const {
 bool SimSpaces::isFullScreen(quint64 space) const {
     auto guard = desktop_.lock();
     const Space *found = findLocked(space);
-    return found && found->fullScreen;
+    return found && found->fullScreenWindow;
 }
 
 void SimSpaces::switchTo(quint64 space) {
@@ -80,7 +80,7 @@ void SimSpaces::moveLocked(const SimWindow &window, quint64 space) {
 void SimSpaces::setInEverySpace(quint32 window, bool every) {
     auto guard = desktop_.lock();
     if (SimWindow *found = desktop_.windowLocked(window))
-        moveLocked(*found, every ? 0 : currentLocked(displayForFrameLocked(found->frame_)));
+        moveLocked(*found, every ? 0 : ordinaryLocked(displayForFrameLocked(found->frame_)));
 }
 
 const SimSpaces::Space *SimSpaces::findLocked(quint64 id) const {
@@ -94,10 +94,15 @@ quint64 SimSpaces::currentLocked(quint32 display) const {
     return it == current_.end() ? 0 : it->second;
 }
 
-quint64 SimSpaces::addLocked(quint32 display, bool fullScreen) {
+quint64 SimSpaces::ordinaryLocked(quint32 display) const {
+    auto it = ordinary_.find(display);
+    return it == ordinary_.end() ? 0 : it->second;
+}
+
+quint64 SimSpaces::addLocked(quint32 display, quint32 fullScreenWindow) {
     const quint64 id = nextSpace_++;
     spaces_.push_back(
-        Space{id, display, fullScreen, fullScreen ? LYSpaceTypeFullScreen : LYSpaceTypeDesktop});
+        Space{id, display, fullScreenWindow, fullScreenWindow ? LYSpaceTypeFullScreen : LYSpaceTypeDesktop});
     desktop_.spacesNoticeLocked(LYSpaceEventChanged);
     return id;
 }
@@ -106,8 +111,14 @@ void SimSpaces::makeCurrentLocked(quint64 space) {
     const Space *found = findLocked(space);
     if (!found || currentLocked(found->display) == space)
         return;
-    current_[found->display] = space;
+    setCurrentLocked(found->display, space);
     activeSpaceChangedLocked();
+}
+
+void SimSpaces::setCurrentLocked(quint32 display, quint64 space) {
+    current_[display] = space;
+    if (const Space *found = findLocked(space); found && !found->fullScreenWindow)
+        ordinary_[display] = space;
 }
 
 void SimSpaces::activeSpaceChangedLocked() {
@@ -131,61 +142,44 @@ bool SimSpaces::inViewLocked(quint64 space) const {
 }
 
 void SimSpaces::displayAddedLocked(quint32 display) {
-    current_[display] = addLocked(display, false);
+    setCurrentLocked(display, addLocked(display));
 }
 
-// The Spaces of an unplugged display go with it; its windows move to the
-// current Space of the main display, as the system gathers them there, and a
-// full-screen window to a full-screen Space of its own there, from which it
-// returns to where the others went.
 void SimSpaces::displayRemovedLocked(quint32 display) {
-    const quint32 main = desktop_.mainDisplay_;
-    const quint64 gathering = currentLocked(main);
-    for (auto &[number, window] : desktop_.windows_) {
-        const Space *space = findLocked(window->space_);
-        if (!space || space->display != display)
-            continue;
-        if (!space->fullScreen || !main) {
-            moveLocked(*window, gathering);
-            continue;
-        }
-        if (const Space *before = findLocked(window->spaceBeforeFullScreen_);
-            !before || before->display == display)
-            window->spaceBeforeFullScreen_ = gathering;
-        moveLocked(*window, addLocked(main, true));
-    }
     std::erase_if(spaces_, [display](const Space &space) { return space.display == display; });
     current_.erase(display);
+    ordinary_.erase(display);
 }
 
 void SimSpaces::windowOpenedLocked(SimWindow &window, bool everySpace) {
-    window.space_ = everySpace ? 0 : currentLocked(displayForFrameLocked(window.frame_));
+    window.space_ = everySpace ? 0 : ordinaryLocked(displayForFrameLocked(window.frame_));
     desktop_.membershipNoticeLocked(LYWindowEventJoinedSpace, window.number_, window.space_);
 }
 
-// A window dragged onto another display joins that display's current Space.
+// A window dragged onto another display joins that display's ordinary Space.
 void SimSpaces::windowMovedLocked(const SimWindow &window) {
     const Space *space = findLocked(window.space_);
-    if (!space || space->fullScreen)
+    if (!space || space->fullScreenWindow)
         return;
     const quint32 display = displayForFrameLocked(window.frame_);
     if (display && display != space->display)
-        moveLocked(window, currentLocked(display));
+        moveLocked(window, ordinaryLocked(display));
 }
 
 void SimSpaces::enterFullScreenLocked(SimWindow &window, quint32 display) {
     window.spaceBeforeFullScreen_ = window.space_;
     if (!display)
         return;
-    moveLocked(window, addLocked(display, true));
+    moveLocked(window, addLocked(display, window.number_));
     makeCurrentLocked(window.space_);
 }
 
 // The window returns to the Space it came from (or its display's first one),
-// which becomes current again when the full-screen Space was current.
+// and whatever else was put in its Space goes along; that Space becomes
+// current again when the full-screen Space was current.
 void SimSpaces::exitFullScreenLocked(SimWindow &window) {
     const Space *own = findLocked(window.space_);
-    if (!own || !own->fullScreen)
+    if (!own || own->fullScreenWindow != window.number_)
         return;
     const quint32 display = own->display;
     const bool wasCurrent = currentLocked(display) == own->id;
@@ -193,16 +187,22 @@ void SimSpaces::exitFullScreenLocked(SimWindow &window) {
     quint64 back = window.spaceBeforeFullScreen_;
     if (back && !findLocked(back))
         back = spaces(display).value(0);
-    if (window.closed_)
-        window.space_ = back; // a closed window has left its Space already
-    else
-        moveLocked(window, back);
+    const auto leave = [this, back](SimWindow &leaving) {
+        if (leaving.closed_)
+            leaving.space_ = back; // a closed window has left its Space already
+        else
+            moveLocked(leaving, back);
+    };
+    leave(window);
+    for (const auto &[number, other] : desktop_.windows_)
+        if (other->space_ == fullScreenSpace)
+            leave(*other);
     std::erase_if(spaces_, [fullScreenSpace](const Space &space) { return space.id == fullScreenSpace; });
     desktop_.spacesNoticeLocked(LYSpaceEventChanged);
     if (!wasCurrent)
         return;
     const Space *returned = findLocked(back);
-    current_[display] = returned && returned->display == display ? back : spaces(display).value(0);
+    setCurrentLocked(display, returned && returned->display == display ? back : spaces(display).value(0));
     activeSpaceChangedLocked();
 }
 

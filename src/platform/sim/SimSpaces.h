@@ -15,9 +15,12 @@ class SimWindow;
 
 // The Spaces of the simulated desktop. Each display has its own Spaces in
 // order, one of them current; a window belongs to one Space or to every Space
-// (Space 0). A window is opened in the current Space of the display holding
-// most of it, and follows its frame to another display's current Space. A
-// full-screen window owns a Space of its own, made current while it lasts.
+// (Space 0). A window is opened in the ordinary Space of the display holding
+// most of it (the current one, or while a full-screen Space is current, the
+// ordinary one shown last), and follows its frame to another display's
+// ordinary Space. A full-screen window owns a Space of its own, made current
+// while it lasts, which no other window joins by itself; a window put there
+// (a panel of the program bound to it) leaves with it.
 // Every change of a current Space posts the workspace's active-Space notice
 // and the window server's; a window joining or leaving a Space, and Spaces
 // coming and going, are told to the window server too.
@@ -84,19 +87,24 @@ class SimSpaces : public Spaces {
     friend class SimApplication;
     friend class SimDesktop;
     friend class SimWindow;
+    friend class SimWindowGathering;
 
     struct Space {
         quint64 id = 0;
         quint32 display = 0;
-        bool fullScreen = false;
+        quint32 fullScreenWindow = 0; // the window a full-screen Space is made for; 0 for an ordinary one
         int type = LYSpaceTypeDesktop;
     };
 
     // All below under the desktop's lock.
     const Space *findLocked(quint64 id) const;
     quint64 currentLocked(quint32 display) const;
-    quint64 addLocked(quint32 display, bool fullScreen);
+    // The Space an ordinary window joins on the display (see above); 0 without the display.
+    quint64 ordinaryLocked(quint32 display) const;
+    // An ordinary Space, or a full-screen one made for the window.
+    quint64 addLocked(quint32 display, quint32 fullScreenWindow = 0);
     void makeCurrentLocked(quint64 space);
+    void setCurrentLocked(quint32 display, quint64 space);
     void activeSpaceChangedLocked(); // tells the window server and the workspace
     void moveLocked(const SimWindow &window, quint64 space);
     // The display holding most of the frame, else the main display; 0 without displays.
@@ -104,6 +112,7 @@ class SimSpaces : public Spaces {
     // Whether a window of this Space is in view: every Space, or the current one of its display.
     bool inViewLocked(quint64 space) const;
     void displayAddedLocked(quint32 display);
+    // Its Spaces go, once its windows joined others.
     void displayRemovedLocked(quint32 display);
     void windowOpenedLocked(SimWindow &window, bool everySpace);
     void windowMovedLocked(const SimWindow &window);
@@ -115,8 +124,9 @@ class SimSpaces : public Spaces {
     QVariantList liveWindowsLocked(quint64 space) const;
 
     SimDesktop &desktop_;
-    std::vector<Space> spaces_;          // in the order of their numbers, so in order per display
-    std::map<quint32, quint64> current_; // by display
+    std::vector<Space> spaces_;           // in the order of their numbers, so in order per display
+    std::map<quint32, quint64> current_;  // by display
+    std::map<quint32, quint64> ordinary_; // by display: the ordinary Space current last
     quint64 nextSpace_ = 1;
     bool available_ = true;
     bool refuseAdding_ = false;

@@ -91,6 +91,7 @@ class SimWindow {
     friend class SimAccessibility;
     friend class SimScreenCapture;
     friend class SimSpaces;
+    friend class SimWindowGathering;
     friend class SimWindowServer;
     friend struct SimWorldState;
 

@@ -169,6 +169,44 @@ TEST_F(SimSpacesTest, FullScreenWindowOwnsASpaceWhileItLasts) {
     EXPECT_EQ(spaces().current(rightDisplay), rightSecond);
 }
 
+// A full-screen Space holds its one window: a window that opens on its
+// display, comes onto it or leaves every Space there joins the display's
+// ordinary Space shown last, and the full-screen Space stays in front. A
+// panel the program bound to the full-screen Space leaves with the window.
+TEST_F(SimSpacesTest, AnOrdinaryWindowNeverEntersAnotherWindowsFullScreenSpace) {
+    spaces().switchTo(rightSecond);
+    SimWindow &movie = app.addWindow({.title = "Movie", .frame = QRectF(1600, 100, 600, 400)});
+    movie.setFullScreen(true);
+    const quint64 fullScreen = spaces().current(rightDisplay);
+    const std::pair<const char *, std::function<SimWindow &()>> roads[] = {
+        {"opened there",
+         [&]() -> SimWindow & { return app.addWindow({.frame = QRectF(1700, 200, 600, 400)}); }},
+        {"moved there",
+         [&]() -> SimWindow & {
+             SimWindow &window = app.addWindow({.frame = QRectF(100, 100, 600, 400)});
+             window.setFrame(QRectF(1700, 200, 600, 400));
+             return window;
+         }},
+        {"out of every Space there",
+         [&]() -> SimWindow & {
+             SimWindow &window = app.addWindow({.frame = QRectF(1700, 200, 600, 400), .everySpace = true});
+             spaces().setInEverySpace(window.number(), false);
+             return window;
+         }},
+    };
+    for (const auto &[road, arrive] : roads) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(spaces().spaceOf(arrive().number()), rightSecond);
+        EXPECT_EQ(spaces().current(rightDisplay), fullScreen);
+    }
+
+    SimWindow &panel = desktop().ownApplication().addWindow({.frame = QRectF(1512, 0, 1920, 1080)});
+    spaces().addWindowsToSpaces(spaces().mainConnection(), {panel.number()}, {fullScreen});
+    ASSERT_EQ(spaces().spaceOf(panel.number()), fullScreen);
+    movie.setFullScreen(false);
+    EXPECT_EQ(spaces().spaceOf(panel.number()), rightSecond);
+}
+
 TEST_F(SimSpacesTest, UnpluggedDisplayGathersItsWindowsInTheMainDisplaysCurrentSpace) {
     spaces().switchTo(rightSecond);
     SimWindow &window = app.addWindow({.frame = QRectF(1600, 100, 600, 400)});
