@@ -738,10 +738,10 @@ TEST_F(X11DesktopTest, MinimizedWindowsOnADisplayThatGoesStayMinimized) {
 
     ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(workspace)}));
     EXPECT_TRUE(x.waitUntil([&] {
-        return studio.contains(x.frame(workspace)) && studio.contains(rect(listed("岚页")["frame"])) &&
+        return studio.contains(x.area(workspace)) && studio.contains(rect(listed("岚页")["frame"])) &&
                listed("岚页")["minimized"] == false;
     })) << "on the screen "
-        << rectText(x.frame(workspace)) << ", listed " << rectText(rect(listed("岚页")["frame"]));
+        << rectText(x.area(workspace)) << ", listed " << rectText(rect(listed("岚页")["frame"]));
 }
 
 // A Dock with an application of one window beside a room of bare screen.
