@@ -525,6 +525,77 @@ TEST_F(X11DesktopTest, HidingTheProgramLeavesTheViewerAndTheTrayAndItsDockIconOr
     EXPECT_TRUE(trayIconShown());
 }
 
+// Minimized by the window manager, the workspace window comes back by
+// every road that shows it, off the taskbar's list of minimized windows and
+// the active window, as the simulated desktop lists it too: a click on the
+// program's icon in the simulated Dock, 进入岚页设置… and 关于岚页 in the
+// tray's menu, and a second start.
+TEST_F(X11DesktopTest, AMinimizedWorkspaceWindowComesBackActiveByEveryRoadThatShowsIt) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    ASSERT_TRUE(x.waitUntil([&] { return !x.trayIcons(program.processId()).isEmpty(); }));
+    const auto listedMinimized = [&] {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == false &&
+                window["title"].toString().startsWith("岚页"))
+                return window["minimized"].toBool();
+        return false;
+    };
+    // Opens the tray's menu and clicks the item at that height of it: its
+    // items are 22 pixels high as Qt draws them here, its separators 2, and
+    // the keyboard is the viewer's.
+    const auto fromTrayMenu = [&](const std::function<int(const QRect &menu)> &row) {
+        return [&x, this, row] {
+            const QString icon = QString::number(x.trayIcons(program.processId()).value(0));
+            ASSERT_TRUE(x.xdotool({"mousemove", "--window", icon, "4", "4", "click", "1"}));
+            ASSERT_TRUE(x.waitUntil([&] { return !x.popups(program.processId()).isEmpty(); }));
+            const QRect menu = x.area(x.popups(program.processId()).value(0));
+            ASSERT_TRUE(moveTo(x, QPoint(menu.left() + 60, row(menu))));
+            ASSERT_TRUE(x.xdotool({"click", "1"}));
+        };
+    };
+    struct Road {
+        const char *name;
+        QString page; // in the window's title
+        std::function<void()> showAgain;
+    };
+    const Road roads[] = {{"a click on its Dock icon", "应用切换",
+                           [&] {
+                               const QPoint icon = dockIcon(kOwn);
+                               ASSERT_TRUE(x.xdotool({"mousemove", QString::number(icon.x()),
+                                                      QString::number(icon.y()), "click", "1"}));
+                           }},
+                          {"进入岚页设置…, the first item of the tray's menu", "应用切换",
+                           fromTrayMenu([](const QRect &menu) { return menu.top() + 11; })},
+                          {"关于岚页, the item above the last of the tray's menu", "关于岚页",
+                           fromTrayMenu([](const QRect &menu) { return menu.bottom() - 22 - 11; })},
+                          {"a second start", "应用切换", [&] {
+                               QProcess second;
+                               second.setProcessEnvironment(program.processEnvironment());
+                               second.start(LYProgramPath(), {});
+                               ASSERT_TRUE(second.waitForFinished());
+                           }}};
+    const quint32 workspace = workspaceWindow(x);
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        // Shown and active first, by the window manager: an activation still
+        // on its way would bring it back.
+        ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(workspace)}));
+        ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == workspace; }));
+        ASSERT_TRUE(x.xdotool({"windowminimize", "--sync", QString::number(workspace)}));
+        ASSERT_TRUE(x.waitUntil([&] { return listedMinimized(); }))
+            << x.states(workspace).join(' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(road.showAgain());
+        ASSERT_TRUE(x.waitUntil([&] { return x.title(workspace) == "岚页 — " + road.page; }))
+            << x.title(workspace).toStdString();
+        EXPECT_TRUE(x.waitUntil([&] {
+            return !x.states(workspace).contains("_NET_WM_STATE_HIDDEN") && x.inputFocus() == workspace &&
+                   !listedMinimized();
+        })) << x.states(workspace).join(' ').toStdString()
+            << ", the keyboard with " << x.inputFocus() << ", not " << workspace;
+    }
+}
+
 // The dimmer's panels are no document windows: they stay when the program
 // hides (Ctrl+H), and the dimming goes on with the application that comes
 // forward, its focused window bright and the other darkened.
