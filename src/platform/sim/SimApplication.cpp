@@ -1,5 +1,6 @@
 #include "platform/sim/SimApplication.h"
 
+#include "platform/VirtualKeys.h"
 #include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
@@ -138,6 +139,19 @@ void SimApplication::quit() {
     auto guard = desktop_.lock();
     if (!terminated_)
         desktop_.terminateLocked(*this);
+}
+
+void SimApplication::keyDown(const InputEvent &event) {
+    if (event.type != LYEventKeyDown || (event.flags & LYEventModifierMask) != LYEventFlagCommand)
+        return;
+    auto guard = desktop_.lock();
+    if (terminated_)
+        return;
+    if (event.keyCode == LYKeyQ && bundleID_ != SimDesktop::kFinderBundleID)
+        desktop_.terminateLocked(*this);
+    else if (SimWindow *key = desktop_.windowLocked(focusedWindow_);
+             event.keyCode == LYKeyW && key && key->closeButton_ && !key->minimized_)
+        key->close();
 }
 
 bool SimApplication::isHidden() const {

@@ -32,12 +32,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const QString kFinderBundleID = QStringLiteral("com.apple.finder");
-
-} // namespace
-
 SimDesktop::SimDesktop()
     : accessibility_(std::make_unique<SimAccessibility>(*this)), alerts_(std::make_unique<SimAlerts>()),
       bundles_(std::make_unique<SimBundles>()), displaysService_(std::make_unique<SimDisplays>(*this)),

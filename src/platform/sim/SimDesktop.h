@@ -63,6 +63,9 @@ enum class SimDisplayStep { Begin, ConfigureOrigin, Cancel, Complete };
 // steers; notices reach the main thread through the dispatch layer.
 class SimDesktop {
   public:
+    // The Finder, which draws the desktop.
+    static inline const QString kFinderBundleID = QStringLiteral("com.apple.finder");
+
     SimDesktop();
     ~SimDesktop();
     SimDesktop(const SimDesktop &) = delete;
