@@ -108,6 +108,31 @@ class X11DesktopTest : public ::testing::Test {
                 return window;
         return 0;
     }
+    // The workspace window, as the simulated desktop lists it, is minimized.
+    bool workspaceListedMinimized() const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == false &&
+                window["title"].toString().startsWith("岚页"))
+                return window["minimized"].toBool();
+        return false;
+    }
+    // Minimizes the workspace window as the window manager's button does. An
+    // activation of a window just shown, still on its way, may bring it back:
+    // minimized again, it stays so.
+    void minimizeWorkspace(LYXSession &x) {
+        const quint32 workspace = workspaceWindow(x);
+        ASSERT_TRUE(x.waitUntil([&] {
+            if (!x.states(workspace).contains("_NET_WM_STATE_HIDDEN"))
+                x.xdotool({"windowminimize", "--sync", QString::number(workspace)});
+            return workspaceListedMinimized();
+        })) << x.states(workspace).join(' ').toStdString();
+    }
+    // The button 添加应用… on the 应用切换 page, right of the 237 points of the
+    // sidebar, in the bar 58 points above the bottom.
+    QPoint addApplicationButton(const LYXSession &x) const {
+        const QRect area = x.area(workspaceWindow(x));
+        return QPoint(area.left() + 237 + 25 + 58, area.bottom() - 58 - 15);
+    }
     QJsonObject application(const QString &bundleID) const {
         for (const QJsonValue &app : state()["applications"].toArray())
             if (app["bundleID"] == bundleID)
@@ -360,11 +385,7 @@ TEST_F(X11DesktopTest, AddingAnApplicationOpensASheetOfTheWorldsApplications) {
     start(x, QJsonDocument(world).toJson());
     x.watch(LYDataFolder());
     const quint32 workspace = workspaceWindow(x);
-    // The button's place on the 应用切换 page, right of the 237 points of
-    // the sidebar, in the bar 58 points above the bottom.
-    const QRect area = x.area(workspace);
-    const QPoint add(area.left() + 237 + 25 + 58, area.bottom() - 58 - 15);
-    ASSERT_TRUE(moveTo(x, add));
+    ASSERT_TRUE(moveTo(x, addApplicationButton(x)));
     ASSERT_TRUE(x.xdotool({"click", "1"}));
     quint32 panel = 0;
     ASSERT_TRUE(x.waitUntil([&] { return (panel = programWindow(x, "选择要快速切换的应用")) != 0; }));
@@ -534,13 +555,6 @@ TEST_F(X11DesktopTest, AMinimizedWorkspaceWindowComesBackActiveByEveryRoadThatSh
     LYXSession &x = display(QSize(2400, 1000));
     ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
     ASSERT_TRUE(x.waitUntil([&] { return !x.trayIcons(program.processId()).isEmpty(); }));
-    const auto listedMinimized = [&] {
-        for (const QJsonValue &window : state()["windows"].toArray())
-            if (window["own"] == true && window["panel"] == false &&
-                window["title"].toString().startsWith("岚页"))
-                return window["minimized"].toBool();
-        return false;
-    };
     // Opens the tray's menu and clicks the item at that height of it: its
     // items are 22 pixels high as Qt draws them here, its separators 2, and
     // the keyboard is the viewer's.
@@ -578,22 +592,44 @@ TEST_F(X11DesktopTest, AMinimizedWorkspaceWindowComesBackActiveByEveryRoadThatSh
     const quint32 workspace = workspaceWindow(x);
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
-        // Shown and active first, by the window manager: an activation still
-        // on its way would bring it back.
+        // Shown and active first, whatever the road before did.
         ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(workspace)}));
-        ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == workspace; }));
-        ASSERT_TRUE(x.xdotool({"windowminimize", "--sync", QString::number(workspace)}));
-        ASSERT_TRUE(x.waitUntil([&] { return listedMinimized(); }))
-            << x.states(workspace).join(' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(minimizeWorkspace(x));
         ASSERT_NO_FATAL_FAILURE(road.showAgain());
         ASSERT_TRUE(x.waitUntil([&] { return x.title(workspace) == "岚页 — " + road.page; }))
             << x.title(workspace).toStdString();
         EXPECT_TRUE(x.waitUntil([&] {
             return !x.states(workspace).contains("_NET_WM_STATE_HIDDEN") && x.inputFocus() == workspace &&
-                   !listedMinimized();
+                   !workspaceListedMinimized();
         })) << x.states(workspace).join(' ').toStdString()
             << ", the keyboard with " << x.inputFocus() << ", not " << workspace;
     }
+}
+
+// With a sheet attached (the open panel of 添加应用…), the minimized
+// workspace window comes back with the sheet in front, which has the keyboard.
+TEST_F(X11DesktopTest, AMinimizedWorkspaceWindowComesBackWithItsSheetInFront) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    const quint32 workspace = workspaceWindow(x);
+    ASSERT_TRUE(moveTo(x, addApplicationButton(x)));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    quint32 sheet = 0;
+    ASSERT_TRUE(x.waitUntil([&] {
+        sheet = programWindow(x, "选择要快速切换的应用");
+        return sheet && x.inputFocus() == sheet;
+    }));
+    ASSERT_NO_FATAL_FAILURE(minimizeWorkspace(x));
+
+    const QPoint icon = dockIcon(kOwn);
+    ASSERT_TRUE(x.xdotool({"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1"}));
+    EXPECT_TRUE(x.waitUntil([&] {
+        return !x.states(workspace).contains("_NET_WM_STATE_HIDDEN") &&
+               !x.states(sheet).contains("_NET_WM_STATE_HIDDEN") && x.inputFocus() == sheet &&
+               !workspaceListedMinimized();
+    })) << x.states(workspace).join(' ').toStdString()
+        << "; the sheet: " << x.states(sheet).join(' ').toStdString() << ", the keyboard with "
+        << x.inputFocus();
 }
 
 // The dimmer's panels are no document windows: they stay when the program
