@@ -359,6 +359,7 @@ void QYWorkspaceWindow::showSection(int n) {
         return;
     setMainWindowDockVisible(true);
     if (QWidget *sheet = attachedSheet()) {
+        deminiaturize();
         sheet->raise();
         sheet->activateWindow();
         return;
@@ -372,6 +373,7 @@ void QYWorkspaceWindow::showSection(int n) {
     LYNotificationCenter::defaultCenter().post(kWillActivateNotification, window_);
     if (Workspace *workspace = LYPlatform().services.workspace)
         workspace->activate(workspace->processIdentifier(), LYActivateIgnoringOtherApps);
+    deminiaturize();
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -383,6 +385,13 @@ void QYWorkspaceWindow::showSection(int n) {
     }
     if (n == Layouts)
         keepLayoutsSelection(kept);
+}
+
+// A window the window manager minimized stays so through show(), raise()
+// and activateWindow(): it has to leave that state itself. Maximized and full
+// screen are kept.
+void QYWorkspaceWindow::deminiaturize() {
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
 }
 
 QWidget *QYWorkspaceWindow::attachedSheet() const {

@@ -134,6 +134,7 @@ class QYWorkspaceWindow : public QObject {
         QPoint scrollOrigin;
     };
     QWidget *attachedSheet() const;
+    void deminiaturize();
     LayoutsSelection layoutsSelection() const;
     void keepLayoutsSelection(const LayoutsSelection &kept);
     // Shows page n in the window, without showing or raising the window.

@@ -620,7 +620,7 @@ bool SimDesktopViewer::keyFromPanel(QEvent *event) {
     if (event->type() == QEvent::KeyPress && pass_)
         return !std::exchange(pass_, std::nullopt).value();
     const std::optional<InputEvent> input = LYInputEventForKey(static_cast<QKeyEvent *>(event));
-    const bool delivered = !input || input_.typed(*input);
+    const bool delivered = !input || input_.typedIntoPanel(*input);
     if (event->type() == QEvent::ShortcutOverride) {
         pass_ = delivered;
         if (!delivered)

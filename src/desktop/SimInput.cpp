@@ -39,12 +39,22 @@ quint32 moveType(quint32 buttons) {
 } // namespace
 
 bool SimInput::key(const InputEvent &event) {
-    return desktop_.eventTap().inject(event).has_value();
+    if (!desktop_.eventTap().inject(event))
+        return false;
+    SimApplication *front = desktop_.application(desktop_.frontmostPID());
+    if (front && front != &desktop_.ownApplication())
+        front->keyDown(event);
+    return true;
 }
 
 bool SimInput::typed(const InputEvent &event) {
     typedModifiers_ = event.flags & LYEventModifierMask;
     return key(event);
+}
+
+bool SimInput::typedIntoPanel(const InputEvent &event) {
+    typedModifiers_ = event.flags & LYEventModifierMask;
+    return desktop_.eventTap().inject(event).has_value();
 }
 
 void SimInput::modifiersHeld(quint64 flags) {

@@ -20,11 +20,17 @@ class SimInput {
   public:
     explicit SimInput(SimDesktop &desktop) : desktop_(desktop) {}
 
-    // false when a tap swallowed the key or a hot key took it.
+    // false when a tap swallowed the key or a hot key took it; else the
+    // frontmost application answers it (SimApplication::keyDown), unless that
+    // is the program, whose own windows get their keys.
     bool key(const InputEvent &event);
     // A key of the real keyboard, as key(); the modifiers it holds are the
     // keyboard's from now on.
     bool typed(const InputEvent &event);
+    // A key of the real keyboard typed into a panel of the program that has
+    // the keyboard: it passes the event stream as typed() does, and what comes
+    // through is the program's, not the frontmost application's.
+    bool typedIntoPanel(const InputEvent &event);
     // The real keyboard holds these modifiers (event flags) now: each that
     // it holds in the session and that is up goes up, in a modifier change
     // through the event stream. A release the session never saw (it went to

@@ -588,6 +588,75 @@ TEST_F(SimDesktopViewerTest, KeysOfAKeyPanelPassTheEventStreamFirstAndReachThePr
     qApp->removeEventFilter(&monitor);
 }
 
+// The simulated applications answer ⌘W and ⌘Q as a Mac application does,
+// the system settings among them: Ctrl+W typed into the viewer closes the
+// front application's key window, Ctrl+Q quits the application. A key that
+// a tap takes, one with another modifier held too and one typed into the
+// program's own panel are not theirs, nor is any while the program is in
+// front; the Finder has no Quit, and its desktop no close button.
+TEST_F(SimDesktopViewerTest, TheFrontApplicationClosesItsKeyWindowOnCommandWAndQuitsOnCommandQ) {
+    SimDesktopViewer viewer(input);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(&viewer, &focus);
+    const auto type = [&](QWidget &into, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(window(into), key, modifiers);
+        input.modifiersHeld(0);
+    };
+    const auto running = [&](const QString &bundleID) {
+        for (const SimWorldState::Application &app : SimWorldState::read(desktop()).applications)
+            if (app.bundleID == bundleID)
+                return true;
+        return false;
+    };
+    const QString pane = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+    ASSERT_TRUE(LYPlatform().workspace().openURL(pane));
+    ASSERT_NE(numberOf("辅助功能"), 0u);
+    type(viewer, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(numberOf("辅助功能"), 0u) << "⌘W closes the pane's window";
+    EXPECT_TRUE(running(SimSystemSettings::kBundleID));
+    ASSERT_TRUE(LYPlatform().workspace().openURL(pane));
+    ASSERT_NE(numberOf("辅助功能"), 0u) << "the pane opens again";
+    type(viewer, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(running(SimSystemSettings::kBundleID)) << "⌘Q quits the settings";
+    ASSERT_EQ(SimWorldState::read(desktop()).frontmost()->bundleID.toStdString(), "com.example.browser");
+
+    const auto unchanged = [&](const char *what, const std::function<void()> &typeIt) {
+        SCOPED_TRACE(what);
+        const QList<quint32> windows = desktop().windowOrder();
+        const qsizetype applications = SimWorldState::read(desktop()).applications.size();
+        typeIt();
+        EXPECT_EQ(desktop().windowOrder(), windows);
+        EXPECT_EQ(SimWorldState::read(desktop()).applications.size(), applications);
+    };
+    unchanged("⌘⇧W", [&] { type(viewer, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier); });
+    unchanged("⌘⌥Q", [&] { type(viewer, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier); });
+    std::unique_ptr<QWidget> panel(QYMakeWindow<QWidget>(QYWindowKind::KeyPanel));
+    unchanged("⌘Q into the program's panel", [&] { type(*panel, Qt::Key_Q, Qt::ControlModifier); });
+    unchanged("⌘W that a tap takes", [&] {
+        std::unique_ptr<LYEventTapPort> tap = desktop().eventTap().createTap(
+            LYEventTapLocation::Session, LYEventTapPlacement::HeadInsert, LYEventTapOptions::Default,
+            LYEventMaskBit(LYEventKeyDown), [](quint32, const InputEvent *) { return nullptr; });
+        std::unique_ptr<LYEventTapSource> source = tap->createRunLoopSource(0);
+        source->addToMainLoop();
+        tap->setEnabled(true);
+        type(viewer, Qt::Key_W, Qt::ControlModifier);
+    });
+    desktop().ownApplication().activate();
+    unchanged("⌘W and ⌘Q with the program in front", [&] {
+        type(viewer, Qt::Key_W, Qt::ControlModifier);
+        type(viewer, Qt::Key_Q, Qt::ControlModifier);
+    });
+    desktop().launchApplication({"com.apple.finder", "Finder"});
+    input.press({700, 100}, 0);
+    input.release({700, 100}, 0);
+    ASSERT_EQ(SimWorldState::read(desktop()).frontmost()->bundleID.toStdString(), "com.apple.finder");
+    unchanged("⌘W and ⌘Q on the Finder's desktop", [&] {
+        type(viewer, Qt::Key_W, Qt::ControlModifier);
+        type(viewer, Qt::Key_Q, Qt::ControlModifier);
+    });
+}
+
 // The modifiers are the session's: one that the real keyboard holds on the
 // simulated desktop and lets go in another window of the program, or while
 // the keyboard is elsewhere, goes up there too; one an event script holds

@@ -110,6 +110,31 @@ class X11DesktopTest : public ::testing::Test {
                 return window;
         return 0;
     }
+    // The workspace window, as the simulated desktop lists it, is minimized.
+    bool workspaceListedMinimized() const {
+        for (const QJsonValue &window : state()["windows"].toArray())
+            if (window["own"] == true && window["panel"] == false &&
+                window["title"].toString().startsWith("岚页"))
+                return window["minimized"].toBool();
+        return false;
+    }
+    // Minimizes the workspace window as the window manager's button does. An
+    // activation of a window just shown, still on its way, may bring it back:
+    // minimized again, it stays so.
+    void minimizeWorkspace(LYXSession &x) {
+        const quint32 workspace = workspaceWindow(x);
+        ASSERT_TRUE(x.waitUntil([&] {
+            if (!x.states(workspace).contains("_NET_WM_STATE_HIDDEN"))
+                x.xdotool({"windowminimize", "--sync", QString::number(workspace)});
+            return workspaceListedMinimized();
+        })) << x.states(workspace).join(' ').toStdString();
+    }
+    // The button 添加应用… on the 应用切换 page, right of the 237 points of the
+    // sidebar, in the bar 58 points above the bottom.
+    QPoint addApplicationButton(const LYXSession &x) const {
+        const QRect area = x.area(workspaceWindow(x));
+        return QPoint(area.left() + 237 + 25 + 58, area.bottom() - 58 - 15);
+    }
     QJsonObject application(const QString &bundleID) const {
         for (const QJsonValue &app : state()["applications"].toArray())
             if (app["bundleID"] == bundleID)
@@ -380,11 +405,7 @@ TEST_F(X11DesktopTest, AddingAnApplicationOpensASheetOfTheWorldsApplications) {
     start(x, QJsonDocument(world).toJson());
     x.watch(LYDataFolder());
     const quint32 workspace = workspaceWindow(x);
-    // The button's place on the 应用切换 page, right of the 237 points of
-    // the sidebar, in the bar 58 points above the bottom.
-    const QRect area = x.area(workspace);
-    const QPoint add(area.left() + 237 + 25 + 58, area.bottom() - 58 - 15);
-    ASSERT_TRUE(moveTo(x, add));
+    ASSERT_TRUE(moveTo(x, addApplicationButton(x)));
     ASSERT_TRUE(x.xdotool({"click", "1"}));
     quint32 panel = 0;
     ASSERT_TRUE(x.waitUntil([&] { return (panel = programWindow(x, "选择要快速切换的应用")) != 0; }));
@@ -543,6 +564,92 @@ TEST_F(X11DesktopTest, HidingTheProgramLeavesTheViewerAndTheTrayAndItsDockIconOr
         << "a second launch";
     EXPECT_EQ(x.unmaps(viewer), 0) << "the viewer left the screen";
     EXPECT_TRUE(trayIconShown());
+}
+
+// Minimized by the window manager, the workspace window comes back by
+// every road that shows it, off the taskbar's list of minimized windows and
+// the active window, as the simulated desktop lists it too: a click on the
+// program's icon in the simulated Dock, 进入岚页设置… and 关于岚页 in the
+// tray's menu, and a second start.
+TEST_F(X11DesktopTest, AMinimizedWorkspaceWindowComesBackActiveByEveryRoadThatShowsIt) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    ASSERT_TRUE(x.waitUntil([&] { return !x.trayIcons(program.processId()).isEmpty(); }));
+    // Opens the tray's menu and clicks the item at that height of it: its
+    // items are 22 pixels high as Qt draws them here, its separators 2, and
+    // the keyboard is the viewer's.
+    const auto fromTrayMenu = [&](const std::function<int(const QRect &menu)> &row) {
+        return [&x, this, row] {
+            const QString icon = QString::number(x.trayIcons(program.processId()).value(0));
+            ASSERT_TRUE(x.xdotool({"mousemove", "--window", icon, "4", "4", "click", "1"}));
+            ASSERT_TRUE(x.waitUntil([&] { return !x.popups(program.processId()).isEmpty(); }));
+            const QRect menu = x.area(x.popups(program.processId()).value(0));
+            ASSERT_TRUE(moveTo(x, QPoint(menu.left() + 60, row(menu))));
+            ASSERT_TRUE(x.xdotool({"click", "1"}));
+        };
+    };
+    struct Road {
+        const char *name;
+        QString page; // in the window's title
+        std::function<void()> showAgain;
+    };
+    const Road roads[] = {{"a click on its Dock icon", "应用切换",
+                           [&] {
+                               const QPoint icon = dockIcon(kOwn);
+                               ASSERT_TRUE(x.xdotool({"mousemove", QString::number(icon.x()),
+                                                      QString::number(icon.y()), "click", "1"}));
+                           }},
+                          {"进入岚页设置…, the first item of the tray's menu", "应用切换",
+                           fromTrayMenu([](const QRect &menu) { return menu.top() + 11; })},
+                          {"关于岚页, the item above the last of the tray's menu", "关于岚页",
+                           fromTrayMenu([](const QRect &menu) { return menu.bottom() - 22 - 11; })},
+                          {"a second start", "应用切换", [&] {
+                               QProcess second;
+                               second.setProcessEnvironment(program.processEnvironment());
+                               second.start(LYProgramPath(), {});
+                               ASSERT_TRUE(second.waitForFinished());
+                           }}};
+    const quint32 workspace = workspaceWindow(x);
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        // Shown and active first, whatever the road before did.
+        ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(workspace)}));
+        ASSERT_NO_FATAL_FAILURE(minimizeWorkspace(x));
+        ASSERT_NO_FATAL_FAILURE(road.showAgain());
+        ASSERT_TRUE(x.waitUntil([&] { return x.title(workspace) == "岚页 — " + road.page; }))
+            << x.title(workspace).toStdString();
+        EXPECT_TRUE(x.waitUntil([&] {
+            return !x.states(workspace).contains("_NET_WM_STATE_HIDDEN") && x.inputFocus() == workspace &&
+                   !workspaceListedMinimized();
+        })) << x.states(workspace).join(' ').toStdString()
+            << ", the keyboard with " << x.inputFocus() << ", not " << workspace;
+    }
+}
+
+// With a sheet attached (the open panel of 添加应用…), the minimized
+// workspace window comes back with the sheet in front, which has the keyboard.
+TEST_F(X11DesktopTest, AMinimizedWorkspaceWindowComesBackWithItsSheetInFront) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    const quint32 workspace = workspaceWindow(x);
+    ASSERT_TRUE(moveTo(x, addApplicationButton(x)));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    quint32 sheet = 0;
+    ASSERT_TRUE(x.waitUntil([&] {
+        sheet = programWindow(x, "选择要快速切换的应用");
+        return sheet && x.inputFocus() == sheet;
+    }));
+    ASSERT_NO_FATAL_FAILURE(minimizeWorkspace(x));
+
+    const QPoint icon = dockIcon(kOwn);
+    ASSERT_TRUE(x.xdotool({"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1"}));
+    EXPECT_TRUE(x.waitUntil([&] {
+        return !x.states(workspace).contains("_NET_WM_STATE_HIDDEN") &&
+               !x.states(sheet).contains("_NET_WM_STATE_HIDDEN") && x.inputFocus() == sheet &&
+               !workspaceListedMinimized();
+    })) << x.states(workspace).join(' ').toStdString()
+        << "; the sheet: " << x.states(sheet).join(' ').toStdString() << ", the keyboard with "
+        << x.inputFocus();
 }
 
 // The dimmer's panels are no document windows: they stay when the program

@@ -269,16 +269,29 @@ QList<quint32> LYXSession::trayIcons(qint64 pid) const {
     while (!walk.isEmpty()) {
         const quint32 window = walk.takeFirst();
         walk << children(window);
-        if (managed.contains(window) || this->pid(window) != pid)
-            continue;
-        const Owned<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window),
-                                            nullptr),
-            &std::free);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        if (!managed.contains(window) && this->pid(window) == pid && mapState(window).viewable)
             icons << window;
     }
     return icons;
+}
+
+LYXSession::MapState LYXSession::mapState(quint32 window) const {
+    const Owned<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr),
+        &std::free);
+    if (!attributes)
+        return {};
+    return {attributes->map_state == XCB_MAP_STATE_VIEWABLE, bool(attributes->override_redirect)};
+}
+
+QList<quint32> LYXSession::popups(qint64 pid) const {
+    QList<quint32> popups;
+    for (quint32 window : children(root_)) {
+        if (const MapState state = mapState(window);
+            this->pid(window) == pid && state.viewable && state.unmanaged)
+            popups << window;
+    }
+    return popups;
 }
 
 void LYXSession::countUnmaps(quint32 window) {

@@ -68,6 +68,9 @@ class LYXSession {
     // The process's icons that the window manager's system tray shows:
     // embedded in it, and viewable.
     QList<quint32> trayIcons(qint64 pid) const;
+    // The process's viewable windows that the window manager leaves alone
+    // at the top (override-redirect: its open menus).
+    QList<quint32> popups(qint64 pid) const;
     // Counts the window's unmappings from now on: a window taken off the
     // screen even for a moment is counted, though it came straight back.
     void countUnmaps(quint32 window);
@@ -82,6 +85,11 @@ class LYXSession {
     QByteArray property(quint32 window, const char *name, quint32 type) const;
     quint32 atom(const char *name) const;
     QList<quint32> children(quint32 window) const;
+    struct MapState {
+        bool viewable = false;
+        bool unmanaged = false; // override-redirect
+    };
+    MapState mapState(quint32 window) const;
 
     QString fault_;
     QString display_;

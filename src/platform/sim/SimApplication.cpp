@@ -1,8 +1,10 @@
 #include "platform/sim/SimApplication.h"
 
+#include "platform/VirtualKeys.h"
 #include "platform/WindowServerEvents.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimFinderDesktops.h"
 #include "platform/sim/SimPictureCache.h"
 
 #include <QGuiApplication>
@@ -138,6 +140,19 @@ void SimApplication::quit() {
     auto guard = desktop_.lock();
     if (!terminated_)
         desktop_.terminateLocked(*this);
+}
+
+void SimApplication::keyDown(const InputEvent &event) {
+    if (event.type != LYEventKeyDown || (event.flags & LYEventModifierMask) != LYEventFlagCommand)
+        return;
+    auto guard = desktop_.lock();
+    if (terminated_)
+        return;
+    if (event.keyCode == LYKeyQ && !SimFinderDesktops::isFinder(bundleID_))
+        desktop_.terminateLocked(*this);
+    else if (SimWindow *key = desktop_.windowLocked(focusedWindow_);
+             event.keyCode == LYKeyW && key && key->closeButton_ && !key->minimized_)
+        key->close();
 }
 
 bool SimApplication::isHidden() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InputEvent.h"
 #include "platform/LYAXElement.h"
 #include "platform/Workspace.h"
 
@@ -59,6 +60,10 @@ class SimApplication {
     void unhide();
     void finishLaunching(); // posts did-launch
     void quit();
+    // A key down that reached it while in front answers as the menus of every
+    // application do: ⌘W closes its key window when that has a close button,
+    // ⌘Q quits it (not the Finder, which has no Quit). Other keys do nothing.
+    void keyDown(const InputEvent &event);
     bool isHidden() const;
     bool isTerminated() const;
 

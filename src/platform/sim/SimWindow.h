@@ -89,6 +89,7 @@ class SimWindow {
   private:
     friend class SimDesktop;
     friend class SimAccessibility;
+    friend class SimApplication;
     friend class SimScreenCapture;
     friend class SimSpaces;
     friend class SimWindowGathering;
