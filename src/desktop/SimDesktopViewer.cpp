@@ -509,7 +509,7 @@ bool SimDesktopViewer::event(QEvent *event) {
 // to the next) is up on the server.
 void SimDesktopViewer::followFocus() {
     if (!leaving_)
-        input_.modifiersHeld(LYEventFlagsForModifiers(QGuiApplication::queryKeyboardModifiers()));
+        input_.releaseModifiersNotHeld(LYEventFlagsForModifiers(QGuiApplication::queryKeyboardModifiers()));
     QWindow *focus = QYX11InputFocus();
     const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
                       (focus == windowHandle() || (holding_ && isPanel(focus)));
@@ -594,5 +594,5 @@ void SimDesktopViewer::keyElsewhere(QEvent *event) {
     if (event->type() == QEvent::ShortcutOverride)
         return;
     if (const std::optional<InputEvent> key = LYInputEventForKey(static_cast<QKeyEvent *>(event)))
-        input_.modifiersHeld(key->flags);
+        input_.releaseModifiersNotHeld(key->flags);
 }

@@ -47,10 +47,10 @@ bool SimInput::typed(const InputEvent &event) {
     return key(event);
 }
 
-void SimInput::modifiersHeld(quint64 flags) {
+void SimInput::releaseModifiersNotHeld(quint64 held) {
     const quint64 session = desktop_.eventTap().combinedSessionFlags();
-    const quint64 up = session & typedModifiers_ & ~flags;
-    typedModifiers_ &= flags;
+    const quint64 up = session & typedModifiers_ & ~held;
+    typedModifiers_ &= held;
     if (up)
         key(SimFlagsChanged(session & ~up));
 }

@@ -522,7 +522,7 @@ TEST_F(SimDesktopViewerTest, AModifierLetGoOutsideTheViewerGoesUpOnTheSimulatedD
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(&viewer, &focus);
     input.key(SimFlagsChanged(LYEventFlagOption));
-    input.modifiersHeld(0);
+    input.releaseModifiersNotHeld(0);
     EXPECT_EQ(held(), LYEventFlagOption) << "the script's";
 
     QTest::keyPress(window(viewer), Qt::Key_Shift, Qt::ControlModifier);
@@ -530,7 +530,7 @@ TEST_F(SimDesktopViewerTest, AModifierLetGoOutsideTheViewerGoesUpOnTheSimulatedD
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(window(*document), &release);
     EXPECT_EQ(held(), LYEventFlagShift) << "Ctrl went up in the document window";
-    input.modifiersHeld(0);
+    input.releaseModifiersNotHeld(0);
     EXPECT_EQ(held(), 0u) << "Shift went up while the keyboard was elsewhere";
 }
 
