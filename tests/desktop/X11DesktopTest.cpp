@@ -172,10 +172,17 @@ class X11DesktopTest : public ::testing::Test {
                std::all_of(names.begin(), names.end(),
                            [&](const QString &name) { return held.contains(name); });
     }
+    // Gives the window the keyboard and types the keys once it has it: the
+    // window manager names the window active as it gives it the focus, and
+    // not necessarily after.
+    static void typeInto(LYXSession &x, quint32 window, const QString &keys) {
+        ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(window)}));
+        ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == window; }));
+        ASSERT_TRUE(x.xdotool({"key", keys}));
+    }
     // Ctrl+H in the workspace window hides the program: its windows leave.
     void hideProgram(LYXSession &x) {
-        ASSERT_TRUE(
-            x.xdotool({"windowactivate", "--sync", QString::number(workspaceWindow(x)), "key", "ctrl+h"}));
+        ASSERT_NO_FATAL_FAILURE(typeInto(x, workspaceWindow(x), "ctrl+h"));
         ASSERT_TRUE(x.waitUntil([&] { return !workspaceWindow(x) && application(kOwn)["hidden"] == true; }))
             << QJsonDocument(state()).toJson().toStdString();
     }
@@ -769,7 +776,9 @@ TEST_F(X11DesktopTest, ThePointerLeavingTheViewerLeavesTheSimulatedDesktopAndThe
 
 // A window of the program covers what lies under it: the real pointer
 // resting on the workspace window where it covers the simulated Dock is not
-// on the Dock's icon beneath, and no preview opens over the window.
+// on the Dock's icon beneath (the Dock is in front of a regular window in the
+// world, so the pointer is off the simulated desktop once the program has
+// the move), and no preview opens over the window.
 TEST_F(X11DesktopTest, TheWorkspaceWindowOverTheDockHidesItsIconsFromThePointer) {
     LYXSession &x = display(QSize(1920, 1000));
     enableDockPreview();
@@ -777,15 +786,19 @@ TEST_F(X11DesktopTest, TheWorkspaceWindowOverTheDockHidesItsIconsFromThePointer)
     ASSERT_TRUE(x.waitUntil([&] { return !dockIcon(kOwn).isNull(); }));
     const QPoint icon = dockIcon("com.example.player");
     const quint32 workspace = workspaceWindow(x);
+    // The pointer on the bare simulated desktop first, so that its going is the program's doing.
+    ASSERT_TRUE(moveTo(x, QPoint(100, 600)));
+    ASSERT_TRUE(x.waitUntil([&] { return state()["pointer"] == QJsonArray{100, 600}; }));
     ASSERT_TRUE(x.xdotool({"windowmove", QString::number(workspace), QString::number(icon.x() - 200),
                            QString::number(icon.y() - 300)}));
     ASSERT_TRUE(x.waitUntil([&] { return x.frame(workspace).contains(icon + QPoint(8, 8)); }));
 
     ASSERT_TRUE(moveTo(x, icon + QPoint(8, 8)) && moveTo(x, icon));
+    EXPECT_TRUE(x.waitUntil([&] { return state()["pointer"].isNull(); }))
+        << QJsonDocument(state()).toJson().toStdString();
     EXPECT_TRUE(holdsFor(x, 1500, [&] {
         return !dockPreview() && state()["dock"].toObject()["hovered"].isNull();
     })) << QJsonDocument(state()).toJson().toStdString();
-    EXPECT_TRUE(state()["pointer"].isNull()) << "the Dock is in front of a regular window in the world";
 }
 
 // A start that cannot take its lock (here the lock file is a folder) has
@@ -807,7 +820,7 @@ TEST_F(X11DesktopTest, AStartThatCannotTakeItsLockSaysWhyInAnAlert) {
     ASSERT_NE(alert, 0u) << "no alert; the program ended with " << program.exitCode();
     EXPECT_EQ(x.title(alert), "岚页");
 
-    ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(alert), "key", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(typeInto(x, alert, "Return"));
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitCode(), 1);
     const QString err = QString::fromUtf8(program.readAllStandardError());
@@ -840,7 +853,16 @@ class X11SwitcherTest : public X11DesktopTest {
             return state()["symbolicHotKeys"].toObject()["commandTab"] == false &&
                    !state()["hotKeys"].toArray().isEmpty();
         })) << QJsonDocument(state()).toJson().toStdString();
+        ASSERT_NO_FATAL_FAILURE(focusViewerOnC(x));
+    }
+
+    // The click that gives the viewer the keyboard lands on window c, which
+    // comes forward once the simulated desktop has the click: what the
+    // switcher then switches from.
+    void focusViewerOnC(LYXSession &x) {
         ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+        ASSERT_TRUE(x.waitUntil([&] { return focusedTitle() == "c"; }))
+            << QJsonDocument(state()).toJson().toStdString();
     }
 
     bool switcherShown() const { return window("岚页 · 窗口切换")["onScreen"] == true; }
@@ -914,8 +936,8 @@ TEST_F(X11SwitcherTest, TheKeyboardStaysHeldAsThePanelThatHadItCloses) {
     LYXSession &x = *session;
     const QString before = focusedTitle();
     ASSERT_NO_FATAL_FAILURE(open(x));
-    const quint32 panel = programWindow(x, "岚页 · 窗口切换");
-    ASSERT_NE(panel, 0u);
+    quint32 panel = 0;
+    ASSERT_TRUE(x.waitUntil([&] { return (panel = programWindow(x, "岚页 · 窗口切换")) != 0; }));
     x.countUnmaps(panel);
     ASSERT_TRUE(x.xdotool({"keyup", "ctrl"}));
     ASSERT_TRUE(x.waitUntil([&] { return x.unmaps(panel) > 0; }));
@@ -946,7 +968,7 @@ TEST_F(X11SwitcherTest, LettingTheModifierGoCommitsWhereverTheKeyboardIs) {
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
-        ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+        ASSERT_NO_FATAL_FAILURE(focusViewerOnC(x));
         const QString before = focusedTitle();
         ASSERT_NO_FATAL_FAILURE(open(x));
         ASSERT_TRUE(x.xdotool(road.away));
