@@ -240,25 +240,30 @@ quint32 LYXSession::inputFocus() const {
     return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
 }
 
-// A grab of the root window, which is always on the screen, fails only when
-// another client holds one.
+// A grab of the root window, which is always on the screen, is refused as
+// already grabbed only while another client holds one (a keyboard frozen by
+// another client's grab of the pointer is no keyboard held).
 bool LYXSession::keyboardGrabbed() {
     if (const quint32 focus = inputFocus())
         select(focus, XCB_EVENT_MASK_FOCUS_CHANGE);
-    if (!grabKeyboard())
-        return true;
-    letKeyboardGo();
-    return false;
+    const int status = grab();
+    if (status == XCB_GRAB_STATUS_SUCCESS)
+        letKeyboardGo();
+    return status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 bool LYXSession::grabKeyboard() {
+    return grab() == XCB_GRAB_STATUS_SUCCESS;
+}
+
+int LYXSession::grab() {
     const Owned<xcb_grab_keyboard_reply_t> reply(
         xcb_grab_keyboard_reply(connection_,
                                 xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                 nullptr),
         &std::free);
-    return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    return reply ? reply->status : -1;
 }
 
 void LYXSession::letKeyboardGo() {

@@ -93,6 +93,7 @@ class LYXSession {
   private:
     bool start(QSize screen);
     bool drain(); // true when an event came
+    int grab();   // the server's answer to a grab of the keyboard; -1 without one
     QByteArray property(quint32 window, const char *name, quint32 type) const;
     quint32 atom(const char *name) const;
     QList<quint32> children(quint32 window) const;
