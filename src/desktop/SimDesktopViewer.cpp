@@ -354,13 +354,14 @@ SimDesktopViewer::SimDesktopViewer(SimInput &input) : input_(input) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setHolding(nullptr);
+    showHolding();
+    // Qt's word on the focus, for platforms where the server says nothing.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { followFocus(); });
 }
 
 SimDesktopViewer::~SimDesktopViewer() {
     leaving_ = true;
-    setHolding(nullptr);
+    letKeyboardGo();
     QYSetScreenOffset(QPoint());
 }
 
@@ -504,17 +505,22 @@ void SimDesktopViewer::paintEvent(QPaintEvent *event) {
 }
 
 QString SimDesktopViewer::keyboardNote() const {
-    return holding_ ? kKeys + QStringLiteral(" · Ctrl+Alt+Shift+Esc 交还键盘")
-                    : kKeys + QStringLiteral(" · 点按模拟桌面以接管键盘");
+    return shownHolding_ ? kKeys + QStringLiteral(" · Ctrl+Alt+Shift+Esc 交还键盘")
+                         : kKeys + QStringLiteral(" · 点按模拟桌面以接管键盘");
 }
 
 void SimDesktopViewer::mouseMoveEvent(QMouseEvent *event) {
     input_.move(QYSimulatedPoint(event->globalPosition()));
 }
 
+// The press that gives the viewer the focus gives the simulated desktop the
+// keyboard, and the grab goes with it at once, as a virtual-machine viewer
+// takes it: the window manager moves the focus before the press reaches the
+// program, and a key that came before the program heard of the focus would
+// go to the window manager.
 void SimDesktopViewer::mousePressEvent(QMouseEvent *event) {
-    if (std::exchange(givenBack_, false))
-        followFocus();
+    givenBack_ = false;
+    holdKeyboard(windowHandle());
     input_.press(QYSimulatedPoint(event->globalPosition()), buttonNumber(event->button()));
 }
 
@@ -526,7 +532,7 @@ void SimDesktopViewer::mouseReleaseEvent(QMouseEvent *event) {
 // stop it: closing is allowed.
 void SimDesktopViewer::closeEvent(QCloseEvent *event) {
     closed_ = true;
-    setHolding(nullptr);
+    letKeyboardGo();
     event->accept();
 }
 
@@ -542,33 +548,47 @@ bool SimDesktopViewer::event(QEvent *event) {
 }
 
 // The keyboard is held while the viewer has the focus, and while a panel of
-// the program opened over the desktop has it after the viewer. Qt tells of
-// each change of the focus as it reads it, often well after the server made
-// it, and of several at once after a busy moment: the server's focus decides,
-// so a change already undone does not let go of the keyboard for a moment,
-// in which the window manager would take a key. A modifier let go while the
-// keyboard was elsewhere (with another program, or on its way from one window
-// to the next) is up on the server.
+// the program opened over the desktop has it after the viewer. The server's
+// focus decides: Qt tells of each change as it reads it, often well after
+// the server made it, and of several at once after a busy moment. The grab
+// is kept while the focus is on no window, as between a panel going and the
+// window manager focusing the viewer again, and while a menu of the program
+// is open, which holds the keyboard for the program until it closes and lets
+// go of every grab of the program; the end of its grab comes here again. A
+// modifier let go while the keyboard was elsewhere (with another program, or
+// on its way from one window to the next) is up on the server.
 void SimDesktopViewer::followFocus() {
     if (!leaving_)
-        input_.modifiersHeld(LYEventFlagsForModifiers(QGuiApplication::queryKeyboardModifiers()));
-    QWindow *focus = QYX11InputFocus();
-    const bool hold = !givenBack_ && !closed_ && !leaving_ && focus &&
-                      (focus == windowHandle() || (holding_ && isPanel(focus)));
-    setHolding(hold ? focus : nullptr);
+        input_.releaseModifiersNotHeld(LYEventFlagsForModifiers(QGuiApplication::queryKeyboardModifiers()));
+    if (QApplication::activePopupWidget())
+        return;
+    const QYX11Focus focus = QYX11InputFocus();
+    if (givenBack_ || closed_ || leaving_ || focus.elsewhere ||
+        (focus.window && focus.window != windowHandle() && !isPanel(focus.window)))
+        letKeyboardGo();
+    else if (focus.window == windowHandle() || wanted_)
+        holdKeyboard(focus.window ? focus.window : windowHandle());
 }
 
-// The grab goes with the focus: X tells the window that grabs that it has the
-// focus, which would move the program's focus there.
-void SimDesktopViewer::setHolding(QWindow *focus) {
-    if (focus)
-        QYX11GrabKeyboard(focus);
-    else
-        QYX11UngrabKeyboard();
-    const bool holding = focus;
-    if (holding == holding_ && !windowTitle().isEmpty())
+void SimDesktopViewer::holdKeyboard(QWindow *grabWindow) {
+    wanted_ = true;
+    grab_.take(grabWindow);
+    showHolding();
+}
+
+void SimDesktopViewer::letKeyboardGo() {
+    wanted_ = false;
+    grab_.release();
+    showHolding();
+}
+
+// The title and the main display's menu bar say whether the keyboard is
+// held, as the server has it: a grab refused is not held.
+void SimDesktopViewer::showHolding() {
+    const bool holding = grab_.held();
+    if (holding == shownHolding_ && !windowTitle().isEmpty())
         return;
-    holding_ = holding;
+    shownHolding_ = holding;
     setWindowTitle(holding ? QStringLiteral("模拟桌面 — 键盘在模拟桌面中 · Ctrl+Alt+Shift+Esc 交还键盘")
                            : QStringLiteral("模拟桌面 — 点按以让模拟桌面接管键盘"));
     for (const SimWorldState::Display &display : state_.displays)
@@ -588,7 +608,7 @@ bool SimDesktopViewer::eventFilter(QObject *watched, QEvent *event) {
     auto *window = qobject_cast<QWindow *>(watched);
     if (!window)
         return false;
-    if (holding_ && type == QEvent::KeyPress && givesKeyboardBack(event)) {
+    if (grab_.held() && type == QEvent::KeyPress && givesKeyboardBack(event)) {
         givenBack_ = true;
         followFocus();
         return true;
@@ -636,5 +656,5 @@ void SimDesktopViewer::keyElsewhere(QEvent *event) {
     if (event->type() == QEvent::ShortcutOverride)
         return;
     if (const std::optional<InputEvent> key = LYInputEventForKey(static_cast<QKeyEvent *>(event)))
-        input_.modifiersHeld(key->flags);
+        input_.releaseModifiersNotHeld(key->flags);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sim/SimWorldState.h"
+#include "ui/QYX11KeyboardGrab.h"
 
 #include <QRegion>
 #include <QWidget>
@@ -28,8 +29,9 @@ class SimInput;
 // With it focused, the keyboard and mouse go to the simulated desktop
 // through input (Ctrl standing for Command, either Super key for Control, Alt
 // for Option), and it holds the keyboard as a virtual-machine viewer does,
-// the window manager's shortcuts included, until Ctrl+Alt+Shift+Esc gives it
-// back (a click on the viewer takes it again). A program panel that takes the
+// the window manager's shortcuts included, from the press that gives it the
+// focus until Ctrl+Alt+Shift+Esc gives it back (a click on the viewer takes
+// it again) or another window takes the focus. A program panel that takes the
 // keyboard floats over the desktop as part of the session: its keys pass the
 // session's event stream first and reach the program only when no tap took
 // them, as on the Mac. The modifiers are the session's wherever they go up:
@@ -61,8 +63,8 @@ class SimDesktopViewer : public QWidget {
     static QRegion changedArea(const SimWorldState &from, const SimWorldState &to);
 
     // Whether the viewer holds the keyboard (it has the focus or passed it on
-    // to a panel, and nobody gave the keyboard back).
-    bool holdsKeyboard() const { return holding_; }
+    // to a panel, nobody gave the keyboard back, and the grab is held).
+    bool holdsKeyboard() const { return grab_.held(); }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,7 +83,9 @@ class SimDesktopViewer : public QWidget {
     // The simulated point at the viewer's top left.
     QPoint worldOrigin() const;
     void followFocus();
-    void setHolding(QWindow *focus);
+    void holdKeyboard(QWindow *grabWindow);
+    void letKeyboardGo();
+    void showHolding();
     bool keyToDesktop(QEvent *event);
     bool keyFromPanel(QEvent *event);
     void keyElsewhere(QEvent *event);
@@ -91,7 +95,9 @@ class SimDesktopViewer : public QWidget {
     SimWorldState state_;
     bool leaving_ = false;       // being destroyed
     bool closed_ = false;        // closed, as the program closes every window when it quits
-    bool holding_ = false;       // the keyboard grab is held
+    bool wanted_ = false;        // the simulated desktop should have the keyboard
+    bool shownHolding_ = false;  // what the title says
     bool givenBack_ = false;     // the keyboard was given back; a click takes it again
     std::optional<bool> pass_{}; // a key panel's press offered as an override: whether it goes on
+    QYX11KeyboardGrab grab_{[this] { followFocus(); }};
 };

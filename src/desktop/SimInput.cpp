@@ -57,10 +57,10 @@ bool SimInput::typedIntoPanel(const InputEvent &event) {
     return desktop_.eventTap().inject(event).has_value();
 }
 
-void SimInput::modifiersHeld(quint64 flags) {
+void SimInput::releaseModifiersNotHeld(quint64 held) {
     const quint64 session = desktop_.eventTap().combinedSessionFlags();
-    const quint64 up = session & typedModifiers_ & ~flags;
-    typedModifiers_ &= flags;
+    const quint64 up = session & typedModifiers_ & ~held;
+    typedModifiers_ &= held;
     if (up)
         key(SimFlagsChanged(session & ~up));
 }

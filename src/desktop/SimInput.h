@@ -31,12 +31,12 @@ class SimInput {
     // the keyboard: it passes the event stream as typed() does, and what comes
     // through is the program's, not the frontmost application's.
     bool typedIntoPanel(const InputEvent &event);
-    // The real keyboard holds these modifiers (event flags) now: each that
-    // it holds in the session and that is up goes up, in a modifier change
-    // through the event stream. A release the session never saw (it went to
-    // a window that keeps its keys, or to another program) ends there; what
-    // an event script holds stays.
-    void modifiersHeld(quint64 flags);
+    // Sends the key-ups of the modifiers that the real keyboard held in the
+    // session and holds no longer: `held` (event flags) is what it holds now.
+    // They go up in one modifier change through the event stream. A release
+    // the session never saw (it went to a window that keeps its keys, or to
+    // another program) ends there; what an event script holds stays.
+    void releaseModifiersNotHeld(quint64 held);
     void move(const QPointF &to);
     // The real pointer over one of the program's own windows (its number in
     // the world), a real window that covers what lies under it: the simulated

@@ -8,17 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
 
 template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_connection_t *connection() {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name) {
     const Owned<xcb_intern_atom_reply_t> reply(
@@ -28,12 +22,15 @@ xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-bool grabbed = false; // main thread only
-
 } // namespace
 
+xcb_connection_t *QYX11Connection() {
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 void QYX11SkipTaskbar(QWidget *window) {
-    xcb_connection_t *x = connection();
+    xcb_connection_t *x = QYX11Connection();
     if (!x)
         return;
     const auto id = xcb_window_t(window->winId());
@@ -54,7 +51,7 @@ void QYX11SkipTaskbar(QWidget *window) {
 
 // A compositing manager owns the selection _NET_WM_CM_S<screen>.
 bool QYX11NeedsWindowShapes() {
-    xcb_connection_t *x = connection();
+    xcb_connection_t *x = QYX11Connection();
     char *host = nullptr;
     int display = 0, screen = 0;
     if (!x || !xcb_parse_display(nullptr, &host, &display, &screen))
@@ -66,50 +63,31 @@ bool QYX11NeedsWindowShapes() {
     return owner && owner->owner == XCB_NONE;
 }
 
-QWindow *QYX11InputFocus() {
-    xcb_connection_t *x = connection();
+// The server hands out window ids in ranges, one to each client: a window of
+// the program has an id in the program's range.
+QYX11Focus QYX11InputFocus() {
+    xcb_connection_t *x = QYX11Connection();
     if (!x)
-        return QGuiApplication::focusWindow();
+        return {.window = QGuiApplication::focusWindow()};
     const Owned<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
-    if (!focus)
-        return nullptr;
+    const xcb_setup_t *setup = xcb_get_setup(x);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    if (!focus || focus->focus <= XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root)
+        return {};
+    if ((focus->focus & ~setup->resource_id_mask) != setup->resource_id_base)
+        return {.elsewhere = true};
     // Only windows that have one are asked for their id: asking makes one.
     for (QWindow *window : QGuiApplication::topLevelWindows())
         if (window->handle() && xcb_window_t(window->winId()) == focus->focus)
-            return window;
-    return nullptr;
-}
-
-// The owner's windows still get their keys (owner events), so Qt keeps
-// routing keys to whichever window of the program has the focus.
-bool QYX11GrabKeyboard(QWindow *focus) {
-    xcb_connection_t *x = connection();
-    if (!x)
-        return false;
-    const Owned<xcb_grab_keyboard_reply_t> reply(
-        xcb_grab_keyboard_reply(x,
-                                xcb_grab_keyboard(x, 1, xcb_window_t(focus->winId()), XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &std::free);
-    grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    return grabbed;
-}
-
-// Only a grab of ours is let go: a Qt popup may hold its own.
-void QYX11UngrabKeyboard() {
-    xcb_connection_t *x = connection();
-    if (!x || !std::exchange(grabbed, false))
-        return;
-    xcb_ungrab_keyboard(x, XCB_CURRENT_TIME);
-    xcb_flush(x);
+            return {.window = window};
+    return {};
 }
 
 // A request may carry no more than the server's maximum length: a tall image
 // goes in bands of whole rows, and one whose rows lie apart row by row.
 void QYX11PutImage(QWindow *window, const QImage &image, const QPoint &at) {
-    xcb_connection_t *x = connection();
+    xcb_connection_t *x = QYX11Connection();
     if (!x || image.isNull())
         return;
     const auto id = xcb_window_t(window->winId());

@@ -600,7 +600,7 @@ TEST_F(SimDesktopViewerTest, TheFrontApplicationClosesItsKeyWindowOnCommandWAndQ
     QApplication::sendEvent(&viewer, &focus);
     const auto type = [&](QWidget &into, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(window(into), key, modifiers);
-        input.modifiersHeld(0);
+        input.releaseModifiersNotHeld(0);
     };
     const auto running = [&](const QString &bundleID) {
         for (const SimWorldState::Application &app : SimWorldState::read(desktop()).applications)
@@ -667,7 +667,7 @@ TEST_F(SimDesktopViewerTest, AModifierLetGoOutsideTheViewerGoesUpOnTheSimulatedD
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(&viewer, &focus);
     input.key(SimFlagsChanged(LYEventFlagOption));
-    input.modifiersHeld(0);
+    input.releaseModifiersNotHeld(0);
     EXPECT_EQ(held(), LYEventFlagOption) << "the script's";
 
     QTest::keyPress(window(viewer), Qt::Key_Shift, Qt::ControlModifier);
@@ -675,7 +675,7 @@ TEST_F(SimDesktopViewerTest, AModifierLetGoOutsideTheViewerGoesUpOnTheSimulatedD
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(window(*document), &release);
     EXPECT_EQ(held(), LYEventFlagShift) << "Ctrl went up in the document window";
-    input.modifiersHeld(0);
+    input.releaseModifiersNotHeld(0);
     EXPECT_EQ(held(), 0u) << "Shift went up while the keyboard was elsewhere";
 }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -167,21 +168,47 @@ class X11DesktopTest : public ::testing::Test {
     static bool clickDesktop(const LYXSession &x) {
         return x.xdotool({"mousemove", "300", "700", "click", "1"});
     }
+    bool viewerSaysItHoldsKeyboard(const LYXSession &x) const {
+        return x.title(viewerWindow(x)).contains("Ctrl+Alt+Shift+Esc");
+    }
+    // What a person waits for before typing into the simulated desktop: the
+    // viewer's title says that it holds the keyboard, and the server says
+    // that the keyboard is held.
+    bool viewerHoldsKeyboard(LYXSession &x) const {
+        return viewerSaysItHoldsKeyboard(x) && x.keyboardGrabbed();
+    }
     // A click on the desktop gives the viewer the focus, and with it the
-    // keyboard, as its title then says.
+    // keyboard.
     void focusViewer(LYXSession &x) {
         ASSERT_TRUE(clickDesktop(x));
-        ASSERT_TRUE(x.waitUntil([&] {
-            for (quint32 window : programWindows(x))
-                if (x.title(window).startsWith("模拟桌面") && x.title(window).contains("Ctrl+Alt+Shift+Esc"))
-                    return true;
-            return false;
-        }));
+        ASSERT_TRUE(x.waitUntil([&] { return viewerHoldsKeyboard(x); }))
+            << x.title(viewerWindow(x)).toStdString();
+    }
+    // The app bar's chord (Alt, then Super) held opens the app bar; then it goes up.
+    void expectTheChordToOpenTheAppBar(LYXSession &x) {
+        ASSERT_TRUE(x.xdotool({"keydown", "alt", "keydown", "super"}));
+        EXPECT_TRUE(x.waitUntil([&] { return appBarShown(); }))
+            << QJsonDocument(state()).toJson().toStdString();
+        ASSERT_TRUE(x.xdotool({"keyup", "super", "keyup", "alt"}));
+    }
+    // The simulated desktop holds exactly these modifiers, as the state dump says.
+    bool modifiersHeld(const QStringList &names) const {
+        const QVariantList held = state()["modifiers"].toArray().toVariantList();
+        return held.size() == names.size() &&
+               std::all_of(names.begin(), names.end(),
+                           [&](const QString &name) { return held.contains(name); });
+    }
+    // Gives the window the keyboard and types the keys once it has it: the
+    // window manager names the window active as it gives it the focus, and
+    // not necessarily after.
+    static void typeInto(LYXSession &x, quint32 window, const QString &keys) {
+        ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(window)}));
+        ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == window; }));
+        ASSERT_TRUE(x.xdotool({"key", keys}));
     }
     // Ctrl+H in the workspace window hides the program: its windows leave.
     void hideProgram(LYXSession &x) {
-        ASSERT_TRUE(
-            x.xdotool({"windowactivate", "--sync", QString::number(workspaceWindow(x)), "key", "ctrl+h"}));
+        ASSERT_NO_FATAL_FAILURE(typeInto(x, workspaceWindow(x), "ctrl+h"));
         ASSERT_TRUE(x.waitUntil([&] { return !workspaceWindow(x) && application(kOwn)["hidden"] == true; }))
             << QJsonDocument(state()).toJson().toStdString();
     }
@@ -279,6 +306,29 @@ std::optional<QImage> steady(LYXSession &x, const QRect &region) {
             return seen;
     }
     return std::nullopt;
+}
+
+// Where a menu's items lie, top to bottom, as the picture of it shows them:
+// the middles of its bands of dark text, right of the check marks. A
+// disabled item's pale text is no band.
+QList<int> menuItemRows(const QImage &menu) {
+    QList<std::pair<int, int>> bands;
+    for (int y = 0; y < menu.height(); ++y) {
+        bool text = false;
+        for (int x = 24; x < menu.width() - 8 && !text; ++x)
+            text = qGray(menu.pixel(x, y)) < 96;
+        if (!text)
+            continue;
+        // Lines of one glyph lie a few pixels apart at most.
+        if (!bands.isEmpty() && y - bands.back().second <= 4)
+            bands.back().second = y;
+        else
+            bands.append({y, y});
+    }
+    QList<int> rows;
+    for (const auto &[top, bottom] : bands)
+        rows << (top + bottom) / 2;
+    return rows;
 }
 
 bool darkened(const QColor &seen, const QColor &own, double intensity) {
@@ -413,6 +463,8 @@ TEST_F(X11DesktopTest, AddingAnApplicationOpensASheetOfTheWorldsApplications) {
     EXPECT_TRUE(x.waitUntil([&] { return x.states(panel).contains("_NET_WM_STATE_SKIP_TASKBAR"); }))
         << x.states(panel).join(' ').toStdString();
 
+    // The keys go where the focus is: the sheet, once it has it.
+    ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == panel; }));
     ASSERT_TRUE(x.xdotool({"type", "Mail"}));
     ASSERT_TRUE(x.xdotool({"key", "Return"}));
     EXPECT_TRUE(x.waitUntil([&] {
@@ -469,8 +521,7 @@ TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {
         SCOPED_TRACE(keys.join(" then ").toStdString());
         ASSERT_TRUE(x.xdotool({"keydown", keys[0], "keydown", keys[1]}));
         EXPECT_TRUE(x.waitUntil([&] {
-            const QVariantList held = state()["modifiers"].toArray().toVariantList();
-            return held.size() == 2 && held.contains("control") && held.contains("option") && appBarShown();
+            return modifiersHeld({"control", "option"}) && appBarShown();
         })) << QJsonDocument(state()).toJson().toStdString();
         ASSERT_TRUE(x.xdotool({"keyup", keys[1], "keyup", keys[0]}));
         EXPECT_TRUE(x.waitUntil([&] { return !appBarShown(); }));
@@ -478,19 +529,72 @@ TEST_F(X11DesktopTest, TheAppBarChordOpensTheBarInEitherOrderOfItsKeys) {
 }
 
 // Right after the start a quick hand clicks into the desktop and holds the
-// chord at once: the program hears of the focus going to and fro between its
-// windows well after it went, and must not let the keyboard go for a change
-// already undone, or the window manager takes Super (its menu key).
+// chord as soon as the viewer says that it has the keyboard: the program
+// hears of the focus going to and fro between its windows well after it
+// went, and must not let the keyboard go for a change already undone, or the
+// window manager takes Super (its menu key).
 TEST_F(X11DesktopTest, TheAppBarChordPressedWithTheClickThatGivesTheKeyboardOpensTheBar) {
     LYXSession &x = display(QSize(2400, 1000));
     start(x, kWorld);
-    ASSERT_TRUE(clickDesktop(x));
-    // The keys follow the click once it took effect on the server, as a hand's
-    // keys follow it, while the program may not yet have heard of it.
-    ASSERT_TRUE(x.waitUntil([&] { return x.inputFocus() == viewerWindow(x); }));
-    ASSERT_TRUE(x.xdotool({"keydown", "alt", "keydown", "super"}));
-    EXPECT_TRUE(x.waitUntil([&] { return appBarShown(); })) << QJsonDocument(state()).toJson().toStdString();
-    ASSERT_TRUE(x.xdotool({"keyup", "super", "keyup", "alt"}));
+    ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+    ASSERT_NO_FATAL_FAILURE(expectTheChordToOpenTheAppBar(x));
+}
+
+// Another program may hold the keyboard for a moment (the window manager
+// does while its own menus are open): a click into the desktop cannot take
+// it then, and the viewer does not say that it holds it. Once the other
+// program lets go, the viewer takes the keyboard, and the chord reaches the
+// simulated desktop.
+TEST_F(X11DesktopTest, AKeyboardHeldElsewhereIsTakenOnceItIsLetGo) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    ASSERT_TRUE(x.grabKeyboard());
+    ASSERT_TRUE(x.xdotool(
+        {"mousemove", QString::number(kClickEditor.x()), QString::number(kClickEditor.y()), "click", "1"}));
+    ASSERT_TRUE(x.waitUntil([&] { return window("draft")["focused"] == true; }));
+    EXPECT_FALSE(viewerSaysItHoldsKeyboard(x)) << x.title(viewerWindow(x)).toStdString();
+
+    x.letKeyboardGo();
+    ASSERT_TRUE(x.waitUntil([&] { return viewerHoldsKeyboard(x); }))
+        << x.title(viewerWindow(x)).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectTheChordToOpenTheAppBar(x));
+}
+
+// A menu of the program holds the keyboard while it is open, and its grab
+// let go lets go of the viewer's too. When the status menu closes on an item
+// chosen with a click (启用 Dock 预览, which moves no focus), the viewer
+// holds the keyboard again, and the window manager's shortcut for its third
+// workspace (Ctrl+Alt+3) stays with the simulated desktop.
+TEST_F(X11DesktopTest, TheViewerHoldsTheKeyboardAgainOnceTheStatusMenuClosesOnAnItem) {
+    LYXSession &x = display(QSize(2400, 1000));
+    ASSERT_NO_FATAL_FAILURE(start(x, kWorld));
+    x.watch(LYDataFolder());
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(x.waitUntil([&] { return !x.trayIcons(pid).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+    ASSERT_TRUE(moveTo(x, x.area(x.trayIcons(pid).front()).center()));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    ASSERT_TRUE(x.waitUntil([&] { return !x.popups(pid).isEmpty(); }));
+    const QRect menu = x.area(x.popups(pid).front());
+    const std::optional<QImage> shown = steady(x, menu);
+    ASSERT_TRUE(shown);
+    const QList<int> rows = menuItemRows(*shown);
+    ASSERT_GE(rows.size(), 7) << "the items down to 启用 Dock 预览";
+
+    ASSERT_TRUE(moveTo(x, QPoint(menu.center().x(), menu.top() + rows[6])));
+    ASSERT_TRUE(x.xdotool({"click", "1"}));
+    ASSERT_TRUE(x.waitUntil([&] {
+        return x.popups(pid).isEmpty() &&
+               QJsonDocument::fromJson(LYReadTestFile(LYDataFile(LYDockPreviewFileName)))["enabled"] == true;
+    }));
+    EXPECT_TRUE(x.waitUntil([&] { return viewerHoldsKeyboard(x); }))
+        << x.title(viewerWindow(x)).toStdString();
+    const qint64 workspace = x.currentDesktop();
+    ASSERT_TRUE(x.xdotool({"keydown", "ctrl", "keydown", "alt"}));
+    ASSERT_TRUE(x.waitUntil([&] { return modifiersHeld({"command", "option"}); }));
+    ASSERT_TRUE(x.xdotool({"key", "3", "keyup", "alt", "keyup", "ctrl"}));
+    ASSERT_TRUE(x.waitUntil([&] { return modifiersHeld({}); }));
+    EXPECT_EQ(x.currentDesktop(), workspace);
 }
 
 // The app bar's preview takes the keyboard when it opens; its Esc passes the
@@ -499,18 +603,13 @@ TEST_F(X11DesktopTest, EscapeClosesTheAppBarPreviewThatHasTheKeyboard) {
     LYXSession &x = display(QSize(2400, 1000));
     start(x, kWorld);
     focusViewer(x);
-    const auto previewShown = [&] {
-        for (quint32 window : programWindows(x))
-            if (x.title(window) == "应用条预览")
-                return true;
-        return false;
-    };
+    const auto preview = [&] { return programWindow(x, "应用条预览"); };
     // The page's "预览应用条" button, placed from the workspace window's top left.
     ASSERT_TRUE(x.xdotool(
         {"mousemove", "--window", QString::number(workspaceWindow(x)), "1102", "234", "click", "1"}));
-    ASSERT_TRUE(x.waitUntil(previewShown));
+    ASSERT_TRUE(x.waitUntil([&] { return preview() != 0 && x.inputFocus() == preview(); }));
     ASSERT_TRUE(x.xdotool({"key", "Escape"}));
-    EXPECT_TRUE(x.waitUntil([&] { return !previewShown(); }));
+    EXPECT_TRUE(x.waitUntil([&] { return preview() == 0; }));
 }
 
 // On a small screen the demo world shrinks to the screen's work area, and
@@ -923,7 +1022,9 @@ TEST_F(X11DesktopTest, ThePreviewOfAnApplicationAtAVeryLongPathOpensOnItsDockIco
 
 // A window of the program covers what lies under it: the real pointer
 // resting on the workspace window where it covers the simulated Dock is not
-// on the Dock's icon beneath, and no preview opens over the window.
+// on the Dock's icon beneath (the Dock is in front of a regular window in the
+// world, so the pointer is off the simulated desktop once the program has
+// the move), and no preview opens over the window.
 TEST_F(X11DesktopTest, TheWorkspaceWindowOverTheDockHidesItsIconsFromThePointer) {
     LYXSession &x = display(QSize(1920, 1000));
     enableDockPreview();
@@ -931,15 +1032,19 @@ TEST_F(X11DesktopTest, TheWorkspaceWindowOverTheDockHidesItsIconsFromThePointer)
     ASSERT_TRUE(x.waitUntil([&] { return !dockIcon(kOwn).isNull(); }));
     const QPoint icon = dockIcon("com.example.player");
     const quint32 workspace = workspaceWindow(x);
+    // The pointer on the bare simulated desktop first, so that its going is the program's doing.
+    ASSERT_TRUE(moveTo(x, QPoint(100, 600)));
+    ASSERT_TRUE(x.waitUntil([&] { return state()["pointer"] == QJsonArray{100, 600}; }));
     ASSERT_TRUE(x.xdotool({"windowmove", QString::number(workspace), QString::number(icon.x() - 200),
                            QString::number(icon.y() - 300)}));
     ASSERT_TRUE(x.waitUntil([&] { return x.frame(workspace).contains(icon + QPoint(8, 8)); }));
 
     ASSERT_TRUE(moveTo(x, icon + QPoint(8, 8)) && moveTo(x, icon));
+    EXPECT_TRUE(x.waitUntil([&] { return state()["pointer"].isNull(); }))
+        << QJsonDocument(state()).toJson().toStdString();
     EXPECT_TRUE(holdsFor(x, 1500, [&] {
         return !dockPreview() && state()["dock"].toObject()["hovered"].isNull();
     })) << QJsonDocument(state()).toJson().toStdString();
-    EXPECT_TRUE(state()["pointer"].isNull()) << "the Dock is in front of a regular window in the world";
 }
 
 // A start that cannot take its lock (here the lock file is a folder) has
@@ -961,7 +1066,7 @@ TEST_F(X11DesktopTest, AStartThatCannotTakeItsLockSaysWhyInAnAlert) {
     ASSERT_NE(alert, 0u) << "no alert; the program ended with " << program.exitCode();
     EXPECT_EQ(x.title(alert), "岚页");
 
-    ASSERT_TRUE(x.xdotool({"windowactivate", "--sync", QString::number(alert), "key", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(typeInto(x, alert, "Return"));
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitCode(), 1);
     const QString err = QString::fromUtf8(program.readAllStandardError());
@@ -991,7 +1096,16 @@ class X11SwitcherTest : public X11DesktopTest {
         enableWindowSwitcher();
         ASSERT_NO_FATAL_FAILURE(start(x, kSwitcherWorld));
         ASSERT_NO_FATAL_FAILURE(awaitWindowSwitcher(x));
+        ASSERT_NO_FATAL_FAILURE(focusViewerOnC(x));
+    }
+
+    // The click that gives the viewer the keyboard lands on window c, which
+    // comes forward once the simulated desktop has the click: what the
+    // switcher then switches from.
+    void focusViewerOnC(LYXSession &x) {
         ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+        ASSERT_TRUE(x.waitUntil([&] { return focusedTitle() == "c"; }))
+            << QJsonDocument(state()).toJson().toStdString();
     }
 
     QString focusedTitle() const {
@@ -999,9 +1113,6 @@ class X11SwitcherTest : public X11DesktopTest {
             if (window["focused"] == true)
                 return window["title"].toString();
         return {};
-    }
-    bool viewerHoldsKeyboard(const LYXSession &x) const {
-        return x.title(viewerWindow(x)).contains("Ctrl+Alt+Shift+Esc");
     }
     // Holds Ctrl and presses Tab: the panel comes up with the keyboard.
     void open(LYXSession &x) {
@@ -1059,6 +1170,28 @@ TEST_F(X11SwitcherTest, LettingTheModifierGoCommitsInEveryRoundWhateverWasPresse
     }
 }
 
+// The panel that took the keyboard from the viewer closes, and the keyboard
+// stays held: however late the program hears of the focus coming back to the
+// viewer (here it is stopped as the panel goes), there is no moment in which
+// the window manager would take a key.
+TEST_F(X11SwitcherTest, TheKeyboardStaysHeldAsThePanelThatHadItCloses) {
+    LYXSession &x = *session;
+    const QString before = focusedTitle();
+    ASSERT_NO_FATAL_FAILURE(open(x));
+    quint32 panel = 0;
+    ASSERT_TRUE(x.waitUntil([&] { return (panel = programWindow(x, "岚页 · 窗口切换")) != 0; }));
+    x.countUnmaps(panel);
+    ASSERT_TRUE(x.xdotool({"keyup", "ctrl"}));
+    ASSERT_TRUE(x.waitUntil([&] { return x.unmaps(panel) > 0; }));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGSTOP), 0);
+    const bool held = x.keyboardGrabbed();
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGCONT), 0);
+    EXPECT_TRUE(held) << "the keyboard was let go as the panel closed";
+    EXPECT_TRUE(x.waitUntil([&] {
+        return !switcherShown() && focusedTitle() != before && viewerHoldsKeyboard(x);
+    })) << QJsonDocument(state()).toJson().toStdString();
+}
+
 // Ctrl goes up while the keyboard is elsewhere: in another window of the
 // program, which keeps its keys, or with another program (the window
 // manager's taskbar), which the program hears nothing of until it has the
@@ -1077,11 +1210,11 @@ TEST_F(X11SwitcherTest, LettingTheModifierGoCommitsWhereverTheKeyboardIs) {
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
-        ASSERT_NO_FATAL_FAILURE(focusViewer(x));
+        ASSERT_NO_FATAL_FAILURE(focusViewerOnC(x));
         const QString before = focusedTitle();
         ASSERT_NO_FATAL_FAILURE(open(x));
         ASSERT_TRUE(x.xdotool(road.away));
-        ASSERT_TRUE(x.waitUntil([&] { return !viewerHoldsKeyboard(x); }));
+        ASSERT_TRUE(x.waitUntil([&] { return !viewerSaysItHoldsKeyboard(x); }));
         ASSERT_TRUE(x.xdotool({"keyup", "ctrl"}));
         if (!road.back.isEmpty()) {
             ASSERT_TRUE(x.xdotool(road.back));

@@ -28,6 +28,20 @@ quint32 xwd(const uchar *file, XwdField field) {
     return qFromBigEndian<quint32>(file + 4 * field);
 }
 
+// This connection's grab of the root, and its end, reach the focused window
+// as a grab's start and end at its ancestor: no news of the program, and a
+// wait that woke on them would only grab again. A grab of the program's is
+// told as at a window beside the focused one, or at that one itself.
+bool ownGrab(const xcb_generic_event_t *event) {
+    const quint8 type = event->response_type & 0x7f;
+    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+        return false;
+    const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+    return focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED &&
+           focus->detail != XCB_NOTIFY_DETAIL_NONLINEAR &&
+           focus->detail != XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL;
+}
+
 } // namespace
 
 LYXSession::LYXSession(QSize screen) {
@@ -73,8 +87,7 @@ bool LYXSession::start(QSize screen) {
     if (xcb_connection_has_error(connection_))
         return false;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    const quint32 properties = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &properties);
+    select(root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
     // Every drawing on the screen is reported (damage on the root window).
     const Owned<xcb_damage_query_version_reply_t> version(
         xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr),
@@ -121,8 +134,8 @@ bool LYXSession::drain() {
             if (auto counted = unmaps_.find(reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window);
                 counted != unmaps_.end())
                 ++*counted;
+        came = came || !ownGrab(event);
         std::free(event);
-        came = true;
     }
     xcb_flush(connection_);
     return came;
@@ -221,6 +234,42 @@ quint32 LYXSession::inputFocus() const {
     return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
 }
 
+// A grab of the root window, which is always on the screen, is refused as
+// already grabbed only while another client holds one (a keyboard frozen by
+// another client's grab of the pointer is no keyboard held).
+bool LYXSession::keyboardGrabbed() {
+    if (const quint32 focus = inputFocus())
+        select(focus, XCB_EVENT_MASK_FOCUS_CHANGE);
+    const int status = grab();
+    if (status == XCB_GRAB_STATUS_SUCCESS)
+        letKeyboardGo();
+    return status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+bool LYXSession::grabKeyboard() {
+    return grab() == XCB_GRAB_STATUS_SUCCESS;
+}
+
+int LYXSession::grab() {
+    const Owned<xcb_grab_keyboard_reply_t> reply(
+        xcb_grab_keyboard_reply(connection_,
+                                xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    return reply ? reply->status : -1;
+}
+
+void LYXSession::letKeyboardGo() {
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+}
+
+qint64 LYXSession::currentDesktop() const {
+    const QByteArray value = property(root_, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    return value.size() == 4 ? *reinterpret_cast<const quint32 *>(value.constData()) : -1;
+}
+
 quint32 LYXSession::transientFor(quint32 window) const {
     const QByteArray value = property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
     return value.size() == 4 ? *reinterpret_cast<const quint32 *>(value.constData()) : 0;
@@ -294,10 +343,17 @@ QList<quint32> LYXSession::popups(qint64 pid) const {
     return popups;
 }
 
-void LYXSession::countUnmaps(quint32 window) {
-    const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &structure);
+void LYXSession::select(quint32 window, quint32 events) {
+    quint32 &selected = selected_[window];
+    if ((selected & events) == events)
+        return;
+    selected |= events;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &selected);
     xcb_flush(connection_);
+}
+
+void LYXSession::countUnmaps(quint32 window) {
+    select(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     unmaps_.insert(window, 0);
 }
 

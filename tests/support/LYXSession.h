@@ -59,6 +59,17 @@ class LYXSession {
     // The window that has the server's input focus; 0 when none. The waits
     // wake when it moves, as the window manager names the active window.
     quint32 inputFocus() const;
+    // Whether a client holds the keyboard grab, as the server tells this
+    // connection: a grab of its own is refused then, and one it gets is let
+    // go at once. From then on the waits wake when a grab starts or ends
+    // while the window that has the focus now keeps it.
+    bool keyboardGrabbed();
+    // This connection holds the keyboard, as another program may; false when
+    // the server refused. Let go with letKeyboardGo().
+    bool grabKeyboard();
+    void letKeyboardGo();
+    // The window manager's current workspace (_NET_CURRENT_DESKTOP), from 0.
+    qint64 currentDesktop() const;
     // The window it is transient for (WM_TRANSIENT_FOR); 0 when none.
     quint32 transientFor(quint32 window) const;
     // The window's own area, without its frame, in screen coordinates.
@@ -82,6 +93,7 @@ class LYXSession {
   private:
     bool start(QSize screen);
     bool drain(); // true when an event came
+    int grab();   // the server's answer to a grab of the keyboard; -1 without one
     QByteArray property(quint32 window, const char *name, quint32 type) const;
     quint32 atom(const char *name) const;
     QList<quint32> children(quint32 window) const;
@@ -90,6 +102,8 @@ class LYXSession {
         bool unmanaged = false; // override-redirect
     };
     MapState mapState(quint32 window) const;
+    // Adds to the events this connection hears of the window.
+    void select(quint32 window, quint32 events);
 
     QString fault_;
     QString display_;
@@ -101,7 +115,8 @@ class LYXSession {
     quint32 damage_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     QFileSystemWatcher folders_;
-    QHash<quint32, int> unmaps_; // by window, of the windows counted
+    QHash<quint32, int> unmaps_;       // by window, of the windows counted
+    QHash<quint32, quint32> selected_; // the events heard of each window, by window
     mutable QFile framebufferFile_;
     mutable uchar *mapped_ = nullptr;
 };
