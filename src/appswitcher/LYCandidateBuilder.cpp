@@ -1,8 +1,8 @@
 #include "appswitcher/LYCandidateBuilder.h"
 
-#include "base/LYAppBundlePath.h"
 #include "appswitcher/LYKeyAssignment.h"
 #include "appswitcher/LYSwitcherDocument.h"
+#include "base/LYAppBundlePath.h"
 #include "platform/Bundles.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
