@@ -631,5 +631,5 @@ void QYSavedLayoutsPage::showStatus(const QString &text) {
     if (!content_)
         return;
     statusLabel_->setText(text);
-    statusLabel_->setToolTip(text);
+    statusLabel_->setToolTip(QYPlainToolTip(text));
 }

@@ -197,10 +197,10 @@ TEST_F(WorkspaceAssemblyTest, StoringAllWindowsFromThePageListsTheRulesAndTheSta
         EXPECT_TRUE(statusMenu().value(title)) << title.toStdString();
 }
 
-// A window of an application named in Arabic, titled in Hebrew, ignores the
-// restore: the failure line names both. The status line under the layouts,
-// its tool tip and the run-log page draw it from left to right, each name
-// kept to itself and the failure after them.
+// A window of an application named in Arabic, titled in Hebrew with markup,
+// ignores the restore: the failure line names both. The status line under
+// the layouts, its tool tip and the run-log page draw it from left to right,
+// each name kept to itself and the failure after them, the markup as text.
 class RestoringWorkspaceTest : public WorkspaceAssemblyTest {
   protected:
     RestoringWorkspaceTest()
@@ -210,7 +210,7 @@ class RestoringWorkspaceTest : public WorkspaceAssemblyTest {
 TEST_F(RestoringWorkspaceTest, ALineThatNamesOtherProgramsReadsInItsOwnOrderWhereItIsDrawn) {
     SimWindow &window = desktop()
                             .launchApplication({"com.example.arabic", "مرحبا"})
-                            .addWindow({.title = "שלום", .frame = QRectF(100, 100, 600, 400)});
+                            .addWindow({.title = "<b>שלום</b>", .frame = QRectF(100, 100, 600, 400)});
     const auto run = [&](const char *action) {
         delegate_.performAction(action);
         dispatch().drain("local.lanye.operations");
