@@ -98,8 +98,8 @@ void setText(QYLabel *label, const QString &text, bool withTooltip = false) {
         return;
     if (label->text() != text)
         label->setText(text);
-    if (withTooltip && label->toolTip() != text)
-        label->setToolTip(text);
+    if (const QString tip = QYPlainToolTip(text); withTooltip && label->toolTip() != tip)
+        label->setToolTip(tip);
 }
 
 void setChecked(QCheckBox *box, bool on) {

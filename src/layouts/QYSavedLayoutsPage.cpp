@@ -393,7 +393,7 @@ QWidget *QYSavedLayoutsPage::profileCell(const QJsonObject &profile, bool curren
         name = QStringLiteral("未命名布局");
     QYLabel *title = addText(cell, name, std::nullopt, 12, QFont::Medium,
                              {.left = 40, .top = 6, .right = 7, .height = 19});
-    title->setToolTip(name);
+    title->setToolTip(QYPlainToolTip(name));
     cell->setTextField(title);
     const QString second = QStringLiteral("%1 个应用 · %2 块屏幕%3")
                                .arg(count(arrayOf(profile, kWindows).size()), count(displays),
@@ -490,9 +490,9 @@ void QYSavedLayoutsPage::refreshDetail() {
 void QYSavedLayoutsPage::showDetail() {
     const Detail &detail = *detail_;
     profileTitle_->setText(detail.title);
-    profileTitle_->setToolTip(detail.title);
+    profileTitle_->setToolTip(QYPlainToolTip(detail.title));
     profileDetail_->setText(detail.text);
-    profileDetail_->setToolTip(detail.text);
+    profileDetail_->setToolTip(QYPlainToolTip(detail.text));
     screenSummary_->setText(QStringLiteral("%1 块显示器").arg(count(detail.displays.size())));
     restoreButton_->setEnabled(detail.hasProfile);
     arrangeButton_->setEnabled(detail.hasProfile);

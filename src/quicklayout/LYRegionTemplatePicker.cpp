@@ -212,7 +212,7 @@ void LYRegionTemplatePicker::listed(const LYWindowItems &items, const std::optio
     const QString text =
         error ? error->description : QStringLiteral("%1 个窗口 · 选择后右侧即时预览").arg(items_.size());
     status_->setText(text);
-    status_->setToolTip(text);
+    status_->setToolTip(QYPlainToolTip(text));
 }
 
 // The catalog dropped the running scan: it will never report.

@@ -1,6 +1,7 @@
 #include "AppSwitcherFixture.h"
 #include "ManicoFixtures.h"
 #include "support/LYBareKeyNames.h"
+#include "support/LYDrawnText.h"
 #include "support/LYTestFiles.h"
 
 #include "appswitcher/LYAppBar.h"
@@ -16,6 +17,7 @@
 #include "platform/host/HostPreferences.h"
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimBundles.h"
+#include "platform/sim/SimHotKeys.h"
 #include "support/LYGrabFolder.h"
 
 #include <QDir>
@@ -366,6 +368,22 @@ TEST_F(AppSwitcherPageTest, CombinationTakenByADirectShortcutIsRefused) {
                 .arg(QYIsolatedName("A"))});
     EXPECT_EQ(LYReadTestFile(path()), before);
     EXPECT_EQ(page->combinationPopup()->currentIndex(), 0);
+}
+
+// A direct shortcut that another program holds is named in the summary
+// under the list; the summary's tool tip draws the application's name as the
+// label does, markup as text and in the line's own order.
+TEST_F(AppSwitcherPageTest, TheDirectSummarysToolTipDrawsANameAsTheLabelDoes) {
+    constexpr quint32 keyCode1 = 18, carbonCommand = 256;
+    desktop().hotKeys().holdElsewhere(keyCode1, carbonCommand);
+    QJsonObject settings = custom({withModifiers(application("test.a", "1", "<b>A</b>"), Command)});
+    settings["directShortcutsEnabled"] = true;
+    open(settings);
+    QYLabel *summary = page->directStatusLabel();
+    summary->resize(2000, 18);
+    const QString line = LYReadLine(LYDrawnText(*summary));
+    ASSERT_TRUE(line.contains("<b>A</b>")) << line.toStdString();
+    EXPECT_EQ(LYDrawnToolTip(*summary).toStdString(), line.toStdString());
 }
 
 TEST_F(AppSwitcherPageTest, LabelsFollowTheHealthRefresh) {

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolTip>
 #include <functional>
 #include <utility>
 
@@ -230,14 +229,7 @@ TEST_F(RestoringWorkspaceTest, ALineThatNamesOtherProgramsReadsInItsOwnOrderWher
     QYLabel *status = ui().page().statusLabel();
     status->resize(2000, 18);
     EXPECT_EQ(LYReadLine(LYDrawnText(*status)).toStdString(), line.toStdString()) << "the status line";
-    QToolTip::showText(QPoint(0, 0), status->toolTip(), status);
-    QWidget *tip = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "qtooltip_label" && widget->isVisible())
-            tip = widget;
-    ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(LYReadLine(LYDrawnText(*tip)).toStdString(), line.toStdString()) << "its tool tip";
-    QToolTip::hideText();
+    EXPECT_EQ(LYDrawnToolTip(*status).toStdString(), line.toStdString()) << "its tool tip";
 
     QPlainTextEdit *log = workspace().logText();
     log->resize(2000, 600);

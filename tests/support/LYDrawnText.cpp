@@ -1,9 +1,11 @@
 #include "support/LYDrawnText.h"
 
+#include <QApplication>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextItem>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 
@@ -158,4 +160,14 @@ QStringList LYReadLines(const QList<LYDrawnRun> &runs) {
         lines.append(LYReadLine(line));
     }
     return lines;
+}
+
+QString LYDrawnToolTip(QWidget &widget) {
+    QToolTip::showText(QPoint(0, 0), widget.toolTip(), &widget);
+    QString seen;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("qtooltip_label") && window->isVisible())
+            seen = LYReadLine(LYDrawnText(*window));
+    QToolTip::hideText();
+    return seen;
 }

@@ -40,3 +40,7 @@ QString LYLayoutCharacters(const QString &text);
 QString LYLayoutCharacters(const QList<LYDrawnRun> &runs);
 // The lines the runs lie on, top to bottom, each as a reader sees it.
 QStringList LYReadLines(const QList<LYDrawnRun> &runs);
+// What a reader sees of the widget's tool tip, read as one line (LYReadLine),
+// shown as it shows when the pointer rests on the widget; empty when none
+// shows.
+QString LYDrawnToolTip(QWidget &widget);
